@@ -1,0 +1,75 @@
+// Headless front end of the core, for scripts. Prints UTF-8; failures go to stderr
+// with a non-zero exit status.
+
+#include <iostream>
+#include <map>
+
+#include "cli/cli.h"
+
+namespace {
+
+std::map<std::string, CliVerb>& Verbs() {
+    static std::map<std::string, CliVerb> verbs;
+    return verbs;
+}
+
+void Usage() {
+    std::cerr << "usage: tavimora-cli VERB [options]\n";
+    for (const auto& [name, verb] : Verbs()) std::cerr << "  " << verb.usage << "\n";
+}
+
+}  // namespace
+
+CliRegistrar::CliRegistrar(CliVerb verb) { Verbs()[verb.name] = verb; }
+
+bool HasFlag(const CliArgs& args, const std::string& flag) {
+    for (const auto& a : args)
+        if (a == flag) return true;
+    return false;
+}
+
+std::string OptionValue(const CliArgs& args, const std::string& option, const std::string& def) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == option) {
+            if (i + 1 >= args.size()) throw CliError{option + " needs a value"};
+            return args[i + 1];
+        }
+    }
+    return def;
+}
+
+std::vector<std::string> Positionals(const CliArgs& args, const std::vector<std::string>& valued) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        bool takesValue = false;
+        for (const auto& v : valued) takesValue |= args[i] == v;
+        if (takesValue) {
+            ++i;
+        } else if (args[i].rfind("--", 0) != 0) {
+            out.push_back(args[i]);
+        }
+    }
+    return out;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        Usage();
+        return 2;
+    }
+    auto it = Verbs().find(argv[1]);
+    if (it == Verbs().end()) {
+        std::cerr << "tavimora-cli: unknown verb '" << argv[1] << "'\n";
+        Usage();
+        return 2;
+    }
+    try {
+        return it->second.run(CliArgs(argv + 2, argv + argc));
+    } catch (const CliError& e) {
+        std::cerr << "tavimora-cli " << argv[1] << ": " << e.message << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "tavimora-cli " << argv[1] << ": " << e.what() << "\n";
+        return 1;
+    }
+}
