@@ -44,10 +44,13 @@ bool DeleteFileNoCase(const fs::path& folder, const std::string& name) {
 }
 
 std::string ReadFileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw FileError("cannot open " + path.string());
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw FileError("cannot read " + path.string());
+    std::streamoff size = in.tellg();
+    if (size < 0) throw FileError("cannot read " + path.string());
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    if (size > 0 && !in.read(bytes.data(), size)) throw FileError("cannot read " + path.string());
     return bytes;
 }
 
