@@ -1,0 +1,28 @@
+#pragma once
+// The command line of the GUI: which window to open and where the data lives.
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+enum class TRunMode {
+    Default,  // TMainProForm: guide tabs, recorder tabs, browser
+    Simple,   // "-e": TMainForm, the single-list window
+    Backup,   // "-b": TFormRdRecBackup, the reservation backup tool
+};
+
+struct TCommandLine {
+    TRunMode Mode = TRunMode::Default;
+    std::string DataDir;     // "--data-dir DIR"; empty: the executable's folder
+    std::string Screenshot;  // "--screenshot FILE": grab the window to a PNG, then close
+};
+
+class CommandLineError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Arguments after the program name. A switch counts only as a whole argument with
+// exactly that spelling: "-b" wins over "-e"; "-E" and "/e" are not switches. The
+// folder and file given to the valued options are never taken for switches.
+TCommandLine ParseCommandLine(const std::vector<std::string>& args);

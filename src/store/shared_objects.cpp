@@ -1,0 +1,106 @@
+#include "store/shared_objects.h"
+
+#include <stdexcept>
+
+#include "guide/genru.h"
+#include "guide/search.h"
+#include "guide/tv_cache.h"
+#include "store/channel.h"
+#include "store/config.h"
+#include "store/data_store.h"
+#include "store/datetime_ctrl.h"
+#include "store/files.h"
+#include "store/rd_define.h"
+
+namespace fs = std::filesystem;
+
+TSharedObjects& Shared() {
+    static TSharedObjects objects;
+    return objects;
+}
+
+namespace {
+
+void CreateInOrder(TSharedObjects& s, const TPlatform& platform, const fs::path& fallbackFolder) {
+    s.Folder = platform.Folder;
+    s.DataDateTime = std::make_unique<TDataDateTime>(platform.Clock, platform.Timers);
+    if (!FileExistsNoCase(platform.Folder, "define.ini") &&
+        (fallbackFolder.empty() || !FileExistsNoCase(fallbackFolder, "define.ini"))) {
+        std::string where = platform.Folder.string();
+        if (!fallbackFolder.empty() && fallbackFolder != platform.Folder)
+            where += " or " + fallbackFolder.string();
+        throw FileError("define.ini not found in " + where);
+    }
+    s.DataDef = std::make_unique<TDataDef>(platform.Folder, fallbackFolder);
+    s.DataSave = std::make_unique<TDataSave>(platform.Folder);
+    IMessageBox& messages = platform.Messages;
+    s.DataSave->OnSaveError = [&messages](const std::string& reason) {
+        messages.Show(
+            MsgKind::Error,
+            J("設定ファイル「config.ini」を保存できませんでした。") + "\r\n" + Utf8ToSjis(reason),
+            "Tavimora");
+    };
+
+    s.RdDefineItems = std::make_unique<TRdDefineItems>();
+    s.RdDefineItems->Load(*s.DataDef);
+    s.DefineChannelItems = std::make_unique<TDefineChannelItems>();
+    s.DefineChannelItems->Load(*s.DataDef);
+    s.DataGenruItems = std::make_unique<TDataGenruItems>();
+    s.DataGenruItems->LoadDefaults(*s.DataDef);
+    s.DataListViewTvDef = std::make_unique<TDataListViewTv>(*s.DataDef);
+    s.DataListViewTv = std::make_unique<TDataListViewTv>(*s.DataListViewTvDef, *s.DataSave);
+    s.DataSearchEngineItems = std::make_unique<TDataSearchEngineItems>(*s.DataDef);
+    s.DataTimeRectItems = std::make_unique<TDataTimeRectItems>();
+    s.DataTimeRectItems->LoadDefaults(*s.DataDef);
+    // The configuration's loaders look models and genres up in the objects above.
+    s.ConfigData = std::make_unique<TConfigData>(*s.DataSave, *s.RdDefineItems, *s.DataGenruItems);
+    s.ConfigData->Load();
+    s.DataSearchHist = std::make_unique<TDataSearchHist>(*s.DataSave);
+    // 13 recorder job runners (TRdSchedules): created empty, after the configuration.
+    // 14 guide reading driver (TTvSchedule): its readers, its timer, its saved state.
+    s.DataTvItems = std::make_unique<TDataTvItemsEx>(*s.DataDateTime, platform.Timers,
+                                                     s.ConfigData->ChannelItems, platform.Folder);
+    s.DataTvItems->OnSaveError = [&messages](const std::string& reason) {
+        messages.Show(
+            MsgKind::Error,
+            J("番組データ「tvguide.txt」を保存できませんでした。") + "\r\n" + Utf8ToSjis(reason),
+            "Tavimora");
+    };
+    s.DataListTvScheduleItems =
+        std::make_unique<TDataListTvScheduleItems>(s.ConfigData->ChannelItems, s.DataSave->Store());
+}
+
+}  // namespace
+
+void CreateSharedObjects(const TPlatform& platform, const fs::path& fallbackFolder) {
+    TSharedObjects& s = Shared();
+    if (s.DataDef) throw std::logic_error("shared objects exist already");
+    try {
+        CreateInOrder(s, platform, fallbackFolder);
+    } catch (...) {
+        FreeSharedObjects();
+        throw;
+    }
+}
+
+void FreeSharedObjects() {
+    TSharedObjects& s = Shared();
+    // 14 guide reading driver, 13 job runners.
+    s.DataTvItems.reset();     // writes "tvguide.txt" when something was merged
+    s.DataSearchHist.reset();  // writes its section into the settings store
+    s.DataTimeRectItems.reset();
+    s.DataSearchEngineItems.reset();
+    s.DataListTvScheduleItems.reset();
+    s.DataListViewTv.reset();  // writes its sections into the settings store
+    s.DataListViewTvDef.reset();
+    s.DataGenruItems.reset();
+    s.DefineChannelItems.reset();
+    s.RdDefineItems.reset();
+    s.DataSave.reset();  // writes "config.ini"
+    s.DataDateTime.reset();
+    s.ConfigData.reset();
+    s.DataDef.reset();
+    s.Folder.clear();
+}
+
+bool ConfigFileExists(const fs::path& folder) { return FileExistsNoCase(folder, "config.ini"); }

@@ -1,0 +1,191 @@
+#include <QMainWindow>
+#include <QtTest>
+
+#include "app/main_form.h"
+#include "app/main_pro_form.h"
+#include "app/window_layout.h"
+#include "app_fixture.h"
+#include "store/data_store.h"
+#include "store/shared_objects.h"
+
+namespace {
+
+SjisString DesktopLine(TAppFixture& data, const char* key) {
+    TStringListKey store;
+    data.LoadConfig(store);
+    const TStringListEx* desktop = store.Section("Desktop");
+    return desktop ? desktop->ReadString(key, "") : SjisString();
+}
+
+}  // namespace
+
+class LayoutTest : public QObject {
+    Q_OBJECT
+private slots:
+    void WindowRecordLine() {
+        TStringListEx record;
+        WriteWindowRecord(record, "TvProForm", {212, 373, 678, 415, 2});
+        QCOMPARE(record.Lines,
+                 std::vector<SjisString>{
+                     "TvProForm=Top=212,Left=373,Width=678,Height=415,WindowState=2"});
+        TWindowRecord read{1, 2, 3, 4, 0};
+        ReadWindowRecord(record, "tvproform", read);
+        QCOMPARE(read, (TWindowRecord{212, 373, 678, 415, 2}));
+    }
+
+    void MissingFieldsKeepTheWindowsValues() {
+        TStringListEx record({"TvProForm=Width=500"});
+        TWindowRecord read{1, 2, 3, 4, 2};
+        ReadWindowRecord(record, "TvProForm", read);
+        QCOMPARE(read, (TWindowRecord{1, 2, 500, 4, 2}));
+        ReadWindowRecord(record, "TvNormalForm", read);
+        QCOMPARE(read, (TWindowRecord{1, 2, 500, 4, 2}));
+    }
+
+    void ColumnRecordRoundTrip() {
+        std::vector<TColumnLayout> columns{{7, J("番組名,話"), 300}, {0, "", 36}, {3, "a&b=c", 44}};
+        TStringListEx record;
+        WriteColumnLayout(record, "TvNormal", columns);
+        QCOMPARE(record.Count(), 1);
+        std::vector<TColumnLayout> read{{1, "old", 1}};
+        QVERIFY(ReadColumnLayout(record, "TvNormal", read));
+        QCOMPARE(read, columns);
+    }
+
+    void ColumnRecordDefaults() {
+        std::vector<TColumnLayout> read{{1, "old", 1}};
+        QVERIFY(!ReadColumnLayout(TStringListEx(), "TvNormal", read));
+        QCOMPARE(read.size(), size_t{1});  // unchanged
+        // A column without keys reads Mode 0, empty caption, width 10.
+        TStringListEx record({"TvNormal=0=,1=Mode=4"});
+        QVERIFY(ReadColumnLayout(record, "TvNormal", read));
+        QCOMPARE(read, (std::vector<TColumnLayout>{{0, "", 10}, {4, "", 10}}));
+    }
+
+    void MaximisedWindowReopensMaximised() {
+        TStringListEx record;
+        {
+            QMainWindow window;
+            window.setGeometry(30, 40, 500, 300);
+            window.showMaximized();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTRY_VERIFY(window.isMaximized());
+            WriteWindowLayout(record, "TvProForm", window);
+        }
+        TWindowRecord stored;
+        ReadWindowRecord(record, "TvProForm", stored);
+        QCOMPARE(stored, (TWindowRecord{40, 30, 500, 300, 2}));
+
+        QMainWindow reopened;
+        reopened.setGeometry(0, 0, 200, 100);
+        ReadWindowLayout(record, "TvProForm", reopened);
+        reopened.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&reopened));
+        QTRY_VERIFY(reopened.isMaximized());
+        QCOMPARE(reopened.normalGeometry(), QRect(30, 40, 500, 300));
+    }
+
+    void NormalWindowGetsItsGeometryBack() {
+        TStringListEx record;
+        WriteWindowRecord(record, "TvNormalForm", {50, 60, 420, 310, 0});
+        QMainWindow window;
+        window.setWindowState(Qt::WindowMaximized);
+        ReadWindowLayout(record, "TvNormalForm", window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!window.isMaximized());
+        QCOMPARE(window.geometry(), QRect(60, 50, 420, 310));
+        QCOMPARE(WindowRecordOf(window), (TWindowRecord{50, 60, 420, 310, 0}));
+    }
+
+    // The default window stores its record at close; the "-e" window's record does
+    // not carry "TvProForm", so the default window then keeps its design geometry.
+    void SimpleWindowRecordLeavesDefaultWindowAtDesign() {
+        TAppFixture data;
+        data.CopyShippedData();
+        QRect design;
+        {
+            TMainProForm form(data.Make(), {});
+            design = form.normalGeometry();
+            QVERIFY(form.windowState() & Qt::WindowMaximized);
+            form.setWindowState(Qt::WindowNoState);
+            form.setGeometry(design.translated(7, 9));
+            form.close();
+        }
+        QVERIFY(DesktopLine(data, "TvProForm").find("Left=" + std::to_string(design.x() + 7)) !=
+                SjisString::npos);
+        {
+            TMainForm form(data.Make(), {});
+            form.setGeometry(11, 12, 613, 414);
+            form.close();
+        }
+        QCOMPARE(DesktopLine(data, "TvProForm"), SjisString());
+        QCOMPARE(DesktopLine(data, "TvNormalForm"),
+                 SjisString("Top=12,Left=11,Width=613,Height=414,WindowState=0"));
+        TMainProForm form(data.Make(), {});
+        QCOMPARE(form.normalGeometry(), design);
+        QVERIFY(form.windowState() & Qt::WindowMaximized);
+    }
+
+    void SimpleWindowRestoresItsRecord() {
+        TAppFixture data;
+        data.CopyShippedData();
+        data.WriteSjis(
+            "config.ini",
+            {"[Desktop]", "TvNormalForm=Top=21,Left=22,Width=623,Height=424,WindowState=0"});
+        TMainForm form(data.Make(), {});
+        QCOMPARE(form.geometry(), QRect(22, 21, 623, 424));
+    }
+
+    void DesktopTxtIsReadOnceAndDeleted() {
+        TAppFixture data;
+        data.CopyShippedData();
+        data.WriteSjis("config.ini",
+                       {"[Desktop]", "TvProForm=Top=1,Left=2,Width=301,Height=302,WindowState=0"});
+        data.WriteSjis("Desktop.txt", {"TvProForm=Top=5,Left=6,Width=401,Height=402,WindowState=0",
+                                       "TvPro=0=Mode=7&cCaption=x"});
+        {
+            TMainProForm form(data.Make(), {});
+            QVERIFY(!data.Exists("Desktop.txt"));
+            QVERIFY(!form.isMaximized());
+            QCOMPARE(form.geometry(), QRect(6, 5, 401, 402));  // desktop.txt wins over the section
+            form.setGeometry(16, 15, 411, 412);
+            form.close();
+        }
+        TMainProForm form(data.Make(), {});
+        QCOMPARE(form.geometry(), QRect(16, 15, 411, 412));
+    }
+
+    void DesktopAsFirstSectionIsRestored() {
+        TAppFixture data;
+        data.CopyShippedData();
+        data.WriteSjis("config.ini",
+                       {"[Desktop]", "TvProForm=Top=31,Left=32,Width=533,Height=334,WindowState=0",
+                        "[Root]", "TvReadDay=5"});
+        TMainProForm form(data.Make(), {});
+        QVERIFY(!form.isMaximized());
+        QCOMPARE(form.geometry(), QRect(32, 31, 533, 334));
+    }
+
+    void ClosingReplacesTheDesktopSection() {
+        TAppFixture data;
+        data.CopyShippedData();
+        data.WriteSjis("config.ini",
+                       {"[Desktop]", "TvNormal=0=Mode=1", "Other=1", "[Root]", "TvReadDay=5"});
+        {
+            TMainProForm form(data.Make(), {});
+            form.close();
+        }
+        TStringListKey store;
+        data.LoadConfig(store);
+        QCOMPARE(store.Name(0), SjisString("Desktop"));  // stays in its place
+        const TStringListEx* desktop = store.Section("Desktop");
+        QVERIFY(desktop);
+        QCOMPARE(desktop->Count(), 1);
+        QVERIFY(desktop->Lines[0].rfind("TvProForm=Top=", 0) == 0);
+        QCOMPARE(store.Section("Root")->ReadInteger("TvReadDay", 0), 5);
+    }
+};
+
+QTEST_MAIN(LayoutTest)
+#include "layout_test.moc"

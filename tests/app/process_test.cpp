@@ -1,0 +1,171 @@
+// Runs the real program offscreen on a data folder, closes it with a signal the way a
+// session manager would, and reads what it left behind.
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QProcess>
+#include <QtTest>
+#include <filesystem>
+
+#include "app_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kProgram = QStringLiteral(TAVIMORA_BIN_DIR "/tavimora");
+
+ino_t InodeOf(const fs::path& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+QProcessEnvironment Offscreen() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+// Starts the program on `folder` and waits until its main window has been created:
+// creation rewrites "default.htm" through a new file, so the page's inode changes.
+bool StartAndWait(QProcess& process, const fs::path& folder, const QStringList& extra) {
+    ino_t before = InodeOf(folder / "default.htm");
+    process.setProcessEnvironment(Offscreen());
+    process.start(
+        kProgram,
+        QStringList{QStringLiteral("--data-dir"), QString::fromStdString(folder.string())} + extra);
+    if (!process.waitForStarted(10000)) return false;
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        if (process.state() != QProcess::Running) return false;
+        if (InodeOf(folder / "default.htm") != before) return true;
+        process.waitForFinished(50);
+    }
+    return false;
+}
+
+// Whether the process has a handler for `sig` (it installs them first thing in main).
+bool Catches(qint64 pid, int sig) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (sig - 1)) & 1;
+    return false;
+}
+
+bool Terminate(QProcess& process, int sig) {
+    ::kill(static_cast<pid_t>(process.processId()), sig);
+    return process.waitForFinished(30000);
+}
+
+bool HasLineStarting(const TStringListEx* section, const char* start) {
+    if (!section) return false;
+    for (const auto& line : section->Lines)
+        if (line.rfind(start, 0) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+class ProcessTest : public QObject {
+    Q_OBJECT
+private slots:
+    void SignalClosesAndWritesConfig_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QByteArray>("windowKey");
+        QTest::addColumn<bool>("firstRun");
+        QTest::newRow("default, first run, SIGTERM")
+            << QStringList{} << int(SIGTERM) << QByteArray("TvProForm=") << true;
+        QTest::newRow("default, config given, SIGINT")
+            << QStringList{} << int(SIGINT) << QByteArray("TvProForm=") << false;
+        QTest::newRow("-e, config given, SIGTERM")
+            << QStringList{QStringLiteral("-e")} << int(SIGTERM) << QByteArray("TvNormalForm=")
+            << false;
+    }
+    void SignalClosesAndWritesConfig() {
+        QFETCH(QStringList, args);
+        QFETCH(int, signal);
+        QFETCH(QByteArray, windowKey);
+        QFETCH(bool, firstRun);
+        TAppFixture data;
+        data.CopyShippedData();
+        if (!firstRun)
+            data.WriteSjis(
+                "config.ini",
+                {"[Root]", "ModePro=0", "VisibleCM=1", "RecSetting=0", "TvReadDay=5", "[RDRate]",
+                 "Version=1", "[Channel]", "Version=3", "[RDConfig]", "Version=1", "[Genru]",
+                 "Version=0", "GenruTvStr=映画,GenruRdNo=0", "[Mine]", "kept=はい"});
+
+        QProcess process;
+        QVERIFY2(StartAndWait(process, data.Folder(), args),
+                 process.readAllStandardError().constData());
+        QVERIFY(Terminate(process, signal));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+
+        TStringListKey store;
+        data.LoadConfig(store);
+        for (const char* section : {"Root", "RDRate", "Channel", "RDConfig", "Genru", "Desktop"})
+            QVERIFY2(store.Section(section), section);
+        QVERIFY(HasLineStarting(store.Section("Desktop"), windowKey.constData()));
+        QCOMPARE(store.Section("Root")->ReadInteger("TvReadDay", 0), firstRun ? 3 : 5);
+        if (!firstRun) QCOMPARE(store.Section("Mine")->ReadString("kept", ""), J("はい"));
+    }
+
+    void BackupToolClosesOnSignal() {
+        TAppFixture data;
+        data.CopyShipped("define.ini");
+        QProcess process;
+        process.setProcessEnvironment(Offscreen());
+        process.start(kProgram, {QStringLiteral("-b"), QStringLiteral("--data-dir"),
+                                 QString::fromStdString(data.Folder().string())});
+        QVERIFY(process.waitForStarted(10000));
+        // The tool writes nothing at start; once the handler is there, a signal waits
+        // for the event loop and then closes the window the normal way.
+        QTRY_VERIFY_WITH_TIMEOUT(Catches(process.processId(), SIGTERM), 30000);
+        QVERIFY(Terminate(process, SIGTERM));
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(data.Exists("config.ini"));
+    }
+
+    void MissingDefineIniEndsWithAMessage() {
+        // A copy of the program in a folder of its own, so that the define.ini shipped
+        // next to the build's executables is not found either.
+        TAppFixture bin;
+        TAppFixture data;
+        data.CopyShipped("default.htm");
+        fs::copy_file(kProgram.toStdString(), bin.Folder() / "tavimora");
+        for (const QStringList& mode : {QStringList{}, QStringList{QStringLiteral("-e")},
+                                        QStringList{QStringLiteral("-b")}}) {
+            QProcess process;
+            process.setProcessEnvironment(Offscreen());
+            process.start(QString::fromStdString((bin.Folder() / "tavimora").string()),
+                          mode + QStringList{QStringLiteral("--data-dir"),
+                                             QString::fromStdString(data.Folder().string())});
+            QVERIFY(process.waitForFinished(30000));
+            QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+            QVERIFY(process.exitCode() != 0);
+            QString error = QString::fromUtf8(process.readAllStandardError());
+            QVERIFY2(error.contains(QStringLiteral("define.ini")), qPrintable(error));
+            QVERIFY2(
+                error.contains(QString::fromUtf8("起動に必要なファイルを読み込めませんでした")),
+                qPrintable(error));
+            QVERIFY(!data.Exists("config.ini"));
+        }
+    }
+
+    void BadCommandLineIsAUsageError() {
+        QProcess process;
+        process.setProcessEnvironment(Offscreen());
+        process.start(kProgram, {QStringLiteral("--data-dir")});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY(process.readAllStandardError().contains("usage"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ProcessTest)
+#include "process_test.moc"
