@@ -1,0 +1,389 @@
+#include "net/http_client.h"
+
+#include <curl/curl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "net/scan.h"
+
+namespace {
+
+constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 5.5; Windows 98)";
+constexpr const char* kFormHeader = "Content-type: application/x-www-form-urlencoded";
+constexpr long kTimeoutMs = 5000;
+// A page is held in memory whole; anything this large is not a guide or recorder page.
+constexpr size_t kMaxBody = 64 * 1024 * 1024;
+
+void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+int DefaultPort(std::string_view scheme) { return scheme == "https" ? 443 : 80; }
+
+bool IsSchemeChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '-' || c == '.';
+}
+
+// The object name goes on the request line: bytes that cannot stand there raw are
+// escaped; everything else, "%" escapes included, is sent as the caller wrote it.
+std::string EscapeObjectName(std::string_view object) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(object.size());
+    for (char ch : object) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c >= 0x7F || c == '#') {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+size_t AppendBody(char* data, size_t size, size_t count, void* userData) {
+    auto* body = static_cast<SjisString*>(userData);
+    size_t n = size * count;
+    if (body->size() + n > kMaxBody) return 0;  // ends the transfer with a write error
+    body->append(data, n);
+    return n;
+}
+
+struct CurlEasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct CurlListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+void Append(std::unique_ptr<curl_slist, CurlListDeleter>& list, const char* header) {
+    curl_slist* grown = curl_slist_append(list.get(), header);
+    if (grown) {
+        (void)list.release();
+        list.reset(grown);
+    }
+}
+
+}  // namespace
+
+THttpUrlParts SplitHttpUrl(std::string_view url) {
+    THttpUrlParts parts;
+    size_t sep = url.find("://");
+    bool hasScheme = sep != std::string_view::npos && sep > 0;
+    for (size_t i = 0; hasScheme && i < sep; ++i) hasScheme = IsSchemeChar(url[i]);
+    if (hasScheme) {
+        for (char c : url.substr(0, sep))
+            parts.Scheme += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        url.remove_prefix(sep + 3);
+    } else {
+        parts.Scheme = "http";
+    }
+
+    size_t authorityEnd = url.find_first_of("/?#");
+    std::string_view authority = url.substr(0, authorityEnd);
+    std::string_view rest =
+        authorityEnd == std::string_view::npos ? std::string_view{} : url.substr(authorityEnd);
+
+    size_t at = authority.rfind('@');
+    if (at != std::string_view::npos) authority.remove_prefix(at + 1);
+    size_t colon = authority.rfind(':');
+    size_t bracket = authority.rfind(']');  // an IPv6 literal has colons of its own
+    if (colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket)) {
+        std::string_view digits = authority.substr(colon + 1);
+        bool numeric = digits.size() <= 5;
+        int port = 0;
+        for (char c : digits) {
+            numeric = numeric && c >= '0' && c <= '9';
+            if (numeric) port = port * 10 + (c - '0');
+        }
+        if (numeric && port <= 65535) {
+            parts.Port = port;
+            authority = authority.substr(0, colon);
+        }
+    }
+    parts.Host.assign(authority);
+
+    size_t hash = rest.find('#');
+    if (hash != std::string_view::npos) rest = rest.substr(0, hash);
+    size_t question = rest.find('?');
+    if (question != std::string_view::npos) {
+        parts.Query.assign(rest.substr(question + 1));
+        rest = rest.substr(0, question);
+    }
+    parts.Path = rest.empty() ? SjisString("/") : SjisString(rest);
+    return parts;
+}
+
+SjisString BuildHttpUrl(std::string_view host, int port, std::string_view path) {
+    SjisString url(host);
+    if (port != 80 && port != 0) {
+        url += ':';
+        url += std::to_string(port);
+    }
+    if (!path.empty()) {
+        url += '/';
+        url += path;
+    }
+    return url;
+}
+
+// ---------------------------------------------------------------------------------------
+
+struct THttpThreadGet::State {
+    explicit State(ReportFn r) : report(std::move(r)) {}
+    ReportFn report;
+    CURLM* multi = nullptr;
+    std::mutex mutex;
+    std::condition_variable wake;
+    THttpRequest pending;  // guarded by mutex
+    std::atomic<bool> terminate{false};
+    std::atomic<bool> convertEuc{false};
+    std::atomic<bool> finished{false};
+    std::thread thread;
+};
+
+THttpThreadGet::THttpThreadGet(ReportFn report)
+    : state_(std::make_unique<State>(std::move(report))) {
+    InitCurlOnce();
+    state_->multi = curl_multi_init();
+    state_->thread = std::thread([this] { Run(); });
+}
+
+THttpThreadGet::~THttpThreadGet() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->terminate = true;
+    }
+    state_->wake.notify_all();
+    if (state_->multi) curl_multi_wakeup(state_->multi);  // cuts a transfer's wait short
+    state_->thread.join();
+    if (state_->multi) curl_multi_cleanup(state_->multi);
+}
+
+void THttpThreadGet::Start(THttpRequest request) {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->pending = std::move(request);
+    }
+    state_->wake.notify_one();
+}
+
+void THttpThreadGet::SetConvertEuc(bool on) { state_->convertEuc = on; }
+bool THttpThreadGet::ConvertEuc() const { return state_->convertEuc; }
+bool THttpThreadGet::Finished() const { return state_->finished; }
+
+void THttpThreadGet::Run() {
+    // Lowest priority: fetching pages must never compete with the user interface.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+    State& s = *state_;
+    for (;;) {
+        THttpRequest request;
+        {
+            std::unique_lock lock(s.mutex);
+            s.wake.wait(lock, [&] { return s.terminate || !s.pending.Url.empty(); });
+            if (s.terminate) break;
+            // Taken, not copied: a request handed over meanwhile waits its turn.
+            request = std::move(s.pending);
+            s.pending = THttpRequest{};
+        }
+        THttpResult result = Perform(request);
+        if (s.terminate) break;
+        if (result.Ok) {
+            if (s.convertEuc) result.ResultText = EucToSjis(result.ResultText);
+            result.ResultText = DecodeBasicEntities(result.ResultText);
+        }
+        s.report(std::move(result));
+    }
+    s.finished = true;
+}
+
+THttpResult THttpThreadGet::Perform(const THttpRequest& request) {
+    THttpResult result;
+    if (!state_->multi) {
+        result.ErrorText = "the HTTP library could not be started";
+        return result;
+    }
+    std::unique_ptr<CURL, CurlEasyDeleter> easy(curl_easy_init());
+    if (!easy) {
+        result.ErrorText = "the HTTP library could not be started";
+        return result;
+    }
+
+    THttpUrlParts parts = SplitHttpUrl(request.Url);
+    int port = request.Port != 0 ? request.Port
+               : parts.Port != 0 ? parts.Port
+                                 : DefaultPort(parts.Scheme);
+    // A Get with a query goes out as a form POST to path?query; the query is also the
+    // body, so a server reading either place finds the same fields.
+    bool post = request.IsPost || !request.Data.empty();
+    SjisString object = parts.Path;
+    if (!request.IsPost && !request.Data.empty()) object += "?" + request.Data;
+    std::string url =
+        parts.Scheme + "://" + parts.Host + ":" + std::to_string(port) + EscapeObjectName(object);
+
+    std::unique_ptr<curl_slist, CurlListDeleter> headers;
+    if (post) Append(headers, kFormHeader);
+    Append(headers, "Pragma: no-cache");  // always from the server, never a cache
+    Append(headers, "Cache-Control: no-cache");
+    Append(headers, "Accept:");  // no accepted types
+    Append(headers, "Expect:");
+
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    SjisString body;
+    CURL* e = easy.get();
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(e, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(e, CURLOPT_PROXY, "");  // direct connection, whatever the environment says
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &AppendBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &body);
+    // Connect within 5 s; sending and receiving each give up after 5 s without progress.
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, kTimeoutMs);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kTimeoutMs / 1000);
+    if (!request.UserName.empty() || !request.Password.empty()) {
+        curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+        curl_easy_setopt(e, CURLOPT_USERNAME, request.UserName.c_str());
+        curl_easy_setopt(e, CURLOPT_PASSWORD, request.Password.c_str());
+    }
+    if (post) {
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        // Sent whole, with its exact length: bodies hold raw Shift-JIS bytes.
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request.Data.size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.Data.c_str());
+    }
+
+    CURLM* multi = state_->multi;
+    if (curl_multi_add_handle(multi, e) != CURLM_OK) {
+        result.ErrorText = "the HTTP library could not start the request";
+        return result;
+    }
+    CURLcode code = CURLE_OK;
+    bool done = false;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+        if (running == 0) {
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+                if (msg->msg == CURLMSG_DONE && msg->easy_handle == e) {
+                    code = msg->data.result;
+                    done = true;
+                }
+            }
+            break;
+        }
+        if (state_->terminate) break;
+        if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) break;
+    }
+    long status = 0;
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    curl_multi_remove_handle(multi, e);
+
+    if (!done) {
+        result.ErrorText = state_->terminate ? "cancelled" : "the request could not be performed";
+    } else if (code != CURLE_OK) {
+        // A transfer cut short counts as failed: half a page is not a page.
+        result.ErrorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+        long osError = 0;
+        curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &osError);
+        if (osError != 0)
+            result.ErrorText += " (" + std::string(std::strerror(static_cast<int>(osError))) + ")";
+        if (code == CURLE_WRITE_ERROR) result.ErrorText = "the page is larger than 64 MB";
+    } else if (body.empty()) {
+        result.ErrorText =
+            "the server sent an empty page (HTTP status " + std::to_string(status) + ")";
+    } else {
+        result.Ok = true;
+        result.ResultText = std::move(body);
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------
+
+// The client's lifeline for results still waiting in the dispatcher: touched only on the
+// UI thread, cleared when the client is destroyed.
+struct THttpGetPutV::Life {
+    THttpGetPutV* owner = nullptr;
+};
+
+THttpGetPutV::THttpGetPutV(IDispatcher& dispatcher) : life_(std::make_shared<Life>()) {
+    life_->owner = this;
+    worker_ = std::make_unique<THttpThreadGet>([&dispatcher, life = life_](THttpResult result) {
+        dispatcher.Post([life, result = std::move(result)] {
+            if (life->owner) life->owner->Deliver(result);
+        });
+    });
+}
+
+THttpGetPutV::~THttpGetPutV() {
+    stopped_ = true;
+    life_->owner = nullptr;
+    worker_.reset();  // abandons a transfer in progress and joins the thread
+}
+
+void THttpGetPutV::Get(int port, const SjisString& host, const SjisString& query,
+                       const SjisString& password, const SjisString& user, const SjisString& path) {
+    Request(false, port, host, query, password, user, path);
+}
+
+void THttpGetPutV::Put(int port, const SjisString& host, const SjisString& data,
+                       const SjisString& password, const SjisString& user, const SjisString& path) {
+    Request(true, port, host, data, password, user, path);
+}
+
+void THttpGetPutV::Stop() { stopped_ = true; }
+
+void THttpGetPutV::Request(bool isPost, int port, const SjisString& host, const SjisString& data,
+                           const SjisString& password, const SjisString& user,
+                           const SjisString& path) {
+    if (auto log = OnRequestLog) {
+        SjisString text = isPost ? "[PUT]\r\n[HOST]\r\n" : "[GET]\r\n[HOST]\r\n";
+        text += host + "\r\n[URL]\r\n" + path + "\r\n[INFO]\r\n" + data + "\r\n";
+        auto life = life_;
+        log(*this, text);
+        if (!life->owner) return;  // the handler destroyed the client
+    }
+    worker_->Start(THttpRequest{.Url = BuildHttpUrl(host, port, path),
+                                .Port = port,
+                                .UserName = user,
+                                .Password = password,
+                                .Data = data,
+                                .IsPost = isPost});
+}
+
+void THttpGetPutV::Deliver(const THttpResult& result) {
+    if (stopped_) return;
+    // A handler may stop or even destroy the client: check before every further step.
+    auto life = life_;
+    if (!result.Ok) {
+        errorText_ = result.ErrorText;
+        if (auto onError = OnError) onError(*this);
+        return;
+    }
+    if (auto onLog = OnReceiveLog) {
+        onLog(*this, result.ResultText);
+        if (!life->owner || stopped_) return;
+    }
+    if (auto onReceive = OnReceive) onReceive(*this, result.ResultText);
+}

@@ -1,0 +1,72 @@
+// The test server itself, spoken to over a raw socket.
+
+#include "sim/http_server.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+
+namespace {
+
+// Sends `request` and reads until the server closes the connection.
+std::string Exchange(uint16_t port, const std::string& request) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    EXPECT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size()));
+    std::string answer;
+    char buf[4096];
+    for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;)
+        answer.append(buf, static_cast<size_t>(n));
+    close(fd);
+    return answer;
+}
+
+TEST(HttpServer, AnswersHttp11AndRecordsTheRequest) {
+    HttpServer server([](const HttpRequest& r) {
+        return HttpResponse{200, {{"X-Seen", r.Header("x-probe")}}, "body:" + r.Body};
+    });
+    std::string answer = Exchange(server.Port(),
+                                  "POST /a/b.htm?k=v&w HTTP/1.1\r\nHost: x\r\nX-Probe:  yes \r\n"
+                                  "Content-Length: 5\r\n\r\nhello");
+    EXPECT_EQ(answer,
+              "HTTP/1.1 200 OK\r\nX-Seen: yes\r\nContent-Length: 10\r\nConnection: close\r\n\r\n"
+              "body:hello");
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Method, "POST");
+    EXPECT_EQ(requests[0].Path, "/a/b.htm");
+    EXPECT_EQ(requests[0].Query, "k=v&w");
+    EXPECT_EQ(requests[0].Version, "HTTP/1.1");
+    EXPECT_EQ(requests[0].Body, "hello");
+    EXPECT_EQ(server.FinishedCount(), 1u);
+}
+
+TEST(HttpServer, ChallengesRequestsWithoutTheCredentials) {
+    std::atomic<int> handled = 0;
+    HttpServer server([&](const HttpRequest&) {
+        ++handled;
+        return HttpResponse{200, {}, "in"};
+    });
+    server.SetOptions({.User = "u", .Password = "p"});
+    std::string refused = Exchange(server.Port(), "GET / HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(refused.rfind("HTTP/1.0 401 Unauthorized\r\n", 0), 0u) << refused;
+    EXPECT_NE(refused.find("WWW-Authenticate: Basic realm="), std::string::npos);
+    std::string let =
+        Exchange(server.Port(),
+                 "GET / HTTP/1.0\r\nAuthorization: " + BasicAuthorization("u", "p") + "\r\n\r\n");
+    EXPECT_NE(let.find("\r\n\r\nin"), std::string::npos) << let;
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(BasicAuthorization("Aladdin", "open sesame"), "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==");
+}
+
+}  // namespace
