@@ -1,0 +1,60 @@
+// Parsing one terrestrial grid page: 60 stations by six hours, every parse step back to
+// back (the driver spreads them over its ticks, ten a tick).
+
+#include <benchmark/benchmark.h>
+
+#include "guide/get_tv.h"
+#include "sim/guide_sim.h"
+#include "store/channel.h"
+#include "store/headless_loop.h"
+
+namespace {
+
+GuideSimOptions SixtyStations() {
+    GuideSimOptions options;
+    GuideSimArea area{"0099", {}, {{}}};
+    for (int i = 0; i < 60; ++i) {
+        char code[8];
+        std::snprintf(code, sizeof code, "%04d", 500 + i);
+        area.Pages[0].push_back({code, i + 1, J("局") + std::to_string(i),
+                                 "bench" + std::to_string(i), GuideSimStyle::Terrestrial,
+                                 i % 10 == 0});
+    }
+    options.Layout.Areas = {area};
+    return options;
+}
+
+void BM_ParseTerrestrialPage(benchmark::State& state) {
+    GuideSim sim(SixtyStations());
+    const DateTime slot{2006, 12, 6, 16, 0, 0};
+    const SjisString page = sim.GridPage("0099", 1, slot);
+    HeadlessLoop loop;
+    TDateTimeCtrl now(2006, 12, 6, 10, 0);
+    TConfigChannelItems channels;
+    sim.AddTvGuideChannels(channels, "0099");
+    TGuideSiteAddresses sites;
+    TGetTv reader({loop, now, channels, sites});
+    int programmes = 0;
+    reader.OnPageDone = [&](TGetTvStanderd& r) { programmes = r.Items.Count(); };
+    TDataTvDateTime position;
+    position.SetDateTime(slot);
+
+    long long steps = 0;
+    for (auto _ : state) {
+        reader.PreparePage(position);
+        reader.PageReceived(page);
+        while (reader.ParseState() != 0) {
+            reader.ParseStep();
+            ++steps;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(page.size()));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * programmes);
+    state.counters["programmes"] = programmes;
+    state.counters["steps"] = static_cast<double>(steps) / static_cast<double>(state.iterations());
+    state.counters["page_kB"] = static_cast<double>(page.size()) / 1024.0;
+}
+BENCHMARK(BM_ParseTerrestrialPage)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
