@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "guide/sjis_text.h"
+#include "sim/sim_text.h"
 #include "store/channel.h"
 
 namespace {
@@ -153,21 +154,6 @@ void Fill(std::vector<Slot>& out, const GuideSimStation& station, Rng& rng, long
         out.push_back({from, from + d, Plain(station, rng)});
         from += d;
     }
-}
-
-SjisString EscapeHtml(std::string_view text) {
-    SjisString out;
-    for (char c : text) {  // "&", "<", ">" are never Shift-JIS trail bytes
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else
-            out += c;
-    }
-    return out;
 }
 
 SjisString Replace(SjisString text, std::string_view from, std::string_view to) {

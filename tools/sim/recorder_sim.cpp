@@ -4,6 +4,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "sim/sim_text.h"
 #include "store/files.h"
 #include "store/keyed.h"
 
@@ -27,23 +28,6 @@ int Int(std::string_view text, int fallback = 0) {
     return ParseInt(text, value) ? value : fallback;
 }
 
-// The client decodes "&lt;", "&gt;" and "&amp;" on every page, so the pages encode them.
-SjisString Html(std::string_view text) {
-    SjisString out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else
-            out += c;
-    }
-    return out;
-}
-
 // A script string literal's contents (then HTML-encoded like everything else).
 SjisString Js(std::string_view text) {
     SjisString out;
@@ -52,7 +36,7 @@ SjisString Js(std::string_view text) {
         if (c == '\\' || c == '"') out += '\\';
         out += c;
     }
-    return Html(out);
+    return EscapeHtml(out);
 }
 
 SjisString WithoutSpaces(std::string_view text) {
@@ -212,14 +196,14 @@ SjisString SelectElement(const SelectSpec& spec, const std::vector<SjisString>& 
         p += "<SELECT name=" + SjisString(spec.name) + ">\r\n";
         for (size_t i = 0; i < codes.size(); ++i)
             p += "<OPTION value=" + codes[i] + (codes[i] == chosen ? " selected" : "") + ">" +
-                 Html(names.at(i)) + "</OPTION>\r\n";
+                 EscapeHtml(names.at(i)) + "</OPTION>\r\n";
         return p + "</SELECT>\r\n";
     }
     p += spec.quotedName ? "<select name=\"" + SjisString(spec.name) + "\">\r\n"
                          : "<select name=" + SjisString(spec.name) + ">\r\n";
     for (size_t i = 0; i < codes.size(); ++i)
         p += "<option value=\"" + codes[i] + "\"" + (codes[i] == chosen ? " selected" : "") + ">" +
-             Html(names.at(i)) + "</option>\r\n";
+             EscapeHtml(names.at(i)) + "</option>\r\n";
     return p + "</select>\r\n";
 }
 
@@ -806,7 +790,7 @@ SjisString RecorderSim::FramePage() const {
     SjisString p =
         "<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; "
         "charset=Shift_JIS\">\r\n<title>" +
-        Html(model_.Name) + "</title>\r\n</head>\r\n";
+        EscapeHtml(model_.Name) + "</title>\r\n</head>\r\n";
     if (family_ == RecorderFamily::Script) {
         // The menu frame comes first, as on the recorder.
         p += "<frameset cols=\"160,*\" border=\"0\">\r\n"
@@ -889,15 +873,15 @@ SjisString RecorderSim::ListPageLocked() const {
              ".gif\" width=\"16\" height=\"16\"></td>\r\n";
         p += td + " valign=\"middle\" class=\"text\">" + (ex5 ? "<A" : "<a") + " href=\"/program/" +
              page + "/b_proginfo.htm?" + Decimal(static_cast<int>(i)) + "\">" +
-             Html(r.Field("title_name")) + (ex5 ? "</A></TD>" : "</a></td>") + "\r\n";
+             EscapeHtml(r.Field("title_name")) + (ex5 ? "</A></TD>" : "</a></td>") + "\r\n";
         if (encoders) {
             const SjisString encoder = r.HasField("enc_type") ? r.Field("enc_type") : "1";
-            p += "<td valign=\"middle\" width=\"20\"><img src=\"/img/parts/act_R" + Html(encoder) +
-                 ".gif\"></td>\r\n";
+            p += "<td valign=\"middle\" width=\"20\"><img src=\"/img/parts/act_R" +
+                 EscapeHtml(encoder) + ".gif\"></td>\r\n";
         }
         // The upper-case model opens the channel cell in capitals too.
-        p += td + " valign=\"middle\" class=\"text\">" + Html(caption) + "</td>\r\n";
-        p += "<td class=\"text\">" + Html(ListDateText(r.Field("date"))) + "</td>\r\n";
+        p += td + " valign=\"middle\" class=\"text\">" + EscapeHtml(caption) + "</td>\r\n";
+        p += "<td class=\"text\">" + EscapeHtml(ListDateText(r.Field("date"))) + "</td>\r\n";
         p += "<td class=\"text\">" + Two(Int(r.Field("start_hour"))) + ":" +
              Two(Int(r.Field("start_minute"))) + "-" + Two(Int(r.Field("end_hour"))) + ":" +
              Two(Int(r.Field("end_minute"))) + "</td>\r\n";
@@ -1013,17 +997,18 @@ SjisString RecorderSim::DetailPageLocked(const RecorderReservation* r) const {
     const SjisString genre = field("genre", state_.Genres.empty() ? "" : state_.Genres[0].Value);
     p += version >= 2 ? "<select name=genre>\r\n" : "<select name=\"genre\">\r\n";
     for (const RecorderOption& o : state_.Genres)
-        p += "<option value=\"" + Html(o.Value) + "\"" + (o.Value == genre ? " selected" : "") +
-             ">" + Html(o.Text) + "</option>\r\n";
+        p += "<option value=\"" + EscapeHtml(o.Value) + "\"" +
+             (o.Value == genre ? " selected" : "") + ">" + EscapeHtml(o.Text) + "</option>\r\n";
     p += "</select>\r\n";
 
     const SjisString channel =
         field("channel", state_.Channels.empty() ? "" : state_.Channels[0].Value);
     p += version >= 2 ? "<select name=channel>\r\n" : "<select name=\"channel\">\r\n";
     for (const RecorderOption& o : state_.Channels) {
-        const SjisString value = version >= 2 ? Html(o.Value) : "\"" + Html(o.Value) + "\"";
+        const SjisString value =
+            version >= 2 ? EscapeHtml(o.Value) : "\"" + EscapeHtml(o.Value) + "\"";
         p += "<option value=" + value + (o.Value == channel ? " selected" : "") + ">" +
-             Html(o.Text) + "</option>\r\n";
+             EscapeHtml(o.Text) + "</option>\r\n";
     }
     p += "</select>\r\n";
 
@@ -1039,7 +1024,7 @@ SjisString RecorderSim::DetailPageLocked(const RecorderReservation* r) const {
     p += SelectElement({"bDvdAutoChapter", true, second}, DvdChapterCodes(), DvdChapterNames(),
                        field("bDvdAutoChapter", DvdChapterCodes()[0]));
     p += "</p>\r\n<p>\r\n";
-    const SjisString detail = Html(field("detail", ""));
+    const SjisString detail = EscapeHtml(field("detail", ""));
     if (version == 0)
         p += "<textarea name=\"detail\" rows=\"3\" cols=\"40\">" + detail + "</textarea></p>\r\n";
     else

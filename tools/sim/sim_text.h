@@ -1,0 +1,10 @@
+#pragma once
+// Text helpers shared by the emulators.
+
+#include <string_view>
+
+#include "store/sjis.h"
+
+// The program decodes "&lt;", "&gt;" and "&amp;" on every page, so the emulators encode
+// those three characters (never Shift-JIS trail bytes) in what they serve.
+SjisString EscapeHtml(std::string_view text);
