@@ -5,6 +5,8 @@
 #include "guide/genru.h"
 #include "guide/search.h"
 #include "guide/tv_cache.h"
+#include "guide/tv_schedule.h"
+#include "recorder/rd_schedules.h"
 #include "store/channel.h"
 #include "store/config.h"
 #include "store/data_store.h"
@@ -56,8 +58,13 @@ void CreateInOrder(TSharedObjects& s, const TPlatform& platform, const fs::path&
     s.ConfigData = std::make_unique<TConfigData>(*s.DataSave, *s.RdDefineItems, *s.DataGenruItems);
     s.ConfigData->Load();
     s.DataSearchHist = std::make_unique<TDataSearchHist>(*s.DataSave);
-    // 13 recorder job runners (TRdSchedules): created empty, after the configuration.
-    // 14 guide reading driver (TTvSchedule): its readers, its timer, its saved state.
+    // 13 recorder job runners: created empty, after the configuration; the window
+    // rebuilds and starts them once it is shown.
+    s.RdSchedules = std::make_unique<TRdSchedules>(*s.ConfigData, platform);
+    // 14 guide reading driver: its readers, its timer, its saved state. It reads only
+    // once the window switches it on, and merges into the cache attached below.
+    s.TvSchedule = std::make_unique<TTvSchedule>(TTvScheduleLinks{
+        *s.DataDateTime, platform.Timers, platform.Dispatcher, *s.ConfigData, s.DataDef->Store()});
     s.DataTvItems = std::make_unique<TDataTvItemsEx>(*s.DataDateTime, platform.Timers,
                                                      s.ConfigData->ChannelItems, platform.Folder);
     s.DataTvItems->OnSaveError = [&messages](const std::string& reason) {
@@ -68,6 +75,9 @@ void CreateInOrder(TSharedObjects& s, const TPlatform& platform, const fs::path&
     };
     s.DataListTvScheduleItems =
         std::make_unique<TDataListTvScheduleItems>(s.ConfigData->ChannelItems, s.DataSave->Store());
+    s.TvSchedule->SetCache(s.DataTvItems.get());
+    // The guide's reserved marks follow the runners' lists.
+    s.RdSchedules->ConnectGuide(s.DataTvItems.get());
 }
 
 }  // namespace
@@ -85,7 +95,9 @@ void CreateSharedObjects(const TPlatform& platform, const fs::path& fallbackFold
 
 void FreeSharedObjects() {
     TSharedObjects& s = Shared();
-    // 14 guide reading driver, 13 job runners.
+    // 14 guide reading driver (writes its section into the settings store), 13 job runners.
+    s.TvSchedule.reset();
+    s.RdSchedules.reset();     // takes its hook out of the guide store
     s.DataTvItems.reset();     // writes "tvguide.txt" when something was merged
     s.DataSearchHist.reset();  // writes its section into the settings store
     s.DataTimeRectItems.reset();

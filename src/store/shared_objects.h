@@ -21,22 +21,24 @@ class TDataSearchEngineItems;
 class TDataSearchHist;
 class TDataTvItemsEx;
 class TDataListTvScheduleItems;
+class TTvSchedule;
+class TRdSchedules;
 
 struct TSharedObjects {
-    std::unique_ptr<TDataDateTime> DataDateTime;                    // 1 application clock
-    std::unique_ptr<TDataDef> DataDef;                              // 2 "define.ini"
-    std::unique_ptr<TDataSave> DataSave;                            // 3 "config.ini"
-    std::unique_ptr<TRdDefineItems> RdDefineItems;                  // 4 model list
-    std::unique_ptr<TDefineChannelItems> DefineChannelItems;        // 5 broadcast kinds
-    std::unique_ptr<TDataGenruItems> DataGenruItems;                // 6 guide genre table
-    std::unique_ptr<TDataListViewTv> DataListViewTvDef;             // 7 default list columns
-    std::unique_ptr<TDataListViewTv> DataListViewTv;                // 8 user list columns
-    std::unique_ptr<TDataSearchEngineItems> DataSearchEngineItems;  // 9 search engines
-    std::unique_ptr<TDataTimeRectItems> DataTimeRectItems;          // 10 time bands
-    std::unique_ptr<TConfigData> ConfigData;                        // 11 configuration
-    std::unique_ptr<TDataSearchHist> DataSearchHist;                // 12 search history
-    // 13 recorder job runners (TRdSchedules) join here.
-    // 14 guide reading driver (TTvSchedule) joins here.
+    std::unique_ptr<TDataDateTime> DataDateTime;                        // 1 application clock
+    std::unique_ptr<TDataDef> DataDef;                                  // 2 "define.ini"
+    std::unique_ptr<TDataSave> DataSave;                                // 3 "config.ini"
+    std::unique_ptr<TRdDefineItems> RdDefineItems;                      // 4 model list
+    std::unique_ptr<TDefineChannelItems> DefineChannelItems;            // 5 broadcast kinds
+    std::unique_ptr<TDataGenruItems> DataGenruItems;                    // 6 guide genre table
+    std::unique_ptr<TDataListViewTv> DataListViewTvDef;                 // 7 default list columns
+    std::unique_ptr<TDataListViewTv> DataListViewTv;                    // 8 user list columns
+    std::unique_ptr<TDataSearchEngineItems> DataSearchEngineItems;      // 9 search engines
+    std::unique_ptr<TDataTimeRectItems> DataTimeRectItems;              // 10 time bands
+    std::unique_ptr<TConfigData> ConfigData;                            // 11 configuration
+    std::unique_ptr<TDataSearchHist> DataSearchHist;                    // 12 search history
+    std::unique_ptr<TRdSchedules> RdSchedules;                          // 13 job runners
+    std::unique_ptr<TTvSchedule> TvSchedule;                            // 14 guide reading driver
     std::unique_ptr<TDataTvItemsEx> DataTvItems;                        // 15 guide store
     std::unique_ptr<TDataListTvScheduleItems> DataListTvScheduleItems;  // 16 grid columns
 

@@ -1,0 +1,354 @@
+// tavimora-cli guide fetch | areas | channels, run as processes against tavimora-sim guide.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver_rig.h"
+#include "store/files.h"
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::vector<char*> Argv(std::vector<std::string>& all) {
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Runs tavimora-cli with `args`, its output captured in files of `dir`.
+Outcome RunCli(const TempDir& dir, const std::vector<std::string>& args) {
+    std::string program = TAVIMORA_BIN_DIR "/tavimora-cli";
+    std::vector<std::string> all{program};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv = Argv(all);
+    std::string outPath = (dir / "cli.out").string();
+    std::string errPath = (dir / "cli.err").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = 0;
+    Outcome outcome;
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(rc, 0) << program;
+    if (rc != 0) return outcome;
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    outcome.out = ReadFileBytes(outPath);
+    outcome.err = ReadFileBytes(errPath);
+    return outcome;
+}
+
+// tavimora-sim guide on a free port, for the life of the object.
+class SimProcess {
+public:
+    explicit SimProcess(int seed) {
+        std::string program = TAVIMORA_BIN_DIR "/tavimora-sim";
+        std::vector<std::string> all{program, "guide",  "--port",
+                                     "0",     "--seed", std::to_string(seed)};
+        std::vector<char*> argv = Argv(all);
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            pid_ = 0;
+            close(fds[0]);
+            return;
+        }
+        // "guide sites on http://127.0.0.1:PORT (...)"
+        std::string line;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+        close(fds[0]);
+        size_t at = line.find("http://");
+        if (at != std::string::npos) base_ = line.substr(at, line.find(' ', at) - at);
+    }
+    ~SimProcess() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+
+    const std::string& BaseUrl() const { return base_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string base_;
+};
+
+// Today's guide day at the machine's clock.
+DateTime GuideToday(const DateTime& now) {
+    return (now.Hour < 4 ? now.AddDays(-1) : now).DatePart();
+}
+
+// A data folder whose config.ini reads `channels` from the sites at `base`.
+void WriteConfig(const TempDir& dir, const std::string& base,
+                 const std::function<void(TConfigChannelItems&)>& channels) {
+    TDataSave save(dir.path());
+    TRdDefineItems models;
+    TDataGenruItems genres;
+    TConfigData config(save, models, genres);
+    channels(config.ChannelItems);
+    config.WriteSections(config);
+    save.Store().SetSection(
+        "TvSite", std::vector<SjisString>{"TvGuide=" + base + "/tv", "CsAnalog=" + base + "/sp",
+                                          "CsDigital=" + base + "/sp110"});
+    save.Save();
+}
+
+// "yyyy/mm/dd hh:mm-hh:mm", channel name, title: the first three columns of guide show.
+std::string ShowKey(const DateTime& start, const DateTime& stop, const SjisString& channel,
+                    const SjisString& title) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d-%02d:%02d\t", start.Year,
+                  start.Month, start.Day, start.Hour, start.Minute, stop.Hour, stop.Minute);
+    return text + SjisToUtf8(channel) + "\t" + SjisToUtf8(title);
+}
+
+DateTime FromMinute(long long m) {
+    DateTime v = DateTime::FromDayNumber(m / 1440);
+    v.Hour = static_cast<int>(m % 1440 / 60);
+    v.Minute = static_cast<int>(m % 60);
+    return v;
+}
+
+std::multiset<std::string> ShowKeys(const std::multiset<ProgrammeKey>& programmes,
+                                    const TConfigChannelItems& channels) {
+    std::multiset<std::string> out;
+    for (const auto& [channel, start, stop, title] : programmes)
+        out.insert(
+            ShowKey(FromMinute(start), FromMinute(stop), channels.Item(channel).Name, title));
+    return out;
+}
+
+TEST(CliGuideFetch, AThreeDayFetchFillsTheGuideThatShowListsCompletely) {
+    const int seed = 11;
+    SimProcess simProcess(seed);
+    ASSERT_FALSE(simProcess.BaseUrl().empty());
+    // Not across the change of the guide day at 04:00.
+    const DateTime early = SystemClock().Now();
+    if (early.Hour == 3 && early.Minute >= 58)
+        std::this_thread::sleep_for(
+            std::chrono::seconds((60 - early.Minute) * 60 - early.Second + 2));
+    const DateTime before = SystemClock().Now();
+
+    GuideSimOptions options;
+    options.Seed = seed;
+    options.Days = 8;
+    options.Today = GuideToday(before);
+    const GuideSim truth(options);
+    // One grid page per slot (the grid is parsed ten cells per 100 ms tick) and both
+    // CS lists.
+    TConfigChannelItems channels;
+    truth.AddTvGuideChannels(channels, "0023");
+    truth.AddCsAnalogChannels(channels);
+    truth.AddCsDigitalChannels(channels);
+
+    TempDir dir;
+    WriteConfig(dir, simProcess.BaseUrl(),
+                [&](TConfigChannelItems& table) { table.AssignFrom(channels); });
+    Outcome fetched =
+        RunCli(dir, {"guide", "fetch", "--data-dir", dir.path().string(), "--days", "3"});
+    ASSERT_EQ(fetched.status, 0) << fetched.err;
+    EXPECT_NE(fetched.out.find("ON TV JAPANから"), std::string::npos);
+    EXPECT_NE(fetched.out.find("スカパー! 110のデータを受信"), std::string::npos);
+    EXPECT_TRUE(FileExistsNoCase(dir.path(), "tvguide.txt"));
+    TStringListKey settings;
+    settings.LoadFromFile((dir / "config.ini").string());
+    ASSERT_NE(settings.Section("TvRead"), nullptr);
+    EXPECT_EQ(settings.Section("TvRead")->Count(), 4);
+
+    Outcome shown = RunCli(dir, {"guide", "show", "--data-dir", dir.path().string()});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const DateTime after = SystemClock().Now();
+
+    std::multiset<std::string> listed;
+    std::istringstream lines(shown.out);
+    for (std::string line; std::getline(lines, line);)
+        listed.insert(line.substr(0, line.rfind('\t')));
+    // Everything listed is a programme of the three days, once; every one that had not
+    // ended when the listing was made is there.
+    std::multiset<std::string> possible =
+        ShowKeys(ExpectedProgrammes(truth, channels, options.Today, 3, before), channels);
+    std::multiset<std::string> required =
+        ShowKeys(ExpectedProgrammes(truth, channels, options.Today, 3, after), channels);
+    ASSERT_GT(required.size(), 400u);
+    for (const std::string& l : listed) {
+        EXPECT_EQ(listed.count(l), 1u) << l;
+        EXPECT_EQ(possible.count(l), 1u) << l;
+    }
+    for (const std::string& r : required) EXPECT_EQ(listed.count(r), 1u) << r;
+
+    // A second fetch finds every reader at its end and asks for nothing more.
+    Outcome again =
+        RunCli(dir, {"guide", "fetch", "--data-dir", dir.path().string(), "--days", "3"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out.find("を呼び出し"), std::string::npos) << again.out;
+}
+
+TEST(CliGuideFetch, FailuresEndWithStatusOneAndWholeFiles) {
+    TempDir dir;
+    Outcome none = RunCli(dir, {"guide", "fetch", "--data-dir", dir.path().string()});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("no config.ini"), std::string::npos) << none.err;
+
+    // Sites that never answer: the fetch gives up, keeping readable files behind.
+    GuideSim sim;
+    sim.Start();
+    const std::string dead = sim.BaseUrl();
+    TConfigChannelItems channels;
+    sim.AddTvGuideChannels(channels, "0023");
+    sim.Stop();
+    WriteConfig(dir, dead, [&](TConfigChannelItems& table) { table.AssignFrom(channels); });
+    Outcome lost = RunCli(dir, {"guide", "fetch", "--data-dir", dir.path().string(), "--days", "1",
+                                "--stall-timeout", "1"});
+    EXPECT_EQ(lost.status, 1);
+    EXPECT_NE(lost.err.find("no guide page could be read"), std::string::npos) << lost.err;
+    EXPECT_NE(lost.out.find("ON TV JAPANのデータ受信に失敗"), std::string::npos);
+    EXPECT_EQ(ReadFileLines(dir / "tvguide.txt"), std::vector<SjisString>{"5"});
+    TStringListKey settings;
+    settings.LoadFromFile((dir / "config.ini").string());
+    EXPECT_NE(settings.Section("Channel"), nullptr);
+    EXPECT_NE(settings.Section("TvRead"), nullptr);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+
+    Outcome bad = RunCli(dir, {"guide", "fetch", "--days", "0"});
+    EXPECT_EQ(bad.status, 2);
+}
+
+TEST(CliGuideFetch, AnInterruptedFetchKeepsWhatItHasRead) {
+    GuideSim sim;
+    sim.Start();
+    TConfigChannelItems channels;
+    sim.AddTvGuideChannels(channels, "0023");
+    sim.AddCsAnalogChannels(channels);
+    TempDir dir;
+    WriteConfig(dir, sim.BaseUrl(),
+                [&](TConfigChannelItems& table) { table.AssignFrom(channels); });
+
+    std::string program = TAVIMORA_BIN_DIR "/tavimora-cli";
+    std::vector<std::string> all{program,  "guide", "fetch", "--data-dir", dir.path().string(),
+                                 "--days", "7"};
+    std::vector<char*> argv = Argv(all);
+    std::string outPath = (dir / "cli.out").string();
+    std::string errPath = (dir / "cli.err").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // Stop it once a few grid pages are in.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::vector<HttpRequest> requests = sim.Server()->Requests();
+        if (std::count_if(requests.begin(), requests.end(), [](const HttpRequest& r) {
+                return r.Path.ends_with("gridNormal.php");
+            }) >= 3)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGINT);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    ASSERT_TRUE(WIFEXITED(wstatus));
+    EXPECT_EQ(WEXITSTATUS(wstatus), 130);
+    EXPECT_NE(ReadFileBytes(errPath).find("stopped after"), std::string::npos);
+
+    // What was read is kept, and the positions go on from there.
+    std::vector<SjisString> cached = ReadFileLines(dir / "tvguide.txt");
+    EXPECT_GT(cached.size(), 20u);
+    TStringListKey settings;
+    settings.LoadFromFile((dir / "config.ini").string());
+    const TStringListEx* read = settings.Section("TvRead");
+    ASSERT_NE(read, nullptr);
+    TStringListEx tv;
+    tv.SplitFields((*read)[1]);
+    const DateTime today = GuideToday(SystemClock().Now());
+    EXPECT_GT(tv.ReadDateTime("GetDateTimeTvGuide", {}),
+              (DateTime{today.Year, today.Month, today.Day, 4, 0, 0}));
+}
+
+TEST(CliGuideFetch, AreasAndChannelsAreDiscoveredAndSaved) {
+    SimProcess simProcess(3);
+    ASSERT_FALSE(simProcess.BaseUrl().empty());
+    TempDir dir;
+    WriteConfig(dir, simProcess.BaseUrl(), [](TConfigChannelItems&) {});
+
+    Outcome areas = RunCli(dir, {"guide", "areas", "--data-dir", dir.path().string()});
+    ASSERT_EQ(areas.status, 0) << areas.err;
+    EXPECT_EQ(areas.out, "0013\t東京\n0027\t大阪\n0023\t愛知\n");
+
+    Outcome found = RunCli(dir, {"guide", "channels", "--data-dir", dir.path().string(), "--area",
+                                 "0013", "--kinds", "tv,bs,csa,csd", "--save"});
+    ASSERT_EQ(found.status, 0) << found.err;
+    // Tokyo's eleven, five BS digital, six CS analogue and five CS digital, each once,
+    // in kind order; the CS channels found on both the grid and their own list.
+    EXPECT_NE(found.out.find("0\ttv\t1\t1\t0013-0\t地上波・BS・CS\tＮＨＫ総合・東京\n"),
+              std::string::npos)
+        << found.out;
+    EXPECT_NE(found.out.find("\tcsa\t300\t1300\t1000-0\t映画\tシネマ・ワン\n"), std::string::npos)
+        << found.out;
+    EXPECT_NE(found.out.find("config.ini: 27 channels"), std::string::npos) << found.out;
+
+    TDataSave save(dir.path());
+    TRdDefineItems models;
+    TDataGenruItems genres;
+    TConfigData config(save, models, genres);
+    config.Load();
+    ASSERT_EQ(config.ChannelItems.Count(), 27);
+    EXPECT_EQ(config.AddressCode, "0013");
+    EXPECT_TRUE(config.UseCsDigital);
+    int visible = 0, bothCs = 0;
+    for (int i = 0; i < config.ChannelItems.Count(); ++i) {
+        const TConfigChannelItem& c = config.ChannelItems.Item(i);
+        visible += c.Visible;
+        bothCs += c.UseTvGuide && c.UseCsAnalog;
+    }
+    EXPECT_EQ(visible, 27);
+    EXPECT_EQ(bothCs, 6);
+
+    Outcome unknown = RunCli(dir, {"guide", "channels", "--kinds", "tv"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("--area"), std::string::npos);
+}
+
+}  // namespace
