@@ -58,6 +58,9 @@ int Run(QApplication& app, const TPlatform& platform, const fs::path& exeFolder,
     if (!cmd.Screenshot.empty()) ScheduleScreenshot(*form, cmd.Screenshot);
     int status = app.exec();
     form->hide();
+    // The window goes before the progress window: stopping its runners takes their
+    // messages out of it.
+    form.reset();
     return status;
 }
 

@@ -14,13 +14,29 @@
 #include <cstdio>
 
 #include "app/qt_text.h"
+#include "app/rd_rec_list.h"
 #include "guide/genru.h"
 #include "guide/tv_cache.h"
+#include "guide/tv_schedule.h"
+#include "recorder/rd_schedules.h"
 #include "store/config.h"
 #include "store/rd_define.h"
 #include "store/shared_objects.h"
 
 namespace {
+
+// The operation log keeps the latest lines only: the guide driver talks all day.
+constexpr int kDebugLogLines = 5000;
+
+// The same listed reservation (the list may have been read again meanwhile).
+bool SameListed(const TRdSchedulelItem& a, const TRdSchedulelItem& b) {
+    return a.Title == b.Title && a.ChannelText == b.ChannelText && a.EncodeNo == b.EncodeNo &&
+           a.DateTimeStart.Mode == b.DateTimeStart.Mode &&
+           a.DateTimeStart.Yer == b.DateTimeStart.Yer &&
+           a.DateTimeStart.Mon == b.DateTimeStart.Mon &&
+           a.DateTimeStart.Day == b.DateTimeStart.Day &&
+           a.DateTimeStart.Hou == b.DateTimeStart.Hou && a.DateTimeStart.Min == b.DateTimeStart.Min;
+}
 
 QWidget* AddTab(QTabWidget& tabs, const char* name, const char* caption) {
     auto* sheet = new QWidget(&tabs);
@@ -61,8 +77,10 @@ TMainForm::TMainForm(const TPlatform& platform, std::filesystem::path fallbackFo
 }
 
 TMainForm::~TMainForm() {
-    // The programme list and the recorder tab control are freed here, before the
-    // shared objects they show.
+    // The job runners stop, then the programme list and the recorder tab control are
+    // freed, before the shared objects they show. (The plain reservation list keeps only
+    // indexes and goes with the window.)
+    StopRunners();
     FreeShared();
 }
 
@@ -122,20 +140,22 @@ void TMainForm::BuildDesign() {
 
     // Reservation list.
     auto* recLayout = new QVBoxLayout(tabSheetRdRecList_);
-    auto* recArea = new QWidget(tabSheetRdRecList_);
-    recArea->setObjectName("PanelRdRecList");
-    auto* recAreaLayout = new QVBoxLayout(recArea);
+    panelRdRecList_ = new QWidget(tabSheetRdRecList_);
+    panelRdRecList_->setObjectName("PanelRdRecList");
+    auto* recAreaLayout = new QVBoxLayout(panelRdRecList_);
     recAreaLayout->setContentsMargins(0, 0, 0, 0);
-    recLayout->addWidget(recArea, 1);
+    recLayout->addWidget(panelRdRecList_, 1);
     auto* recButtons = new QHBoxLayout;
     recButtons->addStretch();
-    // Delete and change act on the recorder tab control's selection.
-    QPushButton* recDel = AddButton(*tabSheetRdRecList_, "BBtnRecDel", "予約解除");
-    QPushButton* recChange = AddButton(*tabSheetRdRecList_, "BBtnRecChange", "予約変更");
-    recDel->setEnabled(false);
-    recChange->setEnabled(false);
-    recButtons->addWidget(recDel);
-    recButtons->addWidget(recChange);
+    // Delete and change act on the selected reservation; a change waits for the
+    // reservation dialog.
+    bBtnRecDel_ = AddButton(*tabSheetRdRecList_, "BBtnRecDel", "予約解除");
+    bBtnRecChange_ = AddButton(*tabSheetRdRecList_, "BBtnRecChange", "予約変更");
+    bBtnRecDel_->setEnabled(false);
+    bBtnRecChange_->setEnabled(false);
+    connect(bBtnRecDel_, &QPushButton::clicked, this, &TMainForm::BBtnRecDelClick);
+    recButtons->addWidget(bBtnRecDel_);
+    recButtons->addWidget(bBtnRecChange_);
     recLayout->addLayout(recButtons);
 
     // Operation log (its tab is hidden).
@@ -143,10 +163,12 @@ void TMainForm::BuildDesign() {
     memoDebugLog_ = new QPlainTextEdit(tabSheetLog_);
     memoDebugLog_->setObjectName("MemoDebugLog");
     memoDebugLog_->setReadOnly(true);
+    memoDebugLog_->setMaximumBlockCount(kDebugLogLines);
     logLayout->addWidget(memoDebugLog_);
 
     auto* bottom = new QHBoxLayout;
-    // Settings wait for the settings window.
+    // Settings wait for the settings window: OpenSettings in edit mode, then
+    // SettingsAccepted with its mask.
     QPushButton* btnSetting = AddButton(*client, "BtnSetting", "設定");
     btnSetting->setEnabled(false);
     QPushButton* bBtnClose = AddButton(*client, "BBtnClose", "終了");
@@ -162,11 +184,25 @@ void TMainForm::BuildDesign() {
 void TMainForm::FormCreate() {
     StartShared();
     Shared().DataTvItems->Load();  // "tvguide.txt", in timer slices
-    // The job runners get this window; the guide driver's messages go to AppendDebugLog. The
-    // programme list fills PanelTvList here and its callbacks are hooked (comment to MemoComment,
-    // activation reserves on recorder 0).
+    Shared().TvSchedule->OnMessage = [this](TTvSchedule&, const SjisString& text) {
+        AppendDebugLog(text);
+    };
+    HookRunners();
+    // The programme list fills PanelTvList here and its callbacks are hooked (comment to
+    // MemoComment, activation reserves on recorder 0); until then the panel tells how many
+    // programmes the guide holds.
+    labelTvCount_ = new QLabel(panelTvList_);
+    labelTvCount_->setObjectName("LabelTvCount");
+    labelTvCount_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    labelTvCount_->setMargin(8);
+    panelTvList_->layout()->addWidget(labelTvCount_);
+    FollowProgrammeCount(*labelTvCount_);
     RestoreLayout(nullptr);  // the programme list's columns join once it exists
-    // The recorder tab control fills PanelRdRecList here.
+    // The recorder tab control fills PanelRdRecList (a plain list of every recorder's
+    // reservations until then).
+    rdRecList_ = new TRdRecListView(panelRdRecList_);
+    panelRdRecList_->layout()->addWidget(rdRecList_);
+    connect(rdRecList_, &QTreeWidget::itemSelectionChanged, this, &TMainForm::RecSelectionChanged);
     RefreshStartPage();
     if (FirstRun()) {
         // The settings wizard runs here: OpenSettings in wizard mode; accepted, the
@@ -178,15 +214,59 @@ void TMainForm::FormCreate() {
 
 void TMainForm::FormShow() {
     pCtrl_->setCurrentWidget(tabSheetTvList_);
-    // The job runners are rebuilt and started and the tab control refreshed; the
-    // programme list is prepared.
+    StartRunners();
+    rdRecList_->Fill(*Shared().RdSchedules);
+    // The programme list is prepared here.
     ShowStartPage();
     FillCombos();
-    // Guide reading is switched on, the job runners start and the tab control fills
-    // its tab.
+    SwitchGuideReadingOn();
 }
 
 void TMainForm::FormClose() { StoreLayout(nullptr); }
+
+void TMainForm::RdListChanged(int rdIndex) {
+    btnEnter_->setEnabled(true);
+    // The programme list's reservation marks are refreshed here too.
+    rdRecList_->FillRecorder(*Shared().RdSchedules, rdIndex);
+    RecSelectionChanged();
+}
+
+void TMainForm::SettingsAccepted(unsigned char changes) {
+    if (changes & kConfigChannels) {
+        FillChannelCombo();
+        RestartGuideReading();
+        // The programme list's search is reset and the list refreshed here.
+    }
+    StartRunners();
+    rdRecList_->Fill(*Shared().RdSchedules);
+    RecSelectionChanged();
+}
+
+void TMainForm::RecSelectionChanged() {
+    int rd = -1, item = -1;
+    bBtnRecDel_->setEnabled(rdRecList_->Selected(rd, item));
+}
+
+void TMainForm::BBtnRecDelClick() {
+    int rd = -1, item = -1;
+    if (!rdRecList_->Selected(rd, item)) return;
+    TRdSchedules& runners = *Shared().RdSchedules;
+    if (rd >= runners.Count() || item >= runners.Items(rd).Items.Count()) return;
+    TRdSchedulelItem chosen;
+    chosen.Assign(runners.Items(rd).Items.Items(item));
+    const SjisString text = J("この予約を解除しますか？") + "\r\n" + ReservationLine(chosen);
+    if (Platform().Messages.Show(MsgKind::Confirmation, text, "Tavimora") != MsgResult::Yes) return;
+    // While the box was open the list may have been read again: delete what the user
+    // saw, wherever it is now, and nothing when it is gone.
+    if (rd >= runners.Count()) return;
+    const TRdScheduleItems& list = runners.Items(rd).Items;
+    int index = item < list.Count() && SameListed(list.Items(item), chosen) ? item : -1;
+    for (int i = 0; index < 0 && i < list.Count(); ++i)
+        if (SameListed(list.Items(i), chosen)) index = i;
+    if (index < 0) return;
+    // A recorder busy with another job refuses; its progress message says what it does.
+    runners.Items(rd).StartDelete(index);
+}
 
 void TMainForm::FillCombos() {
     cBoxJanru_->clear();
@@ -194,14 +274,7 @@ void TMainForm::FillCombos() {
     int genre = 0;
     for (const SjisString& name : RdGenruNames()) cBoxJanru_->addItem(FromSjis(name), genre++);
 
-    cBoxChannel_->clear();
-    cBoxChannel_->addItem(QJ("全てのチャンネル"), -1);
-    if (const TConfigData* config = Shared().ConfigData.get()) {
-        for (int i = 0; i < config->ChannelItems.Count(); ++i) {
-            const TConfigChannelItem& channel = config->ChannelItems.Item(i);
-            if (channel.Visible) cBoxChannel_->addItem(FromSjis(channel.Name), i);
-        }
-    }
+    FillChannelCombo();
 
     cBoxTimeRect_->clear();
     cBoxTimeRect_->addItem(QJ("全て"), -1);
@@ -216,6 +289,18 @@ void TMainForm::FillCombos() {
 
     for (QComboBox* combo : {cBoxJanru_, cBoxChannel_, cBoxTimeRect_, cBoxNewEnd_})
         combo->setCurrentIndex(0);
+}
+
+void TMainForm::FillChannelCombo() {
+    cBoxChannel_->clear();
+    cBoxChannel_->addItem(QJ("全てのチャンネル"), -1);
+    if (const TConfigData* config = Shared().ConfigData.get()) {
+        for (int i = 0; i < config->ChannelItems.Count(); ++i) {
+            const TConfigChannelItem& channel = config->ChannelItems.Item(i);
+            if (channel.Visible) cBoxChannel_->addItem(FromSjis(channel.Name), i);
+        }
+    }
+    cBoxChannel_->setCurrentIndex(0);
 }
 
 void TMainForm::AppendDebugLog(const SjisString& text) {

@@ -5,10 +5,12 @@
 #include "app/shell_form.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class TRdRecListView;
 
 class TMainForm final : public TShellForm {
     Q_OBJECT
@@ -21,13 +23,24 @@ public:
     QTabWidget& PCtrl() { return *pCtrl_; }
     // A line of the operation log: "hh:mm:ss|text".
     void AppendDebugLog(const SjisString& text);
+    // The reservations of every recorder ("予約一覧").
+    TRdRecListView& RdRecList() { return *rdRecList_; }
+    QLabel& LabelTvCount() { return *labelTvCount_; }
+
+    void SettingsAccepted(unsigned char changes) override;
+    // "予約解除": after the user's confirmation, the selected reservation's recorder
+    // starts deleting it.
+    void BBtnRecDelClick();
 
 private:
     void BuildDesign();
     void FormCreate();
     void FormShow() override;
     void FormClose() override;
+    void RdListChanged(int rdIndex) override;
     void FillCombos();
+    void FillChannelCombo();
+    void RecSelectionChanged();
 
     QTabWidget* pCtrl_;
     QWidget* tabSheetTvList_;
@@ -42,4 +55,9 @@ private:
     QComboBox* cBoxTimeRect_;
     QComboBox* cBoxNewEnd_;
     QLineEdit* editSearch_;
+    QPushButton* bBtnRecDel_;
+    QPushButton* bBtnRecChange_;
+    QWidget* panelRdRecList_;
+    TRdRecListView* rdRecList_ = nullptr;
+    QLabel* labelTvCount_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "app/main_pro_form.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -8,8 +9,11 @@
 
 #include "app/frame_web.h"
 #include "app/qt_text.h"
+#include "app/rd_rec_list.h"
 #include "app/version_form.h"
 #include "guide/tv_cache.h"
+#include "recorder/rd_schedules.h"
+#include "store/config.h"
 #include "store/shared_objects.h"
 
 namespace {
@@ -40,9 +44,11 @@ TMainProForm::TMainProForm(const TPlatform& platform, std::filesystem::path fall
 }
 
 TMainProForm::~TMainProForm() {
-    // The job runners stop here (each runner stopped, polling timer off), then the views
+    // The job runners stop first (each runner stopped, polling timer off), then the views
     // go in this order: timeline panel, recorder panel, web frame, guide frame; the shared
-    // objects last.
+    // objects last. (The plain reservation list keeps only indexes and goes with the
+    // window.)
+    StopRunners();
     webFrame_.reset();
     FreeShared();
 }
@@ -63,6 +69,7 @@ void TMainProForm::BuildDesign() {
     tools->setObjectName("MenuTool");
     // Each waits for its dialog: the settings window, and the display-items dialog in
     // list mode and in grid mode.
+    // ItemSettingClick: OpenSettings in edit mode, then SettingsAccepted with its mask.
     AddItem(*tools, "ItemSetting", "環境オプション")->setEnabled(false);
     AddItem(*tools, "ItemTvListCfg", "ＴＶ番組表示項目設定")->setEnabled(false);
     AddItem(*tools, "ItemTvSchConfig", "新聞形式項目設定")->setEnabled(false);
@@ -94,15 +101,24 @@ void TMainProForm::BuildDesign() {
 void TMainProForm::FormCreate() {
     StartShared();
     Shared().DataTvItems->Load();  // "tvguide.txt", in timer slices
-    // The job runners get this window and the guide driver's messages are hooked here
-    // (this window ignores them).
+    // The guide driver's messages are not shown by this window.
     // The guide frame (programme list and grid) fills TabSheetTv here and its
-    // selected-programme and reservation-select callbacks are hooked.
+    // selected-programme and reservation-select callbacks are hooked; until then the
+    // tab tells how many programmes the guide holds.
+    labelTvCount_ = new QLabel(tabSheetTv_);
+    labelTvCount_->setObjectName("LabelTvCount");
+    labelTvCount_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    labelTvCount_->setMargin(8);
+    tabSheetTv_->layout()->addWidget(labelTvCount_);
+    FollowProgrammeCount(*labelTvCount_);
     RestoreLayout(nullptr);  // the guide frame's list takes the old "TvPro" columns
     webFrame_ = std::make_unique<TFrameWeb>(tabSheetWeb_);
     tabSheetWeb_->layout()->addWidget(webFrame_.get());
-    // The job runners' OnListChanged and OnDetailChanged are hooked here; the recorder
-    // panel fills TabSheetRd and the timeline panel PanelRecSchedule.
+    HookRunners();
+    // The recorder panel fills TabSheetRd (a plain list of every recorder's reservations
+    // until then) and the timeline panel PanelRecSchedule.
+    rdRecList_ = new TRdRecListView(tabSheetRd_);
+    tabSheetRd_->layout()->addWidget(rdRecList_);
     RefreshStartPage();
     if (FirstRun()) {
         // The settings wizard runs here: OpenSettings in wizard mode; accepted, guide
@@ -114,14 +130,29 @@ void TMainProForm::FormCreate() {
 
 void TMainProForm::FormShow() {
     pCtrl_->setCurrentWidget(tabSheetTv_);
-    // Guide reading is switched on here, then the job runners are rebuilt from the
-    // recorder list and started; the guide frame is prepared and the recorder and
-    // timeline panels refreshed.
+    // From here on the guide sites and then the recorders are contacted.
+    SwitchGuideReadingOn();
+    StartRunners();
+    // The guide frame is prepared here; the recorder and timeline panels are refreshed.
+    rdRecList_->Fill(*Shared().RdSchedules);
     ShowStartPage();
     // The reservation dialog's OnOverlap and OnDateTimeChange are hooked here.
 }
 
 void TMainProForm::FormClose() { StoreLayout(nullptr); }
+
+void TMainProForm::RdListChanged(int rdIndex) {
+    // The recorder's tab comes to the front once the recorder panel has tabs; the
+    // programme list's marks and the grid are redrawn with it.
+    rdRecList_->FillRecorder(*Shared().RdSchedules, rdIndex);
+}
+
+void TMainProForm::SettingsAccepted(unsigned char changes) {
+    // The guide frame resets both search filters and refreshes its list and grid too.
+    if (changes & kConfigChannels) RestartGuideReading();
+    StartRunners();
+    rdRecList_->Fill(*Shared().RdSchedules);
+}
 
 void TMainProForm::ItemVersionClick() {
     TVersionForm form;

@@ -4,8 +4,10 @@
 
 #include "app/shell_form.h"
 
+class QLabel;
 class QTabWidget;
 class TFrameWeb;
+class TRdRecListView;
 
 class TMainProForm final : public TShellForm {
     Q_OBJECT
@@ -17,6 +19,11 @@ public:
 
     QTabWidget& PCtrl() { return *pCtrl_; }
     TFrameWeb& FrameWeb() { return *webFrame_; }
+    // The reservations of every recorder ("ＲＤ本体").
+    TRdRecListView& RdRecList() { return *rdRecList_; }
+    QLabel& LabelTvCount() { return *labelTvCount_; }
+
+    void SettingsAccepted(unsigned char changes) override;
 
     // Shows a web search: the start page gets the engine's image, the browser tab
     // opens the address and takes the focus.
@@ -27,6 +34,7 @@ private:
     void FormCreate();
     void FormShow() override;
     void FormClose() override;
+    void RdListChanged(int rdIndex) override;
     void ItemVersionClick();
 
     QTabWidget* pCtrl_;
@@ -35,4 +43,6 @@ private:
     QWidget* tabSheetWeb_;
     QWidget* panelRecSchedule_;
     std::unique_ptr<TFrameWeb> webFrame_;
+    TRdRecListView* rdRecList_ = nullptr;
+    QLabel* labelTvCount_ = nullptr;
 };

@@ -1,13 +1,19 @@
 #include "app/shell_form.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <iostream>
 
 #include "app/frame_web.h"
 #include "app/proc_form.h"
+#include "app/qt_text.h"
 #include "app/start_page.h"
+#include "guide/tv_cache.h"
+#include "guide/tv_schedule.h"
+#include "recorder/rd_schedules.h"
 #include "store/config.h"
 #include "store/files.h"
 #include "store/shared_objects.h"
@@ -29,9 +35,21 @@ TShellForm::TShellForm(const TPlatform& platform, std::filesystem::path fallback
     layout->addWidget(webBrowser1_);
 }
 
-TShellForm::~TShellForm() { FreeShared(); }
+TShellForm::~TShellForm() {
+    StopRunners();
+    FreeShared();
+}
 
-void TShellForm::SetProgressForm(TProcForm* form) { procForm_ = form; }
+void TShellForm::SetProgressForm(TProcForm* form) {
+    procForm_ = form;
+    if (!form) return;
+    IProgressView* view = form;
+    // Should the progress window go first after all, the runners must not keep it.
+    connect(form, &QObject::destroyed, this, [view] {
+        if (Shared().RdSchedules && Shared().RdSchedules->ProgressView() == view)
+            Shared().RdSchedules->SetProgressView(nullptr);
+    });
+}
 
 TProcForm* TShellForm::ProgressForm() const { return procForm_; }
 
@@ -40,7 +58,77 @@ void TShellForm::StartShared() {
     firstRun_ = !ConfigFileExists(Folder());
 }
 
-void TShellForm::FreeShared() { shared_.reset(); }
+void TShellForm::FreeShared() {
+    programmeAdded_.SetSender(nullptr);
+    programmesCleared_.SetSender(nullptr);
+    shared_.reset();
+}
+
+void TShellForm::HookRunners() {
+    TRdSchedules& runners = *Shared().RdSchedules;
+    runners.OnListChanged = [this](TRdSchedules&, int rdIndex) { RdListChanged(rdIndex); };
+    runners.OnDetailChanged = [this](TRdSchedules&, int rdIndex, int itemIndex) {
+        ChangeReservation(rdIndex, itemIndex);
+    };
+}
+
+void TShellForm::StartRunners() {
+    TRdSchedules& runners = *Shared().RdSchedules;
+    runners.SetProgressView(procForm_.data());
+    runners.Rebuild();
+    runners.RefreshAll();
+}
+
+void TShellForm::StopRunners() {
+    if (!shared_) return;
+    if (TTvSchedule* driver = Shared().TvSchedule.get()) driver->OnMessage = nullptr;
+    TRdSchedules* runners = Shared().RdSchedules.get();
+    if (!runners) return;
+    // Stopping takes the runners' messages out of the progress window, which must still
+    // be there; after that nothing of the runners reaches the window or its views.
+    runners->StopAll();
+    runners->SetProgressView(nullptr);
+    runners->OnListChanged = nullptr;
+    runners->OnDetailChanged = nullptr;
+}
+
+void TShellForm::ChangeReservation(int rdIndex, int itemIndex) {
+    const TRdSchedules& runners = *Shared().RdSchedules;
+    if (rdIndex < 0 || rdIndex >= runners.Count()) return;
+    if (itemIndex < 0 || itemIndex >= runners.Items(rdIndex).Items.Count()) return;
+    // The reservation dialog joins here: it edits a copy of that reservation (change
+    // mode) and, on OK, the runner's StartChange takes the edited copy.
+}
+
+void TShellForm::SwitchGuideReadingOn() { Shared().TvSchedule->SetActive(true); }
+
+void TShellForm::RestartGuideReading() {
+    Shared().TvSchedule->Refresh();
+    UpdateProgrammeCount();
+}
+
+void TShellForm::FollowProgrammeCount(QLabel& label) {
+    programmeCount_ = &label;
+    TDataTvItemsEx& cache = *Shared().DataTvItems;
+    auto later = [this](TMultiEventReceive&, TDataTvItem*) {
+        if (countPending_) return;
+        countPending_ = true;
+        QTimer::singleShot(250, this, [this] {
+            countPending_ = false;
+            UpdateProgrammeCount();
+        });
+    };
+    programmeAdded_.OnReceive = later;
+    programmeAdded_.SetSender(&cache.OnItemAdded);
+    programmesCleared_.OnReceive = later;
+    programmesCleared_.SetSender(&cache.OnItemDeleted);
+    UpdateProgrammeCount();
+}
+
+void TShellForm::UpdateProgrammeCount() {
+    if (!programmeCount_ || !Shared().DataTvItems) return;
+    programmeCount_->setText(QJ("番組数: ") + QString::number(Shared().DataTvItems->Count()));
+}
 
 void TShellForm::RefreshStartPage(const std::optional<SjisString>& imageSource) {
     try {

@@ -1,7 +1,8 @@
 #pragma once
 // What both main windows share: the shared objects for the window's life, the
-// start-page strip, the window layout, the link to the progress window, and a
-// signal when the window has closed (which ends the program).
+// start-page strip, the window layout, the link to the progress window, the job
+// runners' start, stop and events, guide reading, and a signal when the window has
+// closed (which ends the program).
 
 #include <QMainWindow>
 #include <QPointer>
@@ -10,8 +11,10 @@
 #include <optional>
 
 #include "app/window_layout.h"
+#include "store/datetime_ctrl.h"
 #include "store/platform.h"
 
+class QLabel;
 class QTextBrowser;
 class TProcForm;
 class TSharedObjectsScope;
@@ -37,6 +40,11 @@ public:
     QWidget& PanelWeb() { return *panelWeb_; }
     QTextBrowser& StartPageBrowser() { return *webBrowser1_; }
 
+    // What accepted settings lead to (OpenSettings returned true with `changes`, the
+    // change mask): a new channel table restarts guide reading; the job runners are
+    // rebuilt from the recorder list and restarted whatever changed.
+    virtual void SettingsAccepted(unsigned char changes) = 0;
+
 signals:
     // The window accepted its close: the program ends.
     void Closed();
@@ -60,6 +68,24 @@ protected:
     bool RestoreLayout(std::vector<TColumnLayout>* columns);
     void StoreLayout(const std::vector<TColumnLayout>* columns);
 
+    // Job runners. Creation hooks their events (to RdListChanged / RdDetailChanged);
+    // showing links the progress window, rebuilds them from the recorder list and starts
+    // them; destruction stops them and unhooks everything before the views go.
+    void HookRunners();
+    void StartRunners();
+    void StopRunners();
+    // A recorder's reservation list has been read.
+    virtual void RdListChanged(int rdIndex) = 0;
+    // The detail of a reservation asked for a change has been read.
+    void ChangeReservation(int rdIndex, int itemIndex);
+
+    // Guide reading: on at the first show; restarted from today with an empty cache
+    // after the channel table changed.
+    void SwitchGuideReadingOn();
+    void RestartGuideReading();
+    // `label` shows "番組数: N" and follows the guide cache from now on.
+    void FollowProgrammeCount(QLabel& label);
+
     // Handlers of the concrete window.
     virtual void FormShow() = 0;
     virtual void FormClose() = 0;
@@ -75,7 +101,15 @@ private:
     std::filesystem::path fallbackFolder_;
     TLayoutKeys keys_;
     std::unique_ptr<TSharedObjectsScope> shared_;
+    void UpdateProgrammeCount();
+
     QPointer<TProcForm> procForm_;
+    QPointer<QLabel> programmeCount_;
+    // The cache announces each programme added and its clearing; the label follows
+    // them at most a few times a second.
+    TMultiEventReceive programmeAdded_;
+    TMultiEventReceive programmesCleared_;
+    bool countPending_ = false;
     bool firstRun_ = false;
     bool shown_ = false;
 };

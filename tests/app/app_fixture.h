@@ -1,6 +1,8 @@
 #pragma once
 // A data folder for one test: a temporary directory with the shipped define.ini and
-// default.htm, and the Qt platform seams (message boxes to stderr).
+// default.htm, and the Qt platform seams (message boxes to stderr). The copied
+// define.ini sends the guide readers to a closed local port: no test reaches the real
+// guide sites.
 
 #include <QTemporaryDir>
 #include <filesystem>
@@ -23,7 +25,19 @@ public:
         std::filesystem::copy_file(std::filesystem::path(TAVIMORA_SHIPPED_DATA) / name,
                                    Folder() / name,
                                    std::filesystem::copy_options::overwrite_existing);
+        if (name == "define.ini") PointGuideSitesAt(kNowhere);
     }
+    // Section "TvSite" of the folder's define.ini: every guide site at `base`.
+    void PointGuideSitesAt(const std::string& base) const {
+        TStringListKey definitions;
+        definitions.LoadFromFile((Folder() / "define.ini").string());
+        definitions.SetSection(
+            "TvSite", std::vector<SjisString>{"TvGuide=" + base + "/tv", "CsAnalog=" + base + "/sp",
+                                              "CsDigital=" + base + "/sp110"});
+        definitions.SaveToFile((Folder() / "define.ini").string());
+    }
+    // A port nothing listens on.
+    static constexpr const char* kNowhere = "http://127.0.0.1:9";
     void CopyShippedData() const {
         CopyShipped("define.ini");
         CopyShipped("default.htm");

@@ -9,12 +9,14 @@
 #include <filesystem>
 
 #include "app_fixture.h"
+#include "app_seams.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const QString kProgram = QStringLiteral(TAVIMORA_BIN_DIR "/tavimora");
+const QString kSim = QStringLiteral(TAVIMORA_BIN_DIR "/tavimora-sim");
 
 ino_t InodeOf(const fs::path& path) {
     struct stat st {};
@@ -58,6 +60,18 @@ bool Catches(qint64 pid, int sig) {
 bool Terminate(QProcess& process, int sig) {
     ::kill(static_cast<pid_t>(process.processId()), sig);
     return process.waitForFinished(30000);
+}
+
+// tavimora-sim demo-config on `folder` with emulators at these ports.
+bool DemoConfig(const fs::path& folder, int recorderPort, int guidePort) {
+    QProcess process;
+    process.start(
+        kSim, {QStringLiteral("demo-config"), QStringLiteral("--data-dir"),
+               QString::fromStdString(folder.string()), QStringLiteral("--recorder"),
+               QStringLiteral("http://127.0.0.1:%1").arg(recorderPort), QStringLiteral("--guide"),
+               QStringLiteral("http://127.0.0.1:%1").arg(guidePort)});
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
 bool HasLineStarting(const TStringListEx* section, const char* start) {
@@ -113,6 +127,63 @@ private slots:
         QVERIFY(HasLineStarting(store.Section("Desktop"), windowKey.constData()));
         QCOMPARE(store.Section("Root")->ReadInteger("TvReadDay", 0), firstRun ? 3 : 5);
         if (!firstRun) QCOMPARE(store.Section("Mine")->ReadString("kept", ""), J("はい"));
+    }
+
+    void DefaultWindowReadsTheRecordersList() {
+        auto sim = StartRecorder({Seed("朝ドラ", 8, "1")});
+        TAppFixture data;
+        data.CopyShippedData();
+        WriteConfig(data, {RecorderEntry("RD1", sim->Port())});
+        QProcess process;
+        QVERIFY2(StartAndWait(process, data.Folder(), {}),
+                 process.readAllStandardError().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(Requested(*sim, "/program.htm"), 30000);
+        QVERIFY(Terminate(process, SIGTERM));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+
+        TStringListKey store;
+        data.LoadConfig(store);
+        QVERIFY(HasLineStarting(store.Section("Desktop"), "TvProForm="));
+        const TStringListEx* recorders = store.Section("RDConfig");
+        QVERIFY(recorders && recorders->Lines.size() == 2);
+        QVERIFY(recorders->Lines[1].find("Port=" + std::to_string(sim->Port())) !=
+                std::string::npos);
+        QVERIFY(store.Section("TvRead"));  // the guide driver kept its positions
+    }
+
+    void DemoConfigPointsAtTheEmulators() {
+        TAppFixture data;
+        QVERIFY(DemoConfig(data.Folder(), 4001, 4002));
+        TStringListKey store;
+        data.LoadConfig(store);
+        const TStringListEx* recorders = store.Section("RDConfig");
+        QVERIFY(recorders && recorders->Lines.size() == 2);
+        TStringListEx entry;
+        entry.SplitFields(recorders->Lines[1]);
+        QCOMPARE(entry.ReadString("Host", ""), SjisString("http://127.0.0.1"));
+        QCOMPARE(entry.ReadInteger("Port", 0), 4001);
+        QCOMPARE(store.Section("TvSite")->ReadString("TvGuide", ""),
+                 SjisString("http://127.0.0.1:4002/tv"));
+        int visible = 0;
+        for (const SjisString& line : store.Section("Channel")->Lines)
+            visible += line.find(",Visible=1,") != SjisString::npos;
+        QCOMPARE(visible, 8);  // Tokyo's first page, two CS analogue, one CS digital
+
+        // The next start: the user's settings stay, the addresses follow the new ports.
+        store.Section("Root")->WriteInteger("TvReadDay", 7);
+        store.SetSection("Mine", std::vector<SjisString>{"kept=1"});
+        store.SaveToFile((data.Folder() / "config.ini").string());
+        QVERIFY(DemoConfig(data.Folder(), 5001, 5002));
+        TStringListKey again;
+        data.LoadConfig(again);
+        entry.SplitFields(again.Section("RDConfig")->Lines[1]);
+        QCOMPARE(entry.ReadInteger("Port", 0), 5001);
+        QCOMPARE(again.Section("TvSite")->ReadString("CsDigital", ""),
+                 SjisString("http://127.0.0.1:5002/sp110"));
+        QCOMPARE(again.Section("Root")->ReadInteger("TvReadDay", 0), 7);
+        QCOMPARE(again.Section("Mine")->ReadString("kept", ""), SjisString("1"));
+        QCOMPARE(again.Section("Channel")->Lines, store.Section("Channel")->Lines);
     }
 
     void BackupToolClosesOnSignal() {
