@@ -183,24 +183,24 @@ SjisString SimplePage(std::string_view title, std::string_view text) {
 
 // --- page parts -------------------------------------------------------------
 
-struct SelectSpec {
+struct SelectLayout {
     const char* name;
     bool quotedName;
     bool upper;  // second selection style: upper-case tags, unquoted values
 };
 
-SjisString SelectElement(const SelectSpec& spec, const std::vector<SjisString>& codes,
+SjisString SelectElement(const SelectLayout& layout, const std::vector<SjisString>& codes,
                          const std::vector<SjisString>& names, const SjisString& chosen) {
     SjisString p;
-    if (spec.upper) {
-        p += "<SELECT name=" + SjisString(spec.name) + ">\r\n";
+    if (layout.upper) {
+        p += "<SELECT name=" + SjisString(layout.name) + ">\r\n";
         for (size_t i = 0; i < codes.size(); ++i)
             p += "<OPTION value=" + codes[i] + (codes[i] == chosen ? " selected" : "") + ">" +
                  EscapeHtml(names.at(i)) + "</OPTION>\r\n";
         return p + "</SELECT>\r\n";
     }
-    p += spec.quotedName ? "<select name=\"" + SjisString(spec.name) + "\">\r\n"
-                         : "<select name=" + SjisString(spec.name) + ">\r\n";
+    p += layout.quotedName ? "<select name=\"" + SjisString(layout.name) + "\">\r\n"
+                           : "<select name=" + SjisString(layout.name) + ">\r\n";
     for (size_t i = 0; i < codes.size(); ++i)
         p += "<option value=\"" + codes[i] + "\"" + (codes[i] == chosen ? " selected" : "") + ">" +
              EscapeHtml(names.at(i)) + "</option>\r\n";
