@@ -1,13 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the guide's sections "SearchEngine" and "TvColumn" into data/define.ini.
-
-define.ini is CP932 with CR LF and other sections belong to other parts of the
-program, so the file is decoded, only these two sections are added or replaced,
-and everything else is written back unchanged.
+"""Writes the guide's sections "SearchEngine" and "TvColumn" into data/define.ini
+(or the file named as the argument); the other sections stay as they are.
 """
-import os
-import re
-import sys
+from define_ini import update_sections
 
 # Positional records: caption, address prefix, address suffix, start-page image, shortcut.
 # The title is appended to the prefix percent-encoded as Shift-JIS, hence the
@@ -48,56 +43,11 @@ def record_line(fields):
     return ",".join(encode_field(str(f)) for f in fields)
 
 
-def is_header(line):
-    return len(line) > 2 and line[0] == "["
-
-
-def replace_sections(lines, sections):
-    """lines: the file's lines; sections: ordered {name: [body lines]}."""
-    out = []
-    done = set()
-    skipping = False
-    for line in lines:
-        if is_header(line):
-            name = line[1:-1]
-            key = next((s for s in sections if s.lower() == name.lower()), None)
-            if key is not None:
-                skipping = True
-                if key not in done:
-                    out.append("[" + key + "]")
-                    out.extend(sections[key])
-                    done.add(key)
-                continue
-            skipping = False
-        if not skipping:
-            out.append(line)
-    for key, body in sections.items():
-        if key not in done:
-            out.append("[" + key + "]")
-            out.extend(body)
-    return out
-
-
 def main():
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "data", "define.ini")
-    lines = []
-    if os.path.exists(path):
-        with open(path, "rb") as f:
-            text = f.read().decode("cp932")
-        lines = re.split(r"\r\n|\r|\n", text)
-        if lines and lines[-1] == "":
-            lines.pop()
-    sections = {
+    update_sections({
         "SearchEngine": [record_line(e) for e in SEARCH_ENGINES],
         "TvColumn": [record_line(c) for c in TV_COLUMNS],
-    }
-    out = replace_sections(lines, sections)
-    data = "".join(line + "\r\n" for line in out).encode("cp932")
-    tmp = path + ".tmp"
-    with open(tmp, "wb") as f:
-        f.write(data)
-    os.replace(tmp, path)
+    })
 
 
 if __name__ == "__main__":

@@ -69,11 +69,7 @@ inline std::unique_ptr<RecorderSim> StartRecorder(const std::vector<RecorderSeed
     config.Model = models.Item(models.IndexOfName("RD-XS40"));
     config.Family = RecorderFamily::Frame;
     RecorderState state = DefaultRecorderState();
-    for (const RecorderSeed& seed : seeds) {
-        RecorderReservation r = SeedReservation(config.Family, state, seed);
-        r.RdNo = state.NextRdNo++;
-        state.Reservations.push_back(std::move(r));
-    }
+    for (const RecorderSeed& seed : seeds) AddSeededReservation(config.Family, state, seed);
     config.Initial = std::make_unique<RecorderState>(std::move(state));
     return std::make_unique<RecorderSim>(std::move(config));
 }

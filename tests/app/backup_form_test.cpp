@@ -19,12 +19,11 @@
 #include "backup/ui/form_rd_rec_backup.h"
 #include "store/rd_define.h"
 #include "store/shared_objects.h"
+#include "widget_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QStringList Lines(const QListWidget& box) {
     QStringList lines;

@@ -22,17 +22,9 @@
 #include "sim/guide_sim.h"
 #include "store/config.h"
 #include "store/shared_objects.h"
+#include "widget_support.h"
 
 namespace {
-
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
-template <class T>
-T& Child(QObject& parent, const char* name) {
-    T* child = parent.findChild<T*>(QString::fromLatin1(name));
-    if (!child) qFatal("missing child %s", name);
-    return *child;
-}
 
 constexpr int kReadTimeoutMs = 20000;  // the runners' first tick comes after a second
 

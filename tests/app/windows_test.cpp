@@ -25,22 +25,14 @@
 #include "store/config.h"
 #include "store/rd_define.h"
 #include "store/shared_objects.h"
+#include "widget_support.h"
 
 namespace {
-
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QStringList TabCaptions(const QTabWidget& tabs) {
     QStringList captions;
     for (int i = 0; i < tabs.count(); ++i) captions << tabs.tabText(i);
     return captions;
-}
-
-template <class T>
-T& Child(QObject& parent, const char* name) {
-    T* child = parent.findChild<T*>(QString::fromLatin1(name));
-    if (!child) qFatal("missing child %s", name);
-    return *child;
 }
 
 QStringList Items(const QComboBox& combo) {

@@ -100,11 +100,7 @@ protected:
         config.User = std::move(user);
         config.Password = std::move(password);
         RecorderState state = DefaultRecorderState();
-        for (const RecorderSeed& seed : seeds) {
-            RecorderReservation r = SeedReservation(config.Family, state, seed);
-            r.RdNo = state.NextRdNo++;
-            state.Reservations.push_back(std::move(r));
-        }
+        for (const RecorderSeed& seed : seeds) AddSeededReservation(config.Family, state, seed);
         config.Initial = std::make_unique<RecorderState>(std::move(state));
         return std::make_unique<RecorderSim>(std::move(config));
     }

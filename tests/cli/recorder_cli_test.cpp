@@ -1,102 +1,40 @@
 // tavimora-cli recorder, run as a process against tavimora-sim recorder processes.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fakes.h"
+#include "process.h"
 #include "recorder/rd_schedule.h"
 #include "sim/recorder_sim.h"
 #include "store/files.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-pid_t Spawn(const std::string& program, const std::vector<std::string>& args, const fs::path& out,
-            const fs::path& err) {
-    std::vector<std::string> all{program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Outcome RunCli(const TempDir& dir, const std::vector<std::string>& args) {
-    Outcome o;
-    const pid_t pid =
-        Spawn(TAVIMORA_BIN_DIR "/tavimora-cli", args, dir / "cli.out", dir / "cli.err");
-    EXPECT_GT(pid, 0);
-    if (pid <= 0) return o;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.out = ReadFileBytes(dir / "cli.out");
-    o.err = ReadFileBytes(dir / "cli.err");
-    return o;
-}
-
 // A tavimora-sim recorder process on a port of its own choosing, stopped at destruction.
 class SimProcess {
 public:
-    SimProcess(const TempDir& dir, const std::string& family, const std::string& model,
-               const fs::path& state, const std::vector<std::string>& extra = {}) {
-        const fs::path out = dir / ("sim-" + family + ".out");
+    SimProcess(const std::string& family, const std::string& model, const fs::path& state,
+               const std::vector<std::string>& extra = {}) {
         std::vector<std::string> args{"recorder", "--family", family,    "--port",      "0",
                                       "--model",  model,      "--state", state.string()};
         args.insert(args.end(), extra.begin(), extra.end());
-        pid_ = Spawn(TAVIMORA_BIN_DIR "/tavimora-sim", args, out, dir / ("sim-" + family + ".err"));
-        if (pid_ <= 0) return;
         // "recorder frame RD-XS40 on http://127.0.0.1:<port> page <n>"
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::string text = ReadFileBytes(out);
-            const size_t at = text.find("127.0.0.1:");
-            if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
-                port_ = std::stoi(text.substr(at + 10));
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        const std::string line = process_.StartAndReadLine(BuiltProgram("tavimora-sim"), args);
+        const size_t at = line.find("127.0.0.1:");
+        if (at != std::string::npos) port_ = std::stoi(line.substr(at + 10));
     }
-    ~SimProcess() { Stop(); }
-    SimProcess(const SimProcess&) = delete;
-    SimProcess& operator=(const SimProcess&) = delete;
 
     int Port() const { return port_; }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    void Stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
+    void Stop() { process_.Terminate(); }
 
 private:
-    pid_t pid_ = -1;
+    ChildProcess process_;
     int port_ = 0;
 };
 
@@ -118,11 +56,8 @@ RecorderSeed Seed(const char* title, const char* date, int hour, const char* cha
 void WriteState(const fs::path& path, RecorderFamily family) {
     RecorderState state = DefaultRecorderState();
     for (const RecorderSeed& seed : {Seed("朝ドラ", "2026/12/12(土)", 8, "1", 0, true),
-                                     Seed("ニュース", "11", 19, "3", 1, false)}) {
-        RecorderReservation r = SeedReservation(family, state, seed);
-        r.RdNo = state.NextRdNo++;
-        state.Reservations.push_back(std::move(r));
-    }
+                                     Seed("ニュース", "11", 19, "3", 1, false)})
+        AddSeededReservation(family, state, seed);
     WriteFileAtomic(path, FormatRecorderState(state));
 }
 
@@ -152,7 +87,7 @@ TEST(RecorderCli, ListBackupAndRestoreRoundTrip) {
         WriteState(state, f.kind);
         const std::vector<std::string> seeded = Held(state);
         ASSERT_EQ(seeded.size(), 2u);
-        SimProcess sim(dir, f.family, f.model, state);
+        SimProcess sim(f.family, f.model, state);
         ASSERT_GT(sim.Port(), 0);
         const std::vector<std::string> base{"recorder",
                                             "--model",
@@ -169,27 +104,27 @@ TEST(RecorderCli, ListBackupAndRestoreRoundTrip) {
             return RunCli(dir, args);
         };
 
-        Outcome list = run({"list"});
+        ProcessOutcome list = run({"list"});
         ASSERT_EQ(list.status, 0) << list.err;
         EXPECT_EQ(list.out,
                   "ON\tR1\t2026/12/12\t08:15-09:00\tNHK総合\t朝ドラ\n"
                   "OFF\tR1\t毎日\t19:15-20:00\tNHK教育\tニュース\n");
 
         const fs::path file = dir / "backup.rdr";
-        Outcome backup = run({"backup", file.string()});
+        ProcessOutcome backup = run({"backup", file.string()});
         ASSERT_EQ(backup.status, 0) << backup.err;
         TRdScheduleItems saved;
         ASSERT_TRUE(saved.LoadFromFile(file));
         ASSERT_EQ(saved.Count(), 2);
         EXPECT_EQ(saved[0].Comment, J("説明"));
 
-        Outcome add = run({"restore", file.string(), "--add"});
+        ProcessOutcome add = run({"restore", file.string(), "--add"});
         ASSERT_EQ(add.status, 0) << add.err;
         std::vector<std::string> twice = seeded;
         twice.insert(twice.end(), seeded.begin(), seeded.end());
         EXPECT_EQ(Held(state), twice);
 
-        Outcome replace = run({"restore", file.string(), "--replace"});
+        ProcessOutcome replace = run({"restore", file.string(), "--replace"});
         ASSERT_EQ(replace.status, 0) << replace.err;
         EXPECT_EQ(Held(state), seeded);
     }
@@ -199,7 +134,7 @@ TEST(RecorderCli, FailuresExitNonZeroWithAMessage) {
     TempDir dir;
     const fs::path state = dir / "state.txt";
     WriteState(state, RecorderFamily::Frame);
-    SimProcess sim(dir, "frame", "RD-XS40", state, {"--user", "TOSHIBA", "--password", "pw"});
+    SimProcess sim("frame", "RD-XS40", state, {"--user", "TOSHIBA", "--password", "pw"});
     ASSERT_GT(sim.Port(), 0);
     const std::vector<std::string> held = Held(state);
     dir.WriteSjis("bad.rdr", {"2", "Title=x"});
@@ -211,12 +146,12 @@ TEST(RecorderCli, FailuresExitNonZeroWithAMessage) {
         return RunCli(dir, args);
     };
 
-    Outcome ok = run("RD-XS40", "pw", {"list"});
+    ProcessOutcome ok = run("RD-XS40", "pw", {"list"});
     EXPECT_EQ(ok.status, 0) << ok.err;
     const fs::path file = dir / "saved.rdr";
     const struct {
         const char* what;
-        Outcome outcome;
+        ProcessOutcome outcome;
         const char* message;
     } cases[] = {
         {"wrong password", run("RD-XS40", "nope", {"backup", file.string()}), "failed"},
@@ -240,7 +175,7 @@ TEST(RecorderCli, FailuresExitNonZeroWithAMessage) {
     sim.Stop();  // the recorder is down
     for (const std::vector<std::string>& action :
          {std::vector<std::string>{"list"}, std::vector<std::string>{"backup", file.string()}}) {
-        Outcome down = run("RD-XS40", "pw", action);
+        ProcessOutcome down = run("RD-XS40", "pw", action);
         EXPECT_EQ(down.status, 1);
         EXPECT_NE(down.err.find("failed"), std::string::npos) << down.err;
         EXPECT_NE(down.err.find(sim.Url()), std::string::npos) << down.err;

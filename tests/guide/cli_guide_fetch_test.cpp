@@ -1,11 +1,7 @@
 // tavimora-cli guide fetch | areas | channels, run as processes against tavimora-sim guide.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,96 +13,26 @@
 #include <vector>
 
 #include "driver_rig.h"
+#include "process.h"
 #include "store/files.h"
 
-extern char** environ;
-
 namespace {
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::vector<char*> Argv(std::vector<std::string>& all) {
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return argv;
-}
-
-// Runs tavimora-cli with `args`, its output captured in files of `dir`.
-Outcome RunCli(const TempDir& dir, const std::vector<std::string>& args) {
-    std::string program = TAVIMORA_BIN_DIR "/tavimora-cli";
-    std::vector<std::string> all{program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv = Argv(all);
-    std::string outPath = (dir / "cli.out").string();
-    std::string errPath = (dir / "cli.err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = 0;
-    Outcome outcome;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(rc, 0) << program;
-    if (rc != 0) return outcome;
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    outcome.out = ReadFileBytes(outPath);
-    outcome.err = ReadFileBytes(errPath);
-    return outcome;
-}
 
 // tavimora-sim guide on a free port, for the life of the object.
 class SimProcess {
 public:
     explicit SimProcess(int seed) {
-        std::string program = TAVIMORA_BIN_DIR "/tavimora-sim";
-        std::vector<std::string> all{program, "guide",  "--port",
-                                     "0",     "--seed", std::to_string(seed)};
-        std::vector<char*> argv = Argv(all);
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (rc != 0) {
-            pid_ = 0;
-            close(fds[0]);
-            return;
-        }
         // "guide sites on http://127.0.0.1:PORT (...)"
-        std::string line;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') line += c;
-        close(fds[0]);
+        const std::string line = process_.StartAndReadLine(
+            BuiltProgram("tavimora-sim"), {"guide", "--port", "0", "--seed", std::to_string(seed)});
         size_t at = line.find("http://");
         if (at != std::string::npos) base_ = line.substr(at, line.find(' ', at) - at);
     }
-    ~SimProcess() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-    SimProcess(const SimProcess&) = delete;
-    SimProcess& operator=(const SimProcess&) = delete;
 
     const std::string& BaseUrl() const { return base_; }
 
 private:
-    pid_t pid_ = 0;
+    ChildProcess process_;
     std::string base_;
 };
 
@@ -181,7 +107,7 @@ TEST(CliGuideFetch, AThreeDayFetchFillsTheGuideThatShowListsCompletely) {
     TempDir dir;
     WriteConfig(dir, simProcess.BaseUrl(),
                 [&](TConfigChannelItems& table) { table.AssignFrom(channels); });
-    Outcome fetched =
+    ProcessOutcome fetched =
         RunCli(dir, {"guide", "fetch", "--data-dir", dir.path().string(), "--days", "3"});
     ASSERT_EQ(fetched.status, 0) << fetched.err;
     EXPECT_NE(fetched.out.find("ON TV JAPANから"), std::string::npos);
@@ -192,7 +118,7 @@ TEST(CliGuideFetch, AThreeDayFetchFillsTheGuideThatShowListsCompletely) {
     ASSERT_NE(settings.Section("TvRead"), nullptr);
     EXPECT_EQ(settings.Section("TvRead")->Count(), 4);
 
-    Outcome shown = RunCli(dir, {"guide", "show", "--data-dir", dir.path().string()});
+    ProcessOutcome shown = RunCli(dir, {"guide", "show", "--data-dir", dir.path().string()});
     ASSERT_EQ(shown.status, 0) << shown.err;
     const DateTime after = SystemClock().Now();
 
@@ -214,7 +140,7 @@ TEST(CliGuideFetch, AThreeDayFetchFillsTheGuideThatShowListsCompletely) {
     for (const std::string& r : required) EXPECT_EQ(listed.count(r), 1u) << r;
 
     // A second fetch finds every reader at its end and asks for nothing more.
-    Outcome again =
+    ProcessOutcome again =
         RunCli(dir, {"guide", "fetch", "--data-dir", dir.path().string(), "--days", "3"});
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out.find("を呼び出し"), std::string::npos) << again.out;
@@ -222,7 +148,7 @@ TEST(CliGuideFetch, AThreeDayFetchFillsTheGuideThatShowListsCompletely) {
 
 TEST(CliGuideFetch, FailuresEndWithStatusOneAndWholeFiles) {
     TempDir dir;
-    Outcome none = RunCli(dir, {"guide", "fetch", "--data-dir", dir.path().string()});
+    ProcessOutcome none = RunCli(dir, {"guide", "fetch", "--data-dir", dir.path().string()});
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.err.find("no config.ini"), std::string::npos) << none.err;
 
@@ -234,8 +160,8 @@ TEST(CliGuideFetch, FailuresEndWithStatusOneAndWholeFiles) {
     sim.AddTvGuideChannels(channels, "0023");
     sim.Stop();
     WriteConfig(dir, dead, [&](TConfigChannelItems& table) { table.AssignFrom(channels); });
-    Outcome lost = RunCli(dir, {"guide", "fetch", "--data-dir", dir.path().string(), "--days", "1",
-                                "--stall-timeout", "1"});
+    ProcessOutcome lost = RunCli(dir, {"guide", "fetch", "--data-dir", dir.path().string(),
+                                       "--days", "1", "--stall-timeout", "1"});
     EXPECT_EQ(lost.status, 1);
     EXPECT_NE(lost.err.find("no guide page could be read"), std::string::npos) << lost.err;
     EXPECT_NE(lost.out.find("ON TV JAPANのデータ受信に失敗"), std::string::npos);
@@ -247,7 +173,7 @@ TEST(CliGuideFetch, FailuresEndWithStatusOneAndWholeFiles) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
 
-    Outcome bad = RunCli(dir, {"guide", "fetch", "--days", "0"});
+    ProcessOutcome bad = RunCli(dir, {"guide", "fetch", "--days", "0"});
     EXPECT_EQ(bad.status, 2);
 }
 
@@ -261,21 +187,10 @@ TEST(CliGuideFetch, AnInterruptedFetchKeepsWhatItHasRead) {
     WriteConfig(dir, sim.BaseUrl(),
                 [&](TConfigChannelItems& table) { table.AssignFrom(channels); });
 
-    std::string program = TAVIMORA_BIN_DIR "/tavimora-cli";
-    std::vector<std::string> all{program,  "guide", "fetch", "--data-dir", dir.path().string(),
-                                 "--days", "7"};
-    std::vector<char*> argv = Argv(all);
-    std::string outPath = (dir / "cli.out").string();
-    std::string errPath = (dir / "cli.err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    ChildProcess fetch;
+    ASSERT_TRUE(fetch.Start(BuiltProgram("tavimora-cli"),
+                            {"guide", "fetch", "--data-dir", dir.path().string(), "--days", "7"},
+                            dir.path()));
     // Stop it once a few grid pages are in.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -286,12 +201,10 @@ TEST(CliGuideFetch, AnInterruptedFetchKeepsWhatItHasRead) {
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    kill(pid, SIGINT);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    const int wstatus = fetch.Terminate(SIGINT);
     ASSERT_TRUE(WIFEXITED(wstatus));
     EXPECT_EQ(WEXITSTATUS(wstatus), 130);
-    EXPECT_NE(ReadFileBytes(errPath).find("stopped after"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(dir / "stderr").find("stopped after"), std::string::npos);
 
     // What was read is kept, and the positions go on from there.
     std::vector<SjisString> cached = ReadFileLines(dir / "tvguide.txt");
@@ -313,12 +226,12 @@ TEST(CliGuideFetch, AreasAndChannelsAreDiscoveredAndSaved) {
     TempDir dir;
     WriteConfig(dir, simProcess.BaseUrl(), [](TConfigChannelItems&) {});
 
-    Outcome areas = RunCli(dir, {"guide", "areas", "--data-dir", dir.path().string()});
+    ProcessOutcome areas = RunCli(dir, {"guide", "areas", "--data-dir", dir.path().string()});
     ASSERT_EQ(areas.status, 0) << areas.err;
     EXPECT_EQ(areas.out, "0013\t東京\n0027\t大阪\n0023\t愛知\n");
 
-    Outcome found = RunCli(dir, {"guide", "channels", "--data-dir", dir.path().string(), "--area",
-                                 "0013", "--kinds", "tv,bs,csa,csd", "--save"});
+    ProcessOutcome found = RunCli(dir, {"guide", "channels", "--data-dir", dir.path().string(),
+                                        "--area", "0013", "--kinds", "tv,bs,csa,csd", "--save"});
     ASSERT_EQ(found.status, 0) << found.err;
     // Tokyo's eleven, five BS digital, six CS analogue and five CS digital, each once,
     // in kind order; the CS channels found on both the grid and their own list.
@@ -346,7 +259,7 @@ TEST(CliGuideFetch, AreasAndChannelsAreDiscoveredAndSaved) {
     EXPECT_EQ(visible, 27);
     EXPECT_EQ(bothCs, 6);
 
-    Outcome unknown = RunCli(dir, {"guide", "channels", "--kinds", "tv"});
+    ProcessOutcome unknown = RunCli(dir, {"guide", "channels", "--kinds", "tv"});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.err.find("--area"), std::string::npos);
 }

@@ -1,35 +1,25 @@
 // Runs "tavimora-cli guide show" as a process on a data folder of its own.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
+#include <sstream>
 
 #include "fakes.h"
 #include "guide/tv_cache.h"
 #include "guide_support.h"
+#include "process.h"
 #include "store/files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int status;
-    std::string out;
-};
-
-RunResult RunCli(const std::string& arguments) {
-    std::string command =
-        std::string("'") + TAVIMORA_BIN_DIR + "/tavimora-cli' " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {-1, {}};
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-    int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+// "guide show" with the blank-separated `options` on the data folder `dir`.
+std::vector<std::string> ShowArgs(const TempDir& dir, const std::string& options) {
+    std::vector<std::string> args{"guide", "show", "--data-dir", dir.path().string()};
+    std::istringstream words(options);
+    for (std::string word; words >> word;) args.push_back(word);
+    return args;
 }
 
 class GuideShowTest : public ::testing::Test {
@@ -71,7 +61,7 @@ protected:
     }
 
     std::string Show(const std::string& options = {}) {
-        RunResult r = RunCli("guide show --data-dir '" + dir.path().string() + "' " + options);
+        ProcessOutcome r = RunCli(dir, ShowArgs(dir, options));
         EXPECT_EQ(r.status, 0) << options;
         return r.out;
     }
@@ -119,15 +109,14 @@ TEST_F(GuideShowTest, FiltersLikeTheProgrammeList) {
 }
 
 TEST_F(GuideShowTest, MissingOrForeignFilesFail) {
-    RunResult missing = RunCli("guide show --data-dir '" + dir.path().string() + "'");
+    ProcessOutcome missing = RunCli(dir, ShowArgs(dir, ""));
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "");
     WriteFileLines(dir / "tvguide.txt", {"4", "Title=x"});
-    EXPECT_EQ(RunCli("guide show --data-dir '" + dir.path().string() + "'").status, 1);
-    EXPECT_EQ(RunCli("guide show --new --final --data-dir '" + dir.path().string() + "'").status,
-              2);
-    EXPECT_EQ(RunCli("guide show --channel x").status, 2);
-    EXPECT_EQ(RunCli("guide nosuch").status, 2);
+    EXPECT_EQ(RunCli(dir, ShowArgs(dir, "")).status, 1);
+    EXPECT_EQ(RunCli(dir, ShowArgs(dir, "--new --final")).status, 2);
+    EXPECT_EQ(RunCli(dir, {"guide", "show", "--channel", "x"}).status, 2);
+    EXPECT_EQ(RunCli(dir, {"guide", "nosuch"}).status, 2);
 }
 
 }  // namespace

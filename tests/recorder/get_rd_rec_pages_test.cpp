@@ -11,12 +11,9 @@
 #include "net/scan.h"
 #include "recorder/rd_schedule.h"
 #include "store/rd_define.h"
+#include "text_support.h"
 
 namespace {
-
-std::string U(const SjisString& s) { return SjisToUtf8(s); }
-// Test pages are written in UTF-8 and travel as CP932, like the recorder's.
-SjisString S(std::string_view utf8) { return Utf8ToSjisStrict(utf8); }
 
 TRdDefineItem Model(int version, int encoders = 1, bool ex5 = false, bool secondStyle = false) {
     TRdDefineItem m;

@@ -11,11 +11,9 @@
 #include "net/scan.h"
 #include "recorder/get_rd_rec_pages.h"
 #include "recorder/rd_schedule.h"
+#include "text_support.h"
 
 namespace {
-
-std::string U(const SjisString& s) { return SjisToUtf8(s); }
-SjisString S(std::string_view utf8) { return Utf8ToSjisStrict(utf8); }
 
 std::string ListEntry(int i, const std::string& number, const std::string& exec,
                       const std::string& title, const std::string& encoder,

@@ -18,10 +18,9 @@
 #include "store/data_store.h"
 #include "store/rd_define.h"
 #include "store/rd_item.h"
+#include "text_support.h"
 
 namespace rdtest {
-
-inline std::string U(const SjisString& s) { return SjisToUtf8(s); }
 
 // The models shipped in define.ini, by name.
 inline const TRdDefineItem& ShippedModel(const char* name) {
@@ -139,12 +138,8 @@ public:
     void Seed(int count = 3) {
         RecorderState state = sim->State();
         const auto seeds = ThreeSeeds(client.Model.EncoderMax >= 2);
-        for (int i = 0; i < count; ++i) {
-            RecorderReservation r =
-                SeedReservation(sim->Family(), state, seeds[static_cast<size_t>(i % 3)]);
-            r.RdNo = state.NextRdNo++;
-            state.Reservations.push_back(std::move(r));
-        }
+        for (int i = 0; i < count; ++i)
+            AddSeededReservation(sim->Family(), state, seeds[static_cast<size_t>(i % 3)]);
         sim->SetState(std::move(state));
     }
 

@@ -10,10 +10,9 @@
 #include "fakes.h"
 #include "store/files.h"
 #include "store/rd_define.h"
+#include "text_support.h"
 
 namespace {
-
-std::string U(const SjisString& s) { return SjisToUtf8(s); }
 
 // 2004-05-01 was a Saturday (weekday 7).
 TRdSchedulelDateTime At(int y, int mo, int d, int h, int mi, int mode = 0) {

@@ -91,11 +91,7 @@ protected:
         simConfig.Family =
             simConfig.Model.NetNaviVer == 3 ? RecorderFamily::Script : RecorderFamily::Frame;
         RecorderState state = DefaultRecorderState();
-        for (const RecorderSeed& seed : seeds) {
-            RecorderReservation r = SeedReservation(simConfig.Family, state, seed);
-            r.RdNo = state.NextRdNo++;
-            state.Reservations.push_back(std::move(r));
-        }
+        for (const RecorderSeed& seed : seeds) AddSeededReservation(simConfig.Family, state, seed);
         simConfig.Initial = std::make_unique<RecorderState>(std::move(state));
         sims.push_back(std::make_unique<RecorderSim>(std::move(simConfig)));
         RecorderSim& sim = *sims.back();

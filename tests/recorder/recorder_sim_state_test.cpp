@@ -2,21 +2,17 @@
 // tavimora-sim mode that serves it.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "get_rd_rec_support.h"
+#include "process.h"
 #include "sim/recorder_sim.h"
 #include "store/files.h"
-
-extern char** environ;
 
 using namespace rdtest;
 
@@ -211,32 +207,17 @@ TEST(RecorderSimState, StateFileFollowsEveryChange) {
 TEST(RecorderSimState, SimModeServesUntilStopped) {
     TempDir dir;
     const std::string state = (dir / "state.txt").string();
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string exe = std::string(TAVIMORA_BIN_DIR) + "/tavimora-sim";
-    std::vector<std::string> args = {exe,       "recorder", "--family", "script", "--port", "0",
-                                     "--model", "RD-XD91",  "--state",  state,    "--demo"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    FILE* stream = fdopen(out[0], "r");
-    char line[512] = {};
-    const bool printed = fgets(line, sizeof line, stream) != nullptr;
-    fclose(stream);
+    ChildProcess sim;
+    const std::string line = sim.StartAndReadLine(
+        BuiltProgram("tavimora-sim"), {"recorder", "--family", "script", "--port", "0", "--model",
+                                       "RD-XD91", "--state", state, "--demo"});
+    ASSERT_GT(sim.Pid(), 0);
+    const bool printed = !line.empty();
 
     int port = 0;
     if (printed) {
-        const std::string text = line;
-        const size_t colon = text.rfind(':');
-        port = std::atoi(text.c_str() + colon + 1);
+        const size_t colon = line.rfind(':');
+        port = std::atoi(line.c_str() + colon + 1);
     }
     bool read = false;
     if (port > 0) {
@@ -253,9 +234,7 @@ TEST(RecorderSimState, SimModeServesUntilStopped) {
         read = loop.RunUntil([&] { return !client.Running(); }, std::chrono::seconds(30)) &&
                client.Items.Count() == 3;
     }
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int status = sim.Terminate();
     EXPECT_TRUE(printed) << "no line from tavimora-sim";
     EXPECT_TRUE(read) << line;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

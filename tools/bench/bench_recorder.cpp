@@ -41,9 +41,7 @@ std::unique_ptr<RecorderSim> SeededRecorder(RecorderFamily family, int count) {
             .EndMinute = (i * 11) % 60,
             .Encoder = i % 2,
             .Detail = J("あらすじ")};
-        RecorderReservation r = SeedReservation(family, state, seed);
-        r.RdNo = state.NextRdNo++;
-        state.Reservations.push_back(std::move(r));
+        AddSeededReservation(family, state, seed);
     }
     config.Initial = std::make_unique<RecorderState>(std::move(state));
     return std::make_unique<RecorderSim>(std::move(config));

@@ -717,32 +717,35 @@ void GuideSim::AddTvGuideChannels(TConfigChannelItems& channels, std::string_vie
     }
 }
 
-void GuideSim::AddCsAnalogChannels(TConfigChannelItems& channels) const {
-    for (const GuideSimCsGenre& g : options_.Layout.CsAnalog) {
+namespace {
+
+// A visible channel of kind `mode` for every station of `genres`, read from the list that
+// the flag `use` names.
+void AddCsChannels(TConfigChannelItems& channels, const std::vector<GuideSimCsGenre>& genres,
+                   int mode, unsigned char TConfigChannelItem::*use) {
+    for (const GuideSimCsGenre& g : genres) {
         for (const GuideSimStation& s : g.Channels) {
             TConfigChannelItem& c = channels.Add();
             c.Name = s.Name;
             c.ChannelEx = s.Number;
-            c.Mode = kKindCsAnalog;
+            c.Mode = mode;
             c.GenreName = TrimBlanks(g.Name);
-            c.UseCsAnalog = 1;
+            c.*use = 1;
             c.Visible = 1;
         }
     }
 }
 
+}  // namespace
+
+void GuideSim::AddCsAnalogChannels(TConfigChannelItems& channels) const {
+    AddCsChannels(channels, options_.Layout.CsAnalog, kKindCsAnalog,
+                  &TConfigChannelItem::UseCsAnalog);
+}
+
 void GuideSim::AddCsDigitalChannels(TConfigChannelItems& channels) const {
-    for (const GuideSimCsGenre& g : options_.Layout.CsDigital) {
-        for (const GuideSimStation& s : g.Channels) {
-            TConfigChannelItem& c = channels.Add();
-            c.Name = s.Name;
-            c.ChannelEx = s.Number;
-            c.Mode = kKindCsDigital;
-            c.GenreName = TrimBlanks(g.Name);
-            c.UseCsDigital = 1;
-            c.Visible = 1;
-        }
-    }
+    AddCsChannels(channels, options_.Layout.CsDigital, kKindCsDigital,
+                  &TConfigChannelItem::UseCsDigital);
 }
 
 // ---- EUC-JP ----

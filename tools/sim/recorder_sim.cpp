@@ -361,6 +361,12 @@ RecorderReservation SeedReservation(RecorderFamily family, const RecorderState& 
     return r;
 }
 
+void AddSeededReservation(RecorderFamily family, RecorderState& state, const RecorderSeed& seed) {
+    RecorderReservation r = SeedReservation(family, state, seed);
+    r.RdNo = state.NextRdNo++;
+    state.Reservations.push_back(std::move(r));
+}
+
 RecorderState DemoRecorderState(RecorderFamily family, const DateTime& today) {
     RecorderState s = DefaultRecorderState();
     auto date = [](const DateTime& d) {
@@ -401,11 +407,7 @@ RecorderState DemoRecorderState(RecorderFamily family, const DateTime& today) {
          .EndMinute = 30,
          .Genre = "0"},
     };
-    for (const RecorderSeed& seed : seeds) {
-        RecorderReservation r = SeedReservation(family, s, seed);
-        r.RdNo = s.NextRdNo++;
-        s.Reservations.push_back(std::move(r));
-    }
+    for (const RecorderSeed& seed : seeds) AddSeededReservation(family, s, seed);
     return s;
 }
 

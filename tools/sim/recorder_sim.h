@@ -104,6 +104,8 @@ struct RecorderSeed {
 };
 RecorderReservation SeedReservation(RecorderFamily family, const RecorderState& options,
                                     const RecorderSeed& seed);
+// SeedReservation added to `state` under the next free number.
+void AddSeededReservation(RecorderFamily family, RecorderState& state, const RecorderSeed& seed);
 
 // An urlencoded form body as a browser-facing device reads it: fields split at "&",
 // key and value at the first "=", "%XX" decoded and "+" read as a space.
