@@ -53,7 +53,11 @@ int Run(QApplication& app, const TPlatform& platform, const fs::path& exeFolder,
     // The main windows' reservation dialog (TRdRecSettingForm) is created here.
     QObject::connect(form.get(), &Form::Closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    TSignalCloser closer([&form] { form->close(); });
+    // A signal can still come in while the window is being destroyed (a message box about
+    // a file that could not be saved runs the event loop): there is nothing to close then.
+    TSignalCloser closer([&form] {
+        if (form) form->close();
+    });
     form->show();
     if (!cmd.Screenshot.empty()) ScheduleScreenshot(*form, cmd.Screenshot);
     int status = app.exec();

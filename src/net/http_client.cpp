@@ -249,6 +249,11 @@ THttpResult THttpThreadGet::Perform(const THttpRequest& request) {
     curl_easy_setopt(e, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(e, CURLOPT_PROXY, "");  // direct connection, whatever the environment says
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // A client destroyed while a host name is still being looked up must not wait for
+    // the lookup (it can take many seconds); the resolver thread is left to finish alone.
+#if LIBCURL_VERSION_NUM >= 0x075700  // 7.87
+    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
+#endif
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());

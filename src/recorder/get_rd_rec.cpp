@@ -142,6 +142,7 @@ void TGetRdRec::DeleteReservation(int index) {
 void TGetRdRec::DeleteAllReservations() {
     Index = 0;
     DeleteCount = 0;
+    deletePassCount_ = 0;
     StartJob(kDeleteAll.For(IsScriptModel()));
 }
 
@@ -227,11 +228,21 @@ bool TGetRdRec::RunLocalStep(int code) {
                 Steps.SetSteps(kNextEntry.For(script));
             }
             return true;
-        case RdStepLoopDeleteAll:
+        case RdStepLoopDeleteAll: {
+            // A pass after which the list is no shorter deleted nothing (the recorder keeps
+            // a reservation it is recording, say): it counts as a failure, or the passes
+            // would never end.
+            const bool deletedNothing = DeleteCount > 0 && Items.Count() >= deletePassCount_;
+            deletePassCount_ = Items.Count();
             Index = 0;
             ++DeleteCount;
             Steps.SetSteps(Items.Count() == 0 ? kAllDeleted : kNextDelete.For(script));
+            if (deletedNothing) {
+                Failed("a deletion pass removed nothing", RdStepLoopDeleteAll);
+                return false;
+            }
             return true;
+        }
         default:
             running_ = false;  // not a step of any job
             return false;
@@ -387,10 +398,10 @@ bool TGetRdRec::Handle(int code, std::string_view page) {
     return true;
 }
 
-// The retry rule: the same step again, unless this is the job's third failure.
-void TGetRdRec::Failed(std::string why) {
-    errorText_ = "step " + std::to_string(Steps.Current()) + " (" +
-                 SjisToUtf8(RdStepName(Steps.Current())) + "): " + why;
+// The retry rule: the current step again, unless this is the job's third failure.
+void TGetRdRec::Failed(std::string why, int code) {
+    if (code < 0) code = Steps.Current();
+    errorText_ = "step " + std::to_string(code) + " (" + SjisToUtf8(RdStepName(code)) + "): " + why;
     if (Retries > 1) {
         running_ = false;
         if (!Raise(OnEndMessage)) return;

@@ -136,7 +136,8 @@ public:
     void DeleteReservation(int index);
     // Deletes the first reservation until the list is empty. Works on the FrameNo and
     // Items of an earlier list read. OnMessage, OnDeleted (passes so far, from 0) per
-    // pass, then OnEndMessage, OnFinished, OnAllDeleted.
+    // pass, then OnEndMessage, OnFinished, OnAllDeleted. A pass that leaves the list as
+    // long as it was counts as a failure (the recorder refuses to delete).
     void DeleteAllReservations();
     // Reads the list, then the detail of the reservation at index into Items.
     // OnMessage, OnEndMessage, OnFinished, OnDetailRead.
@@ -183,7 +184,8 @@ private:
     void Request(int code);
     void Received(const SjisString& page);
     bool Answered();
-    void Failed(std::string why);
+    // `code`: the step that failed, when it is not the current one.
+    void Failed(std::string why, int code = -1);
     bool Handle(int code, std::string_view page);
     SjisString DetailQuery() const;
     bool Alive(const std::shared_ptr<bool>& token, unsigned serial) const {
@@ -205,5 +207,6 @@ private:
     bool waiting_ = false;
     bool running_ = false;
     bool bulkIndexFromList_ = false;  // EnterReservations: take Index from the next list read
+    int deletePassCount_ = 0;         // DeleteAllReservations: the list's count at the last pass
     std::string errorText_;
 };

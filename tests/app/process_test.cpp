@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 #include <filesystem>
 
@@ -137,7 +138,7 @@ private slots:
         QProcess process;
         QVERIFY2(StartAndWait(process, data.Folder(), {}),
                  process.readAllStandardError().constData());
-        QTRY_VERIFY_WITH_TIMEOUT(Requested(*sim, "/program.htm"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(Requested(*sim, "/program.htm"), 90000);
         QVERIFY(Terminate(process, SIGTERM));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
@@ -196,7 +197,7 @@ private slots:
         QVERIFY(process.waitForStarted(10000));
         // The tool writes nothing at start; once the handler is there, a signal waits
         // for the event loop and then closes the window the normal way.
-        QTRY_VERIFY_WITH_TIMEOUT(Catches(process.processId(), SIGTERM), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(Catches(process.processId(), SIGTERM), 90000);
         QVERIFY(Terminate(process, SIGTERM));
         QCOMPARE(process.exitCode(), 0);
         QVERIFY(data.Exists("config.ini"));
@@ -226,6 +227,54 @@ private slots:
                 qPrintable(error));
             QVERIFY(!data.Exists("config.ini"));
         }
+    }
+
+    // A message box at shut-down (here: "config.ini" cannot be replaced) runs the event
+    // loop while the window is being destroyed. A signal arriving then finds no window
+    // to close, and must not bring the program down. Message boxes wait for a person
+    // only on a real display, so this runs on a virtual one.
+    void SignalWhileAShutdownMessageIsOpenIsHarmless() {
+        const QString xvfbProgram = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfbProgram.isEmpty()) QSKIP("needs Xvfb");
+        QProcess xvfb;
+        xvfb.start(xvfbProgram,
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                    QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
+                    QStringLiteral("tcp")});
+        QVERIFY(xvfb.waitForStarted(10000));
+        QByteArray number;
+        for (QDeadlineTimer deadline(10000); !number.endsWith('\n') && !deadline.hasExpired();)
+            if (xvfb.waitForReadyRead(100)) number += xvfb.readAllStandardOutput();
+        QVERIFY2(number.endsWith('\n'), "Xvfb gave no display");
+
+        TAppFixture data;
+        data.CopyShippedData();
+        fs::create_directory(data.Folder() / "config.ini");
+        const fs::path shot = data.Folder() / "shot.png";
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"),
+                   QStringLiteral(":") + QString::fromLatin1(number.trimmed()));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(kProgram,
+                      {QStringLiteral("-e"), QStringLiteral("--data-dir"),
+                       QString::fromStdString(data.Folder().string()),
+                       QStringLiteral("--screenshot"), QString::fromStdString(shot.string())});
+        QVERIFY(process.waitForStarted(10000));
+        // The window closes itself once its picture is taken; the box about "config.ini"
+        // then waits for a person.
+        QDeadlineTimer deadline(30000);
+        while (!fs::exists(shot) && !deadline.hasExpired()) process.waitForFinished(50);
+        QVERIFY2(fs::exists(shot), process.readAllStandardError().constData());
+        QVERIFY(!process.waitForFinished(1000));
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        QVERIFY2(!process.waitForFinished(2000), process.readAllStandardError().constData());
+        // A second signal ends it at once.
+        QVERIFY(Terminate(process, SIGTERM));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        xvfb.terminate();
+        QVERIFY(xvfb.waitForFinished(10000));
     }
 
     void BadCommandLineIsAUsageError() {

@@ -1,15 +1,51 @@
 #include "net/http_client.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "sim/http_server.h"
 #include "store/headless_loop.h"
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// A host name whose lookup hangs until the test lets it go (or 5 s pass), as a slow or
+// unanswering name server makes it hang; every other name is looked up as usual.
+constexpr const char* kSlowLookupHost = "slow-lookup.invalid";
+struct SlowLookup {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
+    bool released = false;
+};
+SlowLookup slowLookup;
+
+}  // namespace
+
+// Replaces the C library's lookup for this test program (the HTTP library calls it on
+// its resolver thread).
+extern "C" int getaddrinfo(const char* node, const char* service, const struct addrinfo* hints,
+                           struct addrinfo** res) {
+    if (node && std::strcmp(node, kSlowLookupHost) == 0) {
+        std::unique_lock lock(slowLookup.mutex);
+        slowLookup.started = true;
+        slowLookup.changed.notify_all();
+        slowLookup.changed.wait_for(lock, 5s, [] { return slowLookup.released; });
+        return EAI_NONAME;
+    }
+    using Lookup = int (*)(const char*, const char*, const struct addrinfo*, struct addrinfo**);
+    static const auto real = reinterpret_cast<Lookup>(dlsym(RTLD_NEXT, "getaddrinfo"));
+    return real(node, service, hints, res);
+}
 
 namespace {
 
@@ -302,6 +338,25 @@ TEST_F(HttpClientTest, DestructionDuringATransferIsPromptAndSilent) {
     http.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     RunFor(200ms);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(HttpClientTest, DestructionDuringAHostLookupIsPrompt) {
+    http->Get(0, std::string("http://") + kSlowLookupHost, "", "", "", "x.htm");
+    {
+        std::unique_lock lock(slowLookup.mutex);
+        ASSERT_TRUE(slowLookup.changed.wait_for(lock, 10s, [] { return slowLookup.started; }));
+    }
+    auto start = std::chrono::steady_clock::now();
+    http.reset();
+    auto took = std::chrono::steady_clock::now() - start;
+    {
+        std::lock_guard lock(slowLookup.mutex);
+        slowLookup.released = true;
+    }
+    slowLookup.changed.notify_all();
+    EXPECT_LT(took, 2s);
+    RunFor(100ms);
     EXPECT_TRUE(events.empty());
 }
 

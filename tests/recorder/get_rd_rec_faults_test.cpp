@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "get_rd_rec_support.h"
+#include "sim/http_server.h"
 
 using namespace rdtest;
 
@@ -133,6 +134,27 @@ TEST_P(RdRecFaults, AStalePageNumberActsOnNothing) {
     ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.DeleteReservation(0); }));
     EXPECT_FALSE(h.Raised("Error")) << h.client.ErrorText();
     EXPECT_EQ(h.sim->Reservations().size(), 2u);
+}
+
+// A recorder that answers the delete page but keeps the reservation (one it is recording,
+// say): deleting everything ends with the failure instead of going round for ever.
+TEST_P(RdRecFaults, DeletingEverythingEndsWhenTheRecorderKeepsItsReservations) {
+    HttpServer keeping([this](const HttpRequest& r) {
+        if (r.Path.ends_with("/delete.htm")) return HttpResponse{200, {}, "<html></html>"};
+        return h.sim->Handle(r);
+    });
+    h.recorder.Port = keeping.Port();
+    ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.ReadList(); }));
+    h.events.clear();
+    h.client.DeleteAllReservations();
+    ASSERT_TRUE(h.Run(std::chrono::seconds(10))) << "still deleting";
+    EXPECT_EQ(h.events.back(), "Error");
+    EXPECT_EQ(h.events[h.events.size() - 2], "EndMessage");
+    EXPECT_FALSE(h.Raised("AllDeleted"));
+    EXPECT_EQ(h.client.Retries, 2);
+    EXPECT_NE(h.client.ErrorText().find("removed nothing"), std::string::npos)
+        << h.client.ErrorText();
+    EXPECT_EQ(h.sim->Reservations().size(), 3u);
 }
 
 // A detail read with no reservation at Index (the empty slot) reads nothing and ends well.
