@@ -96,6 +96,7 @@ bool TGetRdRec::Raise(const Event& event, Args&&... args) {
     const unsigned serial = serial_;
     const Event handler = event;  // the handler may replace the event while it runs
     handler(*this, std::forward<Args>(args)...);
+    if (!*token) return false;  // the handler destroyed this client: touch nothing of it
     return Alive(token, serial);
 }
 
@@ -380,7 +381,7 @@ bool TGetRdRec::Handle(int code, std::string_view page) {
                 const std::shared_ptr<bool> token = alive_;
                 const unsigned serial = serial_;
                 messages_.Show(MsgKind::Warning, J("チャンネル情報取得エラー"), "Tavimora");
-                if (!Alive(token, serial)) return false;
+                if (!*token || !Alive(token, serial)) return false;
             }
             break;
         case RdStepBasicInfo:
