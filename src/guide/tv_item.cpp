@@ -189,21 +189,9 @@ bool TDataTvDateTime::NextGuideSlot() {
     return true;
 }
 
-void TDataTvDateTime::ReadFrom(const TStringListEx& record) {
-    Yer = record.ReadInteger("Yer", Yer);
-    Mon = record.ReadInteger("Mon", Mon);
-    Day = record.ReadInteger("Day", Day);
-    Hou = record.ReadInteger("Hou", Hou);
-    Min = record.ReadInteger("Min", Min);
-}
+void TDataTvDateTime::ReadFrom(const TStringListEx& record) { ReadFields(record); }
 
-void TDataTvDateTime::WriteTo(TStringListEx& record) const {
-    record.WriteInteger("Yer", Yer);
-    record.WriteInteger("Mon", Mon);
-    record.WriteInteger("Day", Day);
-    record.WriteInteger("Hou", Hou);
-    record.WriteInteger("Min", Min);
-}
+void TDataTvDateTime::WriteTo(TStringListEx& record) const { WriteFields(record); }
 
 bool TDataTvDateTime::IsValidDateTime() const {
     return Yer >= 1 && Yer <= 9999 && DateTime{Yer, Mon, Day, Hou, Min, 0}.IsValid();

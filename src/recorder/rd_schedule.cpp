@@ -79,7 +79,6 @@ const SjisString& RootFolder() {
 // Weekday `w` (1..7) moved by `k` days, counted modulo 7.
 int ShiftWeekday(int w, int k) { return ((w - 1 + k) % 7 + 7) % 7 + 1; }
 
-
 // Whether the days of A and B agree when A's day is B's day plus k.
 bool DaysAgree(const TRdSchedulelDateTime& a, const TRdSchedulelDateTime& b, int k) {
     const bool aOnce = a.Mode == 0, bOnce = b.Mode == 0;
@@ -271,20 +270,12 @@ void TRdSchedulelDateTime::ToggleRepeat(const DateTime& today) {
 
 void TRdSchedulelDateTime::ReadFrom(const TStringListEx& r) {
     SetMode(r.ReadInteger("Mode", 0));
-    Yer = r.ReadInteger("Yer", Yer);
-    Mon = r.ReadInteger("Mon", Mon);
-    Day = r.ReadInteger("Day", Day);
-    Hou = r.ReadInteger("Hou", Hou);
-    Min = r.ReadInteger("Min", Min);
+    ReadFields(r);
 }
 
 void TRdSchedulelDateTime::WriteTo(TStringListEx& r) const {
     r.WriteInteger("Mode", Mode);
-    r.WriteInteger("Yer", Yer);
-    r.WriteInteger("Mon", Mon);
-    r.WriteInteger("Day", Day);
-    r.WriteInteger("Hou", Hou);
-    r.WriteInteger("Min", Min);
+    WriteFields(r);
 }
 
 // --- TRdSchedulelItem -------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "store/keyed.h"
 #include "store/sjis.h"
 
 namespace {
@@ -273,4 +274,20 @@ bool MinutesToReservation(const TDateTimeCtrl& start, int window, const TDateTim
         }
     }
     return false;
+}
+
+void TDateTimeCtrl::ReadFields(const TStringListEx& record) {
+    Yer = record.ReadInteger("Yer", Yer);
+    Mon = record.ReadInteger("Mon", Mon);
+    Day = record.ReadInteger("Day", Day);
+    Hou = record.ReadInteger("Hou", Hou);
+    Min = record.ReadInteger("Min", Min);
+}
+
+void TDateTimeCtrl::WriteFields(TStringListEx& record) const {
+    record.WriteInteger("Yer", Yer);
+    record.WriteInteger("Mon", Mon);
+    record.WriteInteger("Day", Day);
+    record.WriteInteger("Hou", Hou);
+    record.WriteInteger("Min", Min);
 }

@@ -9,6 +9,8 @@
 #include "store/datetime.h"
 #include "store/platform.h"
 
+class TStringListEx;
+
 class TDataTvItem;
 
 // Year, month, day, hour and minute, minute resolution. Programme and reservation
@@ -26,6 +28,11 @@ public:
         : Yer(year), Mon(month), Day(day), Hou(hour), Min(minute) {}
     virtual ~TDateTimeCtrl() = default;
     TDateTimeCtrl(const TDateTimeCtrl&) = default;
+
+    // The five fields under the keys "Yer", "Mon", "Day", "Hou", "Min" of a keyed record;
+    // a missing key keeps the field's value.
+    void ReadFields(const TStringListEx& record);
+    void WriteFields(TStringListEx& record) const;
     TDateTimeCtrl& operator=(const TDateTimeCtrl&) = default;
 
     void Assign(const TDateTimeCtrl& other);
