@@ -7,14 +7,14 @@
 #include <iostream>
 #include <memory>
 
-#include "app/main_form.h"
-#include "app/main_pro_form.h"
-#include "app/proc_form.h"
-#include "app/qt_platform.h"
-#include "app/qt_text.h"
+#include "app/simple_window.h"
+#include "app/guide_window.h"
+#include "ui/progress_window.h"
+#include "ui/qt_platform.h"
+#include "ui/qt_text.h"
 #include "app/run_mode.h"
-#include "app/signal_close.h"
-#include "backup/ui/form_rd_rec_backup.h"
+#include "app/signal_closer.h"
+#include "views/backup_window.h"
 
 namespace fs = std::filesystem;
 

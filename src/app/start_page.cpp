@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "store/files.h"
+#include "base/files.h"
 
 namespace fs = std::filesystem;
 

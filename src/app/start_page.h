@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "store/sjis.h"
+#include "base/text_encoding.h"
 
 // The text with the character after the first "zaridi_pci_" set to the digit
 // '1' + bannerIndex (0..7), and, when imageSource is given, the first search-engine

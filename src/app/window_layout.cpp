@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <string>
 
-#include "store/data_store.h"
-#include "store/files.h"
+#include "records/settings_file.h"
+#include "base/files.h"
 
 void WriteWindowRecord(TStringListEx& record, std::string_view key, const TWindowRecord& window) {
     TStringListEx fields;

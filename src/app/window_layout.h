@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/keyed.h"
+#include "base/keyed_record.h"
 
 class QWidget;
 class TDataSave;

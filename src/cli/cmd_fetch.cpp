@@ -6,7 +6,7 @@
 
 #include "cli/cli.h"
 #include "net/http_client.h"
-#include "store/headless_loop.h"
+#include "runtime/headless_loop.h"
 
 namespace {
 

@@ -11,18 +11,18 @@
 #include <vector>
 
 #include "cli/guide_verbs.h"
-#include "guide/get_address.h"
-#include "guide/get_channel.h"
-#include "guide/tv_cache.h"
-#include "guide/tv_schedule.h"
-#include "store/channel.h"
-#include "store/config.h"
-#include "store/data_store.h"
-#include "store/datetime_ctrl.h"
-#include "store/files.h"
-#include "store/headless_loop.h"
-#include "store/keyed.h"
-#include "store/shared_objects.h"
+#include "guide/area_discovery.h"
+#include "guide/channel_discovery.h"
+#include "guide/guide_cache.h"
+#include "guide/reading_driver.h"
+#include "records/channel_table.h"
+#include "records/configuration.h"
+#include "records/settings_file.h"
+#include "base/field_date_time.h"
+#include "base/files.h"
+#include "runtime/headless_loop.h"
+#include "base/keyed_record.h"
+#include "runtime/shared_objects.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "cli/guide_verbs.h"
-#include "guide/genru.h"
-#include "guide/search.h"
-#include "guide/tv_cache.h"
-#include "store/channel.h"
-#include "store/datetime_ctrl.h"
-#include "store/files.h"
-#include "store/headless_loop.h"
-#include "store/keyed.h"
+#include "records/genres.h"
+#include "guide/programme_filter.h"
+#include "guide/guide_cache.h"
+#include "records/channel_table.h"
+#include "base/field_date_time.h"
+#include "base/files.h"
+#include "runtime/headless_loop.h"
+#include "base/keyed_record.h"
 
 namespace fs = std::filesystem;
 

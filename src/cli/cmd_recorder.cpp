@@ -9,15 +9,16 @@
 #include <system_error>
 #include <vector>
 
-#include "backup/rd_rec_backup.h"
+#include "backup/backup_procedure.h"
 #include "cli/cli.h"
 #include "net/http_client.h"
-#include "recorder/get_rd_rec.h"
-#include "store/data_store.h"
-#include "store/files.h"
-#include "store/headless_loop.h"
-#include "store/keyed.h"
-#include "store/rd_define.h"
+#include "recorder/recorder_client.h"
+#include "records/definitions_file.h"
+#include "records/settings_file.h"
+#include "base/files.h"
+#include "runtime/headless_loop.h"
+#include "base/keyed_record.h"
+#include "records/recorder_models.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "net/scan.h"
+#include "net/page_scanning.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "store/platform.h"
-#include "store/sjis.h"
+#include "base/platform.h"
+#include "base/text_encoding.h"
 
 // An address taken apart: "http://host:8080/dir/page.htm?a=1#top".
 struct THttpUrlParts {

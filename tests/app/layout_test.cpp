@@ -1,12 +1,12 @@
 #include <QMainWindow>
 #include <QtTest>
 
-#include "app/main_form.h"
-#include "app/main_pro_form.h"
+#include "app/simple_window.h"
+#include "app/guide_window.h"
 #include "app/window_layout.h"
 #include "app_fixture.h"
-#include "store/data_store.h"
-#include "store/shared_objects.h"
+#include "records/settings_file.h"
+#include "runtime/shared_objects.h"
 
 namespace {
 

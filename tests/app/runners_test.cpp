@@ -8,20 +8,20 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/main_form.h"
-#include "app/main_pro_form.h"
-#include "app/proc_form.h"
-#include "app/qt_text.h"
-#include "app/rd_rec_list.h"
+#include "app/simple_window.h"
+#include "app/guide_window.h"
+#include "ui/progress_window.h"
+#include "ui/qt_text.h"
+#include "views/reservation_summary.h"
 #include "app_fixture.h"
 #include "app_seams.h"
-#include "guide/tv_cache.h"
-#include "guide/tv_item.h"
-#include "guide/tv_schedule.h"
-#include "recorder/rd_schedules.h"
+#include "guide/guide_cache.h"
+#include "records/programme.h"
+#include "guide/reading_driver.h"
+#include "recorder/runners.h"
 #include "sim/guide_sim.h"
-#include "store/config.h"
-#include "store/shared_objects.h"
+#include "records/configuration.h"
+#include "runtime/shared_objects.h"
 #include "widget_support.h"
 
 namespace {

@@ -1,16 +1,18 @@
-#include "store/shared_objects.h"
+#include "runtime/shared_objects.h"
 
 #include <QtTest>
 #include <filesystem>
 
 #include "../support/fakes.h"
 #include "app_fixture.h"
-#include "guide/search.h"
-#include "guide/tv_cache.h"
-#include "store/config.h"
-#include "store/data_store.h"
-#include "store/datetime_ctrl.h"
-#include "store/rd_define.h"
+
+#include "guide/guide_cache.h"
+#include "records/configuration.h"
+#include "records/settings_file.h"
+#include "base/field_date_time.h"
+#include "records/list_columns.h"
+#include "records/recorder_models.h"
+#include "records/search_engines.h"
 
 namespace {
 

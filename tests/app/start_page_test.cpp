@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app_fixture.h"
-#include "store/files.h"
+#include "base/files.h"
 
 namespace {
 

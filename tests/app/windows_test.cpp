@@ -14,17 +14,17 @@
 #include <QTextBrowser>
 #include <QtTest>
 
-#include "app/frame_web.h"
-#include "app/main_form.h"
-#include "app/main_pro_form.h"
-#include "app/proc_form.h"
-#include "app/qt_text.h"
-#include "app/version_form.h"
+#include "app/browser_pane.h"
+#include "app/simple_window.h"
+#include "app/guide_window.h"
+#include "ui/progress_window.h"
+#include "ui/qt_text.h"
+#include "app/about_dialog.h"
 #include "app_fixture.h"
-#include "backup/ui/form_rd_rec_backup.h"
-#include "store/config.h"
-#include "store/rd_define.h"
-#include "store/shared_objects.h"
+#include "views/backup_window.h"
+#include "records/configuration.h"
+#include "records/recorder_models.h"
+#include "runtime/shared_objects.h"
 #include "widget_support.h"
 
 namespace {

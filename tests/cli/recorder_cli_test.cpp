@@ -7,9 +7,9 @@
 
 #include "fakes.h"
 #include "process.h"
-#include "recorder/rd_schedule.h"
+#include "records/reservation.h"
 #include "sim/recorder_sim.h"
-#include "store/files.h"
+#include "base/files.h"
 
 namespace fs = std::filesystem;
 

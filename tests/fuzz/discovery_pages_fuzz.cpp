@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "guide/get_address.h"
-#include "guide/get_channel.h"
+#include "guide/area_discovery.h"
+#include "guide/channel_discovery.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view page(reinterpret_cast<const char*>(data), size);

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "guide/get_tv.h"
-#include "guide/get_tv_cs.h"
-#include "guide/sjis_text.h"
-#include "store/channel.h"
-#include "store/headless_loop.h"
+#include "guide/terrestrial_reader.h"
+#include "guide/cs_readers.h"
+#include "base/sjis_text.h"
+#include "records/channel_table.h"
+#include "runtime/headless_loop.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "net/scan.h"
+#include "base/sjis_text.h"
+#include "net/page_scanning.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);

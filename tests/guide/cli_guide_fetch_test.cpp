@@ -14,7 +14,7 @@
 
 #include "driver_rig.h"
 #include "process.h"
-#include "store/files.h"
+#include "base/files.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <sstream>
 
 #include "fakes.h"
-#include "guide/tv_cache.h"
+#include "guide/guide_cache.h"
 #include "guide_support.h"
 #include "process.h"
-#include "store/files.h"
+#include "base/files.h"
 
 namespace fs = std::filesystem;
 

@@ -7,10 +7,10 @@
 #include <set>
 
 #include "fakes.h"
-#include "guide/get_address.h"
-#include "guide/get_channel.h"
+#include "guide/area_discovery.h"
+#include "guide/channel_discovery.h"
 #include "sim/guide_sim.h"
-#include "store/datetime_ctrl.h"
+#include "base/field_date_time.h"
 
 namespace {
 

@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "fakes.h"
-#include "guide/genru.h"
-#include "guide/sjis_text.h"
-#include "guide/tv_cache.h"
-#include "guide/tv_schedule.h"
+#include "records/genres.h"
+#include "base/sjis_text.h"
+#include "guide/guide_cache.h"
+#include "guide/reading_driver.h"
 #include "sim/guide_sim.h"
-#include "store/config.h"
-#include "store/data_store.h"
-#include "store/datetime_ctrl.h"
-#include "store/rd_define.h"
+#include "records/configuration.h"
+#include "records/settings_file.h"
+#include "base/field_date_time.h"
+#include "records/recorder_models.h"
 
 // One programme as the comparison sees it: channel index, start and stop (minutes),
 // title.

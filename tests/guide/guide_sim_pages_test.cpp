@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "guide/sjis_text.h"
-#include "net/scan.h"
+#include "base/sjis_text.h"
+#include "net/page_scanning.h"
 #include "sim/guide_sim.h"
-#include "store/keyed.h"
+#include "base/keyed_record.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "fakes.h"
 #include "process.h"
 #include "sim/http_server.h"
-#include "store/sjis.h"
+#include "base/text_encoding.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "sim/http_server.h"
-#include "store/headless_loop.h"
+#include "runtime/headless_loop.h"
 
 using namespace std::chrono_literals;
 

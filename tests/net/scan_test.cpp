@@ -1,4 +1,5 @@
-#include "net/scan.h"
+#include "base/sjis_text.h"
+#include "net/page_scanning.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>

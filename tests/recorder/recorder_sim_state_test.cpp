@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "get_rd_rec_support.h"
+#include "client_support.h"
 #include "process.h"
 #include "sim/recorder_sim.h"
-#include "store/files.h"
+#include "base/files.h"
 
 using namespace rdtest;
 

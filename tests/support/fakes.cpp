@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <random>
 
-#include "store/files.h"
+#include "base/files.h"
 
 class ManualTimers::Timer final : public ITimer {
 public:

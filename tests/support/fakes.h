@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "store/headless_loop.h"
-#include "store/platform.h"
+#include "runtime/headless_loop.h"
+#include "base/platform.h"
 
 // A clock that says what the test sets.
 class FakeClock final : public IClock {

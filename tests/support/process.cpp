@@ -9,7 +9,7 @@
 
 #include <chrono>
 
-#include "store/files.h"
+#include "base/files.h"
 
 extern char** environ;
 

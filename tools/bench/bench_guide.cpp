@@ -9,13 +9,13 @@
 #include <random>
 #include <vector>
 
-#include "guide/genru.h"
-#include "guide/search.h"
-#include "guide/tv_cache.h"
-#include "store/channel.h"
-#include "store/datetime_ctrl.h"
-#include "store/files.h"
-#include "store/platform.h"
+#include "records/genres.h"
+#include "guide/programme_filter.h"
+#include "guide/guide_cache.h"
+#include "records/channel_table.h"
+#include "base/field_date_time.h"
+#include "base/files.h"
+#include "base/platform.h"
 
 namespace fs = std::filesystem;
 

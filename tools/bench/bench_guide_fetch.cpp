@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "sim/guide_sim.h"
-#include "store/channel.h"
-#include "store/data_store.h"
-#include "store/files.h"
-#include "store/keyed.h"
-#include "store/platform.h"
+#include "records/channel_table.h"
+#include "records/settings_file.h"
+#include "base/files.h"
+#include "base/keyed_record.h"
+#include "base/platform.h"
 
 extern char** environ;
 

@@ -3,10 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "guide/get_tv.h"
+#include "guide/terrestrial_reader.h"
 #include "sim/guide_sim.h"
-#include "store/channel.h"
-#include "store/headless_loop.h"
+#include "records/channel_table.h"
+#include "runtime/headless_loop.h"
 
 namespace {
 

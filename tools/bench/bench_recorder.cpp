@@ -5,12 +5,12 @@
 
 #include <memory>
 
-#include "recorder/get_rd_rec.h"
-#include "recorder/get_rd_rec_pages.h"
-#include "recorder/get_rd_rec_script.h"
+#include "recorder/recorder_client.h"
+#include "recorder/frame_pages.h"
+#include "recorder/script_pages.h"
 #include "sim/recorder_sim.h"
-#include "store/headless_loop.h"
-#include "store/rd_item.h"
+#include "runtime/headless_loop.h"
+#include "records/recorders.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "net/scan.h"
-#include "store/sjis.h"
+#include "net/page_scanning.h"
+#include "base/text_encoding.h"
 
 namespace {
 

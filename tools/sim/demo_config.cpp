@@ -10,17 +10,18 @@
 #include <system_error>
 #include <vector>
 
-#include "guide/genru.h"
-#include "guide/get_tv_standerd.h"
+#include "records/genres.h"
+#include "guide/guide_reader.h"
 #include "sim/guide_sim.h"
 #include "sim/sim.h"
-#include "store/channel.h"
-#include "store/config.h"
-#include "store/data_store.h"
-#include "store/files.h"
-#include "store/keyed.h"
-#include "store/rd_define.h"
-#include "store/rd_item.h"
+#include "records/channel_table.h"
+#include "records/configuration.h"
+#include "records/definitions_file.h"
+#include "records/settings_file.h"
+#include "base/files.h"
+#include "base/keyed_record.h"
+#include "records/recorder_models.h"
+#include "records/recorders.h"
 
 namespace fs = std::filesystem;
 

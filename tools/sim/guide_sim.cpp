@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "guide/sjis_text.h"
+#include "base/sjis_text.h"
 #include "sim/sim_text.h"
-#include "store/channel.h"
+#include "records/channel_table.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "guide/get_tv_standerd.h"
+#include "guide/guide_reader.h"
 #include "sim/http_server.h"
-#include "store/datetime.h"
-#include "store/sjis.h"
+#include "base/date_time.h"
+#include "base/text_encoding.h"
 
 class TConfigChannelItems;
 

@@ -7,7 +7,7 @@
 
 #include "sim/guide_sim.h"
 #include "sim/sim.h"
-#include "store/platform.h"
+#include "base/platform.h"
 
 namespace {
 

@@ -9,10 +9,11 @@
 
 #include "sim/recorder_sim.h"
 #include "sim/sim.h"
-#include "store/data_store.h"
-#include "store/files.h"
-#include "store/keyed.h"
-#include "store/platform.h"
+#include "records/definitions_file.h"
+#include "records/settings_file.h"
+#include "base/files.h"
+#include "base/keyed_record.h"
+#include "base/platform.h"
 
 namespace fs = std::filesystem;
 

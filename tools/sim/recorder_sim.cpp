@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "sim/sim_text.h"
-#include "store/files.h"
-#include "store/keyed.h"
+#include "base/files.h"
+#include "base/keyed_record.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "sim/http_server.h"
-#include "store/datetime.h"
-#include "store/rd_define.h"
-#include "store/sjis.h"
+#include "base/date_time.h"
+#include "records/recorder_models.h"
+#include "base/text_encoding.h"
 
 enum class RecorderFamily { Frame, Script };
 

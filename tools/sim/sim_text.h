@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "store/sjis.h"
+#include "base/text_encoding.h"
 
 // The program decodes "&lt;", "&gt;" and "&amp;" on every page, so the emulators encode
 // those three characters (never Shift-JIS trail bytes) in what they serve.

@@ -1,0 +1,168 @@
+#include "app/guide_window.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include "app/browser_pane.h"
+#include "ui/qt_text.h"
+#include "views/reservation_summary.h"
+#include "app/about_dialog.h"
+#include "guide/guide_cache.h"
+#include "recorder/runners.h"
+#include "records/configuration.h"
+#include "runtime/shared_objects.h"
+
+namespace {
+
+QWidget* AddTab(QTabWidget& tabs, const char* name, const char* caption) {
+    auto* sheet = new QWidget(&tabs);
+    sheet->setObjectName(name);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    tabs.addTab(sheet, QJ(caption));
+    return sheet;
+}
+
+QAction* AddItem(QMenu& menu, const char* name, const char* caption) {
+    QAction* item = menu.addAction(QJ(caption));
+    item->setObjectName(name);
+    return item;
+}
+
+}  // namespace
+
+TMainProForm::TMainProForm(const TPlatform& platform, std::filesystem::path fallbackFolder,
+                           QWidget* parent)
+    : TShellForm(platform, std::move(fallbackFolder), {"TvProForm", "TvPro"}, 81, parent) {
+    setObjectName("MainProForm");
+    BuildDesign();
+    FormCreate();
+}
+
+TMainProForm::~TMainProForm() {
+    // The job runners stop first (each runner stopped, polling timer off), then the views
+    // go in this order: timeline panel, recorder panel, web frame, guide frame; the shared
+    // objects last. (The plain reservation list keeps only indexes and goes with the
+    // window.)
+    StopRunners();
+    webFrame_.reset();
+    FreeShared();
+}
+
+void TMainProForm::BuildDesign() {
+    setFont(FormFont(12));
+    setGeometry(40, 40, 1000, 700);
+    setWindowState(Qt::WindowMaximized);
+
+    QMenuBar* mMenu = menuBar();
+    mMenu->setObjectName("MMenu");
+    QMenu* file = mMenu->addMenu(QJ("ファイル(&F)"));
+    file->setObjectName("MenuFile");
+    QAction* itemExit = AddItem(*file, "ItemExit", "終了(&X)");
+    connect(itemExit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* tools = mMenu->addMenu(QJ("ツール(&T)"));
+    tools->setObjectName("MenuTool");
+    // Each waits for its dialog: the settings window, and the display-items dialog in
+    // list mode and in grid mode.
+    // ItemSettingClick: OpenSettings in edit mode, then SettingsAccepted with its mask.
+    AddItem(*tools, "ItemSetting", "環境オプション")->setEnabled(false);
+    AddItem(*tools, "ItemTvListCfg", "ＴＶ番組表示項目設定")->setEnabled(false);
+    AddItem(*tools, "ItemTvSchConfig", "新聞形式項目設定")->setEnabled(false);
+
+    QMenu* help = mMenu->addMenu(QJ("ヘルプ(&H)"));
+    help->setObjectName("MenuHelp");
+    QAction* itemVersion = AddItem(*help, "ItemVersion", "バージョン情報(&V)");
+    connect(itemVersion, &QAction::triggered, this, &TMainProForm::ItemVersionClick);
+
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    pCtrl_ = new QTabWidget(client);
+    pCtrl_->setObjectName("PCtrl");
+    tabSheetTv_ = AddTab(*pCtrl_, "TabSheetTv", "番組表");
+    tabSheetRd_ = AddTab(*pCtrl_, "TabSheetRd", "ＲＤ本体");
+    tabSheetWeb_ = AddTab(*pCtrl_, "TabSheetWeb", "ブラウザ");
+    panelRecSchedule_ = new QWidget(client);
+    panelRecSchedule_->setObjectName("PanelRecSchedule");
+    auto* scheduleLayout = new QVBoxLayout(panelRecSchedule_);
+    scheduleLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pCtrl_, 1);
+    layout->addWidget(panelRecSchedule_);
+    layout->addWidget(panelWeb_);
+    setCentralWidget(client);
+}
+
+void TMainProForm::FormCreate() {
+    StartShared();
+    Shared().DataTvItems->Load();  // "tvguide.txt", in timer slices
+    // The guide driver's messages are not shown by this window.
+    // The guide frame (programme list and grid) fills TabSheetTv here and its
+    // selected-programme and reservation-select callbacks are hooked; until then the
+    // tab tells how many programmes the guide holds.
+    labelTvCount_ = new QLabel(tabSheetTv_);
+    labelTvCount_->setObjectName("LabelTvCount");
+    labelTvCount_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    labelTvCount_->setMargin(8);
+    tabSheetTv_->layout()->addWidget(labelTvCount_);
+    FollowProgrammeCount(*labelTvCount_);
+    RestoreLayout(nullptr);  // the guide frame's list takes the old "TvPro" columns
+    webFrame_ = std::make_unique<TFrameWeb>(tabSheetWeb_);
+    tabSheetWeb_->layout()->addWidget(webFrame_.get());
+    HookRunners();
+    // The recorder panel fills TabSheetRd (a plain list of every recorder's reservations
+    // until then) and the timeline panel PanelRecSchedule.
+    rdRecList_ = new TRdRecListView(tabSheetRd_);
+    tabSheetRd_->layout()->addWidget(rdRecList_);
+    RefreshStartPage();
+    if (FirstRun()) {
+        // The settings wizard runs here: OpenSettings in wizard mode; accepted, guide
+        // reading restarts; cancelled, the window closes and the program ends. Until it
+        // exists the defaults the configuration wrote stand, and "config.ini" is written
+        // at shut-down.
+    }
+}
+
+void TMainProForm::FormShow() {
+    pCtrl_->setCurrentWidget(tabSheetTv_);
+    // From here on the guide sites and then the recorders are contacted.
+    SwitchGuideReadingOn();
+    StartRunners();
+    // The guide frame is prepared here; the recorder and timeline panels are refreshed.
+    rdRecList_->Fill(*Shared().RdSchedules);
+    ShowStartPage();
+    // The reservation dialog's OnOverlap and OnDateTimeChange are hooked here.
+}
+
+void TMainProForm::FormClose() { StoreLayout(nullptr); }
+
+void TMainProForm::RdListChanged(int rdIndex) {
+    // The recorder's tab comes to the front once the recorder panel has tabs; the
+    // programme list's marks and the grid are redrawn with it.
+    rdRecList_->FillRecorder(*Shared().RdSchedules, rdIndex);
+}
+
+void TMainProForm::SettingsAccepted(unsigned char changes) {
+    // The guide frame resets both search filters and refreshes its list and grid too.
+    if (changes & kConfigChannels) RestartGuideReading();
+    StartRunners();
+    rdRecList_->Fill(*Shared().RdSchedules);
+}
+
+void TMainProForm::ItemVersionClick() {
+    TVersionForm form;
+    form.exec();
+}
+
+void TMainProForm::ShowWebSearch(const SjisString& address, const SjisString& imageSource) {
+    RefreshStartPage(imageSource);
+    ShowStartPage();
+    webFrame_->Navigate(address);
+    pCtrl_->setCurrentWidget(tabSheetWeb_);
+    webFrame_->WebBrowser().setFocus();
+}

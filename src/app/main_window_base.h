@@ -1,0 +1,116 @@
+#pragma once
+// What both main windows share: the shared objects for the window's life, the
+// start-page strip, the window layout, the link to the progress window, the job
+// runners' start, stop and events, guide reading, and a signal when the window has
+// closed (which ends the program).
+
+#include <QMainWindow>
+#include <QPointer>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "base/broadcast.h"
+#include "app/window_layout.h"
+#include "base/field_date_time.h"
+#include "base/platform.h"
+
+class QLabel;
+class QTextBrowser;
+class TProcForm;
+class TSharedObjectsScope;
+
+class TShellForm : public QMainWindow {
+    Q_OBJECT
+public:
+    ~TShellForm() override;
+    TShellForm(const TShellForm&) = delete;
+    TShellForm& operator=(const TShellForm&) = delete;
+
+    // The progress window exists only after the main window; main hands it over
+    // before the window is shown.
+    void SetProgressForm(TProcForm* form);
+    TProcForm* ProgressForm() const;
+
+    const std::filesystem::path& Folder() const { return platform_.Folder; }
+    const std::filesystem::path& FallbackFolder() const { return fallbackFolder_; }
+    const TPlatform& Platform() const { return platform_; }
+    // "config.ini" did not exist when the window was created.
+    bool FirstRun() const { return firstRun_; }
+
+    QWidget& PanelWeb() { return *panelWeb_; }
+    QTextBrowser& StartPageBrowser() { return *webBrowser1_; }
+
+    // What accepted settings lead to (OpenSettings returned true with `changes`, the
+    // change mask): a new channel table restarts guide reading; the job runners are
+    // rebuilt from the recorder list and restarted whatever changed.
+    virtual void SettingsAccepted(unsigned char changes) = 0;
+
+signals:
+    // The window accepted its close: the program ends.
+    void Closed();
+
+protected:
+    TShellForm(const TPlatform& platform, std::filesystem::path fallbackFolder, TLayoutKeys keys,
+               int panelWebHeight, QWidget* parent);
+
+    // Creation: the shared objects; first-run state. Throws what the start-up throws.
+    void StartShared();
+    // Destruction: frees the shared objects. Call after the views are gone.
+    void FreeShared();
+
+    // Rewrites "default.htm" (with the engine image when given). A start page that
+    // cannot be read or written leaves the strip empty rather than stopping the program.
+    void RefreshStartPage(const std::optional<SjisString>& imageSource = std::nullopt);
+    // Shows "default.htm" in the strip, which is visible only with "VisibleCM" set.
+    void ShowStartPage();
+
+    // Layout of the window and (for a window with a list) its columns.
+    bool RestoreLayout(std::vector<TColumnLayout>* columns);
+    void StoreLayout(const std::vector<TColumnLayout>* columns);
+
+    // Job runners. Creation hooks their events (to RdListChanged / RdDetailChanged);
+    // showing links the progress window, rebuilds them from the recorder list and starts
+    // them; destruction stops them and unhooks everything before the views go.
+    void HookRunners();
+    void StartRunners();
+    void StopRunners();
+    // A recorder's reservation list has been read.
+    virtual void RdListChanged(int rdIndex) = 0;
+    // The detail of a reservation asked for a change has been read.
+    void ChangeReservation(int rdIndex, int itemIndex);
+
+    // Guide reading: on at the first show; restarted from today with an empty cache
+    // after the channel table changed.
+    void SwitchGuideReadingOn();
+    void RestartGuideReading();
+    // `label` shows "番組数: N" and follows the guide cache from now on.
+    void FollowProgrammeCount(QLabel& label);
+
+    // Handlers of the concrete window.
+    virtual void FormShow() = 0;
+    virtual void FormClose() = 0;
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+    QWidget* panelWeb_;
+    QTextBrowser* webBrowser1_;
+
+private:
+    TPlatform platform_;
+    std::filesystem::path fallbackFolder_;
+    TLayoutKeys keys_;
+    std::unique_ptr<TSharedObjectsScope> shared_;
+    void UpdateProgrammeCount();
+
+    QPointer<TProcForm> procForm_;
+    QPointer<QLabel> programmeCount_;
+    // The cache announces each programme added and its clearing; the label follows
+    // them at most a few times a second.
+    TMultiEventReceive programmeAdded_;
+    TMultiEventReceive programmesCleared_;
+    bool countPending_ = false;
+    bool firstRun_ = false;
+    bool shown_ = false;
+};

@@ -1,0 +1,63 @@
+#pragma once
+// The simple main window ("-e"): one programme list with a filter bar, the
+// reservation list and the start page.
+
+#include "app/main_window_base.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class TRdRecListView;
+
+class TMainForm final : public TShellForm {
+    Q_OBJECT
+public:
+    // Creation runs the start-up; throws FileError when "define.ini" is missing.
+    TMainForm(const TPlatform& platform, std::filesystem::path fallbackFolder,
+              QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    QTabWidget& PCtrl() { return *pCtrl_; }
+    // A line of the operation log: "hh:mm:ss|text".
+    void AppendDebugLog(const SjisString& text);
+    // The reservations of every recorder ("予約一覧").
+    TRdRecListView& RdRecList() { return *rdRecList_; }
+    QLabel& LabelTvCount() { return *labelTvCount_; }
+
+    void SettingsAccepted(unsigned char changes) override;
+    // "予約解除": after the user's confirmation, the selected reservation's recorder
+    // starts deleting it.
+    void BBtnRecDelClick();
+
+private:
+    void BuildDesign();
+    void FormCreate();
+    void FormShow() override;
+    void FormClose() override;
+    void RdListChanged(int rdIndex) override;
+    void FillCombos();
+    void FillChannelCombo();
+    void RecSelectionChanged();
+
+    QTabWidget* pCtrl_;
+    QWidget* tabSheetTvList_;
+    QWidget* tabSheetRdRecList_;
+    QWidget* tabSheetLog_;
+    QWidget* panelTvList_;
+    QPlainTextEdit* memoComment_;
+    QPlainTextEdit* memoDebugLog_;
+    QPushButton* btnEnter_;
+    QComboBox* cBoxJanru_;
+    QComboBox* cBoxChannel_;
+    QComboBox* cBoxTimeRect_;
+    QComboBox* cBoxNewEnd_;
+    QLineEdit* editSearch_;
+    QPushButton* bBtnRecDel_;
+    QPushButton* bBtnRecChange_;
+    QWidget* panelRdRecList_;
+    TRdRecListView* rdRecList_ = nullptr;
+    QLabel* labelTvCount_ = nullptr;
+};

@@ -1,0 +1,106 @@
+#pragma once
+// The reservation backup tool without its window: a recorder's reservations into a
+// reservation file (action 0), or a file's reservations into a recorder, replacing what
+// it holds (action 1) or behind it (action 2). The window shows the progress, the
+// messages and the result; this class drives the two recorder clients.
+//
+// The target client is fresh for every load: it knows neither the recorder's page
+// number nor its list, and deleting every reservation works on both, while a bulk entry
+// numbers its slots from the list's count. So a load first reads the target's list
+// (frame check, list, option lists); only then action 1 deletes every reservation and
+// enters the file's ones from slot 0, and action 2 enters them behind the reservations
+// the recorder holds. A recorder that cannot be read is left untouched.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "recorder/recorder_client.h"
+#include "base/platform.h"
+#include "records/recorders.h"
+
+class TRdDefineItems;
+
+// Values of the action list, in its order.
+enum class TRdBackupAction : int { SaveToFile = 0, LoadAsNew = 1, LoadInAddition = 2 };
+
+// One side's recorder as the window's fields give it.
+struct TRdBackupRecorder {
+    int ModelIndex = -1;  // in the model list
+    SjisString Host;      // address with scheme ("http://RD-XS40"), may carry ":port"
+    int Port = 80;
+    SjisString User;
+    SjisString Password;
+    bool EnablePassword = false;  // the record's flag; user and password are always sent
+};
+
+class TRdRecBackup final {
+public:
+    // `models` must outlive the tool; `messages` shows the client's own warning.
+    TRdRecBackup(const TRdDefineItems& models, IDispatcher& dispatcher, IMessageBox& messages);
+    ~TRdRecBackup();
+    TRdRecBackup(const TRdRecBackup&) = delete;
+    TRdRecBackup& operator=(const TRdRecBackup&) = delete;
+
+    // Copies a side into its client: the model definition and the recorder record.
+    // False (nothing changed) when the model index is not in the list.
+    bool SetSource(const TRdBackupRecorder& recorder);
+    bool SetTarget(const TRdBackupRecorder& recorder);
+
+    // Action 0: reads every reservation with its detail from the source recorder, then
+    // writes them to `file` (atomically: a failure leaves the old file as it was).
+    // False when a run is going on.
+    bool StartSave(const std::filesystem::path& file);
+    // Actions 1 and 2 with the reservations of a file. False when a run is going on or
+    // the list is empty.
+    bool StartLoad(const TRdScheduleItems& fromFile, bool replace);
+    bool Start(TRdBackupAction action, const std::filesystem::path& file,
+               const TRdScheduleItems& fromFile);
+    bool Running() const { return phase_ != Phase::Idle; }
+
+    TGetRdRec& SourceClient() { return *source_; }
+    TGetRdRec& TargetClient() { return *target_; }
+    const TDataRdItem& SourceRecorder() const { return *sourceRecorder_; }
+    const TDataRdItem& TargetRecorder() const { return *targetRecorder_; }
+    // The reservations the target recorder held when the last load read its list.
+    int TargetHeld() const { return total_; }
+
+    // Progress text for the progress window (the window disables itself), and its end.
+    std::function<void(const SjisString& text)> OnMessage;
+    std::function<void()> OnEndMessage;
+    // The bar: `position` of `count`. Restarts at 0 for each phase (details read,
+    // deletion passes, reservations entered).
+    std::function<void(int position, int count)> OnProgress;
+    // The run succeeded: action 0 with the text to show, loads with an empty text (no
+    // message box).
+    std::function<void(const SjisString& text)> OnCompleted;
+    // The run failed: the model name of the failing client + "の処理中にエラーが発生しました。",
+    // or the file could not be written.
+    std::function<void(const SjisString& text)> OnFailed;
+    // Why the last run failed, for logs (not for users).
+    const std::string& ErrorText() const { return errorText_; }
+
+private:
+    enum class Phase : std::uint8_t { Idle, Saving, Reading, Deleting, Entering };
+    bool Assign(const TRdBackupRecorder& from, TGetRdRec& client, TDataRdItem& record);
+    void Connect(TGetRdRec& client);
+    void Progress(int position, int count);
+    void Succeed(const SjisString& text);
+    void Fail(const SjisString& text, std::string why);
+    void TargetRead();
+    void EnterFileReservations();
+
+    const TRdDefineItems& models_;
+    std::unique_ptr<TDataRdItem> sourceRecorder_;
+    std::unique_ptr<TDataRdItem> targetRecorder_;
+    std::unique_ptr<TGetRdRec> source_;
+    std::unique_ptr<TGetRdRec> target_;
+    TRdScheduleItems fromFile_;   // the reservations being loaded
+    std::filesystem::path file_;  // the file being saved
+    Phase phase_ = Phase::Idle;
+    bool replace_ = false;
+    int total_ = 0;    // reservations on the recorder before deleting
+    int entered_ = 0;  // reservations entered so far
+    std::string errorText_;
+};

@@ -1,0 +1,124 @@
+#include "base/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
+           });
+}
+
+}  // namespace
+
+fs::path FindFileNoCase(const fs::path& folder, const std::string& name) {
+    fs::path exact = folder / name;
+    std::error_code ec;
+    if (fs::exists(exact, ec)) return exact;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (SameNoCase(it->path().filename().string(), name)) return it->path();
+    }
+    return exact;
+}
+
+bool FileExistsNoCase(const fs::path& folder, const std::string& name) {
+    std::error_code ec;
+    return fs::is_regular_file(FindFileNoCase(folder, name), ec);
+}
+
+bool DeleteFileNoCase(const fs::path& folder, const std::string& name) {
+    std::error_code ec;
+    fs::path p = FindFileNoCase(folder, name);
+    return fs::is_regular_file(p, ec) && fs::remove(p, ec);
+}
+
+std::string ReadFileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) throw FileError("cannot open " + path.string());
+    std::streamoff size = in.tellg();
+    if (size < 0) throw FileError("cannot read " + path.string());
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    if (size > 0 && !in.read(bytes.data(), size)) throw FileError("cannot read " + path.string());
+    return bytes;
+}
+
+std::vector<SjisString> SplitLines(std::string_view text) {
+    std::vector<SjisString> lines;
+    size_t start = 0, i = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.emplace_back(text.substr(start, i - start));
+            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < text.size()) lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+std::vector<SjisString> ReadFileLines(const fs::path& path) {
+    return SplitLines(ReadFileBytes(path));
+}
+
+void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
+    fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    std::random_device rd;
+    fs::path tmp = folder / ("." + path.filename().string() + ".tmp" + std::to_string(rd()));
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) throw FileError("cannot write " + path.string() + ": " + std::strerror(errno));
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) { ok = false; break; }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    int err = errno;
+    if (ok && ::fsync(fd) != 0) { ok = false; err = errno; }
+    if (::close(fd) != 0 && ok) { ok = false; err = errno; }
+    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) { ok = false; err = errno; }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        throw FileError("cannot write " + path.string() + ": " + std::strerror(err));
+    }
+}
+
+void WriteFileLines(const fs::path& path, const std::vector<SjisString>& lines) {
+    std::string bytes;
+    size_t total = 0;
+    for (const auto& l : lines) total += l.size() + 2;
+    bytes.reserve(total);
+    for (const auto& l : lines) {
+        bytes += l;
+        bytes += "\r\n";
+    }
+    WriteFileAtomic(path, bytes);
+}
+
+void WriteDataFile(const std::filesystem::path& folder, const std::string& name,
+                   const std::vector<SjisString>& lines) {
+    std::filesystem::path existing = FindFileNoCase(folder, name);
+    std::filesystem::path target = folder / name;
+    WriteFileLines(target, lines);
+    std::error_code ec;
+    if (existing != target && std::filesystem::exists(existing, ec) && !std::filesystem::equivalent(existing, target, ec))
+        std::filesystem::remove(existing, ec);
+}

@@ -1,0 +1,167 @@
+#pragma once
+// Channel discovery: reads the guide sites' own listings and produces candidate
+// channel entries for the setup screens. `TGetChannel` walks the terrestrial guide's
+// grid pages for a list of area codes; `TGetChannelCsAnalog` and `TGetChannelCsDigital`
+// read the channel lists of the two CS guide sites.
+//
+// Each works asynchronously through its own HTTP client and reports the end through
+// OnDone (results in Channels) or OnError, on the UI thread.
+
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "guide/guide_reader.h"
+#include "net/http_client.h"
+#include "records/channel_table.h"
+#include "base/text_encoding.h"
+
+class TDateTimeCtrl;
+
+// What a discoverer works with; everything outlives it.
+struct TGetChannelLinks {
+    IDispatcher& Dispatcher;           // runs HTTP results on the UI thread
+    const TDateTimeCtrl& Now;          // the application clock (dates in the queries)
+    const TGuideSiteAddresses& Sites;  // read at every request
+};
+
+inline constexpr std::string_view kChannelGridPath = "program/gridNormal.php";
+inline constexpr std::string_view kCsAnalogChannelPath = "prog/channel/";
+inline constexpr std::string_view kCsDigitalChannelPath = "prog110/channel/index.html";
+
+// One area code of the terrestrial guide to walk, and the kind of what it lists.
+class TGetChannelReadItem final {
+public:
+    SjisString AdrNo;
+    int Mode = 0;
+};
+
+class TGetChannelReadItems final {
+public:
+    TGetChannelReadItems() = default;
+    TGetChannelReadItems(const TGetChannelReadItems&) = delete;
+    TGetChannelReadItems& operator=(const TGetChannelReadItems&) = delete;
+
+    TGetChannelReadItem& Add(SjisString adrNo, int mode);
+    int Count() const { return static_cast<int>(items_.size()); }
+    const TGetChannelReadItem& Item(int i) const { return *items_.at(static_cast<size_t>(i)); }
+    void Clear() { items_.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TGetChannelReadItem>> items_;
+};
+
+class TGetChannelStanderd {
+public:
+    // Failures tolerated in one run, after which OnError fires.
+    static constexpr int kRetries = 5;
+
+    virtual ~TGetChannelStanderd();
+    TGetChannelStanderd(const TGetChannelStanderd&) = delete;
+    TGetChannelStanderd& operator=(const TGetChannelStanderd&) = delete;
+
+    // The discovered channels, in discovery order, until the next Start.
+    TConfigChannelItems Channels;
+    std::function<void(TGetChannelStanderd& sender)> OnError;  // failed for good
+    std::function<void(TGetChannelStanderd& sender)> OnDone;   // the listing is complete
+
+    const SjisString& SiteName() const { return siteName_; }
+    // The kind of channel the class produces (0 terrestrial guide, 1 CS analogue,
+    // 2 CS digital).
+    int Mode() const { return mode_; }
+    int RetryCount() const { return retryCount_; }
+    // The genre heading most recently seen on a CS page.
+    const SjisString& GenreName() const { return genreName_; }
+    // Whether a request is out.
+    bool Busy() const { return busy_; }
+    THttpGetPutV& Http() { return *http_; }
+
+    virtual void Start() {}
+
+protected:
+    TGetChannelStanderd(const TGetChannelLinks& links, SjisString siteName, int mode,
+                        bool convertEuc);
+
+    // Sends the current request (again, after a failure).
+    virtual void Send() = 0;
+    virtual void PageReceived(const SjisString& text) = 0;
+    // A failed request: sent again, or OnError once the retries are used up.
+    void Failed();
+    void Request(const SjisString& base, const SjisString& query, std::string_view path);
+    void Done();
+    void Restart();  // RetryCount := 0, Channels cleared
+
+    const TGetChannelLinks links_;
+    SjisString genreName_;
+
+private:
+    std::unique_ptr<THttpGetPutV> http_;
+    SjisString siteName_;
+    int mode_;
+    int retryCount_ = 0;
+    bool busy_ = false;
+};
+
+// "frame=off&tikicd=0013&way=v&page=1&genre=all&hour_select=6&s_hiduke=20061206&
+// s_jikan=2130" for area "0013", page number 0, at 2006-12-06 21:30.
+SjisString ChannelGridQuery(std::string_view adrNo, int pageNo, const TDateTimeCtrl& now);
+
+// Appends to `channels` the stations of a grid page not yet in it (by ChannelTv), with
+// page number `pageNo` and the read item's area code and kind. Returns how many.
+int ParseChannelGridPage(std::string_view page, const TGetChannelReadItem& item, int pageNo,
+                         TConfigChannelItems& channels);
+// Appends the channels of a CS analogue channel list; `genre` carries the heading
+// across entries (and pages). Channel numbers already in `channels` are skipped.
+void ParseCsAnalogChannelPage(std::string_view page, SjisString& genre,
+                              TConfigChannelItems& channels);
+// The same for the CS digital channel list.
+void ParseCsDigitalChannelPage(std::string_view page, SjisString& genre,
+                               TConfigChannelItems& channels);
+
+class TGetChannel final : public TGetChannelStanderd {
+public:
+    // More pages of one area than any real listing has: a site that keeps showing new
+    // stations does not keep the discovery going for ever.
+    static constexpr int kMaxPagesPerArea = 100;
+
+    explicit TGetChannel(const TGetChannelLinks& links);
+
+    // The area codes to walk, filled before Start.
+    TGetChannelReadItems ReadItems;
+
+    // Walks every read item's pages from page 1.
+    void Start() override;
+
+    int ReadItemIndex() const { return readItemIndex_; }
+    int PageNo() const { return pageNo_; }
+
+protected:
+    void Send() override;
+    void PageReceived(const SjisString& text) override;
+
+private:
+    void NextReadItem();
+    int readItemIndex_ = 0;
+    int pageNo_ = 0;
+};
+
+class TGetChannelCsAnalog final : public TGetChannelStanderd {
+public:
+    explicit TGetChannelCsAnalog(const TGetChannelLinks& links);
+    void Start() override;
+
+protected:
+    void Send() override;
+    void PageReceived(const SjisString& text) override;
+};
+
+class TGetChannelCsDigital final : public TGetChannelStanderd {
+public:
+    explicit TGetChannelCsDigital(const TGetChannelLinks& links);
+    void Start() override;
+
+protected:
+    void Send() override;
+    void PageReceived(const SjisString& text) override;
+};

@@ -1,0 +1,124 @@
+#pragma once
+// The CS guide readers: SKY PerfecTV (CS analogue, `TGetTvCsAnalog`) and SKY PerfecTV 110
+// (CS digital, `TGetTvCsDigital`). Each reads one programme sheet per channel and day,
+// parses it whole when it arrives, runs the episode analysis on every programme and
+// keeps one of programmes that are the same (`MergeUnique`).
+//
+// Reading order: from 04:00 of today's guide day, day by day while the day is earlier
+// than EndBound, every selected channel in table order. A sheet is tried six times in a
+// row; after that OnError fires and the next tick starts the same sheet again. A sheet
+// that is not complete (CS analogue: no "ホームページ内"; CS digital: no end of the sheet
+// block) is asked for again on the next tick. Programmes are filed under the first
+// channel of this guide with the sheet's channel number (another kind's channel with the
+// same number only when there is none).
+
+#include <memory>
+#include <string_view>
+
+#include "guide/guide_reader.h"
+#include "net/http_client.h"
+#include "records/channel_table.h"
+
+inline constexpr std::string_view kCsAnalogSheetPath = "prog/ProgramSheet";
+inline constexpr std::string_view kCsDigitalSheetPath = "prog110/ProgramSheet";
+
+// "list=300&list=201&FROM=1-5-2006&x=87&y=14" for channel 300 on 2006-01-05.
+SjisString CsAnalogQuery(int channelNo, const TDateTimeCtrl& day);
+// "&list=800&FROM=12-24-2006&submit= 表 示 " for channel 800 on 2006-12-24.
+SjisString CsDigitalForm(int channelNo, const TDateTimeCtrl& day);
+
+// What the two readers share: position, channel list, retries and the finishing of
+// each parsed programme.
+class TGetTvCs : public TGetTvStanderd {
+public:
+    // Tries of one sheet in a row before OnError.
+    static constexpr int kTries = 6;
+
+    ~TGetTvCs() override;
+
+    // Requests the sheet at the position when none is out.
+    void Step() override;
+    void RequestPage() override;
+    // Next channel; after the last, the first channel of the next day (returns true).
+    bool NextPage() override;
+    void StartFromToday() override;
+    void Cancel() override;
+    // Copies of the visible channels found on this guide, in table order.
+    void BuildChannelList() override;
+    // The day and channel index to read next, as stored (an earlier day too).
+    bool LoadState(const TStringListEx& state) override;
+    bool SaveState(TStringListEx& state) const override;
+
+    // Starts the sheet of channel number `channelNo` for `day`: PreparePage, then send.
+    void StartPage(int channelNo, const TDataTvDateTime& day);
+    // Everything of StartPage but sending (for captured sheets).
+    void PreparePage(int channelNo, const TDataTvDateTime& day);
+    // The HTTP client's handlers; public so that captured sheets can be fed in.
+    void PageReceived(const SjisString& text);
+    void PageFailed();
+
+    const TDataTvDateTime& Position() const { return position_; }
+    void SetPosition(const TDataTvDateTime& day) { position_.Assign(day); }
+    int ListIndex() const { return listIndex_; }
+    const TConfigChannelItems& Channels() const { return channels_; }
+    const TDataTvDateTime& PageDate() const { return pageDate_; }
+    int SheetChannelNo() const { return sheetChannelNo_; }
+    int PageChannelIndex() const { return pageChannelIndex_; }
+    int RetryCount() const { return retryCount_; }
+    bool Waiting() const { return waiting_; }
+    bool CancelRequested() const { return cancelRequested_; }
+    THttpGetPutV& Http() { return *http_; }
+
+protected:
+    struct Keys {
+        std::string_view Position;  // "GetDateTimeCsAnalog" / "GetDateTimeCsDigital"
+        std::string_view Index;     // "ChannelIndexCsAnalog" / "ChannelIndexCsDigital"
+    };
+    TGetTvCs(const TGetTvLinks& links, SjisString siteName, int kind, Keys keys, bool convertEuc);
+
+    // Sends the request of the current sheet.
+    virtual void Send() = 0;
+    // Parses a received sheet into Items; false when the page is not a sheet.
+    virtual bool ParsePage(const SjisString& text) = 0;
+
+    // A new programme on the sheet's channel, dated PageDate.
+    std::unique_ptr<TDataTvItem> NewProgramme() const;
+    // Sets the times (stop after midnight when before the start; the sheet's day moves
+    // on when the start hour goes back), analyses episodes and keeps what is new.
+    void AddProgramme(TDataTvItem& p, int startHour, int startMinute, int stopHour, int stopMinute);
+    bool UsesChannel(const TConfigChannelItem& channel) const;
+
+    std::unique_ptr<THttpGetPutV> http_;
+
+private:
+    int kind_;  // the broadcast kind this guide lists
+    Keys keys_;
+    TDataTvDateTime pageDate_;
+    int sheetChannelNo_ = 0;
+    int pageChannelIndex_ = 0;
+    int previousStartHour_ = -1;
+    int retryCount_ = 0;
+    bool waiting_ = false;
+    bool cancelRequested_ = false;
+    TConfigChannelItems channels_;
+    TDataTvDateTime position_;
+    int listIndex_ = 0;
+};
+
+class TGetTvCsAnalog final : public TGetTvCs {
+public:
+    explicit TGetTvCsAnalog(const TGetTvLinks& links);
+
+protected:
+    void Send() override;
+    bool ParsePage(const SjisString& text) override;
+};
+
+class TGetTvCsDigital final : public TGetTvCs {
+public:
+    explicit TGetTvCsDigital(const TGetTvLinks& links);
+
+protected:
+    void Send() override;
+    bool ParsePage(const SjisString& text) override;
+};

@@ -1,0 +1,114 @@
+#pragma once
+// The guide cache: every programme the guide readers found, the file "tvguide.txt"
+// it is kept in between runs, and the per-channel lists the grid draws from.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/broadcast.h"
+#include "records/programme.h"
+#include "base/field_date_time.h"
+#include "base/platform.h"
+
+class TConfigChannelItems;
+
+// The programmes of one channel in insertion order; the cache owns them.
+class TDataTvTimeItems final {
+public:
+    int Count() const { return static_cast<int>(items_.size()); }
+    TDataTvItem& Item(int i) const { return *items_[static_cast<size_t>(i)]; }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+private:
+    friend class TDataTvItemsEx;
+    std::vector<TDataTvItem*> items_;
+};
+
+class TDataTvItemsEx final : public TDataTvItems {
+public:
+    static constexpr int kFileVersion = 5;
+    static constexpr int kLoadStepLines = 101;
+    static constexpr int kLoadIntervalMs = 500;
+    static constexpr int kLastSerialNo = 2100000001;
+
+    // `now` is the application clock; `channels` the configured channel table (it decides
+    // which programmes are the same); `folder` holds "tvguide.txt".
+    TDataTvItemsEx(const TDateTimeCtrl& now, ITimerFactory& timers,
+                   const TConfigChannelItems& channels, std::filesystem::path folder);
+    // Writes the file when something was merged and loading had finished; a failure
+    // goes to OnSaveError.
+    ~TDataTvItemsEx() override;
+
+    // Fired with each programme added to the cache.
+    TMultiEventSend OnItemAdded;
+    // Fired with no programme when the cache is cleared: every programme is gone.
+    TMultiEventSend OnItemDeleted;
+    std::function<void(const std::string& message)> OnSaveError;
+
+    // Takes ownership; see AddItem.
+    void Add(std::unique_ptr<TDataTvItem> item) override { AddItem(std::move(item)); }
+    // Stops loading and frees every programme; Modified is kept.
+    void Clear() override;
+
+    // Appends the programme, numbers it, files it under its channel and announces it.
+    TDataTvItem& AddItem(std::unique_ptr<TDataTvItem> item);
+    // Merges a finished guide page: mode 0 terrestrial, 1 (or 2) CS.
+    void Merge(const TDataTvItems& source, int mode);
+
+    // Clears, then starts loading "tvguide.txt": one slice at once, the rest from the
+    // timer. Returns 1 file missing, 2 other version, 3 unreadable, 4 loading.
+    int Load();
+    // Parses the next slice of lines; true when the file is done.
+    bool LoadStep();
+    // Writes "tvguide.txt" (atomically). Throws FileError.
+    bool Save();
+
+    bool Loading() const { return loading_; }
+    bool Modified() const { return modified_; }
+    void SetModified(bool modified) { modified_ = modified; }
+
+    int ChannelListCount() const { return static_cast<int>(channels_.size()); }
+    const TDataTvTimeItems& ChannelItems(int channel) const {
+        return channels_[static_cast<size_t>(channel)].List;
+    }
+
+    // Position of the first cached programme that is the same programme as `incoming`,
+    // or -1. FindSameProgrammeLinear scans the whole cache; FindSameProgramme gives the
+    // same answer from the per-channel lists and their start-time index.
+    int FindSameProgramme(const TDataTvItem& incoming) const;
+    int FindSameProgrammeLinear(const TDataTvItem& incoming) const;
+    // Merge with the whole-cache scan (for comparison).
+    bool LinearLookup = false;
+
+private:
+    struct ChannelIndex {
+        TDataTvTimeItems List;
+        std::vector<std::uint32_t> Positions;  // cache positions, parallel to List
+        // Programmes with a real start, by start minute; the rest, in cache order.
+        std::multimap<long long, std::uint32_t> ByStart;
+        std::vector<std::uint32_t> OddStarts;
+    };
+
+    void RebuildChannelLists();
+    ChannelIndex* IndexOf(const TDataTvItem& item);
+    void IndexStart(ChannelIndex& index, const TDataTvDateTime& start, std::uint32_t pos);
+    void UnindexStart(ChannelIndex& index, const TDataTvDateTime& start, std::uint32_t pos);
+    void OnLoadTimer();
+
+    const TDateTimeCtrl& now_;
+    const TConfigChannelItems& channelTable_;
+    std::filesystem::path folder_;
+    std::unique_ptr<ITimer> loadTimer_;
+    std::vector<SjisString> lines_;
+    size_t nextLine_ = 0;
+    bool loading_ = false;
+    bool modified_ = false;
+    int serialNo_ = 0;
+    std::vector<ChannelIndex> channels_;
+};

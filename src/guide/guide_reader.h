@@ -1,0 +1,130 @@
+#pragma once
+// The common base of the guide page readers, the episode analysis the CS readers run
+// on every programme, and the base addresses of the three guide sites.
+//
+// A reader fetches the pages of one guide site one at a time and turns each into
+// programmes (`Items`). The reading driver owns the readers and, every 100 ms on the
+// UI thread, calls `Step` on each; when a reader raises `OnPageDone` the driver merges
+// `Items` into the guide cache with `MergeMode()`. The driver also calls `SetEndBound`
+// whenever the clock's minute changes (with the configured number of days), and
+// `BuildChannelList` / `ResetPosition` / `StartFromToday` / `Cancel` when reading
+// starts or restarts. `LoadState` / `SaveState` carry the reading position across runs
+// as keyed records.
+//
+// Every reader is created, used and destroyed on the UI thread; its HTTP client's
+// results arrive there through the dispatcher.
+
+#include <functional>
+#include <string_view>
+
+#include "records/programme.h"
+#include "base/keyed_record.h"
+#include "base/platform.h"
+#include "base/text_encoding.h"
+
+class TConfigChannelItems;
+
+// Base addresses of the guide sites, scheme included ("http://host" or
+// "http://host/prefix"); the readers append their fixed paths. They are settings: the
+// driver reads them from section "TvSite" of the definitions ("define.ini", looked up
+// in the data folder first), keys "TvGuide", "CsAnalog" and "CsDigital".
+struct TGuideSiteAddresses {
+    static constexpr std::string_view kSection = "TvSite";
+
+    SjisString TvGuide = "http://www.ontvjapan.com";        // terrestrial and BS: "ON TV JAPAN"
+    SjisString CsAnalog = "http://www.skyperfectv.co.jp";   // SKY PerfecTV
+    SjisString CsDigital = "http://www.skyperfectv.co.jp";  // SKY PerfecTV 110
+
+    // Takes the keys present in `section`; a missing or empty key keeps its value.
+    void ReadFrom(const TStringListEx& section);
+    // The section of the definitions, when present.
+    void Load(const TStringListKey& definitions);
+};
+
+// What a reader works with, all owned by the driver (or the test) and outliving it.
+struct TGetTvLinks {
+    IDispatcher& Dispatcher;           // runs HTTP results on the UI thread
+    const TDateTimeCtrl& Now;          // the application clock (minute resolution)
+    TConfigChannelItems& Channels;     // the configured channel table
+    const TGuideSiteAddresses& Sites;  // read at every request, so changes apply at once
+};
+
+class TGetTvStanderd {
+public:
+    virtual ~TGetTvStanderd() = default;
+    TGetTvStanderd(const TGetTvStanderd&) = delete;
+    TGetTvStanderd& operator=(const TGetTvStanderd&) = delete;
+
+    // The cache merge mode of this reader's pages: 0 terrestrial, 1 CS.
+    unsigned char MergeMode() const { return mergeMode_; }
+    // The site's display name used in messages.
+    const SjisString& SiteName() const { return siteName_; }
+
+    // The programmes of the page being read; complete when OnPageDone fires.
+    TDataTvItems Items;
+    // Reading stops at positions not earlier than this (04:00 of the last day).
+    TDataTvDateTime EndBound;
+
+    std::function<void(TGetTvStanderd& sender)> OnError;     // a page could not be fetched
+    std::function<void(TGetTvStanderd& sender)> OnPageDone;  // Items holds a finished page
+    std::function<void(TGetTvStanderd& sender, const SjisString& text)> OnMessage;  // progress
+
+    // A driver tick.
+    virtual void Step() {}
+    // Starts the list of pages of the current position again.
+    virtual void ResetPosition() {}
+    // Requests the page at the current position, when it lies before EndBound.
+    virtual void RequestPage() {}
+    // Advances the position; true when a new day began.
+    virtual bool NextPage() { return false; }
+    // Position := the first page of today's guide day (04:00).
+    virtual void StartFromToday() {}
+    // Drops the page in progress: it is neither reported nor advanced past.
+    virtual void Cancel() {}
+    // Takes the channels to read from the configured channel table.
+    virtual void BuildChannelList() {}
+    // The reading position from / into a keyed record.
+    virtual bool LoadState(const TStringListEx& /*state*/) { return false; }
+    virtual bool SaveState(TStringListEx& /*state*/) const { return false; }
+
+    void DoError();
+    void DoPageDone();
+    void DoMessage(const SjisString& text);
+
+    // EndBound := 04:00 of the guide day `days` days after today's (today's guide day
+    // starts at 04:00; before 04:00 it is the previous date's). The bound is 04:00 sharp,
+    // so the last day's 04:00 page is never read, whatever the minute.
+    void SetEndBound(int days);
+
+    // Splits programme `p` into its episodes (or one copy) and appends them to `out`:
+    // SplitEpisodeTitle, ReadEpisodeTotal, SplitEpisodeComments, SplitEpisodeTimes.
+    static void AnalyseEpisodes(const TDataTvItem& p, TDataTvItems& out);
+
+protected:
+    TGetTvStanderd(const TGetTvLinks& links, unsigned char mergeMode, SjisString siteName);
+
+    const TGetTvLinks links_;
+
+private:
+    unsigned char mergeMode_;
+    SjisString siteName_;
+};
+
+// Episode analysis, step by step (each works on the programmes AnalyseEpisodes builds).
+
+// "特集＃3＃4" gives one copy of `p` per number, titled "特集", with TalkNo 3 and 4
+// (TalkFirst on episode 1); a title without separated trailing numbers gives one copy.
+void SplitEpisodeTitle(const TDataTvItem& p, TDataTvItems& out);
+// "【全12話】" or "／全12話" in p's comment sets TalkMax 12 on every programme of `list`,
+// and TalkLast on the one whose TalkNo is the total.
+void ReadEpisodeTotal(const TDataTvItem& p, TDataTvItems& list);
+// With several episodes: each takes its own line of p's comment ("#3 ..."), followed by
+// what is left of the comment.
+void SplitEpisodeComments(const TDataTvItem& p, TDataTvItems& list);
+// The episodes share p's time evenly, one after the other.
+void SplitEpisodeTimes(const TDataTvItem& p, TDataTvItems& list);
+
+// `mm"月"dd"日" hh"時"` of the reader messages ("12月06日 04時").
+SjisString FormatPagePosition(const TDateTimeCtrl& value);
+// A base address without trailing "/", so the reader's path can follow it.
+SjisString SiteBase(const SjisString& address);

@@ -1,0 +1,49 @@
+#pragma once
+// The programme filter of a guide view: genre, channel, time band, keyword, new or final.
+
+#include <functional>
+
+#include "base/text_encoding.h"
+
+class TDataGenruItems;
+class TDataTimeRectItems;
+class TDataTvItem;
+
+// The programme filter of one view. Every condition at its "any" value accepts all.
+class TDataSearchTv final {
+public:
+    // `genres` is the user's genre mapping, `timeBands` the time band table.
+    TDataSearchTv(const TDataGenruItems& genres, const TDataTimeRectItems& timeBands);
+    TDataSearchTv(const TDataSearchTv&) = delete;
+    TDataSearchTv& operator=(const TDataSearchTv&) = delete;
+
+    // Raised by the setters only when a value really changed.
+    std::function<void(TDataSearchTv& filter)> OnChange;
+
+    int GenreNo() const { return genreNo_; }                // recorder genre, -1 any
+    int ChannelIndex() const { return channelIndex_; }      // channel table index, -1 any
+    int TimeBandIndex() const { return timeBandIndex_; }    // time band index, -1 any
+    const SjisString& Keyword() const { return keyword_; }  // empty: any
+    int NewOrFinal() const { return newOrFinal_; }          // -1 any, 0 new series, 1 final episode
+
+    void SetGenreNo(int value);
+    void SetChannelIndex(int value);
+    void SetTimeBandIndex(int value);
+    void SetKeyword(const SjisString& value);
+    void SetNewOrFinal(int value);
+    // Everything back to "any", without raising OnChange.
+    void Reset();
+
+    bool Accepts(const TDataTvItem& programme) const;
+
+private:
+    void Changed();
+
+    const TDataGenruItems& genres_;
+    const TDataTimeRectItems& timeBands_;
+    int genreNo_ = -1;
+    int channelIndex_ = -1;
+    int timeBandIndex_ = -1;
+    SjisString keyword_;
+    int newOrFinal_ = -1;
+};

@@ -1,0 +1,106 @@
+#pragma once
+// The guide reading driver: owns the three guide readers, steps them from one 100 ms
+// timer on the UI thread, keeps their end bounds current, merges every finished page
+// into the guide cache, forwards their progress texts and keeps their reading
+// positions in section "TvRead" of the settings store across runs.
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "guide/terrestrial_reader.h"
+#include "guide/cs_readers.h"
+#include "guide/guide_reader.h"
+#include "base/platform.h"
+#include "base/text_encoding.h"
+
+class TConfigData;
+class TDataTvItemsEx;
+class TDateTimeCtrl;
+class TStringListKey;
+
+// The guide sites' base addresses: section "TvSite" of the definitions, then the same
+// section of the settings (so a data folder's "config.ini" can point elsewhere).
+TGuideSiteAddresses LoadGuideSiteAddresses(const TStringListKey& definitions,
+                                           const TStringListKey* settings);
+
+// What the driver works with; everything outlives the driver.
+struct TTvScheduleLinks {
+    const TDateTimeCtrl& Now;           // the application clock
+    ITimerFactory& Timers;              // the 100 ms tick
+    IDispatcher& Dispatcher;            // the readers' HTTP results
+    TConfigData& Config;                // TvReadDay, the channel table, the settings store
+    const TStringListKey& Definitions;  // "define.ini" (section "TvSite")
+};
+
+class TTvSchedule final {
+public:
+    static constexpr int kIntervalMs = 100;
+    static constexpr int kStateVersion = 3;
+    static constexpr std::string_view kSection = "TvRead";
+
+    // Creates the timer (running), the readers, starts them at today's guide day and
+    // restores their positions from section "TvRead". Reading itself waits for
+    // SetActive(true). `cache` may be attached later (it is created after the driver).
+    explicit TTvSchedule(const TTvScheduleLinks& links, TDataTvItemsEx* cache = nullptr);
+    // Stops the timer and writes the positions into the settings store.
+    ~TTvSchedule();
+    TTvSchedule(const TTvSchedule&) = delete;
+    TTvSchedule& operator=(const TTvSchedule&) = delete;
+
+    // The cache finished pages are merged into; nothing is read while none is attached.
+    void SetCache(TDataTvItemsEx* cache) { cache_ = cache; }
+    TDataTvItemsEx* Cache() const { return cache_; }
+
+    // Becoming true starts reading: channel lists built, timer on, page lists restarted.
+    void SetActive(bool active);
+    bool Active() const { return active_; }
+
+    // Drops the pages in progress, empties the cache and reads again from 04:00 of
+    // today's guide day with freshly built channel lists.
+    void Refresh();
+
+    // Writes section "TvRead" (version line, then one line per reader) into the settings
+    // store; the destructor does it too.
+    void SaveState() const;
+
+    // Reading is on, every reader has reached its end bound and has nothing in flight
+    // (never before the first tick has set the bounds).
+    bool ReachedEndBound() const;
+
+    // The clock minute seen at the last tick, -1 before the first.
+    int LastMinute() const { return lastMinute_; }
+    // Pages merged into the cache since creation.
+    int PagesMerged() const { return pagesMerged_; }
+
+    const TGuideSiteAddresses& Sites() const { return sites_; }
+    TGetTv& TvGuide() { return *tv_; }
+    TGetTvCsAnalog& CsAnalog() { return *csAnalog_; }
+    TGetTvCsDigital& CsDigital() { return *csDigital_; }
+    // The readers in stepping order: terrestrial, CS analogue, CS digital.
+    TGetTvStanderd& Reader(int i) const { return *readers_[static_cast<size_t>(i)]; }
+    static constexpr int kReaderCount = 3;
+
+    // Every reader message unchanged, with the driver as sender.
+    std::function<void(TTvSchedule& sender, const SjisString& text)> OnMessage;
+    // After each page merged into the cache (progress counting).
+    std::function<void(TTvSchedule& sender, TGetTvStanderd& reader)> OnPageMerged;
+
+private:
+    void OnTimer();
+    void PageDone(TGetTvStanderd& reader);
+    void LoadState();
+
+    TTvScheduleLinks links_;
+    TGuideSiteAddresses sites_;  // before the readers, which refer to it
+    TDataTvItemsEx* cache_;
+    std::unique_ptr<ITimer> timer_;
+    std::unique_ptr<TGetTv> tv_;
+    std::unique_ptr<TGetTvCsAnalog> csAnalog_;
+    std::unique_ptr<TGetTvCsDigital> csDigital_;
+    TGetTvStanderd* readers_[kReaderCount] = {};
+    int lastMinute_ = -1;
+    long long lastStamp_ = -1;  // the whole minute of the last bound update
+    bool active_ = false;
+    int pagesMerged_ = 0;
+};

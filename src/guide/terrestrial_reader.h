@@ -1,0 +1,103 @@
+#pragma once
+// The terrestrial and BS guide reader for the site "ON TV JAPAN": one grid page per
+// group of stations (area code and page number) and six-hour slot, parsed a few cells
+// per driver tick.
+//
+// Reading order: for each slot from 04:00 of today's guide day (04:00, 10:00, 16:00,
+// 22:00 of each day) while the slot is earlier than EndBound, every group in order.
+// A page that fails is asked for again on the next tick; a page that arrives without
+// the end-of-grid marker is asked for again after a short pause. A cell is filed under
+// the first channel found on this guide with the cell's station code; a station the
+// table does not have yields nothing (it is never filed under another channel).
+
+#include <memory>
+#include <string_view>
+
+#include "guide/guide_reader.h"
+#include "net/http_client.h"
+#include "records/channel_table.h"
+
+// Path of the grid pages below the site's base address.
+inline constexpr std::string_view kTvGuideGridPath = "program/gridNormal.php";
+
+// The grid page query: "frame=off&tikicd=0123&way=v&genre=all&hour_select=6&
+// s_hiduke=20061206&s_jikan=0400&page=1" for area "0123", page number 0, that slot.
+SjisString TvGuideQuery(std::string_view adrNo, int pageNo, const TDateTimeCtrl& slot);
+
+// What one programme cell of a grid page says, before it is given a channel.
+struct TTvGuideCell {
+    SjisString Title;
+    int Genre = 10;  // position in the site's genre table; 10 ("なし") when not in it
+    SjisString GenruStr;
+    TDataTvDateTime DateTimeStart;
+    TDataTvDateTime DateTimeStop;
+    SjisString StationCode;  // the four characters before the last three of the link
+    SjisString Comment;      // without line breaks
+};
+
+// Parses a programme cell of the page for slot `pagePosition` (its date and hour place
+// the times: a time before the slot's hour lies on the next day when the stop does).
+// False when the cell's times are not times or it has no link.
+bool ParseTvGuideCell(std::string_view cell, const TDateTimeCtrl& pagePosition, TTvGuideCell& out);
+
+class TGetTv final : public TGetTvStanderd {
+public:
+    static constexpr int kParseStepsPerTick = 10;
+    // Ticks to wait before asking again for a page that arrived incomplete.
+    static constexpr int kIncompletePauseTicks = 10;
+
+    explicit TGetTv(const TGetTvLinks& links);
+    ~TGetTv() override;
+
+    // Requests the next page when none is out, then runs ten parse steps.
+    void Step() override;
+    void ResetPosition() override;
+    void RequestPage() override;
+    // Next group; after the last, the next slot (a new guide day clears the channels'
+    // extension state).
+    bool NextPage() override;
+    void StartFromToday() override;
+    void Cancel() override;
+    // One group per distinct area code and page number among the visible channels
+    // found on this guide, in table order.
+    void BuildChannelList() override;
+    // "GetDateTimeTvGuide": the slot to read next; only ever moves the position forward.
+    bool LoadState(const TStringListEx& state) override;
+    bool SaveState(TStringListEx& state) const override;
+
+    // The HTTP client's handlers; public so that captured pages can be fed in.
+    void PageReceived(const SjisString& text);
+    void PageFailed();
+    // Clears Items and takes `slot` as the position of the page about to arrive.
+    void PreparePage(const TDataTvDateTime& slot);
+    // One step of the page parser: 1 cut to the grid, 2 next cell, 3 parse the cell.
+    void ParseStep();
+
+    const TDataTvDateTime& Position() const { return position_; }
+    void SetPosition(const TDataTvDateTime& slot) { position_.Assign(slot); }
+    const TDataTvDateTime& PagePosition() const { return pagePosition_; }
+    int GroupIndex() const { return groupIndex_; }
+    const TConfigChannelItems& Groups() const { return groups_; }
+    bool Waiting() const { return waiting_; }
+    bool CancelRequested() const { return cancelRequested_; }
+    int ParseState() const { return parseState_; }
+    // For request and page logging.
+    THttpGetPutV& Http() { return *http_; }
+
+private:
+    void ParseCell();
+    void PageFinished();
+
+    std::unique_ptr<THttpGetPutV> http_;
+    TDataTvDateTime pagePosition_;
+    TDataTvDateTime position_;
+    int groupIndex_ = 0;
+    bool cancelRequested_ = false;
+    TConfigChannelItems groups_;
+    bool waiting_ = false;
+    int pauseTicks_ = 0;
+    SjisString pageText_;
+    std::string_view rest_;  // the unparsed part of pageText_
+    SjisString cell_;
+    int parseState_ = 0;
+};

@@ -1,0 +1,126 @@
+#include "net/page_scanning.h"
+
+namespace {
+
+// First occurrence of a non-empty marker; npos for an empty one.
+size_t Find(std::string_view text, std::string_view marker) {
+    return marker.empty() ? std::string_view::npos : text.find(marker);
+}
+
+void AppendReplaced(SjisString& out, std::string_view text, std::string_view from,
+                    std::string_view to) {
+    size_t start = 0;
+    for (size_t p = text.find(from); p != std::string_view::npos; p = text.find(from, start)) {
+        out.append(text.substr(start, p - start));
+        out.append(to);
+        start = p + from.size();
+    }
+    out.append(text.substr(start));
+}
+
+SjisString ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+    SjisString out;
+    out.reserve(text.size());
+    AppendReplaced(out, text, from, to);
+    return out;
+}
+
+}  // namespace
+
+size_t CutAfter(std::string_view marker, std::string_view& text) {
+    size_t p = Find(text, marker);
+    if (p == std::string_view::npos) return 0;
+    text.remove_prefix(p + marker.size());
+    return p + 1;
+}
+
+SjisString SplitAt(std::string_view marker, std::string_view& text) {
+    size_t p = Find(text, marker);
+    if (p == std::string_view::npos) return {};
+    SjisString before(text.substr(0, p));
+    text.remove_prefix(p + marker.size());
+    return before;
+}
+
+SjisString TakeBetween(std::string_view startMarker, std::string_view endMarker,
+                       std::string_view& text) {
+    CutAfter(startMarker, text);
+    size_t p = Find(text, endMarker);
+    if (p == std::string_view::npos) return {};
+    SjisString between(text.substr(0, p));
+    text.remove_prefix(p + endMarker.size());
+    return between;
+}
+
+SjisString PeekBetween(std::string_view startMarker, std::string_view endMarker,
+                       std::string_view text) {
+    if (CutAfter(startMarker, text) == 0) return {};
+    size_t p = Find(text, endMarker);
+    return SjisString(p == std::string_view::npos ? text : text.substr(0, p));
+}
+
+SjisString TextBefore(std::string_view marker, std::string_view text) {
+    size_t p = Find(text, marker);
+    return SjisString(p == std::string_view::npos ? text : text.substr(0, p));
+}
+
+bool FromSecondMatch(std::string_view marker, std::string_view text, SjisString& result) {
+    std::string_view rest = text;
+    if (CutAfter(marker, rest) != 0) {
+        size_t q = Find(rest, marker);
+        if (q != std::string_view::npos) {
+            result.assign(rest.substr(q));
+            return true;
+        }
+    }
+    result.assign(text);
+    return false;
+}
+
+SjisString JoinQuery(const std::vector<SjisString>& items) {
+    SjisString out;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += '&';
+        out += items[i];
+    }
+    return out;
+}
+
+SjisString EucToSjis(std::string_view text) {
+    SjisString out;
+    out.reserve(text.size());
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        auto c1 = static_cast<unsigned char>(text[i]);
+        if (c1 == 0x8E && i + 1 < n) {  // single shift: half-width katakana
+            out += text[i + 1];
+            i += 2;
+            continue;
+        }
+        auto c2 = i + 1 < n ? static_cast<unsigned char>(text[i + 1]) : 0;
+        // A lone high byte (at the end, or before a byte that cannot be a JIS X 0208
+        // trail) is copied, so it never swallows the ASCII marker after it.
+        if (c1 < 0xA0 || c2 < 0xA0) {
+            out += text[i];
+            ++i;
+            continue;
+        }
+        int j1 = c1 - 0x80;
+        int j2 = c2 - 0x80;
+        int lead = ((j1 + 1) >> 1) + 0x70;
+        if (lead > 0x9F) lead += 0x40;
+        int trail = (j1 & 1) ? (j2 < 0x60 ? j2 + 0x1F : j2 + 0x20) : j2 + 0x7E;
+        out += static_cast<char>(lead);
+        out += static_cast<char>(trail);
+        i += 2;
+    }
+    return out;
+}
+
+SjisString DecodeBasicEntities(std::string_view text) {
+    // Three passes in this order: "&amp;" last, so an escaped entity stays escaped.
+    SjisString lt = ReplaceAll(text, "&lt;", "<");
+    SjisString gt = ReplaceAll(lt, "&gt;", ">");
+    return ReplaceAll(gt, "&amp;", "&");
+}

@@ -1,0 +1,212 @@
+#pragma once
+// The recorder client: talks to one recorder through the web pages it serves, one job at
+// a time. A job is a fixed list of numbered steps; a step either requests one page (and
+// checks and parses the answer when it arrives) or does local work (clearing the list,
+// raising an event, choosing the next pass of a loop).
+//
+// The recorder's web interface is stateful: the page number of its frame page names the
+// client's context there, and opening a reservation's detail page (step 4) selects that
+// reservation, so that the following form post (step 5) or delete request (step 6) acts
+// on it; the index one past the last reservation selects an empty slot.
+//
+// Everything runs on the UI thread: jobs are started by calls, and steps continue from
+// the HTTP client's events, which the dispatcher delivers on that thread.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/http_client.h"
+#include "records/reservation.h"
+#include "base/platform.h"
+#include "records/recorder_models.h"
+#include "base/text_encoding.h"
+
+class TDataRdItem;
+
+// Step codes. 1..11 request a page; the rest are local.
+enum TRdStep : int {
+    RdStepEnd = 0,            // end of the job
+    RdStepFrameCheck = 1,     // frame page: the page number (FrameNo)
+    RdStepClearList = 2,      // clear Items
+    RdStepList = 3,           // list page: the reservations
+    RdStepDetailOpen = 4,     // select the reservation (or empty slot) at Index
+    RdStepEntry = 5,          // post the entry form built from WorkItem
+    RdStepDelete = 6,         // delete the selected reservation
+    RdStepDetail = 7,         // detail form page into Items[Index]
+    RdStepBasicInfo = 8,      // detail form page: map channel captions
+    RdStepListInfo = 9,       // detail form page: option lists, then map channel captions
+    RdStepDetailOpenF = 10,   // reservation-info frame page (script-page models)
+    RdStepDetailF = 11,       // the same page again (script-page models)
+    RdStepEndMessage = 12,    // OnEndMessage
+    RdStepMsgEntry = 13,      // OnMessage "予約を登録中です"
+    RdStepMsgDelete = 14,     // OnMessage "予約を削除しています"
+    RdStepMsgInfo = 15,       // OnMessage "情報を取得しています"
+    RdStepListRead = 16,      // OnListRead
+    RdStepDetailRead = 17,    // OnDetailRead
+    RdStepFinished = 18,      // OnFinished
+    RdStepItemDone = 19,      // OnItemDone (Index)
+    RdStepLoopDone = 20,      // OnLoopDone
+    RdStepDeleted = 21,       // OnDeleted (DeleteCount)
+    RdStepAllDeleted = 22,    // OnAllDeleted
+    RdStepLoopDetails = 23,   // next pass of ReadAllDetails
+    RdStepLoopEntries = 24,   // next pass of EnterReservations
+    RdStepLoopDeleteAll = 25  // next pass of DeleteAllReservations
+};
+
+// The step's name for the debug logs ("フレームチェック", ...); "" for local steps.
+const SjisString& RdStepName(int code);
+bool IsRdRequestStep(int code);
+
+// The step list of the current job.
+class TGetRdRecProcItems final {
+public:
+    std::vector<int> Codes;
+    int Position = 0;
+
+    // Replaces the codes and starts from the first.
+    void SetSteps(std::vector<int> codes);
+    // The code at Position; 0 past the end.
+    int Current() const;
+    void Next() { ++Position; }
+    int Count() const { return static_cast<int>(Codes.size()); }
+};
+
+class TGetRdRec final {
+public:
+    // `dispatcher` delivers the HTTP client's results on the UI thread; `messages` shows
+    // the one warning of the client itself ("チャンネル情報取得エラー").
+    TGetRdRec(IDispatcher& dispatcher, IMessageBox& messages);
+    ~TGetRdRec();
+    TGetRdRec(const TGetRdRec&) = delete;
+    TGetRdRec& operator=(const TGetRdRec&) = delete;
+
+    // The recorder to talk to (host with scheme, port, user, password); not owned, and it
+    // must outlive the client or be replaced. A request step without one fails.
+    const TDataRdItem* Recorder = nullptr;
+    // A copy of the recorder's model: NetNaviVer 3 selects the script-page family,
+    // 2 or more unquoted markers; EncoderMax, Ex5, NetNaviSelectStyle, Folder and
+    // AudioAutoChapter shape the pages and the entry form.
+    TRdDefineItem Model;
+
+    // The recorder's page number from the last frame check; 0 at creation.
+    int FrameNo = 0;
+    // The reservation the job works on, 0-based.
+    int Index = 0;
+    // The reservations and option lists read from the recorder.
+    TRdScheduleItems Items;
+    TGetRdRecProcItems Steps;
+    // The reservation being entered or changed.
+    TRdSchedulelItem WorkItem;
+    // Reservations still to be entered by EnterReservations (the first one is WorkItem).
+    TRdScheduleItems Queue;
+    // Failures in the current job: the third one ends it.
+    int Retries = 0;
+    int DeleteCount = 0;
+
+    THttpGetPutV& Http() { return *http_; }
+    bool IsScriptModel() const { return Model.NetNaviVer == 3; }
+    // A job has been started and has neither reached its end nor failed.
+    bool Running() const { return running_; }
+    // Why the last job failed (the step and the cause; for diagnostics, not for users).
+    const std::string& ErrorText() const { return errorText_; }
+
+    // Jobs. Each resets Retries, sets its fields, loads its steps for the model family and
+    // performs the first step. Starting a job while another runs replaces it: an answer
+    // still on its way for the old job is awaited and ignored before the new job's first
+    // request goes out. Owners normally wait for OnFinished / OnLoopDone / OnAllDeleted or
+    // OnError first. After Http().Stop() no answer arrives and no further request is made.
+    //
+    // The list (Items, option lists and channel numbers): frame check, list, option
+    // lists; for the script-page models also the detail of the first reservation.
+    // Ends with OnListRead, OnFinished.
+    void ReadList();
+    // Enters a new reservation (index = the count of reservations: the empty slot) or
+    // changes the one at index, then reads the list back. OnMessage, OnEntryPosted,
+    // OnEndMessage, OnListRead, OnFinished.
+    void EnterReservation(int index, const TRdSchedulelItem& reservation);
+    // Enters every reservation of a non-empty list as new ones, into consecutive empty
+    // slots behind the recorder's reservations (the count its list shows at the start of
+    // the job). OnMessage, OnEntryPosted and OnItemDone (slot index) for each, then
+    // OnEndMessage, OnFinished, OnLoopDone. The list is not read back.
+    void EnterReservations(const TRdScheduleItems& list);
+    // Deletes the reservation at index, then reads the list back. Works on the FrameNo of
+    // an earlier list read. OnMessage, OnEndMessage, OnListRead, OnFinished.
+    void DeleteReservation(int index);
+    // Deletes the first reservation until the list is empty. Works on the FrameNo and
+    // Items of an earlier list read. OnMessage, OnDeleted (passes so far, from 0) per
+    // pass, then OnEndMessage, OnFinished, OnAllDeleted. A pass that leaves the list as
+    // long as it was counts as a failure (the recorder refuses to delete).
+    void DeleteAllReservations();
+    // Reads the list, then the detail of the reservation at index into Items.
+    // OnMessage, OnEndMessage, OnFinished, OnDetailRead.
+    void ReadDetail(int index);
+    // Reads the list and the detail of every reservation. OnMessage; OnItemDone (index)
+    // for each reservation after the first; OnEndMessage, OnFinished, OnLoopDone.
+    void ReadAllDetails();
+
+    // Events, each optional, raised on the UI thread with this client as sender. A handler
+    // may start another job (the current one then stops where it is) or destroy the client.
+    //
+    // A job failed three times: OnEndMessage comes first, then OnError; the job stops.
+    std::function<void(TGetRdRec& sender)> OnError;
+    // The entry form has been posted (the answer is not examined).
+    std::function<void(TGetRdRec& sender)> OnEntryPosted;
+    // Items holds a freshly read list.
+    std::function<void(TGetRdRec& sender)> OnListRead;
+    // Items[Index] holds a freshly read detail (ReadDetail).
+    std::function<void(TGetRdRec& sender)> OnDetailRead;
+    // Progress text for the progress window; OnEndMessage takes it away again.
+    std::function<void(TGetRdRec& sender, const SjisString& text)> OnMessage;
+    std::function<void(TGetRdRec& sender)> OnEndMessage;
+    // The job's work is done (ReadDetail still raises OnDetailRead afterwards; the loops
+    // raise their own completion event afterwards).
+    std::function<void(TGetRdRec& sender)> OnFinished;
+    // Debug log: each request's description and each received page, with the step name.
+    std::function<void(TGetRdRec& sender, const SjisString& stepName, const SjisString& text)>
+        OnReceiveLog;
+    std::function<void(TGetRdRec& sender, const SjisString& stepName, const SjisString& text)>
+        OnRequestLog;
+    // EnterReservations: one reservation posted into slot `index`; ReadAllDetails: the
+    // detail of the reservation at `index` read.
+    std::function<void(TGetRdRec& sender, int index)> OnItemDone;
+    // EnterReservations or ReadAllDetails has finished.
+    std::function<void(TGetRdRec& sender)> OnLoopDone;
+    // DeleteAllReservations: `count` passes completed before this one's end.
+    std::function<void(TGetRdRec& sender, int count)> OnDeleted;
+    std::function<void(TGetRdRec& sender)> OnAllDeleted;
+
+private:
+    void StartJob(std::vector<int> steps, bool indexFromList = false);
+    void Perform();
+    bool RunLocalStep(int code);
+    void Request(int code);
+    void Received(const SjisString& page);
+    bool Answered();
+    // `code`: the step that failed, when it is not the current one.
+    void Failed(std::string why, int code = -1);
+    bool Handle(int code, std::string_view page);
+    SjisString DetailQuery() const;
+    bool Alive(const std::shared_ptr<bool>& token, unsigned serial) const {
+        return *token && serial == serial_;
+    }
+    // Raises an event; false when the handler ended this job (or the client).
+    template <class Event, class... Args>
+    bool Raise(const Event& event, Args&&... args);
+
+    IMessageBox& messages_;
+    std::unique_ptr<THttpGetPutV> http_;
+    std::shared_ptr<bool> alive_;
+    unsigned serial_ = 0;  // the current job
+    // One request at a time: the job of the request not yet answered, and whether the
+    // current job's request waits for that answer (a job started while another's request
+    // was on its way).
+    bool inFlight_ = false;
+    unsigned inFlightSerial_ = 0;
+    bool waiting_ = false;
+    bool running_ = false;
+    bool bulkIndexFromList_ = false;  // EnterReservations: take Index from the next list read
+    int deletePassCount_ = 0;         // DeleteAllReservations: the list's count at the last pass
+    std::string errorText_;
+};

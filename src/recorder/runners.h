@@ -1,0 +1,183 @@
+#pragma once
+// The job runners: one TRdSchedule per configured recorder, held by the one TRdSchedules
+// of the process. A runner owns its recorder's client, reads the reservation list when
+// told to refresh, admits one user job at a time (enter, change, delete, read detail),
+// turns a failed job into a warning naming the operation, keeps the guide's reserved
+// marks current and writes the debug log of the conversation when asked to.
+//
+// Everything runs on the UI thread: the 1 s timer, the clients' events, message boxes.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "recorder/recorder_client.h"
+#include "recorder/progress_messages.h"
+#include "recorder/matcher.h"
+#include "records/reservation.h"
+#include "base/platform.h"
+#include "records/recorders.h"
+
+class TConfigData;
+class TDataTvItems;
+class TRdSchedules;
+
+// JobKind values: the user job a runner has admitted.
+enum : std::uint8_t {
+    kRdJobIdle = 0,
+    kRdJobDetail = 2,
+    kRdJobEntry = 3,
+    kRdJobDelete = 4,
+    kRdJobChange = 5,
+};
+
+// ListState values.
+enum : std::uint8_t {
+    kRdListDue = 0,      // a list read is due
+    kRdListReading = 1,  // a list read is running
+    kRdListRead = 2,     // the list has been read
+};
+
+class TRdSchedule final {
+public:
+    // Made by TRdSchedules::Rebuild; `recorder` is copied, so that a configuration
+    // replaced under a running job never leaves the client with a dangling record.
+    TRdSchedule(TRdSchedules& owner, const TDataRdItem& recorder, const TRdDefineItem& model,
+                int rdIndex, int encoderBase);
+    ~TRdSchedule();
+    TRdSchedule(const TRdSchedule&) = delete;
+    TRdSchedule& operator=(const TRdSchedule&) = delete;
+
+    TRdSchedules& Owner() const { return owner_; }
+    TGetRdRec& Client() { return *client_; }
+    const TGetRdRec& Client() const { return *client_; }
+    // The recorder record the client talks to (this runner's copy).
+    const TDataRdItem& Recorder() const { return *recorder_; }
+
+    // A copy of the client's list, taken at each list read: the index of a new
+    // reservation, and what the reserved marks are matched against (it stays whole while
+    // the client re-reads its own list).
+    TRdScheduleItems Items;
+    std::uint8_t JobKind = kRdJobIdle;
+    std::uint8_t ListState = kRdListDue;
+    int RdIndex = 0;  // position in the recorder list
+    bool ReadOk = false;
+    int Countdown = 0;    // timer ticks before the next list read
+    int EncoderBase = 0;  // EncoderMax of every recorder before this one
+
+    // Each true when the job was admitted; false (nothing done) while another user job
+    // of this recorder is admitted. A job asked for while an automatic list read runs
+    // is admitted and waits for the read to end, then starts; a change, delete or
+    // detail read then follows its reservation to where the fresh list has it (and
+    // fails with its warning when the reservation is gone).
+    bool StartEntry(const TRdSchedulelItem& reservation);
+    bool StartChange(int index, const TRdSchedulelItem& reservation);
+    bool StartDelete(int index);
+    bool StartReadDetail(int index);
+
+    // The client's live list (with the details read last).
+    const TRdScheduleItems& List() const { return client_->Items; }
+    // A list read is due at the next tick.
+    void Reset();
+    // One timer tick: starts the due list read, or counts down to it. A runner with a
+    // user job admitted waits: the job reads the list itself.
+    void Tick();
+    // Drops the conversation: results still on their way are ignored from now on.
+    void Stop();
+    // A list read started by the timer is running.
+    bool ListReadRunning() const { return listReadRunning_; }
+
+    std::function<void(TRdSchedule& sender)> OnListChanged;
+    // The detail of reservation `index` has been merged into Items.
+    std::function<void(TRdSchedule& sender, int index)> OnDetailChanged;
+
+private:
+    struct Pending;
+    bool Admit(std::uint8_t kind, int index, const TRdSchedulelItem* reservation);
+    void StartPending();
+    void StartJob(std::uint8_t kind, int index, const TRdSchedulelItem* reservation);
+    void ReadEnded();
+    void JobFailed();
+    void ShowMessage(const SjisString& text);
+    void EndMessage();
+    void HideMessages();
+    void Log(const SjisString& stepName, const SjisString& text, bool received);
+
+    TRdSchedules& owner_;
+    std::unique_ptr<TDataRdItem> recorder_;
+    std::unique_ptr<TGetRdRec> client_;
+    std::unique_ptr<Pending> pending_;  // a user job waiting for the list read
+    bool listReadRunning_ = false;
+    int detailIndex_ = -1;   // the reservation of the running detail read
+    int shownMessages_ = 0;  // progress messages shown and not yet taken away
+};
+
+class TRdSchedules final {
+public:
+    // `config` supplies the recorder list, the models, the channel table and the debug
+    // switch; it must outlive the runners. The timer is created disabled.
+    TRdSchedules(const TConfigData& config, const TPlatform& platform);
+    ~TRdSchedules();
+    TRdSchedules(const TRdSchedules&) = delete;
+    TRdSchedules& operator=(const TRdSchedules&) = delete;
+
+    // Stops the timer and makes one runner per configured recorder, in list order, each
+    // with a copy of its model. The timer stays stopped. Always true.
+    bool Rebuild();
+    // Every runner reads its list at the next tick; starts the timer.
+    void RefreshAll();
+    // Stops every client's transfers and the timer.
+    void StopAll();
+    // Reads the detail of reservation `itemIndex` of recorder `rdIndex`; ends with
+    // OnDetailChanged. False when the recorder is busy or does not exist.
+    bool ReadDetail(int rdIndex, int itemIndex);
+
+    TRdSchedule& Items(int i) { return *items_.at(static_cast<size_t>(i)); }
+    const TRdSchedule& Items(int i) const { return *items_.at(static_cast<size_t>(i)); }
+    int Count() const { return static_cast<int>(items_.size()); }
+    void Clear();
+
+    // The progress window; null (the default) shows nothing. The view must outlive the
+    // runners or be reset to null first.
+    void SetProgressView(IProgressView* view) { progress_ = view; }
+    IProgressView* ProgressView() const { return progress_; }
+    // Hooks the guide cache's reserved-mark seam to the runners' lists and marks the
+    // cache against them now; null takes the hook out again. The cache must outlive the
+    // runners or be disconnected first (the destructor disconnects it).
+    void ConnectGuide(TDataTvItems* cache);
+    // Marks the guide's reserved programmes against every runner's list.
+    void MarkReservedProgrammes();
+    // Every runner's list, in recorder-list order, for the matcher.
+    TReservationLists ReservationLists() const;
+
+    const TConfigData& Config() const { return config_; }
+    IMessageBox& Messages() const { return messages_; }
+    IDispatcher& Dispatcher() const { return dispatcher_; }
+    const std::filesystem::path& Folder() const { return folder_; }
+    bool TimerEnabled() const { return timer_->Enabled(); }
+
+    // The recorder and reservation of the last ReadDetail that was admitted.
+    int DetailRdIndex = -1;
+    int DetailItemIndex = -1;
+
+    std::function<void(TRdSchedules& sender, int rdIndex)> OnListChanged;
+    // The detail of reservation `itemIndex` of recorder `rdIndex` has been read.
+    std::function<void(TRdSchedules& sender, int rdIndex, int itemIndex)> OnDetailChanged;
+    // A runner has been added.
+    std::function<void(TRdSchedules& sender)> OnChanged;
+
+private:
+    void OnTimer();
+
+    const TConfigData& config_;
+    IMessageBox& messages_;
+    IDispatcher& dispatcher_;
+    std::filesystem::path folder_;
+    std::unique_ptr<ITimer> timer_;
+    bool timerWanted_ = false;  // between RefreshAll and StopAll / Rebuild
+    IProgressView* progress_ = nullptr;
+    TDataTvItems* guide_ = nullptr;
+    std::vector<std::unique_ptr<TRdSchedule>> items_;
+};

@@ -1,0 +1,355 @@
+#include "recorder/script_pages.h"
+
+#include <array>
+#include <string>
+
+#include "net/page_scanning.h"
+#include "recorder/frame_pages.h"
+#include "records/reservation.h"
+#include "base/keyed_record.h"
+#include "records/recorder_models.h"
+
+namespace {
+
+// The variable naming the current channel of each broadcast medium.
+constexpr std::array<std::string_view, 7> kCurrentChannel = {
+    "var uva_ch_current = ", "var uvd_ch_current = ", "var bsd_ch_current = ",
+    "var csd_ch_current = ", "var l1_ch_current  = ", "var l2_ch_current  = ",
+    "var l3_ch_current  = ",
+};
+
+// Recorder rate position 0..45 -> reservation rate position.
+constexpr std::array<int, 46> kRateMap = [] {
+    std::array<int, 46> map{};
+    const int head[] = {0, 1, 5, 6, 7, 3, 4};
+    for (int i = 0; i < 7; ++i) map[static_cast<size_t>(i)] = head[i];
+    for (int i = 7; i <= 43; ++i) map[static_cast<size_t>(i)] = i + 1;
+    map[44] = 44;
+    map[45] = 2;
+    return map;
+}();
+
+// Reservation rate position -> position in the recorder's own rate order (SP, LP, A1, A2,
+// DL, ｼﾞｬｽﾄ, MN1.0, MN1.4, MN2.0 ...), the order of the form code column.
+int RecorderRateOrder(int ratePosition) {
+    constexpr int head[] = {0, 1, 5, 6, 7, 2, 3, 4};
+    if (ratePosition >= 0 && ratePosition < 8) return head[ratePosition];
+    return ratePosition;
+}
+
+int IntVariable(std::string_view page, std::string_view prefix) {
+    return PageInt(PeekBetween(prefix, ";", page));
+}
+
+// A stored option position: the value when it lies inside the table, else 0.
+std::uint8_t TablePosition(int value, size_t tableSize) {
+    return static_cast<std::uint8_t>(value >= 0 && static_cast<size_t>(value) < tableSize ? value
+                                                                                          : 0);
+}
+
+SjisString Without(std::string_view text, std::string_view chars) {
+    SjisString out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (chars.find(c) == std::string_view::npos) out += c;
+    return out;
+}
+
+SjisString WithoutBreaks(std::string_view text) {
+    SjisString out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+            continue;
+        }
+        if (text[i] != '\t') out += text[i];
+    }
+    return out;
+}
+
+// One pair of text and value arrays, appended with their tag.
+void ReadChannelPair(std::string_view page, std::string_view textPrefix,
+                     std::string_view valuePrefix, int tag, TRdScheduleItems& items) {
+    const SjisString textArray = PeekBetween(textPrefix, ");", page);
+    const SjisString valueArray = PeekBetween(valuePrefix, ");", page);
+    std::string_view texts = textArray;
+    std::string_view values = valueArray;
+    for (;;) {
+        SjisString text = TakeBetween("\"", "\"", texts);
+        SjisString value = Without(TakeBetween("\t", "\r", values), ",\"");
+        if (value.empty()) return;
+        items.ChannelTexts.push_back(std::move(text));
+        items.ChannelValues.push_back(std::move(value));
+        items.ChannelTags.push_back(tag);
+    }
+}
+
+// A script array of plain items split as a record line.
+std::vector<SjisString> ReadArray(std::string_view page, std::string_view prefix) {
+    const SjisString array = Without(WithoutBreaks(PeekBetween(prefix, ");", page)), "\"");
+    // No array, no entries (rather than one empty entry).
+    if (array.empty()) return {};
+    TStringListEx fields;
+    fields.SplitFields(array);
+    return std::move(fields.Lines);
+}
+
+// A comma-separated list whose items may be double-quoted (commas inside quotes kept).
+std::vector<SjisString> SplitQuotedList(std::string_view text) {
+    std::vector<SjisString> items;
+    if (text.empty()) return items;
+    size_t i = 0;
+    for (;;) {
+        while (i < text.size() && text[i] == ' ') ++i;
+        SjisString item;
+        if (i < text.size() && text[i] == '"') {
+            size_t close = text.find('"', i + 1);
+            if (close == std::string_view::npos) close = text.size();
+            item.assign(text.substr(i + 1, close - i - 1));
+            i = close + 1;
+            size_t comma = text.find(',', std::min(i, text.size()));
+            i = comma == std::string_view::npos ? text.size() : comma;
+        } else {
+            size_t comma = text.find(',', i);
+            if (comma == std::string_view::npos) comma = text.size();
+            item.assign(text.substr(i, comma - i));
+            while (!item.empty() && item.back() == ' ') item.pop_back();
+            i = comma;
+        }
+        items.push_back(std::move(item));
+        if (i >= text.size()) return items;
+        ++i;  // the comma
+    }
+}
+
+// The channel values' position of the (k + 1)-th entry tagged `tag`, 0 when there is none.
+int TaggedPosition(const TRdScheduleItems& lists, int tag, int k) {
+    const size_t count = std::min(lists.ChannelTags.size(), lists.ChannelValues.size());
+    int seen = 0;
+    for (size_t j = 0; j < count; ++j) {
+        if (lists.ChannelTags[j] != tag) continue;
+        if (seen++ == k) return static_cast<int>(j);
+    }
+    return 0;
+}
+
+const SjisString& ValueAt(const std::vector<SjisString>& values, int i) {
+    static const SjisString none;
+    return i >= 0 && static_cast<size_t>(i) < values.size() ? values[static_cast<size_t>(i)] : none;
+}
+
+SjisString Decimal(int value) { return std::to_string(value); }
+
+void ReadDetailFields(std::string_view page, const TRdScheduleItems& lists,
+                      TRdSchedulelItem& item) {
+    item.Folder = PeekBetween("var folder_current = \"", "\"", page);
+    item.Genre = IntVariable(page, "var genre_current = ");
+
+    int medium = -1;
+    if (!ParseInt(PeekBetween("var bcmedia_current = ", ";", page), medium)) medium = -1;
+    if (medium < 0 || medium >= static_cast<int>(kCurrentChannel.size())) return;
+    const int k = IntVariable(page, kCurrentChannel[static_cast<size_t>(medium)]);
+    const int n = TaggedPosition(lists, medium, k);
+    item.ChannelStr = Decimal(medium) + "," + Decimal(k) + "," + Decimal(n);
+
+    const int rate = RdScriptRatePosition(IntVariable(page, "var vrate_current = "));
+    if (rate < 0) return;
+    item.RecRate = static_cast<std::uint8_t>(rate);
+
+    item.RecAudio = TablePosition(IntVariable(page, "var amode_current = "), AudioCodes().size());
+    item.RecDvdr = TablePosition(IntVariable(page, "var dvdr_current = "), DvdrCodes().size());
+    item.Aspect = TablePosition(IntVariable(page, "var aspect_current = "), AspectCodes().size());
+    item.AudioAutoChapter =
+        TablePosition(IntVariable(page, "var mvchapter_current = "), AudioChapterCodes().size());
+    item.AudioLine =
+        TablePosition(IntVariable(page, "var lvoice_current = "), LineAudioCodes().size());
+    item.DvdChChapter =
+        TablePosition(IntVariable(page, "var dvdchapter_current = "), DvdChapterCodes().size());
+
+    item.Comment = PeekBetween("var title_detail = \"", "\";", page);
+
+    item.EncodeNo = IntVariable(page, "var encoder           = ");
+    item.RecPriority = TablePosition(IntVariable(page, "var rec_priority_current = "), 3);
+    item.AutoDel = IntVariable(page, "var auto_del_current = ") != 0;
+    item.TitleLink = IntVariable(page, "var t_link_current  = ") != 0;
+    item.SportExt =
+        TablePosition(IntVariable(page, "var sport_current  = "), SportExtCodes().size());
+}
+
+// The values of the list arrays: value (k, i) is the text after the first "c<k>[<i>]=\""
+// of the region (i in decimal without leading zeros) up to the next double quote, "" when
+// the marker is missing. One pass over the region finds every marker's first place, so a
+// long list is not searched from its start once per value.
+class ListMarkers {
+public:
+    explicit ListMarkers(std::string_view region) : region_(region) {
+        // An entry worth reading takes more than eight bytes, which bounds the indexes.
+        const size_t limit = region.size() / 8 + 1;
+        for (size_t p = 0; p + 7 <= region.size(); ++p) {
+            if (region[p] != 'c' || region[p + 1] < '1' || region[p + 1] > '8' ||
+                region[p + 2] != '[')
+                continue;
+            const size_t digits = p + 3;
+            size_t end = digits;
+            size_t index = 0;
+            while (end < region.size() && end - digits < 10 && region[end] >= '0' &&
+                   region[end] <= '9')
+                index = index * 10 + static_cast<size_t>(region[end++] - '0');
+            const size_t length = end - digits;
+            if (length == 0 || (length > 1 && region[digits] == '0') || index >= limit ||
+                region.substr(end, 3) != "]=\"")
+                continue;
+            std::vector<size_t>& firsts = first_[static_cast<size_t>(region[p + 1] - '1')];
+            if (firsts.size() <= index) firsts.resize(index + 1, std::string_view::npos);
+            if (firsts[index] == std::string_view::npos) firsts[index] = end + 3;
+        }
+    }
+
+    SjisString Value(int k, size_t i) const {
+        const std::vector<size_t>& firsts = first_[static_cast<size_t>(k - 1)];
+        if (i >= firsts.size() || firsts[i] == std::string_view::npos) return {};
+        const std::string_view rest = region_.substr(firsts[i]);
+        return SjisString(rest.substr(0, rest.find('"')));
+    }
+
+private:
+    std::string_view region_;
+    std::array<std::vector<size_t>, 8> first_;
+};
+
+}  // namespace
+
+int ParseRdScriptFrameNo(std::string_view page) {
+    constexpr std::string_view start = "<frame src=\"/reserve/";
+    constexpr std::string_view end = "/reserve.htm";
+    const SjisString first = PeekBetween(start, end, page);
+    // When another frame comes first, the first cut still holds the wanted frame's start.
+    const SjisString second = PeekBetween(start, end, first);
+    return PageInt(second.empty() ? first : second);
+}
+
+void ParseRdScriptList(std::string_view page, TRdScheduleItems& items) {
+    items.Clear();
+    std::string_view rest = page;
+    const SjisString region = TakeBetween("<DIV ID=\"DrawArea\">", "function\tDrawData(){", rest);
+    if (region.empty()) return;
+    const ListMarkers markers(region);
+    for (size_t i = 0;; ++i) {
+        const SjisString number = markers.Value(1, i);
+        if (number.empty()) return;
+        TRdSchedulelItem& item = items.Add();
+        item.RdNo = PageInt(number);
+        item.Execution = markers.Value(2, i) == "1";
+        item.Title = RemoveBrTags(markers.Value(3, i));
+        item.EncodeNo = PageInt(markers.Value(4, i));
+        item.ChannelText = markers.Value(5, i);
+        item.SetDateFromList(markers.Value(6, i));
+        item.DateTimeStart.SetTimeText(markers.Value(7, i));
+        item.DateTimeStop.SetTimeText(markers.Value(8, i));
+    }
+}
+
+void ParseRdScriptDetail(std::string_view page, const TRdScheduleItems& lists,
+                         TRdSchedulelItem& item) {
+    ReadDetailFields(page, lists, item);
+    item.HasDetail = true;
+}
+
+void ParseRdScriptOptions(std::string_view page, TRdScheduleItems& items) {
+    items.ChannelValues.clear();
+    items.ChannelTexts.clear();
+    items.ChannelTags.clear();
+    ReadChannelPair(page, "var bcmedia_text    = new Array(", "var bcmedia_value   = new Array(",
+                    RdTagMedia, items);
+    const std::pair<const char*, int> arrays[] = {
+        {"uva", RdTagUva}, {"bsa", RdTagBsa}, {"uvd", RdTagUvd},
+        {"bsd", RdTagBsd}, {"csd", RdTagCsd},
+    };
+    for (const auto& [name, tag] : arrays) {
+        const SjisString prefix = SjisString("var ") + name;
+        ReadChannelPair(page, prefix + "_ch_text    = new Array(",
+                        prefix + "_ch_value   = new Array(", tag, items);
+    }
+
+    const std::vector<SjisString> priorities = SplitQuotedList(
+        WithoutBreaks(PeekBetween("var rec_priority_value   = new Array(", ");", page)));
+    for (int k = 0; k < 3; ++k) items.SetPriorityValue(k, ValueAt(priorities, k));
+
+    items.FolderTexts = ReadArray(page, "var hdd_folder_text    = new Array(");
+    items.FolderValues = ReadArray(page, "var hdd_folder_value   = new Array(");
+    items.GenreTexts = ReadArray(page, "var genre_text    = new Array(");
+    items.GenreValues = ReadArray(page, "var genre_value   = new Array(");
+    MapChannelCaptions(items);
+}
+
+int RdScriptRatePosition(int recorderPosition) {
+    if (recorderPosition < 0 || recorderPosition >= static_cast<int>(kRateMap.size())) return -1;
+    return kRateMap[static_cast<size_t>(recorderPosition)];
+}
+
+const SjisString& RdScriptRateCode(int ratePosition) {
+    const int position = ratePosition >= 0 && static_cast<size_t>(ratePosition) < RateNames().size()
+                             ? ratePosition
+                             : 0;
+    return OptionCode(RateFormCodes(), RecorderRateOrder(position));
+}
+
+TRdScriptChannel SplitScriptChannel(std::string_view channelStr) {
+    TStringListEx parts;
+    parts.SplitFields(channelStr);
+    auto part = [&parts](int i) { return i < parts.Count() ? PageInt(parts[i]) : 0; };
+    return {.Medium = part(0), .ListPosition = part(1), .ValuePosition = part(2)};
+}
+
+std::vector<SjisString> RdScriptEntryForm(const TRdSchedulelItem& item,
+                                          const TRdScheduleItems& lists) {
+    const TRdScriptChannel channel = SplitScriptChannel(item.ChannelStr);
+    std::vector<SjisString> form;
+    form.reserve(41);
+    auto add = [&form](std::string_view key, std::string_view value) {
+        form.push_back(SjisString(key) + "=" + FormValue(value));
+    };
+    add("Decode", "S");
+    add("bExec", item.Execution ? "ON" : "OFF");
+    add("start_form", "");
+    add("title_name", item.Title);
+    add("detail", item.Comment);
+    add("genre", GenreFormValue(item, lists));
+    add("enc_type", Decimal(item.EncodeNo));
+    add("broadcast", ValueAt(lists.ChannelValues, channel.Medium));
+    add("channel_list", Decimal(channel.ListPosition));
+    add("rec_priority", lists.PriorityValue(item.RecPriority));
+    add("maiyoubi_type", item.DateTimeStart.Mode != 0 ? "1" : "0");
+    add("date", item.FormDateText());
+    add("start_hour", Decimal(item.DateTimeStart.Hou));
+    add("start_minute", Decimal(item.DateTimeStart.Min));
+    add("end_hour", Decimal(item.DateTimeStop.Hou));
+    add("end_minute", Decimal(item.DateTimeStop.Min));
+    add("disc", OptionCode(MediumCodes(), item.RecMedhia));
+    add("folder", item.Folder);
+    add("vrate", RdScriptRateCode(item.RecRate));
+    add("amode", OptionCode(AudioCodes(), item.RecAudio));
+    add("sport_ext", OptionCode(SportExtCodes(), item.SportExt));
+    add("title_link", item.TitleLink ? "1" : "0");
+    add("auto_delete", OptionCode(AutoDeleteCodes(), item.AutoDel ? 1 : 0));
+    add("dvdr", OptionCode(DvdrCodes(), item.RecDvdr));
+    add("lVoice", OptionCode(LineAudioCodes(), item.AudioLine));
+    add("edge_left", "0");
+    add("aspect", OptionCode(AspectCodes(), item.Aspect));
+    add("bVPerform", item.HighRateSaved ? "1" : "0");
+    add("bAutoChapter", item.SilentCut ? "2" : "0");
+    add("MagicChapter", "0");
+    add("CM_Chapter", "0");
+    add("channel_no", ValueAt(lists.ChannelValues, channel.ValuePosition));
+    add("edge_left", "0");
+    add("dtv_sid", "0");
+    add("dtv_nid", "0");
+    add("net_link", "0");
+    add("add_ch_text", "");
+    add("add_ch_value", "");
+    add("sport_ext_submit", "1");
+    add("title_link_submit", "1");
+    add("end_form", "0");
+    return form;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The configuration aggregate: general options, channel table, recorder list,
+// recording presets and genre assignment, stored as five sections of config.ini.
+
+#include <memory>
+#include <vector>
+
+#include "records/genres.h"
+#include "records/channel_table.h"
+#include "records/recorders.h"
+#include "base/text_encoding.h"
+
+class TDataSave;
+class TRdDefineItems;
+class TRdRecConfigItems;
+
+// Bits of the change mask and of the load-failure mask.
+enum : unsigned char {
+    kConfigGeneral = 1,    // "Root"
+    kConfigChannels = 2,   // "Channel"
+    kConfigRecorders = 4,  // "RDConfig"
+    kConfigPresets = 8,    // "RDRate"
+    kConfigGenru = 16,     // "Genru"
+};
+
+// Result codes of every data-file part loader.
+enum : int { kLoadNotFound = 1, kLoadOldFormat = 2, kLoadReadError = 3, kLoadDone = 4 };
+
+class TConfigData final {
+public:
+    // `save` is the settings store (its folder is where the old plain files live),
+    // `models` resolves recorder model names, `genruDefaults` seeds the genre mapping.
+    TConfigData(TDataSave& save, const TRdDefineItems& models,
+                const TDataGenruItems& genruDefaults);
+    ~TConfigData();
+    TConfigData(const TConfigData&) = delete;
+    TConfigData& operator=(const TConfigData&) = delete;
+
+    int ModePro = 0;  // 0 beginner, 1 advanced
+    TConfigChannelItems ChannelItems;
+    TDataRdItems RdItems;
+    TDataGenruItems GenruItems;
+    SjisString AddressCode;  // guide area; "0" when none was chosen
+    unsigned char VisibleCM = 1;
+    unsigned char RecSetting = 0;
+    int TvReadDay = 3;
+    std::unique_ptr<TRdRecConfigItems> RecConfigItems;  // never null
+    unsigned char ChangeMask = 0;
+    std::vector<SjisString> LoadReport;  // one line per part that could not be loaded
+    unsigned char LoadErrorMask = 0;
+    // Broadcast kinds received, in the order of define.ini's "ChannelEx" list.
+    unsigned char UseTvAnalog = 0;
+    unsigned char UseBsDigital = 0;
+    unsigned char UseCsAnalog = 0;
+    unsigned char UseCsDigital = 0;
+    unsigned char DebugRdHtml = 0;
+
+    // Flag i (0..3) of the broadcast kinds above; throws std::out_of_range otherwise.
+    unsigned char& UseKind(int i);
+    unsigned char UseKind(int i) const;
+
+    // From config.ini, or from the old plain files (which are then deleted), or the
+    // defaults on a first start; the five sections are then in the settings store.
+    // Always 4; parts that failed are in LoadReport / LoadErrorMask.
+    int Load();
+    // General keys and deep copies of the four lists; not the report or masks.
+    void Assign(const TConfigData& other);
+    // Writes the five sections into the settings store (not the file) and sets
+    // ChangeMask to the parts that differ from `reference`.
+    void WriteSections(const TConfigData& reference);
+    // At least one visible channel; otherwise false with the message.
+    bool Validate(SjisString& message) const;
+    bool SameGeneral(const TConfigData& other) const;
+
+    TDataSave& Save() const { return save_; }
+    const TRdDefineItems& Models() const { return models_; }
+
+private:
+    int ReadGeneral(const TStringListEx& record);
+    void WriteGeneral(TStringListEx& record) const;
+    void Report(unsigned char bit, int result);
+    void LoadOldFiles();
+    void LoadSections();
+
+    TDataSave& save_;
+    const TRdDefineItems& models_;
+    // The area code as stored and as read, so an unchanged code is written back as stored.
+    SjisString areaCodeStored_;
+    SjisString areaCodeRead_;
+    unsigned char readErrorMask_ = 0;  // parts whose loader failed with a read error
+};

@@ -1,0 +1,89 @@
+#pragma once
+// Genre mapping (guide-site genre text -> recorder genre number) and the time
+// bands offered by the programme list's filter.
+
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "base/keyed_record.h"
+#include "base/text_encoding.h"
+
+class TDataDef;
+
+class TDataGenruItem final {
+public:
+    SjisString GenruTvStr;  // the guide's text, compared exactly
+    int GenruRdNo = 0;      // recorder genre (store/rd_define.h RdGenruNames), -1 none
+    void Assign(const TDataGenruItem& other) { *this = other; }
+};
+
+class TDataGenruItems final {
+public:
+    TDataGenruItems() = default;
+    TDataGenruItems(const TDataGenruItems&) = delete;
+    TDataGenruItems& operator=(const TDataGenruItems&) = delete;
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    TDataGenruItem& Item(int i) { return *items_.at(static_cast<size_t>(i)); }
+    const TDataGenruItem& Item(int i) const { return *items_.at(static_cast<size_t>(i)); }
+    TDataGenruItem& Add();
+    void Clear() { items_.clear(); }
+
+    // Recorder genre of the first entry with exactly this text, -1 when none.
+    int Lookup(std::string_view genre) const;
+    int IndexOf(std::string_view genre) const;
+    // Reads "GenruTvStr" / "GenruRdNo" (missing: empty, 0); updates the entry with that
+    // text or appends one.
+    void Upsert(const TStringListEx& record);
+    void Assign(const TDataGenruItems& other);
+    // Same entries in the same order.
+    bool SameAs(const TDataGenruItems& other) const;
+
+    // Clears, then one entry per line of define.ini's section "Genru": text, number
+    // (-1 when unreadable). Duplicates are kept.
+    void LoadDefaults(const TStringListKey& definitions);
+    void LoadDefaults(const TDataDef& definitions);
+    // The user's entries of config.ini's section "Genru" laid over the current ones:
+    // 4 read, 2 when the version is not 0 (or the section is missing).
+    int LoadFromSection(const TStringListEx* section);
+    // The old "Genru.txt" in `folder` (any letter case): 1 missing, 2 other version,
+    // 4 read. Throws FileError when it cannot be read.
+    int LoadLegacyFile(const std::filesystem::path& folder);
+    void SaveToSection(TStringListEx& lines) const;
+
+private:
+    std::vector<std::unique_ptr<TDataGenruItem>> items_;
+};
+
+// A named range of start hours, both ends included; it may cross midnight.
+class TDataTimeRectItem final {
+public:
+    SjisString Name;
+    int StartHour = 0;
+    int EndHour = 0;
+};
+
+class TDataTimeRectItems final {
+public:
+    TDataTimeRectItems() = default;
+    TDataTimeRectItems(const TDataTimeRectItems&) = delete;
+    TDataTimeRectItems& operator=(const TDataTimeRectItems&) = delete;
+
+    // Clears, then one band per line of define.ini's section "TimeRect": name, start
+    // hour, end hour (-1 when unreadable).
+    void LoadDefaults(const TStringListKey& definitions);
+    void LoadDefaults(const TDataDef& definitions);
+    int Count() const { return static_cast<int>(items_.size()); }
+    const TDataTimeRectItem& Item(int i) const { return *items_.at(static_cast<size_t>(i)); }
+
+private:
+    std::vector<std::unique_ptr<TDataTimeRectItem>> items_;
+};
+
+// Whether a programme starting in hour `hour` falls in the band start..end.
+bool InTimeRect(int hour, int startHour, int endHour);
+inline bool InTimeRect(int hour, const TDataTimeRectItem& band) {
+    return InTimeRect(hour, band.StartHour, band.EndHour);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The progress window: a small borderless window naming what the recorders are doing
+// while the main window is disabled.
+
+#include <QPointer>
+#include <QWidget>
+
+#include "recorder/progress_messages.h"
+
+class QLabel;
+
+class TProcForm final : public QWidget, public IProgressView {
+    Q_OBJECT
+public:
+    explicit TProcForm(QWidget* parent = nullptr);
+    TProcForm(const TProcForm&) = delete;
+    TProcForm& operator=(const TProcForm&) = delete;
+
+    // The window disabled while progress is shown (set by each main window when shown).
+    void SetMainWindow(QWidget* window) { mainWindow_ = window; }
+    QWidget* MainWindow() const { return mainWindow_; }
+
+    // Adds a message for `owner` (a recorder index) and shows the window.
+    void ShowFor(int owner, const SjisString& text) override;
+    // Removes the first message of `owner`; the last one removed closes the window.
+    void HideFor(int owner) override;
+    // Sets the text directly.
+    void SetText(const SjisString& text) override;
+    QString Text() const;
+    // Shows the window centred on the screen (when hidden) and in front.
+    void ShowCentred();
+
+private:
+    QLabel* panelMessage_;
+    QPointer<QWidget> mainWindow_;
+    TProcMessages messages_;
+};
+
+// The shell's progress operations, also used by the backup tool.
+void ShowProgress(TProcForm& form, const SjisString& text);
+void HideProgress(TProcForm& form);

@@ -1,0 +1,43 @@
+#pragma once
+// A plain read-only list of the reservations the job runners have read: one branch per
+// recorder, one row per reservation. It keeps only indexes, never references into the
+// runners' lists, so a list read under it can never leave it pointing at freed items.
+
+#include <QTreeWidget>
+#include <array>
+
+#include "base/text_encoding.h"
+
+class TRdSchedulelItem;
+class TRdSchedules;
+
+// The cells of a reservation row: active mark ("Ｖ" or two spaces), encoder ("R1"), date
+// or repeat name, "hh:mm-hh:mm", channel, title. CP932.
+std::array<SjisString, 6> ReservationCells(const TRdSchedulelItem& item);
+// The same cells in one line, for list boxes.
+SjisString ReservationLine(const TRdSchedulelItem& item);
+
+class TRdRecListView final : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TRdRecListView(QWidget* parent = nullptr);
+
+    // Rebuilds every recorder's branch from the runners' live lists; the selected
+    // reservation stays selected while its recorder still lists it.
+    void Fill(const TRdSchedules& runners);
+    // Rebuilds the branch of one recorder (the whole list when the recorders changed).
+    void FillRecorder(const TRdSchedules& runners, int rdIndex);
+
+    // The selected reservation; false when a recorder row or nothing is selected.
+    bool Selected(int& rdIndex, int& itemIndex) const;
+    // The rows of a recorder's branch (-1: no such branch).
+    int ReservationCount(int rdIndex) const;
+
+private:
+    QTreeWidgetItem* Branch(int rdIndex) const;
+    void FillBranch(QTreeWidgetItem& branch, const TRdSchedules& runners, int rdIndex);
+    // The selected reservation's recorder and row texts; -1 when none is selected.
+    int SelectedRow(QStringList& cells) const;
+    // Selects the row of that recorder showing the same texts, if there is one.
+    void Reselect(int rdIndex, const QStringList& cells);
+};

@@ -1,0 +1,31 @@
+// libFuzzer harness for the programme line reader of "tvguide.txt".
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "records/programme.h"
+#include "records/channel_table.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view line(reinterpret_cast<const char*>(data), size);
+    TDataTvItem p;
+    p.FromRecordLine(line);
+
+    // Whatever was read must write and read back unchanged.
+    SjisString written = p.ToRecordLine();
+    TDataTvItem back;
+    back.FromRecordLine(written);
+    if (back.ToRecordLine() != written) __builtin_trap();
+
+    static TConfigChannelItems* channels = [] {
+        auto* table = new TConfigChannelItems;
+        for (int kind = 0; kind < 4; ++kind) table->Add().Mode = kind;
+        return table;
+    }();
+    (void)p.DurationMinutes();
+    (void)p.IsSameProgramme(back, *channels);
+    (void)p.DateTimeStart.IsValidDateTime();
+    (void)TDataTvItem::CompareByStartAndChannel(p, back);
+    return 0;
+}

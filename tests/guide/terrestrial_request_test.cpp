@@ -1,0 +1,160 @@
+// What the three readers ask the guide sites for, and which pages and channels they read.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "reader_rig.h"
+#include "guide/terrestrial_reader.h"
+#include "guide/cs_readers.h"
+
+namespace {
+
+TEST(GetTvRequest, EachSiteGetsTheRequestOfItsGuide) {
+    struct Case {
+        const char* name;
+        TDateTimeCtrl now;
+        std::function<void(TConfigChannelItem&)> channel;
+        std::function<std::unique_ptr<TGetTvStanderd>(const TGetTvLinks&)> make;
+        std::string method, path, query, bodyUtf8, messageUtf8;
+    } cases[] = {
+        {"terrestrial",
+         {2006, 12, 6, 10, 0},
+         [](TConfigChannelItem& c) {
+             c.AdrNo = "0123";
+             c.PageNo = 0;
+             c.ChannelTv = 1;
+             c.UseTvGuide = 1;
+         },
+         [](const TGetTvLinks& l) { return std::make_unique<TGetTv>(l); },
+         "POST",
+         "/tv/program/gridNormal.php",
+         "frame=off&tikicd=0123&way=v&genre=all&hour_select=6&s_hiduke=20061206&s_jikan=0400&page="
+         "1",
+         "frame=off&tikicd=0123&way=v&genre=all&hour_select=6&s_hiduke=20061206&s_jikan=0400&page="
+         "1",
+         "ON TV JAPANから12月06日 04時0123-0を呼び出し"},
+        {"CS analogue",
+         {2006, 1, 5, 10, 0},
+         [](TConfigChannelItem& c) {
+             c.ChannelEx = 300;
+             c.Mode = kKindCsAnalog;
+             c.UseCsAnalog = 1;
+         },
+         [](const TGetTvLinks& l) { return std::make_unique<TGetTvCsAnalog>(l); },
+         "POST",
+         "/sp/prog/ProgramSheet",
+         "list=300&list=201&FROM=1-5-2006&x=87&y=14",
+         "list=300&list=201&FROM=1-5-2006&x=87&y=14",
+         "スカパーから01月05日 04時300を呼び出し"},
+        {"CS digital",
+         {2006, 12, 24, 10, 0},
+         [](TConfigChannelItem& c) {
+             c.ChannelEx = 800;
+             c.Mode = kKindCsDigital;
+             c.UseCsDigital = 1;
+         },
+         [](const TGetTvLinks& l) { return std::make_unique<TGetTvCsDigital>(l); },
+         "POST",
+         "/sp110/prog110/ProgramSheet",
+         "",
+         "&list=800&FROM=12-24-2006&submit= 表 示 ",
+         "スカパー! 110から12月24日 04時800を呼び出し"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReaderRig rig;
+        rig.now = c.now;
+        TConfigChannelItem& channel = rig.channels.Add();
+        channel.Visible = 1;
+        c.channel(channel);
+        std::unique_ptr<TGetTvStanderd> reader = c.make(rig.Links());
+        rig.Wire(*reader);
+        reader->SetEndBound(1);
+        reader->BuildChannelList();
+        reader->StartFromToday();
+        reader->Step();
+        ASSERT_TRUE(rig.Wait([&] { return rig.Requests() >= 1; }));
+        HttpRequest r = rig.sim.Server()->Requests().front();
+        EXPECT_EQ(r.Method, c.method);
+        EXPECT_EQ(r.Path, c.path);
+        EXPECT_EQ(r.Query, c.query);
+        EXPECT_EQ(r.Body, J(c.bodyUtf8));
+        EXPECT_EQ(r.Header("Content-type"), "application/x-www-form-urlencoded");
+        ASSERT_FALSE(rig.messages.empty());
+        EXPECT_EQ(SjisToUtf8(rig.messages.front()), c.messageUtf8);
+    }
+}
+
+TEST(GetTvRequest, EndBoundIsFourOClockOfTheLastDay) {
+    struct Case {
+        TDateTimeCtrl now;
+        int days;
+        DateTime want;
+    } cases[] = {
+        {{2006, 12, 10, 2, 30}, 3, {2006, 12, 12, 4, 0, 0}},  // before 04:00: yesterday's guide day
+        {{2006, 12, 10, 4, 37}, 3, {2006, 12, 13, 4, 0, 0}},  // the minute is not kept
+        {{2006, 12, 31, 23, 59}, 1, {2007, 1, 1, 4, 0, 0}},
+        {{2006, 12, 10, 12, 0}, 0, {2006, 12, 10, 4, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        ReaderRig rig;
+        rig.now = c.now;
+        TGetTv reader(rig.Links());
+        reader.SetEndBound(c.days);
+        EXPECT_EQ(reader.EndBound.ToDateTime(), c.want);
+    }
+}
+
+TEST(GetTvRequest, GroupsAndChannelListsComeFromTheChannelTable) {
+    ReaderRig rig;
+    auto add = [&](const char* name, const char* adr, int page, bool visible, bool tv, bool cs) {
+        TConfigChannelItem& c = rig.channels.Add();
+        c.Name = name;
+        c.AdrNo = adr;
+        c.PageNo = page;
+        c.Visible = visible;
+        c.UseTvGuide = tv;
+        c.UseCsAnalog = cs;
+    };
+    add("A", "0013", 0, true, true, false);
+    add("B", "0013", 0, true, true, true);   // same page as A: no request of its own
+    add("C", "0013", 1, false, true, true);  // hidden
+    add("D", "0013", 1, true, true, false);
+    add("E", "3001", 0, true, false, true);  // not on the terrestrial guide
+    add("F", "0013", 0, true, true, false);  // A's page again
+    add("G", "3001", 0, true, true, false);
+    TGetTv tv(rig.Links());
+    tv.BuildChannelList();
+    std::vector<std::string> groups;
+    for (int i = 0; i < tv.Groups().Count(); ++i) groups.push_back(tv.Groups().Item(i).Name);
+    EXPECT_EQ(groups, (std::vector<std::string>{"A", "D", "G"}));
+
+    TGetTvCsAnalog cs(rig.Links());
+    cs.BuildChannelList();
+    std::vector<std::string> list;
+    for (int i = 0; i < cs.Channels().Count(); ++i) list.push_back(cs.Channels().Item(i).Name);
+    EXPECT_EQ(list, (std::vector<std::string>{"B", "E"}));
+}
+
+TEST(GetTvRequest, NothingIsAskedForAtOrAfterTheEndBound) {
+    ReaderRig rig;
+    rig.sim.AddTvGuideChannels(rig.channels, "0013");
+    rig.sim.AddCsDigitalChannels(rig.channels);
+    TGetTv tv(rig.Links());
+    TGetTvCsDigital cs(rig.Links());
+    for (TGetTvStanderd* r :
+         {static_cast<TGetTvStanderd*>(&tv), static_cast<TGetTvStanderd*>(&cs)}) {
+        r->BuildChannelList();
+        r->StartFromToday();
+        r->SetEndBound(0);  // today's 04:00: the first page already lies on the bound
+        r->Step();
+    }
+    rig.loop.RunUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(rig.Requests(), 0u);
+    EXPECT_FALSE(tv.Waiting());
+    EXPECT_FALSE(cs.Waiting());
+}
+
+}  // namespace

@@ -1,0 +1,411 @@
+// The frame-page models' page parsers and entry form, on small captured-style pages.
+
+#include "recorder/frame_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "net/page_scanning.h"
+#include "records/reservation.h"
+#include "records/recorder_models.h"
+#include "text_support.h"
+
+namespace {
+
+TRdDefineItem Model(int version, int encoders = 1, bool ex5 = false, bool secondStyle = false) {
+    TRdDefineItem m;
+    m.NetNaviVer = version;
+    m.EncoderMax = encoders;
+    m.Ex5 = ex5 ? 1 : 0;
+    m.NetNaviSelectStyle = secondStyle ? 1 : 0;
+    return m;
+}
+
+struct Row {
+    int number;
+    std::string check;  // "on" / "off"
+    std::string title;
+    int encoder;  // 0: no encoder column
+    std::string channel, date, time, medium, rate, audio;
+};
+
+std::string RowHtml(const Row& r, bool ex5) {
+    std::string td = ex5 ? "<TD" : "<td";
+    std::string number = std::to_string(r.number);
+    if (number.size() > 2) number = number.substr(number.size() - 2);
+    std::string s =
+        "<tr>\r\n<td valign=\"middle\" width=\"18\" class=\"text\">" + number + "</td>\r\n";
+    s += "<td><img src=\"/img/parts/check_" + r.check + ".gif\"></td>\r\n";
+    s += td + " class=\"text\">" + (ex5 ? "<A" : "<a") + " href=\"/program/1234/b_proginfo.htm?" +
+         std::to_string(r.number - 1) + "\">" + r.title + (ex5 ? "</A></TD>" : "</a></td>") +
+         "\r\n";
+    if (r.encoder)
+        s += "<td><img src=\"/img/parts/act_R" + std::to_string(r.encoder) + ".gif\"></td>\r\n";
+    s += td + " class=\"text\">" + r.channel + "</td>\r\n";
+    for (const std::string* cell : {&r.date, &r.time, &r.medium, &r.rate, &r.audio})
+        s += "<td class=\"text\">" + *cell + "</td>\r\n";
+    return s + "</tr>\r\n";
+}
+
+SjisString ListPage(const std::vector<Row>& rows, bool ex5) {
+    std::string page = "<html><body><table>\r\n";
+    for (const Row& r : rows) page += RowHtml(r, ex5);
+    return S(page + "</table></body></html>");
+}
+
+std::vector<Row> ThreeRowsAndASlot(int encoder) {
+    return {
+        {1, "on", "ニュース", encoder, "NHK<br>総合", "毎日", "19:00-19:30", "HDD", "SP4.4/4.6",
+         "M1"},
+        {2, "on", "ドラマ<BR>前編", encoder ? 2 : 0, "TBS", "2004/05/01(土)", "21:00-22:54", "DVD",
+         "ｼﾞｬｽﾄ", "L-PCM"},
+        {3, "off", "映画", encoder, "BS1", "毎月～金", "23:30-01:10", "HDD", "MN9.2", "D2"},
+        {4, "off", "---", encoder, "---", "---", "---", "---", "---", "---"},
+    };
+}
+
+TEST(RdFramePages, FrameNumber) {
+    const SjisString frame = S(
+        "<html><frameset rows=\"64,*\">\r\n"
+        "<frame src=\"/program/b_title.htm\" name=\"title\" scrolling=\"no\">\r\n"
+        "<frameset cols=\"160,*\" name=\"sub\">\r\n"
+        "<frame src=\"/program/4711/program.htm\" name=\"main\">\r\n</frameset></frameset></html>");
+    EXPECT_EQ(ParseRdFrameNo(frame), 4711);
+    EXPECT_EQ(ParseRdFrameNo("<html><body>401 Unauthorized</body></html>"), 0);
+    EXPECT_EQ(ParseRdFrameNo(""), 0);
+}
+
+TEST(RdFramePages, RowMarkerShowsTheLastTwoDigits) {
+    EXPECT_EQ(RdListRowMarker(7), "valign=\"middle\" width=\"18\" class=\"text\">7</td>");
+    EXPECT_EQ(RdListRowMarker(123), "valign=\"middle\" width=\"18\" class=\"text\">23</td>");
+}
+
+TEST(RdFramePages, ListUpToTheEmptySlot) {
+    struct Case {
+        const char* name;
+        TRdDefineItem model;
+        int encoderColumn;
+        std::vector<int> encoders;
+    };
+    const Case cases[] = {
+        {"one encoder", Model(1), 0, {0, 0, 0}},
+        {"two encoders", Model(2, 2), 1, {0, 1, 0}},
+        {"upper-case tags", Model(1, 1, true), 0, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRdScheduleItems items;
+        items.Add();  // replaced by the list
+        ParseRdList(ListPage(ThreeRowsAndASlot(c.encoderColumn), c.model.Ex5), c.model, items);
+        ASSERT_EQ(items.Count(), 3);
+        EXPECT_TRUE(items[0].Execution);
+        EXPECT_FALSE(items[2].Execution);
+        EXPECT_EQ(U(items[0].Title), "ニュース");
+        EXPECT_EQ(U(items[1].Title), "ドラマ前編");
+        EXPECT_EQ(U(items[0].ChannelText), "NHK総合");
+        EXPECT_EQ(items[0].DateTimeStart.Mode, 8);
+        EXPECT_EQ(items[1].DateTimeStart.Mode, 0);
+        EXPECT_EQ(items[1].DateTimeStart.Day, 1);
+        EXPECT_EQ(items[1].DateTimeStop.Day, 1);
+        EXPECT_EQ(items[2].DateTimeStart.Mode, 10);
+        EXPECT_EQ(items[1].DateTimeStop.Hou, 22);
+        EXPECT_EQ(items[1].DateTimeStop.Min, 54);
+        EXPECT_EQ(items[1].RecMedhia, 1);
+        EXPECT_EQ(items[1].RecRate, 2);
+        EXPECT_EQ(items[2].RecRate, 44);
+        EXPECT_EQ(items[1].RecAudio, 2);
+        EXPECT_EQ(items[2].RecAudio, 1);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(items[i].EncodeNo, c.encoders[static_cast<size_t>(i)]) << i;
+    }
+}
+
+TEST(RdFramePages, RowNumbersBeyondAHundred) {
+    std::vector<Row> rows;
+    for (int n = 1; n <= 125; ++n)
+        rows.push_back({n, "on", "T" + std::to_string(n), 0, "NHK", "毎日", "01:00-02:00", "HDD",
+                        "SP4.4/4.6", "M1"});
+    rows.push_back({126, "off", "---", 0, "---", "---", "---", "---", "---", "---"});
+    TRdScheduleItems items;
+    ParseRdList(ListPage(rows, false), Model(1), items);
+    ASSERT_EQ(items.Count(), 125);
+    EXPECT_EQ(items[122].Title, "T123");
+    EXPECT_EQ(items[124].Title, "T125");
+}
+
+TEST(RdFramePages, ListWithoutRowsIsEmpty) {
+    TRdScheduleItems items;
+    ParseRdList("<html><body>Not Found</body></html>", Model(1), items);
+    EXPECT_EQ(items.Count(), 0);
+    ParseRdList("", Model(1), items);
+    EXPECT_EQ(items.Count(), 0);
+}
+
+// A detail form page of the generation given, the channel select's options as given.
+SjisString DetailPage(int version, const std::string& channelOptions, bool secondStyle = false) {
+    const bool quoted = version < 2;
+    std::string p =
+        "<html><head><script>\r\nfunction setFolder(code){\r\nif (code==\"0\"){\r\n"
+        "f.folder.options[0].text=\"ルート\";f.folder.options[0].value=\"ルート\";\r\n"
+        "f.folder.options[1].text=\"ドラマ フォルダ\";f.folder.options[1].value=\"D1\";\r\n"
+        "}\r\nif "
+        "(code==\"1\"){\r\nf.folder.options[0].text=\"ルート\";f.folder.options[0].value="
+        "\"ルート\";\r\n}\r\n}\r\n"
+        "function onLoadFolder(){\r\nif (f.folder.options[i].value==\"D1\") "
+        "f.folder.selectedIndex=i;\r\n}\r\n"
+        "</script></head><body><form>\r\n";
+    p += quoted ? "<select name=\"genre\">" : "<select name=genre>";
+    p += "<option value=\"0\">映画</option><option value=\"1\">音楽</option>"
+         "<option value=\"2\" selected>ドラマ</option><option "
+         "value=\"3\">アニメ</option></select>\r\n";
+    p += quoted ? "<select name=\"channel\">" : "<select name=channel>";
+    p += channelOptions + "</select>\r\n";
+    if (secondStyle) {
+        p += "<select name=dvdr><option value=\"1\">切り</option><option value=\"5\" "
+             "selected>副音声</option></select>\r\n"
+             "<select name=aspect><option value=\"1\">4:3</option><option value=\"2\" "
+             "selected>16:9</option></select>\r\n"
+             "<SELECT name=bAudioAutoChapter><OPTION value=0>切り</OPTION><OPTION value=1 "
+             "selected>入り</OPTION></SELECT>\r\n"
+             "<SELECT name=lVoice><OPTION value=1>ステレオ</OPTION><OPTION value=4 "
+             "selected>主＋副</OPTION></SELECT>\r\n"
+             "<SELECT name=bDvdAutoChapter><OPTION value=0>切</OPTION><OPTION value=8 "
+             "selected>１０分</OPTION></SELECT>\r\n";
+    } else {
+        p += quoted ? "<select name=\"dvdr\">" : "<select name=dvdr>";
+        p += "<option value=\"1\">切り</option><option value=\"5\" "
+             "selected>副音声</option></select>\r\n"
+             "<select name=\"aspect\"><option value=\"1\">4:3</option><option value=\"2\" "
+             "selected>16:9</option></select>\r\n"
+             "<select name=\"bAudioAutoChapter\"><option value=\"0\">切り</option><option "
+             "value=\"1\" selected>入り</option></select>\r\n"
+             "<select name=\"lVoice\"><option value=\"1\">ステレオ</option><option value=\"4\" "
+             "selected>主＋副</option></select>\r\n"
+             "<select name=\"bDvdAutoChapter\"><option value=\"0\">切</option><option value=\"8\" "
+             "selected>１０分</option></select>\r\n";
+    }
+    if (version == 0)
+        p += "<p><textarea name=\"detail\" rows=3>第１話 前編</textarea></p>\r\n";
+    else
+        p += "<p><textarea name=detail rows=3><SCRIPT>x();</SCRIPT>\r\n第１話 "
+             "前編</textarea></p>\r\n";
+    return S(p + "</form></body></html>");
+}
+
+TEST(RdFramePages, DetailOfEveryGeneration) {
+    struct Case {
+        const char* name;
+        int version;
+        bool secondStyle;
+        std::string options;
+    };
+    const Case cases[] = {
+        {"quoted", 0, false,
+         "<option value=\"8\">フジ</option><option value=\"12\" selected>NHK</option>"},
+        {"first generation", 1, false,
+         "<option value=\"12\" selected>NHK</option><option value=\"8\">フジ</option>"},
+        {"unquoted", 2, false,
+         "<option value=8>フジ</option><option value=12 selected>NHK</option>"},
+        {"second style", 2, true, "<option value=12 selected>NHK</option>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRdSchedulelItem item;
+        EXPECT_TRUE(ParseRdDetail(DetailPage(c.version, c.options, c.secondStyle),
+                                  Model(c.version, 1, false, c.secondStyle), item));
+        EXPECT_TRUE(item.HasDetail);
+        EXPECT_EQ(item.ChannelStr, "12");
+        EXPECT_EQ(item.Folder, "D1");
+        EXPECT_EQ(item.Genre, 2);
+        EXPECT_EQ(item.RecDvdr, 2);
+        EXPECT_EQ(item.Aspect, 1);
+        EXPECT_EQ(item.AudioAutoChapter, 1);
+        EXPECT_EQ(item.AudioLine, 3);
+        EXPECT_EQ(item.DvdChChapter, 2);
+        EXPECT_EQ(U(item.Comment), "第１話 前編");
+    }
+}
+
+TEST(RdFramePages, DetailWithoutASelectedChannel) {
+    TRdSchedulelItem item;
+    EXPECT_FALSE(ParseRdDetail(DetailPage(1, "<option value=\"12\">NHK</option>"), Model(1), item));
+    EXPECT_TRUE(item.HasDetail);
+    EXPECT_EQ(item.ChannelStr, "");
+}
+
+TEST(RdFramePages, SelectedValueOfBothStyles) {
+    struct Case {
+        const char* name;
+        std::string page;
+        bool quoted;
+        bool second;
+        const char* expected;
+    };
+    const std::string genre =
+        "<select name=\"genre\"><option value=\"3\" selected>x</option></select>";
+    const Case cases[] = {
+        {"quoted",
+         genre + "<select name=\"dvdr\"><option value=\"1\">a</option><option value=\"4\" "
+                 "selected>b</option></select>",
+         true, false, "4"},
+        {"unquoted name", "<select name=dvdr><option value=\"5\" selected>b</option></select>",
+         false, false, "5"},
+        {"nothing selected", "<select name=\"dvdr\"><option value=\"1\">a</option></select>", true,
+         false, ""},
+        // Without the select, nothing is chosen (not the genre's selection).
+        {"no such select", genre, true, false, ""},
+        {"second style, lower case",
+         "<select name=genre><option value=\"3\" selected>x</option></select>"
+         "<select name=dvdr><option value=\"1\">a</option><option value=\"4\" "
+         "selected>b</option></select>",
+         true, true, "4"},
+        {"second style, upper case",
+         genre + "<SELECT name=dvdr><OPTION value=1>a</OPTION><OPTION value=5 "
+                 "selected>b</OPTION></SELECT>",
+         true, true, "5"},
+        {"second style, first option",
+         "<select name=dvdr><option value=\"1\" selected>a</option></select>", false, true, "1"},
+        {"second style, nothing selected", "<SELECT name=dvdr><OPTION value=1>a</OPTION></SELECT>",
+         false, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SelectedValue(c.page, "dvdr", c.quoted, c.second), c.expected);
+    }
+}
+
+TEST(RdFramePages, OptionListsAndChannelNumbers) {
+    TRdScheduleItems items;
+    items.Add().ChannelText = "NHK";
+    items.Add().ChannelText = S("フジ");
+    items.Add().ChannelText = "BS1";
+    items.Add().ChannelText = "CS";  // not among the options
+    items[3].ChannelNo = 77;
+    const std::string options =
+        "<option value=\"8\">フジ</option><option value=\"12\" selected>NHK</option>"
+        "<option value=\"101\">BS 1</option>";
+    ParseRdOptions(DetailPage(1, options), Model(1), items);
+    EXPECT_EQ(items.FolderTexts, (std::vector<SjisString>{S("ルート"), S("ドラマ フォルダ")}));
+    EXPECT_EQ(items.FolderValues, (std::vector<SjisString>{S("ルート"), "D1"}));
+    EXPECT_EQ(items.GenreValues, (std::vector<SjisString>{"0", "1", "2", "3"}));
+    EXPECT_EQ(U(items.GenreTexts[3]), "アニメ");
+    EXPECT_EQ(items.ChannelValues, (std::vector<SjisString>{"8", "12", "101"}));
+    EXPECT_EQ(items.ChannelTexts, (std::vector<SjisString>{S("フジ"), "NHK", "BS1"}));
+    EXPECT_EQ(items[0].ChannelNo, 12);
+    EXPECT_EQ(items[1].ChannelNo, 8);
+    EXPECT_EQ(items[2].ChannelNo, 101);
+    EXPECT_EQ(items[3].ChannelNo, 77);
+
+    // Unquoted markers of the later generations.
+    TRdScheduleItems later;
+    ParseRdOptions(
+        DetailPage(2, "<option value=8>フジ</option><option value=12 selected>NHK</option>"),
+        Model(2), later);
+    EXPECT_EQ(later.GenreValues.size(), 4u);
+    EXPECT_EQ(later.ChannelValues, (std::vector<SjisString>{"8", "12"}));
+}
+
+TEST(RdFramePages, FormValuesKeepTheirFields) {
+    EXPECT_EQ(FormValue("a&b=c%d+e f"), "a%26b%3Dc%25d%2Be f");
+    const SjisString japanese = S("録画＆予約");
+    EXPECT_EQ(FormValue(japanese), japanese);
+}
+
+struct FormFixture {
+    TRdScheduleItems lists;
+    TRdSchedulelItem item;
+    FormFixture() {
+        lists.GenreValues = {"10", "11", "12", "13"};
+        item.Execution = true;
+        item.Title = S("ニュース");
+        item.ChannelStr = "12";
+        item.DateTimeStart = TRdSchedulelDateTime(2004, 5, 1, 21, 0);
+        item.DateTimeStop = TRdSchedulelDateTime(2004, 5, 1, 22, 54);
+        item.Comment = S("説明");
+    }
+    std::vector<std::string> Lines(const TRdDefineItem& model) const {
+        std::vector<std::string> lines;
+        for (const SjisString& line : RdEntryForm(item, model, lists)) lines.push_back(U(line));
+        return lines;
+    }
+};
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(RdFramePages, EntryFormFieldByField) {
+    FormFixture f;
+    EXPECT_EQ(f.Lines(Model(1)), (std::vector<std::string>{
+                                     "Decode=S",          "bExec=ON",       "title_name=ニュース",
+                                     "genre=10",          "channel=12",     "date=2004/05/01(土)",
+                                     "start_hour=21",     "start_minute=0", "end_hour=22",
+                                     "end_minute=54",     "disc=0",         "vrate=1",
+                                     "amode=1",           "gcode_name=",    "dvdr=1",
+                                     "aspect=1",          "bVPerform=0",    "bAutoChapter=0",
+                                     "bDvdAutoChapter=0", "lVoice=1",       "detail=説明",
+                                     "dtv_sid=0",         "dtv_nid=0",      "net_link=0",
+                                     "end_form=0"}));
+
+    // Two encoders, options of a model with folders and audio chapters.
+    f.item.Execution = false;
+    f.item.Genre = 3;
+    f.item.EncodeNo = 1;
+    f.item.SilentCut = true;
+    f.item.RecRate = 3;
+    f.item.RecMedhia = 2;
+    f.item.AudioAutoChapter = 1;
+    TRdDefineItem rich = Model(2, 2);
+    rich.Folder = 1;
+    rich.AudioAutoChapter = 1;
+    const auto lines = f.Lines(rich);
+    for (const char* expected :
+         {"bExec=OFF", "genre=13", "enc_type=2", "end_hour=22", "end_minute=54", "bAutoChapter=2",
+          "vrate=1000", "disc=2", "bAudioAutoChapter=1", "folder=ルート"})
+        EXPECT_TRUE(Has(lines, expected)) << expected;
+    EXPECT_EQ(lines.size(), 28u);
+    // enc_type sits between the start and the stop time.
+    EXPECT_EQ(lines[8], "enc_type=2");
+}
+
+TEST(RdFramePages, EntryFormDatesAndGenres) {
+    FormFixture f;
+    struct Case {
+        int mode;
+        int genre;
+        const char* date;
+        const char* genreLine;
+    };
+    const Case cases[] = {
+        {2, 0, "date=2", "genre=10"},
+        {8, 4, "date=11", "genre=4"},                // beyond the list: the number itself
+        {0, -1, "date=2004/05/01(土)", "genre=-1"},  // no mapping found: never an index
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        f.item.DateTimeStart.SetMode(c.mode);
+        f.item.Genre = c.genre;
+        const auto lines = f.Lines(Model(1));
+        EXPECT_TRUE(Has(lines, c.date));
+        EXPECT_TRUE(Has(lines, c.genreLine));
+        EXPECT_FALSE(Has(lines, "enc_type=1"));
+    }
+}
+
+// "&", "=", "%" and "+" in texts stay inside their field.
+TEST(RdFramePages, EntryFormCannotBeInjected) {
+    FormFixture f;
+    f.item.Title = "A&bExec=OFF";
+    f.item.Comment = "100%+1";
+    const SjisString body = JoinQuery(RdEntryForm(f.item, Model(1), f.lists));
+    EXPECT_NE(body.find("title_name=A%26bExec%3DOFF&"), SjisString::npos);
+    EXPECT_NE(body.find("detail=100%25%2B1&"), SjisString::npos);
+    size_t fields = 1;
+    for (char c : body) fields += c == '&';
+    EXPECT_EQ(fields, 25u);
+}
+
+}  // namespace

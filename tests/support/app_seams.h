@@ -1,0 +1,106 @@
+#pragma once
+// The windows on real Qt timers and dispatch, with message boxes the test reads (they are
+// answered by the offscreen seam, confirmations by the test), beside an emulated recorder
+// in this process.
+
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/qt_platform.h"
+#include "app_fixture.h"
+#include "sim/recorder_sim.h"
+#include "records/definitions_file.h"
+#include "records/settings_file.h"
+#include "records/recorder_models.h"
+
+// Records every box, then lets the offscreen seam answer it; a confirmation gets
+// `confirm`.
+class TestMessageBox final : public IMessageBox {
+public:
+    MsgResult Show(MsgKind kind, const SjisString& text, const SjisString& caption) override {
+        shown.push_back({kind, text, caption});
+        if (kind == MsgKind::Confirmation) return confirm;
+        return offscreen_.Show(kind, text, caption);
+    }
+    bool Has(MsgKind kind, const SjisString& text) const {
+        for (const Shown& s : shown)
+            if (s.kind == kind && s.text == text) return true;
+        return false;
+    }
+    struct Shown {
+        MsgKind kind;
+        SjisString text, caption;
+    };
+    std::vector<Shown> shown;
+    MsgResult confirm = MsgResult::No;
+
+private:
+    QtMessageBox offscreen_{true};
+};
+
+struct QtSeams {
+    SystemClock clock;
+    QtTimerFactory timers;
+    QtDispatcher dispatcher;
+    TestMessageBox messages;
+    TPlatform Make(const std::filesystem::path& folder) {
+        return TPlatform{clock, timers, messages, dispatcher, folder};
+    }
+};
+
+// A reservation on 2026/12/12 from `hour`:15 to the next hour.
+inline RecorderSeed Seed(const char* title, int hour, const char* channel) {
+    return RecorderSeed{.Title = J(title),
+                        .Channel = channel,
+                        .Date = J("2026/12/12(土)"),
+                        .StartHour = hour,
+                        .StartMinute = 15,
+                        .EndHour = hour + 1,
+                        .EndMinute = 0};
+}
+
+// A frame-page recorder "RD-XS40" of the shipped models, holding `seeds`.
+inline std::unique_ptr<RecorderSim> StartRecorder(const std::vector<RecorderSeed>& seeds) {
+    TRdDefineItems models;
+    models.Load(TDataDef(TAVIMORA_SHIPPED_DATA));
+    RecorderSimConfig config;
+    config.Model = models.Item(models.IndexOfName("RD-XS40"));
+    config.Family = RecorderFamily::Frame;
+    RecorderState state = DefaultRecorderState();
+    for (const RecorderSeed& seed : seeds) AddSeededReservation(config.Family, state, seed);
+    config.Initial = std::make_unique<RecorderState>(std::move(state));
+    return std::make_unique<RecorderSim>(std::move(config));
+}
+
+// The recorder entry of an "RD-XS40" at 127.0.0.1:`port`.
+inline std::string RecorderEntry(const char* name, int port) {
+    return std::string("Name=") + name +
+           ",Host=http://127.0.0.1,MatineCode=RD-XS40,Port=" + std::to_string(port) +
+           ",EnablePassword=0,User=TOSHIBA";
+}
+
+// "config.ini" with these recorders and channels (Tokyo's guide area), and `extra`
+// lines after the sections.
+inline void WriteConfig(const TAppFixture& data, const std::vector<std::string>& recorders,
+                        const std::vector<std::string>& channels = {},
+                        const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> lines{"[Root]",           "VisibleCM=1",   "TvReadDay=1",
+                                   "AddressCode=0013", "UseTvAnalog=1", "[RDRate]",
+                                   "Version=1",        "[Channel]",     "Version=3"};
+    lines.insert(lines.end(), channels.begin(), channels.end());
+    lines.insert(lines.end(), {"[RDConfig]", "Version=1"});
+    lines.insert(lines.end(), recorders.begin(), recorders.end());
+    lines.insert(lines.end(), {"[Genru]", "Version=0", "GenruTvStr=映画,GenruRdNo=0"});
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    data.WriteSjis("config.ini", lines);
+}
+
+// Whether a request for `page` reached the recorder.
+inline bool Requested(const RecorderSim& sim, const std::string& page) {
+    for (const std::string& line : sim.RequestLog())
+        if (line.find(page) != std::string::npos) return true;
+    return false;
+}

@@ -1,0 +1,110 @@
+#include <QMessageBox>
+#include <QThread>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+#include "ui/qt_platform.h"
+#include "ui/qt_text.h"
+
+class PlatformTest : public QObject {
+    Q_OBJECT
+private slots:
+    void TimerFiresWhileEnabled() {
+        QtTimerFactory factory;
+        std::unique_ptr<ITimer> timer = factory.CreateTimer();
+        int fired = 0;
+        timer->OnTimer = [&] { ++fired; };
+        timer->SetInterval(10);
+        QCOMPARE(timer->Interval(), 10);
+        QVERIFY(!timer->Enabled());
+        timer->SetEnabled(true);
+        QVERIFY(timer->Enabled());
+        QTRY_VERIFY_WITH_TIMEOUT(fired >= 2, 2000);
+        timer->SetEnabled(false);
+        int stopped = fired;
+        QTest::qWait(50);
+        QCOMPARE(fired, stopped);
+    }
+
+    void DispatcherRunsWorkOnTheUiThreadInOrder() {
+        QtDispatcher dispatcher;
+        std::vector<int> order;
+        std::atomic<bool> onUiThread{true};
+        QThread* ui = QThread::currentThread();
+        std::thread worker([&] {
+            for (int i = 0; i < 3; ++i)
+                dispatcher.Post([&, i] {
+                    if (QThread::currentThread() != ui) onUiThread = false;
+                    order.push_back(i);
+                });
+        });
+        worker.join();
+        QVERIFY(order.empty());  // nothing runs before the loop does
+        QTRY_COMPARE(order.size(), size_t{3});
+        QCOMPARE(order, (std::vector<int>{0, 1, 2}));
+        QVERIFY(onUiThread);
+    }
+
+    void DispatcherDropsWorkWhenGone() {
+        bool ran = false;
+        {
+            QtDispatcher dispatcher;
+            dispatcher.Post([&] { ran = true; });
+        }
+        QTest::qWait(20);
+        QVERIFY(!ran);
+    }
+
+    void MessageBoxKinds_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("buttons");
+        QTest::newRow("information")
+            << int(MsgKind::Information) << int(QMessageBox::Information) << int(QMessageBox::Ok);
+        QTest::newRow("warning") << int(MsgKind::Warning) << int(QMessageBox::Warning)
+                                 << int(QMessageBox::Ok);
+        QTest::newRow("error") << int(MsgKind::Error) << int(QMessageBox::Critical)
+                               << int(QMessageBox::Ok);
+        QTest::newRow("confirmation") << int(MsgKind::Confirmation) << int(QMessageBox::Question)
+                                      << int(QMessageBox::Yes | QMessageBox::No);
+    }
+    void MessageBoxKinds() {
+        QFETCH(int, kind);
+        QFETCH(int, icon);
+        QFETCH(int, buttons);
+        auto box = QtMessageBox::Build(static_cast<MsgKind>(kind), J("予約の削除に失敗しました。"),
+                                       J("確認"));
+        QCOMPARE(int(box->icon()), icon);
+        QCOMPARE(int(box->standardButtons()), buttons);
+        QCOMPARE(box->text(), QString::fromUtf8("予約の削除に失敗しました。"));
+        QCOMPARE(box->windowTitle(), QString::fromUtf8("確認"));
+    }
+
+    void HeadlessBoxAnswersWithoutWaiting() {
+        QtMessageBox box(true);
+        QCOMPARE(box.Show(MsgKind::Warning, J("警告"), "Tavimora"), MsgResult::Ok);
+        QCOMPARE(box.Show(MsgKind::Confirmation, J("よろしいですか？"), "Tavimora"), MsgResult::No);
+        QVERIFY(IsHeadlessPlatform());  // the tests run offscreen
+    }
+
+    void TextCrossesTheBoundary() {
+        const char* utf8 = "番組表～ＲＤ①";
+        QCOMPARE(FromSjis(J(utf8)), QString::fromUtf8(utf8));
+        QCOMPARE(ToSjis(QString::fromUtf8(utf8)), J(utf8));
+        QCOMPARE(QJ(utf8), QString::fromUtf8(utf8));
+        size_t replaced = 0;
+        QCOMPARE(ToSjis(QString::fromUtf8("a😀b"), &replaced), SjisString("a?b"));
+        QCOMPARE(replaced, size_t{1});
+        QCOMPARE(FromSjis("\x82"), QString(QChar(0xFFFD)));
+    }
+
+    void FormFontHasJapaneseFallback() {
+        QFont font = FormFont(16);
+        QCOMPARE(font.pixelSize(), 16);
+        QVERIFY(font.families().contains(QStringLiteral("IPAGothic")));
+    }
+};
+
+QTEST_MAIN(PlatformTest)
+#include "qt_platform_test.moc"
