@@ -119,7 +119,7 @@ int TStringListEx::ReadIndex(std::string_view key, const std::vector<SjisString>
 void TStringListEx::WriteString(std::string_view key, const SjisString& value) {
     int i = IndexOfKey(key);
     if (value.empty()) {
-        if (i >= 0) Delete(i);
+        if (i >= 0) Remove(i);
         return;
     }
     if (i >= 0) {

@@ -24,7 +24,7 @@ public:
     SjisString& operator[](int i) { return Lines[static_cast<size_t>(i)]; }
     void Add(SjisString line) { Lines.push_back(std::move(line)); }
     void Clear() { Lines.clear(); }
-    void Delete(int i) { Lines.erase(Lines.begin() + i); }
+    void Remove(int i) { Lines.erase(Lines.begin() + i); }
     bool operator==(const TStringListEx&) const = default;
 
     // Index of the first line whose key matches, or -1.

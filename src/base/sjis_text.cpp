@@ -29,7 +29,7 @@ int DigitValue(std::string_view ch) {
 }
 
 // The characters of `text` as views, in order.
-std::vector<std::string_view> Chars(std::string_view text) {
+std::vector<std::string_view> SplitChars(std::string_view text) {
     std::vector<std::string_view> chars;
     for (size_t i = 0; i < text.size();) {
         size_t n = CharSize(text, i);
@@ -92,7 +92,7 @@ int ExtractNumber(std::string_view text, int def) {
 }
 
 SjisString TrimBlanks(std::string_view text) {
-    std::vector<std::string_view> chars = Chars(text);
+    std::vector<std::string_view> chars = SplitChars(text);
     size_t first = 0;
     while (first < chars.size() && IsBlank(chars[first])) ++first;
     if (first == chars.size()) return SjisString(text);
@@ -145,7 +145,7 @@ bool FindBetweenAny(std::string_view text, const std::vector<SjisString>& startM
 
 void SplitTrailingNumbers(std::string_view title, std::vector<SjisString>& out) {
     out.clear();
-    std::vector<std::string_view> chars = Chars(title);
+    std::vector<std::string_view> chars = SplitChars(title);
     SjisString digits;
     SjisString text;
     bool numbersSeen = false;

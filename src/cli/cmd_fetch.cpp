@@ -20,7 +20,7 @@ SjisString ToSjis(const std::string& utf8, const char* what) {
 
 int RunFetch(const CliArgs& args) {
     const std::vector<std::string> valued{"--user", "--password", "--post", "--data-dir"};
-    std::vector<std::string> positionals = Positionals(args, valued);
+    std::vector<std::string> positionals = PositionalArguments(args, valued);
     if (positionals.size() != 1) throw CliError{"give exactly one URL"};
     const std::string& url = positionals.front();
     bool isPost = HasFlag(args, "--post");

@@ -75,7 +75,7 @@ int IntegerOption(const CliArgs& args, const std::string& option, int def, int m
 // Rejects positionals and unknown options.
 void CheckArguments(const CliArgs& args, const std::vector<std::string>& valued,
                     const std::vector<std::string>& flags) {
-    std::vector<std::string> extra = Positionals(args, valued);
+    std::vector<std::string> extra = PositionalArguments(args, valued);
     if (!extra.empty()) throw CliError{"unexpected argument '" + extra.front() + "'"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];

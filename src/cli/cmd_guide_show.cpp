@@ -67,7 +67,7 @@ std::string FormatLine(const TDataTvItem& p, const TConfigChannelItems& channels
 
 int RunShow(const CliArgs& args) {
     const std::vector<std::string> valued{"--data-dir", "--channel", "--genre", "--keyword"};
-    std::vector<std::string> extra = Positionals(args, valued);
+    std::vector<std::string> extra = PositionalArguments(args, valued);
     if (!extra.empty()) throw CliError{"unexpected argument '" + extra.front() + "'"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];

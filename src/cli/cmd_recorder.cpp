@@ -83,7 +83,7 @@ Options ParseOptions(const CliArgs& args, const TRdDefineItems& models,
                      const std::string& modelName) {
     Options o;
     const std::vector<std::string> positionals =
-        Positionals(args, {"--model", "--host", "--port", "--user", "--password", "--data-dir"});
+        PositionalArguments(args, {"--model", "--host", "--port", "--user", "--password", "--data-dir"});
     if (positionals.empty()) throw CliError{"give an action: list, backup FILE or restore FILE"};
     o.action = positionals[0];
     const size_t wanted = o.action == "list" ? 1 : 2;

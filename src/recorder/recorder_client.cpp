@@ -13,25 +13,25 @@ namespace {
 using Steps = std::vector<int>;
 
 // Step lists of the jobs and loop passes: frame-page models / script-page models.
-struct JobSteps {
+struct FamilySteps {
     Steps Frame;
     Steps Script;
-    const Steps& For(bool script) const { return script ? Script : Frame; }
+    const Steps& ForFamily(bool script) const { return script ? Script : Frame; }
 };
 
-const JobSteps kReadList{{1, 2, 3, 4, 9, 16, 18}, {1, 2, 3, 10, 4, 11, 7, 9, 16, 18}};
-const JobSteps kEnterReservation{{13, 1, 3, 4, 9, 5, 1, 2, 3, 4, 9, 12, 16, 18},
+const FamilySteps kReadList{{1, 2, 3, 4, 9, 16, 18}, {1, 2, 3, 10, 4, 11, 7, 9, 16, 18}};
+const FamilySteps kEnterReservation{{13, 1, 3, 4, 9, 5, 1, 2, 3, 4, 9, 12, 16, 18},
                                  {13, 1, 3, 10, 4, 11, 9, 5, 1, 2, 3, 10, 4, 11, 9, 12, 16, 18}};
-const JobSteps kEnterReservations{{13, 1, 3, 4, 9, 5, 19, 24}, {13, 1, 3, 10, 4, 11, 9, 5, 19, 24}};
-const JobSteps kDeleteReservation{{14, 4, 6, 1, 2, 3, 4, 8, 9, 12, 16, 18},
+const FamilySteps kEnterReservations{{13, 1, 3, 4, 9, 5, 19, 24}, {13, 1, 3, 10, 4, 11, 9, 5, 19, 24}};
+const FamilySteps kDeleteReservation{{14, 4, 6, 1, 2, 3, 4, 8, 9, 12, 16, 18},
                                   {14, 10, 4, 6, 1, 2, 3, 10, 4, 11, 7, 9, 12, 16, 18}};
-const JobSteps kDeleteAll{{14, 4, 6, 21, 25}, {14, 10, 4, 6, 21, 25}};
-const JobSteps kReadDetail{{15, 1, 2, 3, 4, 7, 9, 12, 18, 17},
+const FamilySteps kDeleteAll{{14, 4, 6, 21, 25}, {14, 10, 4, 6, 21, 25}};
+const FamilySteps kReadDetail{{15, 1, 2, 3, 4, 7, 9, 12, 18, 17},
                            {15, 1, 2, 3, 10, 4, 11, 7, 9, 12, 18, 17}};
-const JobSteps kReadAllDetails{{15, 1, 2, 3, 4, 7, 9, 23}, {15, 1, 2, 3, 10, 4, 7, 11, 9, 23}};
-const JobSteps kNextDetail{{4, 7, 9, 19, 23}, {10, 4, 11, 7, 9, 19, 23}};
-const JobSteps kNextEntry{{1, 4, 9, 5, 19, 24}, {1, 10, 4, 9, 5, 19, 24}};
-const JobSteps kNextDelete{{1, 3, 4, 6, 21, 25}, {1, 3, 10, 4, 6, 21, 25}};
+const FamilySteps kReadAllDetails{{15, 1, 2, 3, 4, 7, 9, 23}, {15, 1, 2, 3, 10, 4, 7, 11, 9, 23}};
+const FamilySteps kNextDetail{{4, 7, 9, 19, 23}, {10, 4, 11, 7, 9, 19, 23}};
+const FamilySteps kNextEntry{{1, 4, 9, 5, 19, 24}, {1, 10, 4, 9, 5, 19, 24}};
+const FamilySteps kNextDelete{{1, 3, 4, 6, 21, 25}, {1, 3, 10, 4, 6, 21, 25}};
 const Steps kLoopDone{12, 18, 20};
 const Steps kAllDeleted{12, 18, 22};
 
@@ -114,13 +114,13 @@ void TGetRdRec::StartJob(std::vector<int> steps, bool indexFromList) {
 
 void TGetRdRec::ReadList() {
     Index = 0;
-    StartJob(kReadList.For(IsScriptModel()));
+    StartJob(kReadList.ForFamily(IsScriptModel()));
 }
 
 void TGetRdRec::EnterReservation(int index, const TRdSchedulelItem& reservation) {
     if (&reservation != &WorkItem) WorkItem.Assign(reservation);
     Index = index;
-    StartJob(kEnterReservation.For(IsScriptModel()));
+    StartJob(kEnterReservation.ForFamily(IsScriptModel()));
 }
 
 void TGetRdRec::EnterReservations(const TRdScheduleItems& list) {
@@ -132,29 +132,29 @@ void TGetRdRec::EnterReservations(const TRdScheduleItems& list) {
     }
     Index = Items.Count();
     WorkItem.Assign(Queue.Items(0));
-    StartJob(kEnterReservations.For(IsScriptModel()), true);
+    StartJob(kEnterReservations.ForFamily(IsScriptModel()), true);
 }
 
 void TGetRdRec::DeleteReservation(int index) {
     Index = index;
-    StartJob(kDeleteReservation.For(IsScriptModel()));
+    StartJob(kDeleteReservation.ForFamily(IsScriptModel()));
 }
 
 void TGetRdRec::DeleteAllReservations() {
     Index = 0;
     DeleteCount = 0;
     deletePassCount_ = 0;
-    StartJob(kDeleteAll.For(IsScriptModel()));
+    StartJob(kDeleteAll.ForFamily(IsScriptModel()));
 }
 
 void TGetRdRec::ReadDetail(int index) {
     Index = index;
-    StartJob(kReadDetail.For(IsScriptModel()));
+    StartJob(kReadDetail.ForFamily(IsScriptModel()));
 }
 
 void TGetRdRec::ReadAllDetails() {
     Index = 0;
-    StartJob(kReadAllDetails.For(IsScriptModel()));
+    StartJob(kReadAllDetails.ForFamily(IsScriptModel()));
 }
 
 // --- the engine -------------------------------------------------------------
@@ -217,16 +217,16 @@ bool TGetRdRec::RunLocalStep(int code) {
             break;
         case RdStepLoopDetails:
             ++Index;
-            Steps.SetSteps(Index >= Items.Count() ? kLoopDone : kNextDetail.For(script));
+            Steps.SetSteps(Index >= Items.Count() ? kLoopDone : kNextDetail.ForFamily(script));
             return true;
         case RdStepLoopEntries:
             ++Index;
-            Queue.Delete(0);
+            Queue.Remove(0);
             if (Queue.Count() == 0) {
                 Steps.SetSteps(kLoopDone);
             } else {
                 WorkItem.Assign(Queue.Items(0));
-                Steps.SetSteps(kNextEntry.For(script));
+                Steps.SetSteps(kNextEntry.ForFamily(script));
             }
             return true;
         case RdStepLoopDeleteAll: {
@@ -237,7 +237,7 @@ bool TGetRdRec::RunLocalStep(int code) {
             deletePassCount_ = Items.Count();
             Index = 0;
             ++DeleteCount;
-            Steps.SetSteps(Items.Count() == 0 ? kAllDeleted : kNextDelete.For(script));
+            Steps.SetSteps(Items.Count() == 0 ? kAllDeleted : kNextDelete.ForFamily(script));
             if (deletedNothing) {
                 Failed("a deletion pass removed nothing", RdStepLoopDeleteAll);
                 return false;

@@ -43,7 +43,7 @@ TDataListViewTvColumnItem& TDataListViewTvColumnItems::Add() {
     return *items_.back();
 }
 
-void TDataListViewTvColumnItems::Delete(int i) {
+void TDataListViewTvColumnItems::Remove(int i) {
     if (i < 0 || i >= Count()) return;
     items_.erase(items_.begin() + i);
 }
@@ -119,10 +119,10 @@ void TDataListViewTv::LoadDefaults(const TStringListKey& definitions) {
 }
 
 bool TDataListViewTv::LoadUser(const TStringListKey& store) {
-    bool columns = Columns.LoadUser(store);
+    bool columnsFound = Columns.LoadUser(store);
     const TStringListEx* root = store.Section(kColumnRoot);
     if (root) ListFontSize = root->ReadInteger("ListFontSize", ListFontSize);
-    return columns || root;
+    return columnsFound || root;
 }
 
 void TDataListViewTv::SaveUser(TStringListKey& store) const {
@@ -146,7 +146,7 @@ TDataListTvScheduleItems::TDataListTvScheduleItems(const TConfigChannelItems& ch
     LoadUser(store, channels.Count());
 }
 
-void TDataListTvScheduleItems::Delete(int i) {
+void TDataListTvScheduleItems::Remove(int i) {
     if (i < 0 || i >= Count()) return;
     items_.erase(items_.begin() + i);
 }

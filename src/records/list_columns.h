@@ -47,7 +47,7 @@ public:
     TDataListViewTvColumnItems& operator=(const TDataListViewTvColumnItems&) = delete;
 
     TDataListViewTvColumnItem& Add();
-    void Delete(int i);
+    void Remove(int i);
     // Moves column `from` to position `to`.
     void Move(int from, int to);
     void Clear() { items_.clear(); }
@@ -109,7 +109,7 @@ public:
     void Add(int channel) { items_.push_back(channel); }
     int Item(int i) const { return items_.at(static_cast<size_t>(i)); }
     int Count() const { return static_cast<int>(items_.size()); }
-    void Delete(int i);
+    void Remove(int i);
     void Move(int from, int to);
     void Clear() { items_.clear(); }
     void Assign(const TDataListTvScheduleItems& other) { items_ = other.items_; }

@@ -237,7 +237,7 @@ TDataRdItem& TDataRdItems::Add() {
     return *items_.back();
 }
 
-void TDataRdItems::Delete(int i) {
+void TDataRdItems::Remove(int i) {
     if (i < 0 || i >= Count()) throw std::out_of_range("TDataRdItems::Delete");
     items_.erase(items_.begin() + i);
 }

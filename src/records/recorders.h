@@ -123,7 +123,7 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
     TDataRdItem& Item(int i) { return *items_.at(static_cast<size_t>(i)); }
     const TDataRdItem& Item(int i) const { return *items_.at(static_cast<size_t>(i)); }
-    void Delete(int i);
+    void Remove(int i);
     void Exchange(int a, int b);
     void Clear() { items_.clear(); }
     void AssignFrom(const TDataRdItems& other);

@@ -482,7 +482,7 @@ TRdSchedulelItem& TRdScheduleItems::Add() {
     return *items_.back();
 }
 
-void TRdScheduleItems::Delete(int i) {
+void TRdScheduleItems::Remove(int i) {
     if (i < 0 || i >= Count()) return;
     items_.erase(items_.begin() + i);
 }

@@ -166,7 +166,7 @@ public:
     TRdSchedulelItem& operator[](int i) { return Items(i); }
     const TRdSchedulelItem& operator[](int i) const { return Items(i); }
     TRdSchedulelItem& Add();
-    void Delete(int i);
+    void Remove(int i);
     void Clear() { items_.clear(); }
 
     // Copies the six option lists (priorities excepted), then replaces the items by

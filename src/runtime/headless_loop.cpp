@@ -29,6 +29,8 @@ public:
     }
     bool Enabled() const override { return enabled_; }
 
+private:
+    friend class HeadlessLoop;
     HeadlessLoop& loop_;
     int interval_ = 1000;
     bool enabled_ = false;

@@ -168,13 +168,13 @@ private slots:
         list.setCurrentItem(list.topLevelItem(0)->child(1));
         int rd = -1, item = -1;
 
-        live.Delete(0);
+        live.Remove(0);
         list.FillRecorder(runners, 0);
         QVERIFY(list.Selected(rd, item));
         QCOMPARE(item, 0);
         QCOMPARE(RowTexts(list, 0, 0).last(), U("映画"));
 
-        live.Delete(0);
+        live.Remove(0);
         list.FillRecorder(runners, 0);
         QCOMPARE(list.ReservationCount(0), 1);
         QVERIFY(!list.Selected(rd, item));

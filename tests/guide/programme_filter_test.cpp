@@ -248,7 +248,7 @@ TEST(ListColumns, UserSetOverlaysTheDefaultsAndIsSavedAtTheEnd) {
         TDataListViewTv user(defaults, store);
         EXPECT_TRUE(user.Columns.SameAs(defaults.Columns));
         EXPECT_EQ(user.ListFontSize, 12);
-        user.Columns.Delete(0);
+        user.Columns.Remove(0);
         user.Columns.Move(0, 3);
         user.Columns.Item(0).Width = 77;
         user.ListFontSize = 16;

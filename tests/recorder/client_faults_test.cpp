@@ -29,7 +29,7 @@ protected:
 };
 
 TEST_P(RdRecFaults, RequestsFollowTheStepsOfTheFamily) {
-    ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.ReadList(); }));
+    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadList(); }));
     const std::string p = std::to_string(h.sim->PageNo());
     const std::vector<std::string> expected =
         Script() ? std::vector<std::string>{"GET /reserve/b_rsv.htm",
@@ -57,7 +57,7 @@ TEST_P(RdRecFaults, RequestsFollowTheStepsOfTheFamily) {
 
 TEST_P(RdRecFaults, TwoDroppedConnectionsAreRetriedAndTheJobGoesOn) {
     h.sim->DropConnections(2);
-    ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.ReadList(); }));
+    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadList(); }));
     EXPECT_EQ(h.events, (std::vector<std::string>{"ListRead", "Finished"}));
     EXPECT_EQ(h.client.Retries, 2);
     EXPECT_EQ(h.client.Items.Count(), 3);
@@ -66,7 +66,7 @@ TEST_P(RdRecFaults, TwoDroppedConnectionsAreRetriedAndTheJobGoesOn) {
 
 TEST_P(RdRecFaults, TheThirdFailureEndsTheJob) {
     h.sim->DropConnections(3);
-    ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.EnterReservation(3, c.WorkItem); }));
+    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.EnterReservation(3, c.WorkItem); }));
     // The progress message goes away first, then the failure is reported once.
     EXPECT_EQ(h.events,
               (std::vector<std::string>{"Message:予約を登録中です", "EndMessage", "Error"}));
@@ -83,11 +83,11 @@ TEST_P(RdRecFaults, TheThirdFailureEndsTheJob) {
 TEST_P(RdRecFaults, FailuresAnywhereInOneJobCount) {
     h.sim->DropConnections(2);
     h.sim->DropConnections(1, 5);  // later in the same job
-    ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.ReadList(); }));
+    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadList(); }));
     EXPECT_EQ(h.events, (std::vector<std::string>{"EndMessage", "Error"}));
     EXPECT_EQ(h.sim->RequestCount(), 6u);
     // A new job starts counting afresh.
-    ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.ReadList(); }));
+    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadList(); }));
     EXPECT_EQ(h.events, (std::vector<std::string>{"ListRead", "Finished"}));
     EXPECT_EQ(h.client.Retries, 0);
 }
@@ -96,24 +96,24 @@ TEST_P(RdRecFaults, AWrongPasswordFails) {
     Harness secured(GetParam(), "TOSHIBA", "secret");
     secured.Seed(3);
     secured.recorder.Password = "wrong";
-    ASSERT_TRUE(secured.Do([](TGetRdRec& c) { c.ReadList(); }));
+    ASSERT_TRUE(secured.RunJob([](TGetRdRec& c) { c.ReadList(); }));
     EXPECT_EQ(secured.events, (std::vector<std::string>{"EndMessage", "Error"}));
     EXPECT_EQ(secured.client.Items.Count(), 0);
 
     secured.recorder.Password = "secret";
-    ASSERT_TRUE(secured.Do([](TGetRdRec& c) { c.ReadList(); }));
+    ASSERT_TRUE(secured.RunJob([](TGetRdRec& c) { c.ReadList(); }));
     EXPECT_EQ(secured.events, (std::vector<std::string>{"ListRead", "Finished"}));
     EXPECT_EQ(secured.client.Items.Count(), 3);
 }
 
 TEST_P(RdRecFaults, ARecorderThatIsDownFails) {
     h.sim->Down();
-    ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.ReadList(); }));
+    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadList(); }));
     EXPECT_EQ(h.events, (std::vector<std::string>{"EndMessage", "Error"}));
     EXPECT_FALSE(h.client.ErrorText().empty());
 
     h.sim->Up();
-    ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.ReadList(); }));
+    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadList(); }));
     EXPECT_EQ(h.events, (std::vector<std::string>{"ListRead", "Finished"}));
     EXPECT_EQ(h.client.FrameNo, h.sim->PageNo());
 }
@@ -121,17 +121,17 @@ TEST_P(RdRecFaults, ARecorderThatIsDownFails) {
 // After a restart the recorder has another page number: requests under the old one fail
 // and act on nothing.
 TEST_P(RdRecFaults, AStalePageNumberActsOnNothing) {
-    ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.ReadList(); }));
+    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadList(); }));
     const int old = h.client.FrameNo;
     h.sim->Down();
     h.sim->Up();
     ASSERT_NE(h.sim->PageNo(), old);
-    ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.DeleteReservation(0); }));
+    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.DeleteReservation(0); }));
     EXPECT_TRUE(h.Raised("Error"));
     EXPECT_EQ(h.sim->Reservations().size(), 3u);
 
-    ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.ReadList(); }));
-    ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.DeleteReservation(0); }));
+    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadList(); }));
+    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.DeleteReservation(0); }));
     EXPECT_FALSE(h.Raised("Error")) << h.client.ErrorText();
     EXPECT_EQ(h.sim->Reservations().size(), 2u);
 }
@@ -144,7 +144,7 @@ TEST_P(RdRecFaults, DeletingEverythingEndsWhenTheRecorderKeepsItsReservations) {
         return h.sim->Handle(r);
     });
     h.recorder.Port = keeping.Port();
-    ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.ReadList(); }));
+    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadList(); }));
     h.events.clear();
     h.client.DeleteAllReservations();
     ASSERT_TRUE(h.Run(std::chrono::seconds(10))) << "still deleting";
@@ -159,7 +159,7 @@ TEST_P(RdRecFaults, DeletingEverythingEndsWhenTheRecorderKeepsItsReservations) {
 
 // A detail read with no reservation at Index (the empty slot) reads nothing and ends well.
 TEST_P(RdRecFaults, DetailOfTheEmptySlotFillsNothing) {
-    ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.ReadDetail(3); }));
+    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadDetail(3); }));
     EXPECT_EQ(h.events.back(), "DetailRead");
     EXPECT_FALSE(h.Raised("Error"));
     ASSERT_EQ(h.client.Items.Count(), 3);
@@ -169,11 +169,11 @@ TEST_P(RdRecFaults, DetailOfTheEmptySlotFillsNothing) {
 
 TEST_P(RdRecFaults, AnEmptyRecorderReadsAnEmptyList) {
     h.sim->SetState(DefaultRecorderState());
-    ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.ReadList(); }));
+    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadList(); }));
     EXPECT_EQ(h.events, (std::vector<std::string>{"ListRead", "Finished"}));
     EXPECT_EQ(h.client.Items.Count(), 0);
     EXPECT_FALSE(h.client.Items.GenreValues.empty());
-    ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.ReadAllDetails(); }));
+    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadAllDetails(); }));
     EXPECT_EQ(h.events.back(), "LoopDone");
 }
 
@@ -182,7 +182,7 @@ TEST_P(RdRecFaults, AHandlerMayStartTheNextJob) {
     h.client.OnFinished = [&](TGetRdRec& c) {
         if (++finished == 1) c.ReadAllDetails();
     };
-    ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.ReadList(); }));
+    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadList(); }));
     EXPECT_EQ(h.events.back(), "LoopDone");
     EXPECT_EQ(finished, 2);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(h.client.Items[i].HasDetail) << i;
@@ -190,7 +190,7 @@ TEST_P(RdRecFaults, AHandlerMayStartTheNextJob) {
 
 TEST_P(RdRecFaults, ANewJobReplacesOneInFlight) {
     h.client.ReadList();  // its first answer is still on the way
-    ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.ReadAllDetails(); }));
+    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadAllDetails(); }));
     EXPECT_FALSE(h.Raised("ListRead"));
     EXPECT_EQ(h.events.back(), "LoopDone");
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(h.client.Items[i].HasDetail) << i;
@@ -241,7 +241,7 @@ TEST(RdRecChannelWarning, ShowsTheWarningAndCarriesOn) {
     state.Reservations.push_back(SeedReservation(RecorderFamily::Frame, state, seed));
     state.Reservations.back().RdNo = 1;
     h.sim->SetState(std::move(state));
-    ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.ReadDetail(0); }));
+    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadDetail(0); }));
     EXPECT_EQ(h.events.back(), "DetailRead");
     ASSERT_EQ(h.messages.shown.size(), 1u);
     EXPECT_EQ(h.messages.shown[0].kind, MsgKind::Warning);

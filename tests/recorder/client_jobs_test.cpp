@@ -23,7 +23,7 @@ protected:
     bool TwoEncoders() const { return GetParam().Model.EncoderMax >= 2; }
 
     void ReadList() {
-        ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.ReadList(); }));
+        ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadList(); }));
         ASSERT_FALSE(h.Raised("Error")) << h.client.ErrorText();
     }
 
@@ -124,7 +124,7 @@ TEST_P(RdRecJobs, EntersANewReservationWithTheExactFields) {
     ReadList();
     TRdSchedulelItem item;
     NewReservation(item);
-    ASSERT_TRUE(h.Do([&](TGetRdRec& c) { c.EnterReservation(c.Items.Count(), item); }));
+    ASSERT_TRUE(h.RunJob([&](TGetRdRec& c) { c.EnterReservation(c.Items.Count(), item); }));
     EXPECT_EQ(h.events, (std::vector<std::string>{"Message:予約を登録中です", "EntryPosted",
                                                   "EndMessage", "ListRead", "Finished"}));
 
@@ -162,7 +162,7 @@ TEST_P(RdRecJobs, EntersANewReservationWithTheExactFields) {
     EXPECT_EQ(U(h.client.Items[3].ChannelText), Script() ? "BS日テレ" : "フジテレビ");
 
     // Reading its detail gives back what was entered.
-    ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.ReadDetail(3); }));
+    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadDetail(3); }));
     const TRdSchedulelItem& detail = h.client.Items[3];
     EXPECT_TRUE(detail.HasDetail);
     EXPECT_EQ(detail.Genre, 3);
@@ -182,7 +182,7 @@ TEST_P(RdRecJobs, EntersANewReservationWithTheExactFields) {
 TEST_P(RdRecJobs, ChangesAReservationInPlace) {
     h.Seed(3);
     ReadList();
-    ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.ReadDetail(1); }));
+    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadDetail(1); }));
     EXPECT_EQ(h.events, (std::vector<std::string>{"Message:情報を取得しています", "EndMessage",
                                                   "Finished", "DetailRead"}));
     const int number = h.sim->Reservations()[1].RdNo;
@@ -192,7 +192,7 @@ TEST_P(RdRecJobs, ChangesAReservationInPlace) {
     changed.Title = J("ドラマ後編");
     changed.DateTimeStop.Hou = 23;
     changed.DateTimeStop.Min = 0;
-    ASSERT_TRUE(h.Do([&](TGetRdRec& c) { c.EnterReservation(1, changed); }));
+    ASSERT_TRUE(h.RunJob([&](TGetRdRec& c) { c.EnterReservation(1, changed); }));
     ASSERT_FALSE(h.Raised("Error")) << h.client.ErrorText();
 
     const auto stored = h.sim->Reservations();
@@ -209,7 +209,7 @@ TEST_P(RdRecJobs, ChangesAReservationInPlace) {
 TEST_P(RdRecJobs, DeletesOneReservation) {
     h.Seed(3);
     ReadList();
-    ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.DeleteReservation(0); }));
+    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.DeleteReservation(0); }));
     EXPECT_EQ(h.events, (std::vector<std::string>{"Message:予約を削除しています", "EndMessage",
                                                   "ListRead", "Finished"}));
     const auto stored = h.sim->Reservations();
@@ -223,7 +223,7 @@ TEST_P(RdRecJobs, DeletesOneReservation) {
 TEST_P(RdRecJobs, DeletesEveryReservation) {
     h.Seed(3);
     ReadList();
-    ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.DeleteAllReservations(); }));
+    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.DeleteAllReservations(); }));
     EXPECT_EQ(h.events, (std::vector<std::string>{"Message:予約を削除しています", "Deleted:0",
                                                   "Deleted:1", "Deleted:2", "Deleted:3",
                                                   "EndMessage", "Finished", "AllDeleted"}));
@@ -238,7 +238,7 @@ TEST_P(RdRecJobs, EntersAListBehindTheExistingReservations) {
     NewReservation(list.Add());
     NewReservation(list.Add());
     list[1].Title = J("二本目");
-    ASSERT_TRUE(h.Do([&](TGetRdRec& c) { c.EnterReservations(list); }));
+    ASSERT_TRUE(h.RunJob([&](TGetRdRec& c) { c.EnterReservations(list); }));
     EXPECT_EQ(h.EventsLike("ItemDone"), (std::vector<std::string>{"ItemDone:3", "ItemDone:4"}));
     EXPECT_EQ(h.events.back(), "LoopDone");
     EXPECT_EQ(h.EventsLike("EntryPosted").size(), 2u);
@@ -253,7 +253,7 @@ TEST_P(RdRecJobs, EntersAListBehindTheExistingReservations) {
 
 TEST_P(RdRecJobs, ReadsEveryDetail) {
     h.Seed(3);
-    ASSERT_TRUE(h.Do([](TGetRdRec& c) { c.ReadAllDetails(); }));
+    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadAllDetails(); }));
     EXPECT_EQ(h.events,
               (std::vector<std::string>{"Message:情報を取得しています", "ItemDone:1", "ItemDone:2",
                                         "EndMessage", "Finished", "LoopDone"}));
@@ -284,7 +284,7 @@ TEST_P(RdRecJobs, BulkEntryOnAStaleListNeverOverwrites) {
     TRdScheduleItems list;
     NewReservation(list.Add());
     ASSERT_EQ(h.client.Items.Count(), 0);
-    ASSERT_TRUE(h.Do([&](TGetRdRec& c) { c.EnterReservations(list); }));
+    ASSERT_TRUE(h.RunJob([&](TGetRdRec& c) { c.EnterReservations(list); }));
     EXPECT_EQ(h.EventsLike("ItemDone"), (std::vector<std::string>{"ItemDone:3"}));
     const auto stored = h.sim->Reservations();
     ASSERT_EQ(stored.size(), 4u);

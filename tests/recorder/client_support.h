@@ -149,7 +149,7 @@ public:
         return loop.RunUntil([this] { return !client.Running(); }, timeout);
     }
     template <class Job>
-    bool Do(Job job) {
+    bool RunJob(Job job) {
         events.clear();
         job(client);
         return Run();

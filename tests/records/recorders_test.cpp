@@ -198,9 +198,9 @@ TEST_F(RdItemTest, SectionVersionAndBadColour) {
     back.Exchange(0, 1);
     EXPECT_EQ(back.Item(0).Name, "two");
     EXPECT_FALSE(back.SameAs(list));
-    back.Delete(0);
+    back.Remove(0);
     EXPECT_EQ(back.Count(), 1);
-    EXPECT_THROW(back.Delete(5), std::out_of_range);
+    EXPECT_THROW(back.Remove(5), std::out_of_range);
 
     section[0] = "Version=2";
     EXPECT_EQ(back.ReadSection(&section), 2);

@@ -348,8 +348,8 @@ TEST(RdScheduleItems, AssignFromAndMergeDetails) {
     b.MergeDetails(details);
     EXPECT_EQ(b[0].Folder, "f0");
     EXPECT_EQ(b[1].Folder, "f1");
-    b.Delete(0);
-    b.Delete(5);
+    b.Remove(0);
+    b.Remove(5);
     EXPECT_EQ(b.Count(), 1);
     EXPECT_EQ(b[0].Title, "two");
 }
@@ -633,7 +633,7 @@ TEST(RdRecConfigItems, RoundTripThroughSectionLines) {
     TRdRecConfigItems copy;
     copy.AssignFrom(presets);
     EXPECT_TRUE(copy.SameAs(presets));
-    copy.Delete(0);
+    copy.Remove(0);
     EXPECT_FALSE(copy.SameAs(presets));
 }
 

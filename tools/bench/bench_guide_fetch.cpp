@@ -39,7 +39,7 @@ fs::path ExecutableFolder() {
 // The default areas (28 terrestrial and BS stations of Tokyo, Osaka, Aichi and BS
 // digital) and CS lists grown to 16 channels each: 60 channels.
 GuideSimLayout SixtyChannels() {
-    GuideSimLayout layout = GuideSimLayout::Default();
+    GuideSimLayout layout = GuideSimLayout::Standard();
     auto grow = [](std::vector<GuideSimCsGenre>& genres, int first, int count, GuideSimStyle style,
                    const std::string& prefix) {
         GuideSimCsGenre extra{J("総合"), {}};

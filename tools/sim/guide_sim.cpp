@@ -215,7 +215,7 @@ bool ParseSheetDate(std::string_view text, DateTime& day) {
     return day.IsValid();
 }
 
-HttpResponse Page(SjisString body, bool euc) {
+HttpResponse MakePage(SjisString body, bool euc) {
     return {200,
             {{"Content-Type", euc ? "text/html; charset=EUC-JP" : "text/html; charset=Shift_JIS"}},
             euc ? SjisToEuc(body) : std::move(body)};
@@ -235,7 +235,7 @@ GuideSimStation Station(const char* code, int number, const char* name, const ch
 
 // ---- layout ----
 
-GuideSimLayout GuideSimLayout::Default() {
+GuideSimLayout GuideSimLayout::Standard() {
     using S = GuideSimStyle;
     GuideSimLayout l;
     GuideSimStation bs1 = Station("0003", 7, "ＮＨＫ ＢＳ１", "bs1");
@@ -664,23 +664,23 @@ HttpResponse GuideSim::Handle(const HttpRequest& request) const {
             slot = DateTime{y, m, d, hm / 100, hm % 100, 0};
             ok = slot.IsValid();
         }
-        response = Page(ok ? GridPage(Field(fields, "tikicd"), page, slot) : ErrorPage(), true);
+        response = MakePage(ok ? GridPage(Field(fields, "tikicd"), page, slot) : ErrorPage(), true);
     } else if (path == "/areachange/areaselect.php3") {
-        response = Page(AreaPage(), true);
+        response = MakePage(AreaPage(), true);
     } else if (path == "/prog/ProgramSheet") {
         int n = 0;
         DateTime day;
         bool ok = Number(Field(fields, "list"), n) && ParseSheetDate(Field(fields, "FROM"), day);
-        response = Page(ok ? CsAnalogSheet(n, day) : ErrorPage(), true);
+        response = MakePage(ok ? CsAnalogSheet(n, day) : ErrorPage(), true);
     } else if (path == "/prog/channel/") {
-        response = Page(CsAnalogChannelPage(), true);
+        response = MakePage(CsAnalogChannelPage(), true);
     } else if (path == "/prog110/ProgramSheet") {
         int n = 0;
         DateTime day;
         bool ok = Number(Field(fields, "list"), n) && ParseSheetDate(Field(fields, "FROM"), day);
-        response = Page(ok ? CsDigitalSheet(n, day) : ErrorPage(), false);
+        response = MakePage(ok ? CsDigitalSheet(n, day) : ErrorPage(), false);
     } else if (path == "/prog110/channel/index.html") {
-        response = Page(CsDigitalChannelPage(), false);
+        response = MakePage(CsDigitalChannelPage(), false);
     } else {
         return {404, {{"Content-Type", "text/html"}}, "<html><body>404 Not Found</body></html>"};
     }

@@ -54,7 +54,7 @@ struct GuideSimLayout {
 
     // Tokyo (2 pages), Osaka (2 pages), Aichi, BS digital "3001", SKY PerfecTV on the
     // grid "1000" and "3003", six CS analogue and five CS digital channels.
-    static GuideSimLayout Default();
+    static GuideSimLayout Standard();
     const GuideSimArea* FindArea(std::string_view code) const;
 };
 
@@ -85,7 +85,7 @@ struct GuideSimOptions {
     // Days served from Today on (the day before is served too); 0: every date.
     int Days = 0;
     DateTime Today{};
-    GuideSimLayout Layout = GuideSimLayout::Default();
+    GuideSimLayout Layout = GuideSimLayout::Standard();
 };
 
 class GuideSim final {

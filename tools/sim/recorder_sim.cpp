@@ -23,7 +23,7 @@ SjisString Two(int value) {
     return buffer;
 }
 
-int Int(std::string_view text, int fallback = 0) {
+int ToInt(std::string_view text, int fallback = 0) {
     int value = 0;
     return ParseInt(text, value) ? value : fallback;
 }
@@ -59,7 +59,7 @@ int OptionPosition(const std::vector<RecorderOption>& options, std::string_view 
     return fallback;
 }
 
-const SjisString& At(const std::vector<SjisString>& table, int i) {
+const SjisString& NameAt(const std::vector<SjisString>& table, int i) {
     return table.at(i >= 0 && static_cast<size_t>(i) < table.size() ? static_cast<size_t>(i) : 0);
 }
 
@@ -118,7 +118,7 @@ std::vector<SjisString> SplitTabs(std::string_view text) {
     }
 }
 
-std::vector<SjisString> Texts(std::initializer_list<const char*> utf8) {
+std::vector<SjisString> ToSjisList(std::initializer_list<const char*> utf8) {
     std::vector<SjisString> v;
     for (const char* s : utf8) v.push_back(J(s));
     return v;
@@ -134,7 +134,7 @@ std::vector<RecorderOption> Options(
 // The list page's text of each repeat mode, by the mode's position in RepeatCodes().
 const std::vector<SjisString>& ListModeTexts() {
     static const std::vector<SjisString> texts =
-        Texts({"", "毎日曜日", "毎月曜日", "毎火曜日", "毎水曜日", "毎木曜日", "毎金曜日",
+        ToSjisList({"", "毎日曜日", "毎月曜日", "毎火曜日", "毎水曜日", "毎木曜日", "毎金曜日",
                "毎土曜日", "毎日", "毎月～木", "毎月～金", "毎月～土"});
     return texts;
 }
@@ -165,7 +165,7 @@ int MediumList(int medium) {
 
 constexpr const char* kListNames[5] = {"uva", "bsa", "uvd", "bsd", "csd"};
 
-HttpResponse Page(SjisString body) {
+HttpResponse MakePage(SjisString body) {
     return HttpResponse{.Status = 200,
                         .Headers = {{"Content-Type", "text/html; charset=Shift_JIS"}},
                         .Body = std::move(body)};
@@ -371,7 +371,7 @@ RecorderState DemoRecorderState(RecorderFamily family, const DateTime& today) {
     RecorderState s = DefaultRecorderState();
     auto date = [](const DateTime& d) {
         static const std::vector<SjisString> weekdays =
-            Texts({"日", "月", "火", "水", "木", "金", "土"});
+            ToSjisList({"日", "月", "火", "水", "木", "金", "土"});
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d(", d.Year, d.Month, d.Day);
         return SjisString(buffer) + weekdays.at(static_cast<size_t>(d.DayOfWeek() - 1)) + ")";
@@ -462,9 +462,9 @@ RecorderState ParseRecorderState(std::string_view text) {
         const std::string_view key = line.substr(0, eq);
         const std::string_view value = line.substr(eq + 1);
         if (key == "PageNo") {
-            s.PageNo = Int(value);
+            s.PageNo = ToInt(value);
         } else if (key == "NextRdNo") {
-            s.NextRdNo = Int(value, 1);
+            s.NextRdNo = ToInt(value, 1);
         } else if (key == "Folder") {
             option(s.Folders, seenFolder, value);
         } else if (key == "Genre") {
@@ -479,7 +479,7 @@ RecorderState ParseRecorderState(std::string_view text) {
             seenLists = true;
             std::vector<SjisString> parts = SplitTabs(value);
             parts.resize(3);
-            const int tag = Int(parts[0]);
+            const int tag = ToInt(parts[0]);
             if (tag >= 1 && tag <= 5)
                 s.ChannelLists[static_cast<size_t>(tag - 1)].push_back({parts[1], parts[2]});
         } else if (key == "Priority") {
@@ -487,7 +487,7 @@ RecorderState ParseRecorderState(std::string_view text) {
                 s.Priorities[static_cast<size_t>(priorities++)] = PercentDecode(value, false);
         } else if (key == "Reservation") {
             RecorderReservation r;
-            r.RdNo = Int(value);
+            r.RdNo = ToInt(value);
             s.Reservations.push_back(std::move(r));
         } else if (key == "Field" && !s.Reservations.empty()) {
             std::vector<SjisString> parts = SplitTabs(value);
@@ -735,7 +735,7 @@ void RecorderSim::DeleteSelected() {
 HttpResponse RecorderSim::Serve(const HttpRequest& request) {
     const bool script = family_ == RecorderFamily::Script;
     std::string_view path = request.Path;
-    if (path == (script ? "/reserve/b_rsv.htm" : "/program/b_prgrm.htm")) return Page(FramePage());
+    if (path == (script ? "/reserve/b_rsv.htm" : "/program/b_prgrm.htm")) return MakePage(FramePage());
 
     // "/<folder>/<page number>/<name>"
     if (path.empty() || path.front() != '/') return NotFound();
@@ -753,35 +753,35 @@ HttpResponse RecorderSim::Serve(const HttpRequest& request) {
         request.Body.empty() ? std::string_view(request.Query) : request.Body;
 
     if (folder == "program") {
-        if (name == "program.htm") return Page(ListPageLocked());
+        if (name == "program.htm") return MakePage(ListPageLocked());
         if (name == "entry.htm") {
             Enter(body);
-            return Page(SimplePage(J("予約登録"), J("予約を登録しました。")));
+            return MakePage(SimplePage(J("予約登録"), J("予約を登録しました。")));
         }
         if (name == "delete.htm") {
             DeleteSelected();
-            return Page(SimplePage(J("予約削除"), J("予約を削除しました。")));
+            return MakePage(SimplePage(J("予約削除"), J("予約を削除しました。")));
         }
         if (!script && name == "b_proginfo.htm") {
             if (!Select(request.Query)) return NotFound();
-            return Page(SimplePage(J("予約詳細"), "<a href=\"/program/" + Decimal(state_.PageNo) +
+            return MakePage(SimplePage(J("予約詳細"), "<a href=\"/program/" + Decimal(state_.PageNo) +
                                                       "/proginfo.htm\">" + J("詳細") + "</a>"));
         }
-        if (!script && name == "proginfo.htm") return Page(DetailPageLocked(Selected()));
+        if (!script && name == "proginfo.htm") return MakePage(DetailPageLocked(Selected()));
     } else if (folder == "reserve" && script) {
         if (name == "rsvinfo.htm") {
             if (!request.Query.empty() && !Select(request.Query)) return NotFound();
-            return Page(DetailPageLocked(Selected()));
+            return MakePage(DetailPageLocked(Selected()));
         }
         if (name == "b_rsvinfo.htm") {
             if (!Select(request.Query)) return NotFound();
-            return Page("<html>\r\n<head><title>" + J("予約情報") +
+            return MakePage("<html>\r\n<head><title>" + J("予約情報") +
                         "</title></head>\r\n<frameset rows=\"*\">\r\n<frame src=\"/reserve/" +
                         Decimal(state_.PageNo) +
                         "/rsvinfo.htm\" name=\"info\">\r\n</frameset>\r\n</html>\r\n");
         }
         if (name == "reserve.htm")
-            return Page(SimplePage(J("予約"), "<a href=\"/program/" + Decimal(state_.PageNo) +
+            return MakePage(SimplePage(J("予約"), "<a href=\"/program/" + Decimal(state_.PageNo) +
                                                   "/program.htm\">" + J("予約一覧") + "</a>"));
     }
     return NotFound();
@@ -828,7 +828,7 @@ SjisString RecorderSim::ListPageLocked() const {
             const SjisString at = "[" + Decimal(static_cast<int>(i)) + "]=\"";
             const int medium = OptionPosition(state_.Media, r.Field("broadcast"), -1);
             const int listIndex = MediumList(medium);
-            const int k = Int(r.Field("channel_list"));
+            const int k = ToInt(r.Field("channel_list"));
             SjisString caption = r.Field("channel_no");
             if (medium >= 4) caption = "L" + Decimal(medium - 3);
             if (listIndex >= 0 && k >= 0 &&
@@ -839,12 +839,12 @@ SjisString RecorderSim::ListPageLocked() const {
             p += "c1" + at + Decimal(r.RdNo) + "\";";
             p += "c2" + at + (r.Field("bExec") == "ON" ? "1" : "0") + "\";";
             p += "c3" + at + Js(r.Field("title_name")) + "\";";
-            p += "c4" + at + Decimal(Int(r.Field("enc_type"))) + "\";";
+            p += "c4" + at + Decimal(ToInt(r.Field("enc_type"))) + "\";";
             p += "c5" + at + Js(caption) + "\";";
             p += "c6" + at + Js(ListDateText(r.Field("date"))) + "\";";
-            p += "c7" + at + Two(Int(r.Field("start_hour"))) + ":" +
-                 Two(Int(r.Field("start_minute"))) + "\";";
-            p += "c8" + at + Two(Int(r.Field("end_hour"))) + ":" + Two(Int(r.Field("end_minute"))) +
+            p += "c7" + at + Two(ToInt(r.Field("start_hour"))) + ":" +
+                 Two(ToInt(r.Field("start_minute"))) + "\";";
+            p += "c8" + at + Two(ToInt(r.Field("end_hour"))) + ":" + Two(ToInt(r.Field("end_minute"))) +
                  "\";\r\n";
         }
         p += "function\tDrawData(){\r\n\tfor (i = 0; i < c1.length; i++) "
@@ -884,14 +884,14 @@ SjisString RecorderSim::ListPageLocked() const {
         // The upper-case model opens the channel cell in capitals too.
         p += td + " valign=\"middle\" class=\"text\">" + EscapeHtml(caption) + "</td>\r\n";
         p += "<td class=\"text\">" + EscapeHtml(ListDateText(r.Field("date"))) + "</td>\r\n";
-        p += "<td class=\"text\">" + Two(Int(r.Field("start_hour"))) + ":" +
-             Two(Int(r.Field("start_minute"))) + "-" + Two(Int(r.Field("end_hour"))) + ":" +
-             Two(Int(r.Field("end_minute"))) + "</td>\r\n";
-        p += "<td class=\"text\">" + At(MediumNames(), Position(MediumCodes(), r.Field("disc"))) +
+        p += "<td class=\"text\">" + Two(ToInt(r.Field("start_hour"))) + ":" +
+             Two(ToInt(r.Field("start_minute"))) + "-" + Two(ToInt(r.Field("end_hour"))) + ":" +
+             Two(ToInt(r.Field("end_minute"))) + "</td>\r\n";
+        p += "<td class=\"text\">" + NameAt(MediumNames(), Position(MediumCodes(), r.Field("disc"))) +
              "</td>\r\n";
-        p += "<td class=\"text\">" + At(RateNames(), Position(RateCodes(), r.Field("vrate"))) +
+        p += "<td class=\"text\">" + NameAt(RateNames(), Position(RateCodes(), r.Field("vrate"))) +
              "</td>\r\n";
-        p += "<td class=\"text\">" + At(AudioNames(0), Position(AudioCodes(), r.Field("amode"))) +
+        p += "<td class=\"text\">" + NameAt(AudioNames(0), Position(AudioCodes(), r.Field("amode"))) +
              "</td>\r\n";
         p += "</tr>\r\n";
     }
@@ -920,14 +920,14 @@ SjisString RecorderSim::DetailPageLocked(const RecorderReservation* r) const {
 
     if (family_ == RecorderFamily::Script) {
         const int medium = OptionPosition(state_.Media, field("broadcast", ""), 0);
-        const int k = Int(field("channel_list", "0"));
+        const int k = ToInt(field("channel_list", "0"));
         auto var = [&p](std::string_view prefix, const SjisString& value) {
             p += SjisString(prefix) + value + ";\r\n";
         };
         p += "<script language=\"JavaScript\">\r\n<!--\r\n";
         p += "var folder_current = \"" + Js(field("folder", firstFolder)) + "\";\r\n";
         const SjisString genre = field("genre", "0");
-        var("var genre_current = ", Decimal(OptionPosition(state_.Genres, genre, Int(genre))));
+        var("var genre_current = ", Decimal(OptionPosition(state_.Genres, genre, ToInt(genre))));
         var("var bcmedia_current = ", Decimal(medium));
         const char* const current[] = {
             "var uva_ch_current = ", "var uvd_ch_current = ", "var bsd_ch_current = ",
@@ -942,13 +942,13 @@ SjisString RecorderSim::DetailPageLocked(const RecorderReservation* r) const {
         var("var lvoice_current = ", Decimal(Position(LineAudioCodes(), field("lVoice", "1"))));
         var("var dvdchapter_current = ", "0");
         p += "var title_detail = \"" + Js(field("detail", "")) + "\";\r\n";
-        var("var encoder           = ", Decimal(Int(field("enc_type", "0"))));
+        var("var encoder           = ", Decimal(ToInt(field("enc_type", "0"))));
         std::vector<SjisString> priorities(state_.Priorities.begin(), state_.Priorities.end());
         var("var rec_priority_current = ",
             Decimal(Position(priorities, field("rec_priority", priorities[0]))));
-        var("var auto_del_current = ", Decimal(Int(field("auto_delete", "0"))));
-        var("var t_link_current  = ", Decimal(Int(field("title_link", "0"))));
-        var("var sport_current  = ", Decimal(Int(field("sport_ext", "0"))));
+        var("var auto_del_current = ", Decimal(ToInt(field("auto_delete", "0"))));
+        var("var t_link_current  = ", Decimal(ToInt(field("title_link", "0"))));
+        var("var sport_current  = ", Decimal(ToInt(field("sport_ext", "0"))));
 
         ArrayPair(p, "bcmedia", state_.Media);
         for (size_t i = 0; i < state_.ChannelLists.size(); ++i)
