@@ -11,8 +11,8 @@ const char* const TVersionForm::kWebAddress = "https://github.com/tavimora/tavim
 
 TVersionForm::TVersionForm(QWidget* parent) : QDialog(parent) {
     setObjectName("VersionForm");
-    setWindowTitle(QJ("バージョン情報"));
-    setFont(FormFont(12));
+    setWindowTitle(qj("バージョン情報"));
+    setFont(formFont(12));
 
     auto* name = new QLabel(QStringLiteral("Tavimora"), this);
     name->setObjectName("LabelName");
@@ -20,7 +20,7 @@ TVersionForm::TVersionForm(QWidget* parent) : QDialog(parent) {
     big.setPixelSize(20);
     big.setBold(true);
     name->setFont(big);
-    auto* versionCaption = new QLabel(QJ("バージョン"), this);
+    auto* versionCaption = new QLabel(qj("バージョン"), this);
     versionCaption->setObjectName("LabelVersionCaption");
     // A program file without a version resource keeps the design text; ours has none.
     auto* version = new QLabel(QStringLiteral("0.27"), this);

@@ -8,7 +8,7 @@
 #include "app/start_page.h"
 #include "base/files.h"
 
-QTextBrowser* CreateWebBrowser(QWidget* parent) {
+QTextBrowser* createWebBrowser(QWidget* parent) {
     auto* browser = new QTextBrowser(parent);
     browser->setObjectName("WebBrowser1");
     browser->setOpenExternalLinks(true);
@@ -19,12 +19,12 @@ TFrameWeb::TFrameWeb(QWidget* parent) : QWidget(parent) {
     setObjectName("FrameWeb");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    webBrowser1_ = CreateWebBrowser(this);
+    webBrowser1_ = createWebBrowser(this);
     layout->addWidget(webBrowser1_);
 }
 
-void TFrameWeb::Navigate(const SjisString& address) {
-    QString url = FromSjis(address);
+void TFrameWeb::navigate(const SjisString& address) {
+    QString url = fromSjis(address);
     QUrl parsed(url);
     if (parsed.isLocalFile()) {
         webBrowser1_->setSource(parsed);
@@ -35,9 +35,9 @@ void TFrameWeb::Navigate(const SjisString& address) {
             .arg(parsed.toString(QUrl::FullyEncoded).toHtmlEscaped(), url.toHtmlEscaped()));
 }
 
-void ShowStartPage(QTextBrowser& browser, const std::filesystem::path& folder) {
-    std::filesystem::path page = StartPagePath(folder);
-    QString html = FromSjis(ReadFileBytes(page));
+void showStartPage(QTextBrowser& browser, const std::filesystem::path& folder) {
+    std::filesystem::path page = startPagePath(folder);
+    QString html = fromSjis(readFileBytes(page));
     QString base = QString::fromStdString(folder.string());
     browser.setSearchPaths({base});
     browser.document()->setBaseUrl(QUrl::fromLocalFile(base + QLatin1Char('/')));

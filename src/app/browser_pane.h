@@ -15,18 +15,18 @@ public:
     TFrameWeb(const TFrameWeb&) = delete;
     TFrameWeb& operator=(const TFrameWeb&) = delete;
 
-    QTextBrowser& WebBrowser() { return *webBrowser1_; }
+    QTextBrowser& webBrowser() { return *webBrowser1_; }
     // The HTML view shows local pages only; a web address is offered as a link that
     // opens in the system's browser.
-    void Navigate(const SjisString& address);
+    void navigate(const SjisString& address);
 
 private:
     QTextBrowser* webBrowser1_;
 };
 
 // A view set up the way every browser of the windows is: links open externally.
-QTextBrowser* CreateWebBrowser(QWidget* parent);
+QTextBrowser* createWebBrowser(QWidget* parent);
 
 // Shows "default.htm" of `folder` (CP932) in `browser`, with relative images resolved
 // in that folder. Throws FileError when the page cannot be read.
-void ShowStartPage(QTextBrowser& browser, const std::filesystem::path& folder);
+void showStartPage(QTextBrowser& browser, const std::filesystem::path& folder);

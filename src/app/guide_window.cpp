@@ -18,17 +18,17 @@
 
 namespace {
 
-QWidget* AddTab(QTabWidget& tabs, const char* name, const char* caption) {
+QWidget* addTab(QTabWidget& tabs, const char* name, const char* caption) {
     auto* sheet = new QWidget(&tabs);
     sheet->setObjectName(name);
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
-    tabs.addTab(sheet, QJ(caption));
+    tabs.addTab(sheet, qj(caption));
     return sheet;
 }
 
-QAction* AddItem(QMenu& menu, const char* name, const char* caption) {
-    QAction* item = menu.addAction(QJ(caption));
+QAction* addItem(QMenu& menu, const char* name, const char* caption) {
+    QAction* item = menu.addAction(qj(caption));
     item->setObjectName(name);
     return item;
 }
@@ -39,8 +39,8 @@ TMainProForm::TMainProForm(const TPlatform& platform, std::filesystem::path fall
                            QWidget* parent)
     : TShellForm(platform, std::move(fallbackFolder), {"TvProForm", "TvPro"}, 81, parent) {
     setObjectName("MainProForm");
-    BuildDesign();
-    FormCreate();
+    buildDesign();
+    formCreate();
 }
 
 TMainProForm::~TMainProForm() {
@@ -48,36 +48,36 @@ TMainProForm::~TMainProForm() {
     // go in this order: timeline panel, recorder panel, web frame, guide frame; the shared
     // objects last. (The plain reservation list keeps only indexes and goes with the
     // window.)
-    StopRunners();
+    stopRunners();
     webFrame_.reset();
-    FreeShared();
+    freeShared();
 }
 
-void TMainProForm::BuildDesign() {
-    setFont(FormFont(12));
+void TMainProForm::buildDesign() {
+    setFont(formFont(12));
     setGeometry(40, 40, 1000, 700);
     setWindowState(Qt::WindowMaximized);
 
     QMenuBar* mMenu = menuBar();
     mMenu->setObjectName("MMenu");
-    QMenu* file = mMenu->addMenu(QJ("ファイル(&F)"));
+    QMenu* file = mMenu->addMenu(qj("ファイル(&F)"));
     file->setObjectName("MenuFile");
-    QAction* itemExit = AddItem(*file, "ItemExit", "終了(&X)");
+    QAction* itemExit = addItem(*file, "ItemExit", "終了(&X)");
     connect(itemExit, &QAction::triggered, this, &QWidget::close);
 
-    QMenu* tools = mMenu->addMenu(QJ("ツール(&T)"));
+    QMenu* tools = mMenu->addMenu(qj("ツール(&T)"));
     tools->setObjectName("MenuTool");
     // Each waits for its dialog: the settings window, and the display-items dialog in
     // list mode and in grid mode.
     // ItemSettingClick: OpenSettings in edit mode, then SettingsAccepted with its mask.
-    AddItem(*tools, "ItemSetting", "環境オプション")->setEnabled(false);
-    AddItem(*tools, "ItemTvListCfg", "ＴＶ番組表示項目設定")->setEnabled(false);
-    AddItem(*tools, "ItemTvSchConfig", "新聞形式項目設定")->setEnabled(false);
+    addItem(*tools, "ItemSetting", "環境オプション")->setEnabled(false);
+    addItem(*tools, "ItemTvListCfg", "ＴＶ番組表示項目設定")->setEnabled(false);
+    addItem(*tools, "ItemTvSchConfig", "新聞形式項目設定")->setEnabled(false);
 
-    QMenu* help = mMenu->addMenu(QJ("ヘルプ(&H)"));
+    QMenu* help = mMenu->addMenu(qj("ヘルプ(&H)"));
     help->setObjectName("MenuHelp");
-    QAction* itemVersion = AddItem(*help, "ItemVersion", "バージョン情報(&V)");
-    connect(itemVersion, &QAction::triggered, this, &TMainProForm::ItemVersionClick);
+    QAction* itemVersion = addItem(*help, "ItemVersion", "バージョン情報(&V)");
+    connect(itemVersion, &QAction::triggered, this, &TMainProForm::itemVersionClick);
 
     auto* client = new QWidget(this);
     auto* layout = new QVBoxLayout(client);
@@ -85,9 +85,9 @@ void TMainProForm::BuildDesign() {
     layout->setSpacing(0);
     pCtrl_ = new QTabWidget(client);
     pCtrl_->setObjectName("PCtrl");
-    tabSheetTv_ = AddTab(*pCtrl_, "TabSheetTv", "番組表");
-    tabSheetRd_ = AddTab(*pCtrl_, "TabSheetRd", "ＲＤ本体");
-    tabSheetWeb_ = AddTab(*pCtrl_, "TabSheetWeb", "ブラウザ");
+    tabSheetTv_ = addTab(*pCtrl_, "TabSheetTv", "番組表");
+    tabSheetRd_ = addTab(*pCtrl_, "TabSheetRd", "ＲＤ本体");
+    tabSheetWeb_ = addTab(*pCtrl_, "TabSheetWeb", "ブラウザ");
     panelRecSchedule_ = new QWidget(client);
     panelRecSchedule_->setObjectName("PanelRecSchedule");
     auto* scheduleLayout = new QVBoxLayout(panelRecSchedule_);
@@ -98,9 +98,9 @@ void TMainProForm::BuildDesign() {
     setCentralWidget(client);
 }
 
-void TMainProForm::FormCreate() {
-    StartShared();
-    Shared().DataTvItems->Load();  // "tvguide.txt", in timer slices
+void TMainProForm::formCreate() {
+    startShared();
+    shared().dataTvItems->load();  // "tvguide.txt", in timer slices
     // The guide driver's messages are not shown by this window.
     // The guide frame (programme list and grid) fills TabSheetTv here and its
     // selected-programme and reservation-select callbacks are hooked; until then the
@@ -110,17 +110,17 @@ void TMainProForm::FormCreate() {
     labelTvCount_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     labelTvCount_->setMargin(8);
     tabSheetTv_->layout()->addWidget(labelTvCount_);
-    FollowProgrammeCount(*labelTvCount_);
-    RestoreLayout(nullptr);  // the guide frame's list takes the old "TvPro" columns
+    followProgrammeCount(*labelTvCount_);
+    restoreLayout(nullptr);  // the guide frame's list takes the old "TvPro" columns
     webFrame_ = std::make_unique<TFrameWeb>(tabSheetWeb_);
     tabSheetWeb_->layout()->addWidget(webFrame_.get());
-    HookRunners();
+    hookRunners();
     // The recorder panel fills TabSheetRd (a plain list of every recorder's reservations
     // until then) and the timeline panel PanelRecSchedule.
     rdRecList_ = new TRdRecListView(tabSheetRd_);
     tabSheetRd_->layout()->addWidget(rdRecList_);
-    RefreshStartPage();
-    if (FirstRun()) {
+    refreshStartPage();
+    if (firstRun()) {
         // The settings wizard runs here: OpenSettings in wizard mode; accepted, guide
         // reading restarts; cancelled, the window closes and the program ends. Until it
         // exists the defaults the configuration wrote stand, and "config.ini" is written
@@ -128,41 +128,41 @@ void TMainProForm::FormCreate() {
     }
 }
 
-void TMainProForm::FormShow() {
+void TMainProForm::formShow() {
     pCtrl_->setCurrentWidget(tabSheetTv_);
     // From here on the guide sites and then the recorders are contacted.
-    SwitchGuideReadingOn();
-    StartRunners();
+    switchGuideReadingOn();
+    startRunners();
     // The guide frame is prepared here; the recorder and timeline panels are refreshed.
-    rdRecList_->Fill(*Shared().RdSchedules);
-    ShowStartPage();
+    rdRecList_->fill(*shared().rdSchedules);
+    showStartPage();
     // The reservation dialog's OnOverlap and OnDateTimeChange are hooked here.
 }
 
-void TMainProForm::FormClose() { StoreLayout(nullptr); }
+void TMainProForm::formClose() { storeLayout(nullptr); }
 
-void TMainProForm::RdListChanged(int rdIndex) {
+void TMainProForm::rdListChanged(int rdIndex) {
     // The recorder's tab comes to the front once the recorder panel has tabs; the
     // programme list's marks and the grid are redrawn with it.
-    rdRecList_->FillRecorder(*Shared().RdSchedules, rdIndex);
+    rdRecList_->fillRecorder(*shared().rdSchedules, rdIndex);
 }
 
-void TMainProForm::SettingsAccepted(unsigned char changes) {
+void TMainProForm::settingsAccepted(unsigned char changes) {
     // The guide frame resets both search filters and refreshes its list and grid too.
-    if (changes & kConfigChannels) RestartGuideReading();
-    StartRunners();
-    rdRecList_->Fill(*Shared().RdSchedules);
+    if (changes & kConfigChannels) restartGuideReading();
+    startRunners();
+    rdRecList_->fill(*shared().rdSchedules);
 }
 
-void TMainProForm::ItemVersionClick() {
+void TMainProForm::itemVersionClick() {
     TVersionForm form;
     form.exec();
 }
 
-void TMainProForm::ShowWebSearch(const SjisString& address, const SjisString& imageSource) {
-    RefreshStartPage(imageSource);
-    ShowStartPage();
-    webFrame_->Navigate(address);
+void TMainProForm::showWebSearch(const SjisString& address, const SjisString& imageSource) {
+    refreshStartPage(imageSource);
+    showStartPage();
+    webFrame_->navigate(address);
     pCtrl_->setCurrentWidget(tabSheetWeb_);
-    webFrame_->WebBrowser().setFocus();
+    webFrame_->webBrowser().setFocus();
 }

@@ -17,25 +17,25 @@ public:
                  QWidget* parent = nullptr);
     ~TMainProForm() override;
 
-    QTabWidget& PCtrl() { return *pCtrl_; }
-    TFrameWeb& FrameWeb() { return *webFrame_; }
+    QTabWidget& pCtrl() { return *pCtrl_; }
+    TFrameWeb& frameWeb() { return *webFrame_; }
     // The reservations of every recorder ("ＲＤ本体").
-    TRdRecListView& RdRecList() { return *rdRecList_; }
-    QLabel& LabelTvCount() { return *labelTvCount_; }
+    TRdRecListView& rdRecList() { return *rdRecList_; }
+    QLabel& labelTvCount() { return *labelTvCount_; }
 
-    void SettingsAccepted(unsigned char changes) override;
+    void settingsAccepted(unsigned char changes) override;
 
     // Shows a web search: the start page gets the engine's image, the browser tab
     // opens the address and takes the focus.
-    void ShowWebSearch(const SjisString& address, const SjisString& imageSource);
+    void showWebSearch(const SjisString& address, const SjisString& imageSource);
 
 private:
-    void BuildDesign();
-    void FormCreate();
-    void FormShow() override;
-    void FormClose() override;
-    void RdListChanged(int rdIndex) override;
-    void ItemVersionClick();
+    void buildDesign();
+    void formCreate();
+    void formShow() override;
+    void formClose() override;
+    void rdListChanged(int rdIndex) override;
+    void itemVersionClick();
 
     QTabWidget* pCtrl_;
     QWidget* tabSheetTv_;

@@ -20,16 +20,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void ReportStartFailure(IMessageBox& messages, const char* reason) {
-    messages.Show(MsgKind::Error,
+void reportStartFailure(IMessageBox& messages, const char* reason) {
+    messages.show(MsgKind::Error,
                   J("起動に必要なファイルを読み込めませんでした。プログラムを終了します。") +
-                      "\r\n" + Utf8ToSjis(reason),
+                      "\r\n" + utf8ToSjis(reason),
                   "Tavimora");
 }
 
 // Grabs the window into a PNG once it has been laid out and painted, then closes it
 // the normal way.
-void ScheduleScreenshot(QWidget& window, const std::string& file) {
+void scheduleScreenshot(QWidget& window, const std::string& file) {
     QTimer::singleShot(500, &window, [&window, file] {
         if (!window.grab().save(QString::fromStdString(file), "PNG"))
             std::cerr << "tavimora: cannot write " << file << std::endl;
@@ -38,20 +38,20 @@ void ScheduleScreenshot(QWidget& window, const std::string& file) {
 }
 
 template <class Form>
-int Run(QApplication& app, const TPlatform& platform, const fs::path& exeFolder,
+int run(QApplication& app, const TPlatform& platform, const fs::path& exeFolder,
         const TCommandLine& cmd) {
     // The main window comes first; its creation runs the start-up.
     std::unique_ptr<Form> form;
     try {
         form = std::make_unique<Form>(platform, exeFolder);
     } catch (const std::exception& e) {
-        ReportStartFailure(platform.Messages, e.what());
+        reportStartFailure(platform.messages, e.what());
         return 1;
     }
     TProcForm procForm;
-    form->SetProgressForm(&procForm);
+    form->setProgressForm(&procForm);
     // The main windows' reservation dialog (TRdRecSettingForm) is created here.
-    QObject::connect(form.get(), &Form::Closed, &app, &QCoreApplication::quit,
+    QObject::connect(form.get(), &Form::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     // A signal can still come in while the window is being destroyed (a message box about
     // a file that could not be saved runs the event loop): there is nothing to close then.
@@ -59,7 +59,7 @@ int Run(QApplication& app, const TPlatform& platform, const fs::path& exeFolder,
         if (form) form->close();
     });
     form->show();
-    if (!cmd.Screenshot.empty()) ScheduleScreenshot(*form, cmd.Screenshot);
+    if (!cmd.screenshot.empty()) scheduleScreenshot(*form, cmd.screenshot);
     int status = app.exec();
     form->hide();
     // The window goes before the progress window: stopping its runners takes their
@@ -71,10 +71,10 @@ int Run(QApplication& app, const TPlatform& platform, const fs::path& exeFolder,
 }  // namespace
 
 int main(int argc, char** argv) {
-    TSignalCloser::Install();
+    TSignalCloser::install();
     TCommandLine cmd;
     try {
-        cmd = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        cmd = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const CommandLineError& e) {
         std::cerr << "tavimora: " << e.what() << "\n"
                   << "usage: tavimora [-e | -b] [--data-dir DIR]\n";
@@ -83,19 +83,19 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);  // closing the main window ends the loop
-    InstallJapaneseFont();
+    installJapaneseFont();
     fs::path exeFolder = QCoreApplication::applicationDirPath().toStdString();
-    fs::path folder = cmd.DataDir.empty() ? exeFolder : fs::absolute(cmd.DataDir);
-    QtPlatform qtPlatform(IsHeadlessPlatform());
-    TPlatform platform = qtPlatform.Make(folder);
+    fs::path folder = cmd.dataDir.empty() ? exeFolder : fs::absolute(cmd.dataDir);
+    QtPlatform qtPlatform(isHeadlessPlatform());
+    TPlatform platform = qtPlatform.make(folder);
 
-    switch (cmd.Mode) {
+    switch (cmd.mode) {
         case TRunMode::Backup:
-            return Run<TFormRdRecBackup>(app, platform, exeFolder, cmd);
+            return run<TFormRdRecBackup>(app, platform, exeFolder, cmd);
         case TRunMode::Simple:
-            return Run<TMainForm>(app, platform, exeFolder, cmd);
+            return run<TMainForm>(app, platform, exeFolder, cmd);
         case TRunMode::Default:
             break;
     }
-    return Run<TMainProForm>(app, platform, exeFolder, cmd);
+    return run<TMainProForm>(app, platform, exeFolder, cmd);
 }

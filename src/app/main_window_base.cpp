@@ -30,141 +30,141 @@ TShellForm::TShellForm(const TPlatform& platform, std::filesystem::path fallback
     panelWeb_->setFixedHeight(panelWebHeight);
     auto* layout = new QVBoxLayout(panelWeb_);
     layout->setContentsMargins(0, 0, 0, 0);
-    webBrowser1_ = CreateWebBrowser(panelWeb_);
+    webBrowser1_ = createWebBrowser(panelWeb_);
     webBrowser1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(webBrowser1_);
 }
 
 TShellForm::~TShellForm() {
-    StopRunners();
-    FreeShared();
+    stopRunners();
+    freeShared();
 }
 
-void TShellForm::SetProgressForm(TProcForm* form) {
+void TShellForm::setProgressForm(TProcForm* form) {
     procForm_ = form;
     if (!form) return;
     IProgressView* view = form;
     // Should the progress window go first after all, the runners must not keep it.
     connect(form, &QObject::destroyed, this, [view] {
-        if (Shared().RdSchedules && Shared().RdSchedules->ProgressView() == view)
-            Shared().RdSchedules->SetProgressView(nullptr);
+        if (shared().rdSchedules && shared().rdSchedules->progressView() == view)
+            shared().rdSchedules->setProgressView(nullptr);
     });
 }
 
-TProcForm* TShellForm::ProgressForm() const { return procForm_; }
+TProcForm* TShellForm::progressForm() const { return procForm_; }
 
-void TShellForm::StartShared() {
+void TShellForm::startShared() {
     shared_ = std::make_unique<TSharedObjectsScope>(platform_, fallbackFolder_);
-    firstRun_ = !ConfigFileExists(Folder());
+    firstRun_ = !configFileExists(folder());
 }
 
-void TShellForm::FreeShared() {
-    programmeAdded_.SetSender(nullptr);
-    programmesCleared_.SetSender(nullptr);
+void TShellForm::freeShared() {
+    programmeAdded_.setSender(nullptr);
+    programmesCleared_.setSender(nullptr);
     shared_.reset();
 }
 
-void TShellForm::HookRunners() {
-    TRdSchedules& runners = *Shared().RdSchedules;
-    runners.OnListChanged = [this](TRdSchedules&, int rdIndex) { RdListChanged(rdIndex); };
-    runners.OnDetailChanged = [this](TRdSchedules&, int rdIndex, int itemIndex) {
-        ChangeReservation(rdIndex, itemIndex);
+void TShellForm::hookRunners() {
+    TRdSchedules& runners = *shared().rdSchedules;
+    runners.onListChanged = [this](TRdSchedules&, int rdIndex) { rdListChanged(rdIndex); };
+    runners.onDetailChanged = [this](TRdSchedules&, int rdIndex, int itemIndex) {
+        changeReservation(rdIndex, itemIndex);
     };
 }
 
-void TShellForm::StartRunners() {
-    TRdSchedules& runners = *Shared().RdSchedules;
-    runners.SetProgressView(procForm_.data());
-    runners.Rebuild();
-    runners.RefreshAll();
+void TShellForm::startRunners() {
+    TRdSchedules& runners = *shared().rdSchedules;
+    runners.setProgressView(procForm_.data());
+    runners.rebuild();
+    runners.refreshAll();
 }
 
-void TShellForm::StopRunners() {
+void TShellForm::stopRunners() {
     if (!shared_) return;
-    if (TTvSchedule* driver = Shared().TvSchedule.get()) driver->OnMessage = nullptr;
-    TRdSchedules* runners = Shared().RdSchedules.get();
+    if (TTvSchedule* driver = shared().tvSchedule.get()) driver->onMessage = nullptr;
+    TRdSchedules* runners = shared().rdSchedules.get();
     if (!runners) return;
     // Stopping takes the runners' messages out of the progress window, which must still
     // be there; after that nothing of the runners reaches the window or its views.
-    runners->StopAll();
-    runners->SetProgressView(nullptr);
-    runners->OnListChanged = nullptr;
-    runners->OnDetailChanged = nullptr;
+    runners->stopAll();
+    runners->setProgressView(nullptr);
+    runners->onListChanged = nullptr;
+    runners->onDetailChanged = nullptr;
 }
 
-void TShellForm::ChangeReservation(int rdIndex, int itemIndex) {
-    const TRdSchedules& runners = *Shared().RdSchedules;
-    if (rdIndex < 0 || rdIndex >= runners.Count()) return;
-    if (itemIndex < 0 || itemIndex >= runners.Items(rdIndex).Items.Count()) return;
+void TShellForm::changeReservation(int rdIndex, int itemIndex) {
+    const TRdSchedules& runners = *shared().rdSchedules;
+    if (rdIndex < 0 || rdIndex >= runners.count()) return;
+    if (itemIndex < 0 || itemIndex >= runners.items(rdIndex).items.count()) return;
     // The reservation dialog joins here: it edits a copy of that reservation (change
     // mode) and, on OK, the runner's StartChange takes the edited copy.
 }
 
-void TShellForm::SwitchGuideReadingOn() { Shared().TvSchedule->SetActive(true); }
+void TShellForm::switchGuideReadingOn() { shared().tvSchedule->setActive(true); }
 
-void TShellForm::RestartGuideReading() {
-    Shared().TvSchedule->Refresh();
-    UpdateProgrammeCount();
+void TShellForm::restartGuideReading() {
+    shared().tvSchedule->refresh();
+    updateProgrammeCount();
 }
 
-void TShellForm::FollowProgrammeCount(QLabel& label) {
+void TShellForm::followProgrammeCount(QLabel& label) {
     programmeCount_ = &label;
-    TDataTvItemsEx& cache = *Shared().DataTvItems;
+    TDataTvItemsEx& cache = *shared().dataTvItems;
     auto later = [this](TMultiEventReceive&, TDataTvItem*) {
         if (countPending_) return;
         countPending_ = true;
         QTimer::singleShot(250, this, [this] {
             countPending_ = false;
-            UpdateProgrammeCount();
+            updateProgrammeCount();
         });
     };
-    programmeAdded_.OnReceive = later;
-    programmeAdded_.SetSender(&cache.OnItemAdded);
-    programmesCleared_.OnReceive = later;
-    programmesCleared_.SetSender(&cache.OnItemDeleted);
-    UpdateProgrammeCount();
+    programmeAdded_.onReceive = later;
+    programmeAdded_.setSender(&cache.onItemAdded);
+    programmesCleared_.onReceive = later;
+    programmesCleared_.setSender(&cache.onItemDeleted);
+    updateProgrammeCount();
 }
 
-void TShellForm::UpdateProgrammeCount() {
-    if (!programmeCount_ || !Shared().DataTvItems) return;
-    programmeCount_->setText(QJ("番組数: ") + QString::number(Shared().DataTvItems->Count()));
+void TShellForm::updateProgrammeCount() {
+    if (!programmeCount_ || !shared().dataTvItems) return;
+    programmeCount_->setText(qj("番組数: ") + QString::number(shared().dataTvItems->count()));
 }
 
-void TShellForm::RefreshStartPage(const std::optional<SjisString>& imageSource) {
+void TShellForm::refreshStartPage(const std::optional<SjisString>& imageSource) {
     try {
-        ::RefreshStartPage(Folder(), fallbackFolder_, imageSource);
+        ::refreshStartPage(folder(), fallbackFolder_, imageSource);
     } catch (const FileError& e) {
         std::cerr << "Tavimora: start page: " << e.what() << std::endl;
     }
 }
 
-void TShellForm::ShowStartPage() {
+void TShellForm::showStartPage() {
     try {
-        ::ShowStartPage(*webBrowser1_, Folder());
+        ::showStartPage(*webBrowser1_, folder());
     } catch (const FileError&) {
         webBrowser1_->clear();
     }
-    panelWeb_->setVisible(Shared().ConfigData && Shared().ConfigData->VisibleCM != 0);
+    panelWeb_->setVisible(shared().configData && shared().configData->visibleCm != 0);
 }
 
-bool TShellForm::RestoreLayout(std::vector<TColumnLayout>* columns) {
-    return ::RestoreLayout(Folder(), *Shared().DataSave, *this, keys_, columns);
+bool TShellForm::restoreLayout(std::vector<TColumnLayout>* columns) {
+    return ::restoreLayout(folder(), *shared().dataSave, *this, keys_, columns);
 }
 
-void TShellForm::StoreLayout(const std::vector<TColumnLayout>* columns) {
-    if (Shared().DataSave) ::StoreLayout(*Shared().DataSave, *this, keys_, columns);
+void TShellForm::storeLayout(const std::vector<TColumnLayout>* columns) {
+    if (shared().dataSave) ::storeLayout(*shared().dataSave, *this, keys_, columns);
 }
 
 void TShellForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shown_ || event->spontaneous()) return;
     shown_ = true;
-    if (procForm_) procForm_->SetMainWindow(this);
-    FormShow();
+    if (procForm_) procForm_->setMainWindow(this);
+    formShow();
 }
 
 void TShellForm::closeEvent(QCloseEvent* event) {
-    FormClose();
+    formClose();
     event->accept();
-    emit Closed();
+    emit closed();
 }

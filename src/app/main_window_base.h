@@ -29,67 +29,67 @@ public:
 
     // The progress window exists only after the main window; main hands it over
     // before the window is shown.
-    void SetProgressForm(TProcForm* form);
-    TProcForm* ProgressForm() const;
+    void setProgressForm(TProcForm* form);
+    TProcForm* progressForm() const;
 
-    const std::filesystem::path& Folder() const { return platform_.Folder; }
-    const std::filesystem::path& FallbackFolder() const { return fallbackFolder_; }
-    const TPlatform& Platform() const { return platform_; }
+    const std::filesystem::path& folder() const { return platform_.folder; }
+    const std::filesystem::path& fallbackFolder() const { return fallbackFolder_; }
+    const TPlatform& platform() const { return platform_; }
     // "config.ini" did not exist when the window was created.
-    bool FirstRun() const { return firstRun_; }
+    bool firstRun() const { return firstRun_; }
 
-    QWidget& PanelWeb() { return *panelWeb_; }
-    QTextBrowser& StartPageBrowser() { return *webBrowser1_; }
+    QWidget& panelWeb() { return *panelWeb_; }
+    QTextBrowser& startPageBrowser() { return *webBrowser1_; }
 
     // What accepted settings lead to (OpenSettings returned true with `changes`, the
     // change mask): a new channel table restarts guide reading; the job runners are
     // rebuilt from the recorder list and restarted whatever changed.
-    virtual void SettingsAccepted(unsigned char changes) = 0;
+    virtual void settingsAccepted(unsigned char changes) = 0;
 
 signals:
     // The window accepted its close: the program ends.
-    void Closed();
+    void closed();
 
 protected:
     TShellForm(const TPlatform& platform, std::filesystem::path fallbackFolder, TLayoutKeys keys,
                int panelWebHeight, QWidget* parent);
 
     // Creation: the shared objects; first-run state. Throws what the start-up throws.
-    void StartShared();
+    void startShared();
     // Destruction: frees the shared objects. Call after the views are gone.
-    void FreeShared();
+    void freeShared();
 
     // Rewrites "default.htm" (with the engine image when given). A start page that
     // cannot be read or written leaves the strip empty rather than stopping the program.
-    void RefreshStartPage(const std::optional<SjisString>& imageSource = std::nullopt);
+    void refreshStartPage(const std::optional<SjisString>& imageSource = std::nullopt);
     // Shows "default.htm" in the strip, which is visible only with "VisibleCM" set.
-    void ShowStartPage();
+    void showStartPage();
 
     // Layout of the window and (for a window with a list) its columns.
-    bool RestoreLayout(std::vector<TColumnLayout>* columns);
-    void StoreLayout(const std::vector<TColumnLayout>* columns);
+    bool restoreLayout(std::vector<TColumnLayout>* columns);
+    void storeLayout(const std::vector<TColumnLayout>* columns);
 
     // Job runners. Creation hooks their events (to RdListChanged / RdDetailChanged);
     // showing links the progress window, rebuilds them from the recorder list and starts
     // them; destruction stops them and unhooks everything before the views go.
-    void HookRunners();
-    void StartRunners();
-    void StopRunners();
+    void hookRunners();
+    void startRunners();
+    void stopRunners();
     // A recorder's reservation list has been read.
-    virtual void RdListChanged(int rdIndex) = 0;
+    virtual void rdListChanged(int rdIndex) = 0;
     // The detail of a reservation asked for a change has been read.
-    void ChangeReservation(int rdIndex, int itemIndex);
+    void changeReservation(int rdIndex, int itemIndex);
 
     // Guide reading: on at the first show; restarted from today with an empty cache
     // after the channel table changed.
-    void SwitchGuideReadingOn();
-    void RestartGuideReading();
+    void switchGuideReadingOn();
+    void restartGuideReading();
     // `label` shows "番組数: N" and follows the guide cache from now on.
-    void FollowProgrammeCount(QLabel& label);
+    void followProgrammeCount(QLabel& label);
 
     // Handlers of the concrete window.
-    virtual void FormShow() = 0;
-    virtual void FormClose() = 0;
+    virtual void formShow() = 0;
+    virtual void formClose() = 0;
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -102,7 +102,7 @@ private:
     std::filesystem::path fallbackFolder_;
     TLayoutKeys keys_;
     std::unique_ptr<TSharedObjectsScope> shared_;
-    void UpdateProgrammeCount();
+    void updateProgrammeCount();
 
     QPointer<TProcForm> procForm_;
     QPointer<QLabel> programmeCount_;

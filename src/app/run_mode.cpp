@@ -2,7 +2,7 @@
 
 namespace {
 
-bool HasSwitch(const std::vector<std::string>& plain, const char* name) {
+bool hasSwitch(const std::vector<std::string>& plain, const char* name) {
     for (const auto& a : plain)
         if (a == name) return true;
     return false;
@@ -10,13 +10,13 @@ bool HasSwitch(const std::vector<std::string>& plain, const char* name) {
 
 }  // namespace
 
-TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+TCommandLine parseCommandLine(const std::vector<std::string>& args) {
     TCommandLine cmd;
     std::vector<std::string> plain;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string* target = nullptr;
-        if (args[i] == "--data-dir") target = &cmd.DataDir;
-        if (args[i] == "--screenshot") target = &cmd.Screenshot;
+        if (args[i] == "--data-dir") target = &cmd.dataDir;
+        if (args[i] == "--screenshot") target = &cmd.screenshot;
         if (!target) {
             plain.push_back(args[i]);
             continue;
@@ -25,9 +25,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             throw CommandLineError(args[i] + " needs a value");
         *target = args[++i];
     }
-    if (HasSwitch(plain, "-b"))
-        cmd.Mode = TRunMode::Backup;
-    else if (HasSwitch(plain, "-e"))
-        cmd.Mode = TRunMode::Simple;
+    if (hasSwitch(plain, "-b"))
+        cmd.mode = TRunMode::Backup;
+    else if (hasSwitch(plain, "-e"))
+        cmd.mode = TRunMode::Simple;
     return cmd;
 }

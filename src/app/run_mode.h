@@ -12,9 +12,9 @@ enum class TRunMode {
 };
 
 struct TCommandLine {
-    TRunMode Mode = TRunMode::Default;
-    std::string DataDir;     // "--data-dir DIR"; empty: the executable's folder
-    std::string Screenshot;  // "--screenshot FILE": grab the window to a PNG, then close
+    TRunMode mode = TRunMode::Default;
+    std::string dataDir;     // "--data-dir DIR"; empty: the executable's folder
+    std::string screenshot;  // "--screenshot FILE": grab the window to a PNG, then close
 };
 
 class CommandLineError : public std::runtime_error {
@@ -25,4 +25,4 @@ public:
 // Arguments after the program name. A switch counts only as a whole argument with
 // exactly that spelling: "-b" wins over "-e"; "-E" and "/e" are not switches. The
 // folder and file given to the valued options are never taken for switches.
-TCommandLine ParseCommandLine(const std::vector<std::string>& args);
+TCommandLine parseCommandLine(const std::vector<std::string>& args);

@@ -15,7 +15,7 @@ namespace {
 int pipeFds[2] = {-1, -1};
 std::atomic<int> received{0};
 
-extern "C" void OnCloseSignal(int sig) {
+extern "C" void onCloseSignal(int sig) {
     int saved = errno;
     if (received.fetch_add(1) > 0) {
         std::signal(sig, SIG_DFL);
@@ -28,11 +28,11 @@ extern "C" void OnCloseSignal(int sig) {
 
 }  // namespace
 
-void TSignalCloser::Install() {
+void TSignalCloser::install() {
     if (pipeFds[0] >= 0) return;
     if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return;  // signals keep their default
     struct sigaction action {};
-    action.sa_handler = OnCloseSignal;
+    action.sa_handler = onCloseSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
@@ -43,12 +43,12 @@ TSignalCloser::TSignalCloser(std::function<void()> onSignal, QObject* parent)
     : QObject(parent), onSignal_(std::move(onSignal)) {
     if (pipeFds[0] < 0) return;
     notifier_ = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &TSignalCloser::Drain);
+    connect(notifier_, &QSocketNotifier::activated, this, &TSignalCloser::drain);
 }
 
 TSignalCloser::~TSignalCloser() = default;
 
-void TSignalCloser::Drain() {
+void TSignalCloser::drain() {
     char buffer[16];
     while (read(pipeFds[0], buffer, sizeof buffer) > 0) {
     }

@@ -13,7 +13,7 @@ public:
     // Installs the handlers; call first thing in main, so a signal arriving during
     // start-up waits for the event loop instead of killing the process. A second
     // signal while the first is still being handled ends the process at once.
-    static void Install();
+    static void install();
 
     // Calls `onSignal` on the UI thread for the first signal received (since Install).
     explicit TSignalCloser(std::function<void()> onSignal, QObject* parent = nullptr);
@@ -22,7 +22,7 @@ public:
     TSignalCloser& operator=(const TSignalCloser&) = delete;
 
 private:
-    void Drain();
+    void drain();
     std::function<void()> onSignal_;
     QSocketNotifier* notifier_ = nullptr;
     bool fired_ = false;

@@ -29,23 +29,23 @@ namespace {
 constexpr int kDebugLogLines = 5000;
 
 // The same listed reservation (the list may have been read again meanwhile).
-bool SameListed(const TRdSchedulelItem& a, const TRdSchedulelItem& b) {
-    return a.Title == b.Title && a.ChannelText == b.ChannelText && a.EncodeNo == b.EncodeNo &&
-           a.DateTimeStart.Mode == b.DateTimeStart.Mode &&
-           a.DateTimeStart.Yer == b.DateTimeStart.Yer &&
-           a.DateTimeStart.Mon == b.DateTimeStart.Mon &&
-           a.DateTimeStart.Day == b.DateTimeStart.Day &&
-           a.DateTimeStart.Hou == b.DateTimeStart.Hou && a.DateTimeStart.Min == b.DateTimeStart.Min;
+bool sameListed(const TRdSchedulelItem& a, const TRdSchedulelItem& b) {
+    return a.title == b.title && a.channelText == b.channelText && a.encodeNo == b.encodeNo &&
+           a.dateTimeStart.mode == b.dateTimeStart.mode &&
+           a.dateTimeStart.yer == b.dateTimeStart.yer &&
+           a.dateTimeStart.mon == b.dateTimeStart.mon &&
+           a.dateTimeStart.day == b.dateTimeStart.day &&
+           a.dateTimeStart.hou == b.dateTimeStart.hou && a.dateTimeStart.min == b.dateTimeStart.min;
 }
 
-QWidget* AddTab(QTabWidget& tabs, const char* name, const char* caption) {
+QWidget* addTab(QTabWidget& tabs, const char* name, const char* caption) {
     auto* sheet = new QWidget(&tabs);
     sheet->setObjectName(name);
-    tabs.addTab(sheet, QJ(caption));
+    tabs.addTab(sheet, qj(caption));
     return sheet;
 }
 
-QComboBox* AddCombo(QWidget& parent, QHBoxLayout& row, const char* name) {
+QComboBox* addCombo(QWidget& parent, QHBoxLayout& row, const char* name) {
     auto* combo = new QComboBox(&parent);
     combo->setObjectName(name);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -54,14 +54,14 @@ QComboBox* AddCombo(QWidget& parent, QHBoxLayout& row, const char* name) {
     return combo;
 }
 
-void AddLabel(QWidget& parent, QHBoxLayout& row, const char* name, const char* caption) {
-    auto* label = new QLabel(QJ(caption), &parent);
+void addLabel(QWidget& parent, QHBoxLayout& row, const char* name, const char* caption) {
+    auto* label = new QLabel(qj(caption), &parent);
     label->setObjectName(name);
     row.addWidget(label);
 }
 
-QPushButton* AddButton(QWidget& parent, const char* name, const char* caption) {
-    auto* button = new QPushButton(QJ(caption), &parent);
+QPushButton* addButton(QWidget& parent, const char* name, const char* caption) {
+    auto* button = new QPushButton(qj(caption), &parent);
     button->setObjectName(name);
     return button;
 }
@@ -72,20 +72,20 @@ TMainForm::TMainForm(const TPlatform& platform, std::filesystem::path fallbackFo
                      QWidget* parent)
     : TShellForm(platform, std::move(fallbackFolder), {"TvNormalForm", "TvNormal"}, 105, parent) {
     setObjectName("MainForm");
-    BuildDesign();
-    FormCreate();
+    buildDesign();
+    formCreate();
 }
 
 TMainForm::~TMainForm() {
     // The job runners stop, then the programme list and the recorder tab control are
     // freed, before the shared objects they show. (The plain reservation list keeps only
     // indexes and goes with the window.)
-    StopRunners();
-    FreeShared();
+    stopRunners();
+    freeShared();
 }
 
-void TMainForm::BuildDesign() {
-    setFont(FormFont(16));
+void TMainForm::buildDesign() {
+    setFont(formFont(16));
     QSize size(900, 640);
     QRect screen = QGuiApplication::primaryScreen()
                        ? QGuiApplication::primaryScreen()->availableGeometry()
@@ -98,9 +98,9 @@ void TMainForm::BuildDesign() {
 
     pCtrl_ = new QTabWidget(client);
     pCtrl_->setObjectName("PCtrl");
-    tabSheetTvList_ = AddTab(*pCtrl_, "TabSheetTvList", "番組一覧");
-    tabSheetRdRecList_ = AddTab(*pCtrl_, "TabSheetRdRecList", "予約一覧");
-    tabSheetLog_ = AddTab(*pCtrl_, "TabSheetLog", "動作ログ");
+    tabSheetTvList_ = addTab(*pCtrl_, "TabSheetTvList", "番組一覧");
+    tabSheetRdRecList_ = addTab(*pCtrl_, "TabSheetRdRecList", "予約一覧");
+    tabSheetLog_ = addTab(*pCtrl_, "TabSheetLog", "動作ログ");
     pCtrl_->setTabVisible(pCtrl_->indexOf(tabSheetLog_), false);
     layout->addWidget(pCtrl_, 1);
 
@@ -120,20 +120,20 @@ void TMainForm::BuildDesign() {
     filterBar->setObjectName("PanelFilter");
     auto* filters = new QHBoxLayout(filterBar);
     filters->setContentsMargins(0, 0, 0, 0);
-    btnEnter_ = AddButton(*filterBar, "BtnEnter", "予約する");
+    btnEnter_ = addButton(*filterBar, "BtnEnter", "予約する");
     btnEnter_->setEnabled(false);
     filters->addWidget(btnEnter_);
-    cBoxJanru_ = AddCombo(*filterBar, *filters, "CBoxJanru");
-    cBoxChannel_ = AddCombo(*filterBar, *filters, "CBoxChannel");
-    AddLabel(*filterBar, *filters, "LabelTimeRect", "時間帯");
-    cBoxTimeRect_ = AddCombo(*filterBar, *filters, "CBoxTimeRect");
-    AddLabel(*filterBar, *filters, "LabelSearch", "検索文");
+    cBoxJanru_ = addCombo(*filterBar, *filters, "CBoxJanru");
+    cBoxChannel_ = addCombo(*filterBar, *filters, "CBoxChannel");
+    addLabel(*filterBar, *filters, "LabelTimeRect", "時間帯");
+    cBoxTimeRect_ = addCombo(*filterBar, *filters, "CBoxTimeRect");
+    addLabel(*filterBar, *filters, "LabelSearch", "検索文");
     editSearch_ = new QLineEdit(filterBar);
     editSearch_->setObjectName("EditSearch");
     editSearch_->setMinimumWidth(8 * editSearch_->fontMetrics().averageCharWidth());
     filters->addWidget(editSearch_, 1);
-    AddLabel(*filterBar, *filters, "LabelNewEnd", "新番組");
-    cBoxNewEnd_ = AddCombo(*filterBar, *filters, "CBoxNewEnd");
+    addLabel(*filterBar, *filters, "LabelNewEnd", "新番組");
+    cBoxNewEnd_ = addCombo(*filterBar, *filters, "CBoxNewEnd");
     listLayout->addWidget(filterBar);
     // Each combo and every edit of EditSearch go to the programme list's search, and
     // BtnEnter reserves its selected programme on recorder 0, once the list is here.
@@ -149,11 +149,11 @@ void TMainForm::BuildDesign() {
     recButtons->addStretch();
     // Delete and change act on the selected reservation; a change waits for the
     // reservation dialog.
-    bBtnRecDel_ = AddButton(*tabSheetRdRecList_, "BBtnRecDel", "予約解除");
-    bBtnRecChange_ = AddButton(*tabSheetRdRecList_, "BBtnRecChange", "予約変更");
+    bBtnRecDel_ = addButton(*tabSheetRdRecList_, "BBtnRecDel", "予約解除");
+    bBtnRecChange_ = addButton(*tabSheetRdRecList_, "BBtnRecChange", "予約変更");
     bBtnRecDel_->setEnabled(false);
     bBtnRecChange_->setEnabled(false);
-    connect(bBtnRecDel_, &QPushButton::clicked, this, &TMainForm::BBtnRecDelClick);
+    connect(bBtnRecDel_, &QPushButton::clicked, this, &TMainForm::bBtnRecDelClick);
     recButtons->addWidget(bBtnRecDel_);
     recButtons->addWidget(bBtnRecChange_);
     recLayout->addLayout(recButtons);
@@ -169,9 +169,9 @@ void TMainForm::BuildDesign() {
     auto* bottom = new QHBoxLayout;
     // Settings wait for the settings window: OpenSettings in edit mode, then
     // SettingsAccepted with its mask.
-    QPushButton* btnSetting = AddButton(*client, "BtnSetting", "設定");
+    QPushButton* btnSetting = addButton(*client, "BtnSetting", "設定");
     btnSetting->setEnabled(false);
-    QPushButton* bBtnClose = AddButton(*client, "BBtnClose", "終了");
+    QPushButton* bBtnClose = addButton(*client, "BBtnClose", "終了");
     bBtnClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     connect(bBtnClose, &QPushButton::clicked, this, &QWidget::close);
     bottom->addWidget(btnSetting);
@@ -181,13 +181,13 @@ void TMainForm::BuildDesign() {
     setCentralWidget(client);
 }
 
-void TMainForm::FormCreate() {
-    StartShared();
-    Shared().DataTvItems->Load();  // "tvguide.txt", in timer slices
-    Shared().TvSchedule->OnMessage = [this](TTvSchedule&, const SjisString& text) {
-        AppendDebugLog(text);
+void TMainForm::formCreate() {
+    startShared();
+    shared().dataTvItems->load();  // "tvguide.txt", in timer slices
+    shared().tvSchedule->onMessage = [this](TTvSchedule&, const SjisString& text) {
+        appendDebugLog(text);
     };
-    HookRunners();
+    hookRunners();
     // The programme list fills PanelTvList here and its callbacks are hooked (comment to
     // MemoComment, activation reserves on recorder 0); until then the panel tells how many
     // programmes the guide holds.
@@ -196,15 +196,15 @@ void TMainForm::FormCreate() {
     labelTvCount_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     labelTvCount_->setMargin(8);
     panelTvList_->layout()->addWidget(labelTvCount_);
-    FollowProgrammeCount(*labelTvCount_);
-    RestoreLayout(nullptr);  // the programme list's columns join once it exists
+    followProgrammeCount(*labelTvCount_);
+    restoreLayout(nullptr);  // the programme list's columns join once it exists
     // The recorder tab control fills PanelRdRecList (a plain list of every recorder's
     // reservations until then).
     rdRecList_ = new TRdRecListView(panelRdRecList_);
     panelRdRecList_->layout()->addWidget(rdRecList_);
-    connect(rdRecList_, &QTreeWidget::itemSelectionChanged, this, &TMainForm::RecSelectionChanged);
-    RefreshStartPage();
-    if (FirstRun()) {
+    connect(rdRecList_, &QTreeWidget::itemSelectionChanged, this, &TMainForm::recSelectionChanged);
+    refreshStartPage();
+    if (firstRun()) {
         // The settings wizard runs here: OpenSettings in wizard mode; accepted, the
         // programme list is refreshed; cancelled, the window closes and the program ends.
         // Until it exists the defaults the configuration wrote stand, and "config.ini"
@@ -212,100 +212,100 @@ void TMainForm::FormCreate() {
     }
 }
 
-void TMainForm::FormShow() {
+void TMainForm::formShow() {
     pCtrl_->setCurrentWidget(tabSheetTvList_);
-    StartRunners();
-    rdRecList_->Fill(*Shared().RdSchedules);
+    startRunners();
+    rdRecList_->fill(*shared().rdSchedules);
     // The programme list is prepared here.
-    ShowStartPage();
-    FillCombos();
-    SwitchGuideReadingOn();
+    showStartPage();
+    fillCombos();
+    switchGuideReadingOn();
 }
 
-void TMainForm::FormClose() { StoreLayout(nullptr); }
+void TMainForm::formClose() { storeLayout(nullptr); }
 
-void TMainForm::RdListChanged(int rdIndex) {
+void TMainForm::rdListChanged(int rdIndex) {
     btnEnter_->setEnabled(true);
     // The programme list's reservation marks are refreshed here too.
-    rdRecList_->FillRecorder(*Shared().RdSchedules, rdIndex);
-    RecSelectionChanged();
+    rdRecList_->fillRecorder(*shared().rdSchedules, rdIndex);
+    recSelectionChanged();
 }
 
-void TMainForm::SettingsAccepted(unsigned char changes) {
+void TMainForm::settingsAccepted(unsigned char changes) {
     if (changes & kConfigChannels) {
-        FillChannelCombo();
-        RestartGuideReading();
+        fillChannelCombo();
+        restartGuideReading();
         // The programme list's search is reset and the list refreshed here.
     }
-    StartRunners();
-    rdRecList_->Fill(*Shared().RdSchedules);
-    RecSelectionChanged();
+    startRunners();
+    rdRecList_->fill(*shared().rdSchedules);
+    recSelectionChanged();
 }
 
-void TMainForm::RecSelectionChanged() {
+void TMainForm::recSelectionChanged() {
     int rd = -1, item = -1;
-    bBtnRecDel_->setEnabled(rdRecList_->Selected(rd, item));
+    bBtnRecDel_->setEnabled(rdRecList_->selected(rd, item));
 }
 
-void TMainForm::BBtnRecDelClick() {
+void TMainForm::bBtnRecDelClick() {
     int rd = -1, item = -1;
-    if (!rdRecList_->Selected(rd, item)) return;
-    TRdSchedules& runners = *Shared().RdSchedules;
-    if (rd >= runners.Count() || item >= runners.Items(rd).Items.Count()) return;
+    if (!rdRecList_->selected(rd, item)) return;
+    TRdSchedules& runners = *shared().rdSchedules;
+    if (rd >= runners.count() || item >= runners.items(rd).items.count()) return;
     TRdSchedulelItem chosen;
-    chosen.Assign(runners.Items(rd).Items.Items(item));
-    const SjisString text = J("この予約を解除しますか？") + "\r\n" + ReservationLine(chosen);
-    if (Platform().Messages.Show(MsgKind::Confirmation, text, "Tavimora") != MsgResult::Yes) return;
+    chosen.assign(runners.items(rd).items.items(item));
+    const SjisString text = J("この予約を解除しますか？") + "\r\n" + reservationLine(chosen);
+    if (platform().messages.show(MsgKind::Confirmation, text, "Tavimora") != MsgResult::Yes) return;
     // While the box was open the list may have been read again: delete what the user
     // saw, wherever it is now, and nothing when it is gone.
-    if (rd >= runners.Count()) return;
-    const TRdScheduleItems& list = runners.Items(rd).Items;
-    int index = item < list.Count() && SameListed(list.Items(item), chosen) ? item : -1;
-    for (int i = 0; index < 0 && i < list.Count(); ++i)
-        if (SameListed(list.Items(i), chosen)) index = i;
+    if (rd >= runners.count()) return;
+    const TRdScheduleItems& list = runners.items(rd).items;
+    int index = item < list.count() && sameListed(list.items(item), chosen) ? item : -1;
+    for (int i = 0; index < 0 && i < list.count(); ++i)
+        if (sameListed(list.items(i), chosen)) index = i;
     if (index < 0) return;
     // A recorder busy with another job refuses; its progress message says what it does.
-    runners.Items(rd).StartDelete(index);
+    runners.items(rd).startDelete(index);
 }
 
-void TMainForm::FillCombos() {
+void TMainForm::fillCombos() {
     cBoxJanru_->clear();
-    cBoxJanru_->addItem(QJ("全てのジャンル"), -1);
+    cBoxJanru_->addItem(qj("全てのジャンル"), -1);
     int genre = 0;
-    for (const SjisString& name : RdGenruNames()) cBoxJanru_->addItem(FromSjis(name), genre++);
+    for (const SjisString& name : rdGenruNames()) cBoxJanru_->addItem(fromSjis(name), genre++);
 
-    FillChannelCombo();
+    fillChannelCombo();
 
     cBoxTimeRect_->clear();
-    cBoxTimeRect_->addItem(QJ("全て"), -1);
-    if (const TDataTimeRectItems* bands = Shared().DataTimeRectItems.get())
-        for (int i = 0; i < bands->Count(); ++i)
-            cBoxTimeRect_->addItem(FromSjis(bands->Item(i).Name), i);
+    cBoxTimeRect_->addItem(qj("全て"), -1);
+    if (const TDataTimeRectItems* bands = shared().dataTimeRectItems.get())
+        for (int i = 0; i < bands->count(); ++i)
+            cBoxTimeRect_->addItem(fromSjis(bands->item(i).name), i);
 
     cBoxNewEnd_->clear();
-    cBoxNewEnd_->addItem(QJ("全て"), -1);
-    cBoxNewEnd_->addItem(QJ("新番組"), 0);
-    cBoxNewEnd_->addItem(QJ("最終回"), 1);
+    cBoxNewEnd_->addItem(qj("全て"), -1);
+    cBoxNewEnd_->addItem(qj("新番組"), 0);
+    cBoxNewEnd_->addItem(qj("最終回"), 1);
 
     for (QComboBox* combo : {cBoxJanru_, cBoxChannel_, cBoxTimeRect_, cBoxNewEnd_})
         combo->setCurrentIndex(0);
 }
 
-void TMainForm::FillChannelCombo() {
+void TMainForm::fillChannelCombo() {
     cBoxChannel_->clear();
-    cBoxChannel_->addItem(QJ("全てのチャンネル"), -1);
-    if (const TConfigData* config = Shared().ConfigData.get()) {
-        for (int i = 0; i < config->ChannelItems.Count(); ++i) {
-            const TConfigChannelItem& channel = config->ChannelItems.Item(i);
-            if (channel.Visible) cBoxChannel_->addItem(FromSjis(channel.Name), i);
+    cBoxChannel_->addItem(qj("全てのチャンネル"), -1);
+    if (const TConfigData* config = shared().configData.get()) {
+        for (int i = 0; i < config->channelItems.count(); ++i) {
+            const TConfigChannelItem& channel = config->channelItems.item(i);
+            if (channel.visible) cBoxChannel_->addItem(fromSjis(channel.name), i);
         }
     }
     cBoxChannel_->setCurrentIndex(0);
 }
 
-void TMainForm::AppendDebugLog(const SjisString& text) {
-    DateTime now = Platform().Clock.Now();
+void TMainForm::appendDebugLog(const SjisString& text) {
+    DateTime now = platform().clock.now();
     char stamp[16];
-    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d|", now.Hour, now.Minute, now.Second);
-    memoDebugLog_->appendPlainText(QString::fromLatin1(stamp) + FromSjis(text));
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d|", now.hour, now.minute, now.second);
+    memoDebugLog_->appendPlainText(QString::fromLatin1(stamp) + fromSjis(text));
 }

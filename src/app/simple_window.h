@@ -20,27 +20,27 @@ public:
               QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    QTabWidget& PCtrl() { return *pCtrl_; }
+    QTabWidget& pCtrl() { return *pCtrl_; }
     // A line of the operation log: "hh:mm:ss|text".
-    void AppendDebugLog(const SjisString& text);
+    void appendDebugLog(const SjisString& text);
     // The reservations of every recorder ("予約一覧").
-    TRdRecListView& RdRecList() { return *rdRecList_; }
-    QLabel& LabelTvCount() { return *labelTvCount_; }
+    TRdRecListView& rdRecList() { return *rdRecList_; }
+    QLabel& labelTvCount() { return *labelTvCount_; }
 
-    void SettingsAccepted(unsigned char changes) override;
+    void settingsAccepted(unsigned char changes) override;
     // "予約解除": after the user's confirmation, the selected reservation's recorder
     // starts deleting it.
-    void BBtnRecDelClick();
+    void bBtnRecDelClick();
 
 private:
-    void BuildDesign();
-    void FormCreate();
-    void FormShow() override;
-    void FormClose() override;
-    void RdListChanged(int rdIndex) override;
-    void FillCombos();
-    void FillChannelCombo();
-    void RecSelectionChanged();
+    void buildDesign();
+    void formCreate();
+    void formShow() override;
+    void formClose() override;
+    void rdListChanged(int rdIndex) override;
+    void fillCombos();
+    void fillChannelCombo();
+    void recSelectionChanged();
 
     QTabWidget* pCtrl_;
     QWidget* tabSheetTvList_;

@@ -15,7 +15,7 @@ constexpr const char* kStartPage = "default.htm";
 
 }  // namespace
 
-SjisString RefreshStartPageText(std::string_view text, int bannerIndex,
+SjisString refreshStartPageText(std::string_view text, int bannerIndex,
                                 const std::optional<SjisString>& imageSource) {
     SjisString page(text);
     size_t banner = page.find(kBannerMarker);
@@ -34,16 +34,16 @@ SjisString RefreshStartPageText(std::string_view text, int bannerIndex,
     return page.substr(0, afterTag) + " src=\"" + *imageSource + "\"" + page.substr(border);
 }
 
-fs::path StartPagePath(const fs::path& folder) { return FindFileNoCase(folder, kStartPage); }
+fs::path startPagePath(const fs::path& folder) { return findFileNoCase(folder, kStartPage); }
 
-void RefreshStartPage(const fs::path& folder, const fs::path& fallbackFolder,
+void refreshStartPage(const fs::path& folder, const fs::path& fallbackFolder,
                       const std::optional<SjisString>& imageSource) {
-    fs::path target = StartPagePath(folder);
+    fs::path target = startPagePath(folder);
     fs::path source = target;
     std::error_code ec;
-    if (!fs::exists(source, ec) && !fallbackFolder.empty()) source = StartPagePath(fallbackFolder);
+    if (!fs::exists(source, ec) && !fallbackFolder.empty()) source = startPagePath(fallbackFolder);
     std::random_device seed;
     std::mt19937 random(seed());
     int banner = std::uniform_int_distribution<int>(0, 7)(random);
-    WriteFileAtomic(target, RefreshStartPageText(ReadFileBytes(source), banner, imageSource));
+    writeFileAtomic(target, refreshStartPageText(readFileBytes(source), banner, imageSource));
 }

@@ -12,148 +12,148 @@ TRdRecBackup::TRdRecBackup(const TRdDefineItems& models, IDispatcher& dispatcher
       targetRecorder_(std::make_unique<TDataRdItem>(models)),
       source_(std::make_unique<TGetRdRec>(dispatcher, messages)),
       target_(std::make_unique<TGetRdRec>(dispatcher, messages)) {
-    source_->Recorder = sourceRecorder_.get();
-    target_->Recorder = targetRecorder_.get();
-    Connect(*source_);
-    Connect(*target_);
+    source_->recorder = sourceRecorder_.get();
+    target_->recorder = targetRecorder_.get();
+    connect(*source_);
+    connect(*target_);
 }
 
 TRdRecBackup::~TRdRecBackup() = default;
 
-bool TRdRecBackup::SetSource(const TRdBackupRecorder& recorder) {
-    return Assign(recorder, *source_, *sourceRecorder_);
+bool TRdRecBackup::setSource(const TRdBackupRecorder& recorder) {
+    return assign(recorder, *source_, *sourceRecorder_);
 }
 
-bool TRdRecBackup::SetTarget(const TRdBackupRecorder& recorder) {
-    return Assign(recorder, *target_, *targetRecorder_);
+bool TRdRecBackup::setTarget(const TRdBackupRecorder& recorder) {
+    return assign(recorder, *target_, *targetRecorder_);
 }
 
-bool TRdRecBackup::Assign(const TRdBackupRecorder& from, TGetRdRec& client, TDataRdItem& record) {
-    if (from.ModelIndex < 0 || from.ModelIndex >= models_.Count()) return false;
-    client.Model.Assign(models_.Item(from.ModelIndex));
-    record.MatineCode = from.ModelIndex;
-    record.Name = client.Model.Name;
-    record.Host = from.Host;
-    record.Port = from.Port;
-    record.User = from.User;
-    record.Password = from.Password;
-    record.EnablePassword = from.EnablePassword ? 1 : 0;
+bool TRdRecBackup::assign(const TRdBackupRecorder& from, TGetRdRec& client, TDataRdItem& record) {
+    if (from.modelIndex < 0 || from.modelIndex >= models_.count()) return false;
+    client.model.assign(models_.item(from.modelIndex));
+    record.matineCode = from.modelIndex;
+    record.name = client.model.name;
+    record.host = from.host;
+    record.port = from.port;
+    record.user = from.user;
+    record.password = from.password;
+    record.enablePassword = from.enablePassword ? 1 : 0;
     return true;
 }
 
-bool TRdRecBackup::Start(TRdBackupAction action, const std::filesystem::path& file,
+bool TRdRecBackup::start(TRdBackupAction action, const std::filesystem::path& file,
                          const TRdScheduleItems& fromFile) {
     switch (action) {
         case TRdBackupAction::SaveToFile:
-            return StartSave(file);
+            return startSave(file);
         case TRdBackupAction::LoadAsNew:
-            return StartLoad(fromFile, true);
+            return startLoad(fromFile, true);
         case TRdBackupAction::LoadInAddition:
-            return StartLoad(fromFile, false);
+            return startLoad(fromFile, false);
     }
     return false;
 }
 
-bool TRdRecBackup::StartSave(const std::filesystem::path& file) {
-    if (Running() || file.empty()) return false;
+bool TRdRecBackup::startSave(const std::filesystem::path& file) {
+    if (running() || file.empty()) return false;
     phase_ = Phase::Saving;
     file_ = file;
     errorText_.clear();
-    Progress(0, 0);
-    source_->ReadAllDetails();
+    progress(0, 0);
+    source_->readAllDetails();
     return true;
 }
 
-bool TRdRecBackup::StartLoad(const TRdScheduleItems& fromFile, bool replace) {
-    if (Running() || fromFile.Count() == 0) return false;
-    fromFile_.AssignFrom(fromFile);
+bool TRdRecBackup::startLoad(const TRdScheduleItems& fromFile, bool replace) {
+    if (running() || fromFile.count() == 0) return false;
+    fromFile_.assignFrom(fromFile);
     replace_ = replace;
     total_ = 0;
     entered_ = 0;
     errorText_.clear();
     // The recorder's page number and list first: both jobs below build on them.
     phase_ = Phase::Reading;
-    if (OnMessage) OnMessage(J("情報を取得しています"));
-    target_->ReadList();
+    if (onMessage) onMessage(J("情報を取得しています"));
+    target_->readList();
     return true;
 }
 
-void TRdRecBackup::Connect(TGetRdRec& client) {
-    client.OnMessage = [this](TGetRdRec&, const SjisString& text) {
-        if (Running() && OnMessage) OnMessage(text);
+void TRdRecBackup::connect(TGetRdRec& client) {
+    client.onMessage = [this](TGetRdRec&, const SjisString& text) {
+        if (running() && onMessage) onMessage(text);
     };
-    client.OnEndMessage = [this](TGetRdRec&) {
-        if (Running() && OnEndMessage) OnEndMessage();
+    client.onEndMessage = [this](TGetRdRec&) {
+        if (running() && onEndMessage) onEndMessage();
     };
-    client.OnError = [this](TGetRdRec& sender) {
-        if (!Running()) return;
-        Fail(sender.Model.Name + J("の処理中にエラーが発生しました。"), sender.ErrorText());
+    client.onError = [this](TGetRdRec& sender) {
+        if (!running()) return;
+        fail(sender.model.name + J("の処理中にエラーが発生しました。"), sender.errorText());
     };
-    client.OnFinished = [this](TGetRdRec& sender) {
-        if (phase_ == Phase::Reading && &sender == target_.get()) TargetRead();
+    client.onFinished = [this](TGetRdRec& sender) {
+        if (phase_ == Phase::Reading && &sender == target_.get()) targetRead();
     };
-    client.OnItemDone = [this](TGetRdRec& sender, int index) {
+    client.onItemDone = [this](TGetRdRec& sender, int index) {
         if (phase_ == Phase::Saving && &sender == source_.get()) {
-            Progress(index, sender.Items.Count());
+            progress(index, sender.items.count());
         } else if (phase_ == Phase::Entering && &sender == target_.get()) {
             // The slot index counts from the recorder's own reservations; the bar counts
             // the file's.
-            Progress(++entered_, fromFile_.Count());
+            progress(++entered_, fromFile_.count());
         }
     };
-    client.OnDeleted = [this](TGetRdRec& sender, int count) {
+    client.onDeleted = [this](TGetRdRec& sender, int count) {
         if (phase_ == Phase::Deleting && &sender == target_.get())
-            Progress(std::min(count, total_), total_);
+            progress(std::min(count, total_), total_);
     };
-    client.OnAllDeleted = [this](TGetRdRec& sender) {
-        if (phase_ == Phase::Deleting && &sender == target_.get()) EnterFileReservations();
+    client.onAllDeleted = [this](TGetRdRec& sender) {
+        if (phase_ == Phase::Deleting && &sender == target_.get()) enterFileReservations();
     };
-    client.OnLoopDone = [this](TGetRdRec& sender) {
+    client.onLoopDone = [this](TGetRdRec& sender) {
         if (phase_ == Phase::Entering && &sender == target_.get()) {
-            Succeed({});
+            succeed({});
         } else if (phase_ == Phase::Saving && &sender == source_.get()) {
-            const SjisString name = Utf8ToSjis(file_.string());
-            if (!sender.Items.SaveToFile(file_)) {
-                Fail(J("予約情報ファイル「") + name + J("」を保存できませんでした。"),
+            const SjisString name = utf8ToSjis(file_.string());
+            if (!sender.items.saveToFile(file_)) {
+                fail(J("予約情報ファイル「") + name + J("」を保存できませんでした。"),
                      "cannot write " + file_.string());
                 return;
             }
-            Succeed(sender.Model.Name + J("の録画予約データを") + "\r\n" + name +
+            succeed(sender.model.name + J("の録画予約データを") + "\r\n" + name +
                     J("に保存しました。"));
         }
     };
 }
 
-void TRdRecBackup::TargetRead() {
-    if (OnEndMessage) OnEndMessage();
-    total_ = target_->Items.Count();
+void TRdRecBackup::targetRead() {
+    if (onEndMessage) onEndMessage();
+    total_ = target_->items.count();
     if (!replace_) {
-        EnterFileReservations();
+        enterFileReservations();
         return;
     }
     phase_ = Phase::Deleting;
-    Progress(0, total_);
-    target_->DeleteAllReservations();
+    progress(0, total_);
+    target_->deleteAllReservations();
 }
 
-void TRdRecBackup::EnterFileReservations() {
+void TRdRecBackup::enterFileReservations() {
     phase_ = Phase::Entering;
     entered_ = 0;
-    Progress(0, fromFile_.Count());
-    target_->EnterReservations(fromFile_);
+    progress(0, fromFile_.count());
+    target_->enterReservations(fromFile_);
 }
 
-void TRdRecBackup::Progress(int position, int count) {
-    if (OnProgress) OnProgress(position, count);
+void TRdRecBackup::progress(int position, int count) {
+    if (onProgress) onProgress(position, count);
 }
 
-void TRdRecBackup::Succeed(const SjisString& text) {
+void TRdRecBackup::succeed(const SjisString& text) {
     phase_ = Phase::Idle;
-    if (OnCompleted) OnCompleted(text);
+    if (onCompleted) onCompleted(text);
 }
 
-void TRdRecBackup::Fail(const SjisString& text, std::string why) {
+void TRdRecBackup::fail(const SjisString& text, std::string why) {
     phase_ = Phase::Idle;
     errorText_ = std::move(why);
-    if (OnFailed) OnFailed(text);
+    if (onFailed) onFailed(text);
 }

@@ -27,12 +27,12 @@ enum class TRdBackupAction : int { SaveToFile = 0, LoadAsNew = 1, LoadInAddition
 
 // One side's recorder as the window's fields give it.
 struct TRdBackupRecorder {
-    int ModelIndex = -1;  // in the model list
-    SjisString Host;      // address with scheme ("http://RD-XS40"), may carry ":port"
-    int Port = 80;
-    SjisString User;
-    SjisString Password;
-    bool EnablePassword = false;  // the record's flag; user and password are always sent
+    int modelIndex = -1;  // in the model list
+    SjisString host;      // address with scheme ("http://RD-XS40"), may carry ":port"
+    int port = 80;
+    SjisString user;
+    SjisString password;
+    bool enablePassword = false;  // the record's flag; user and password are always sent
 };
 
 class TRdRecBackup final {
@@ -45,51 +45,51 @@ public:
 
     // Copies a side into its client: the model definition and the recorder record.
     // False (nothing changed) when the model index is not in the list.
-    bool SetSource(const TRdBackupRecorder& recorder);
-    bool SetTarget(const TRdBackupRecorder& recorder);
+    bool setSource(const TRdBackupRecorder& recorder);
+    bool setTarget(const TRdBackupRecorder& recorder);
 
     // Action 0: reads every reservation with its detail from the source recorder, then
     // writes them to `file` (atomically: a failure leaves the old file as it was).
     // False when a run is going on.
-    bool StartSave(const std::filesystem::path& file);
+    bool startSave(const std::filesystem::path& file);
     // Actions 1 and 2 with the reservations of a file. False when a run is going on or
     // the list is empty.
-    bool StartLoad(const TRdScheduleItems& fromFile, bool replace);
-    bool Start(TRdBackupAction action, const std::filesystem::path& file,
+    bool startLoad(const TRdScheduleItems& fromFile, bool replace);
+    bool start(TRdBackupAction action, const std::filesystem::path& file,
                const TRdScheduleItems& fromFile);
-    bool Running() const { return phase_ != Phase::Idle; }
+    bool running() const { return phase_ != Phase::Idle; }
 
-    TGetRdRec& SourceClient() { return *source_; }
-    TGetRdRec& TargetClient() { return *target_; }
-    const TDataRdItem& SourceRecorder() const { return *sourceRecorder_; }
-    const TDataRdItem& TargetRecorder() const { return *targetRecorder_; }
+    TGetRdRec& sourceClient() { return *source_; }
+    TGetRdRec& targetClient() { return *target_; }
+    const TDataRdItem& sourceRecorder() const { return *sourceRecorder_; }
+    const TDataRdItem& targetRecorder() const { return *targetRecorder_; }
     // The reservations the target recorder held when the last load read its list.
-    int TargetHeld() const { return total_; }
+    int targetHeld() const { return total_; }
 
     // Progress text for the progress window (the window disables itself), and its end.
-    std::function<void(const SjisString& text)> OnMessage;
-    std::function<void()> OnEndMessage;
+    std::function<void(const SjisString& text)> onMessage;
+    std::function<void()> onEndMessage;
     // The bar: `position` of `count`. Restarts at 0 for each phase (details read,
     // deletion passes, reservations entered).
-    std::function<void(int position, int count)> OnProgress;
+    std::function<void(int position, int count)> onProgress;
     // The run succeeded: action 0 with the text to show, loads with an empty text (no
     // message box).
-    std::function<void(const SjisString& text)> OnCompleted;
+    std::function<void(const SjisString& text)> onCompleted;
     // The run failed: the model name of the failing client + "の処理中にエラーが発生しました。",
     // or the file could not be written.
-    std::function<void(const SjisString& text)> OnFailed;
+    std::function<void(const SjisString& text)> onFailed;
     // Why the last run failed, for logs (not for users).
-    const std::string& ErrorText() const { return errorText_; }
+    const std::string& errorText() const { return errorText_; }
 
 private:
     enum class Phase : std::uint8_t { Idle, Saving, Reading, Deleting, Entering };
-    bool Assign(const TRdBackupRecorder& from, TGetRdRec& client, TDataRdItem& record);
-    void Connect(TGetRdRec& client);
-    void Progress(int position, int count);
-    void Succeed(const SjisString& text);
-    void Fail(const SjisString& text, std::string why);
-    void TargetRead();
-    void EnterFileReservations();
+    bool assign(const TRdBackupRecorder& from, TGetRdRec& client, TDataRdItem& record);
+    void connect(TGetRdRec& client);
+    void progress(int position, int count);
+    void succeed(const SjisString& text);
+    void fail(const SjisString& text, std::string why);
+    void targetRead();
+    void enterFileReservations();
 
     const TRdDefineItems& models_;
     std::unique_ptr<TDataRdItem> sourceRecorder_;

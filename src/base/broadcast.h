@@ -19,11 +19,11 @@ public:
     TMultiEventSend(const TMultiEventSend&) = delete;
     TMultiEventSend& operator=(const TMultiEventSend&) = delete;
 
-    void AddReceiver(TMultiEventReceive& receiver);
-    void RemoveReceiver(TMultiEventReceive& receiver);
-    void Broadcast(TDataTvItem* item);
-    int ReceiverCount() const { return static_cast<int>(receivers_.size()); }
-    bool Has(const TMultiEventReceive& receiver) const;
+    void addReceiver(TMultiEventReceive& receiver);
+    void removeReceiver(TMultiEventReceive& receiver);
+    void broadcast(TDataTvItem* item);
+    int receiverCount() const { return static_cast<int>(receivers_.size()); }
+    bool has(const TMultiEventReceive& receiver) const;
 
 private:
     std::vector<TMultiEventReceive*> receivers_;
@@ -34,16 +34,16 @@ public:
     using Handler = std::function<void(TMultiEventReceive& receiver, TDataTvItem* item)>;
 
     TMultiEventReceive() = default;
-    explicit TMultiEventReceive(Handler handler) : OnReceive(std::move(handler)) {}
+    explicit TMultiEventReceive(Handler handler) : onReceive(std::move(handler)) {}
     ~TMultiEventReceive();
     TMultiEventReceive(const TMultiEventReceive&) = delete;
     TMultiEventReceive& operator=(const TMultiEventReceive&) = delete;
 
-    Handler OnReceive;
+    Handler onReceive;
 
     // Detaches from the current sender, then registers with the new one (or none).
-    void SetSender(TMultiEventSend* sender);
-    TMultiEventSend* Sender() const { return sender_; }
+    void setSender(TMultiEventSend* sender);
+    TMultiEventSend* sender() const { return sender_; }
 
 private:
     friend class TMultiEventSend;

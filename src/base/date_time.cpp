@@ -4,31 +4,31 @@
 
 #include "base/text_encoding.h"
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-int DaysInMonth(int year, int month) {
+int daysInMonth(int year, int month) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12) return 0;
-    return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
+    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
 }
 
-bool DateTime::IsValid() const {
-    return Month >= 1 && Month <= 12 && Day >= 1 && Day <= DaysInMonth(Year, Month) &&
-           Hour >= 0 && Hour < 24 && Minute >= 0 && Minute < 60 && Second >= 0 && Second < 60;
+bool DateTime::isValid() const {
+    return month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month) &&
+           hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60;
 }
 
 // Howard Hinnant's days_from_civil / civil_from_days.
-long long DateTime::DayNumber() const {
-    long long y = Year - (Month <= 2 ? 1 : 0);
+long long DateTime::dayNumber() const {
+    long long y = year - (month <= 2 ? 1 : 0);
     long long era = (y >= 0 ? y : y - 399) / 400;
     long long yoe = y - era * 400;
-    long long mp = (Month + 9) % 12;
-    long long doy = (153 * mp + 2) / 5 + Day - 1;
+    long long mp = (month + 9) % 12;
+    long long doy = (153 * mp + 2) / 5 + day - 1;
     long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + doe - 719468;
 }
 
-DateTime DateTime::FromDayNumber(long long z) {
+DateTime DateTime::fromDayNumber(long long z) {
     z += 719468;
     long long era = (z >= 0 ? z : z - 146096) / 146097;
     long long doe = z - era * 146097;
@@ -41,29 +41,29 @@ DateTime DateTime::FromDayNumber(long long z) {
     return {static_cast<int>(y + (m <= 2 ? 1 : 0)), m, d, 0, 0, 0};
 }
 
-DateTime DateTime::AddDays(long long days) const {
-    DateTime r = FromDayNumber(DayNumber() + days);
-    r.Hour = Hour;
-    r.Minute = Minute;
-    r.Second = Second;
+DateTime DateTime::addDays(long long days) const {
+    DateTime r = fromDayNumber(dayNumber() + days);
+    r.hour = hour;
+    r.minute = minute;
+    r.second = second;
     return r;
 }
 
-int DateTime::DayOfWeek() const {
-    long long dn = DayNumber();  // 1970-01-01 was a Thursday (5)
+int DateTime::dayOfWeek() const {
+    long long dn = dayNumber();  // 1970-01-01 was a Thursday (5)
     long long w = (dn + 4) % 7;
     if (w < 0) w += 7;
     return static_cast<int>(w) + 1;
 }
 
-std::string FormatShortDateTime(const DateTime& v) {
+std::string formatShortDateTime(const DateTime& v) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", v.Year, v.Month, v.Day, v.Hour,
-                  v.Minute, v.Second);
+    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", v.year, v.month, v.day, v.hour,
+                  v.minute, v.second);
     return buf;
 }
 
-DateTime ParseShortDateTime(std::string_view text) {
+DateTime parseShortDateTime(std::string_view text) {
     DateTime v{};
     size_t i = 0;
     auto number = [&](int maxDigits) {
@@ -80,23 +80,23 @@ DateTime ParseShortDateTime(std::string_view text) {
             throw ConvertError("'" + std::string(text) + "' is not a valid date and time");
         ++i;
     };
-    v.Year = number(4);
+    v.year = number(4);
     expect('/');
-    v.Month = number(2);
+    v.month = number(2);
     expect('/');
-    v.Day = number(2);
-    v.Hour = v.Minute = v.Second = 0;
+    v.day = number(2);
+    v.hour = v.minute = v.second = 0;
     if (i < text.size()) {
         expect(' ');
-        v.Hour = number(2);
+        v.hour = number(2);
         expect(':');
-        v.Minute = number(2);
+        v.minute = number(2);
         if (i < text.size()) {
             expect(':');
-            v.Second = number(2);
+            v.second = number(2);
         }
     }
-    if (i != text.size() || !v.IsValid())
+    if (i != text.size() || !v.isValid())
         throw ConvertError("'" + std::string(text) + "' is not a valid date and time");
     return v;
 }

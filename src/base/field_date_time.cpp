@@ -9,21 +9,21 @@ namespace {
 
 // February is 28 or 29; a month outside 1..12 has no days, which makes the day
 // steps below carry at once instead of reading outside a table.
-int MonthDays(int year, int month) { return DaysInMonth(year, month); }
+int monthDays(int year, int month) { return daysInMonth(year, month); }
 
 }  // namespace
 
-void TDateTimeCtrl::Assign(const TDateTimeCtrl& other) {
-    Yer = other.Yer;
-    Mon = other.Mon;
-    Day = other.Day;
-    Hou = other.Hou;
-    Min = other.Min;
+void TDateTimeCtrl::assign(const TDateTimeCtrl& other) {
+    yer = other.yer;
+    mon = other.mon;
+    day = other.day;
+    hou = other.hou;
+    min = other.min;
 }
 
-int TDateTimeCtrl::Compare(const TDateTimeCtrl& other) const {
-    const int mine[] = {Yer, Mon, Day, Hou, Min};
-    const int theirs[] = {other.Yer, other.Mon, other.Day, other.Hou, other.Min};
+int TDateTimeCtrl::compare(const TDateTimeCtrl& other) const {
+    const int mine[] = {yer, mon, day, hou, min};
+    const int theirs[] = {other.yer, other.mon, other.day, other.hou, other.min};
     for (int i = 0; i < 5; ++i) {
         if (mine[i] < theirs[i]) return -1;
         if (mine[i] > theirs[i]) return 1;
@@ -31,171 +31,171 @@ int TDateTimeCtrl::Compare(const TDateTimeCtrl& other) const {
     return 0;
 }
 
-DateTime TDateTimeCtrl::ToDateTime() const {
-    DateTime v{Yer, Mon, Day, Hou, Min, 0};
-    if (Yer < 0 || Yer > 65535 || !v.IsValid()) throw ConvertError("not a valid date and time");
+DateTime TDateTimeCtrl::toDateTime() const {
+    DateTime v{yer, mon, day, hou, min, 0};
+    if (yer < 0 || yer > 65535 || !v.isValid()) throw ConvertError("not a valid date and time");
     return v;
 }
 
-DateTime TDateTimeCtrl::ToDate() const { return ToDateTime().DatePart(); }
+DateTime TDateTimeCtrl::toDate() const { return toDateTime().datePart(); }
 
-DateTime TDateTimeCtrl::ToTime() const { return ToDateTime().TimePart(); }
+DateTime TDateTimeCtrl::toTime() const { return toDateTime().timePart(); }
 
-int TDateTimeCtrl::DayOfWeek() const { return DateTime{Yer, Mon, Day, 0, 0, 0}.DayOfWeek(); }
+int TDateTimeCtrl::dayOfWeek() const { return DateTime{yer, mon, day, 0, 0, 0}.dayOfWeek(); }
 
-void TDateTimeCtrl::SetFields(int year, int month, int day, int hour, int minute) {
-    Yer = year;
-    Mon = month;
-    Day = day;
-    Hou = hour;
-    Min = minute;
+void TDateTimeCtrl::setFields(int year, int month, int dayOfMonth, int hour, int minute) {
+    yer = year;
+    mon = month;
+    day = dayOfMonth;
+    hou = hour;
+    min = minute;
 }
 
-void TDateTimeCtrl::SetDate(const DateTime& value) {
-    Yer = value.Year;
-    Mon = value.Month;
-    Day = value.Day;
+void TDateTimeCtrl::setDate(const DateTime& value) {
+    yer = value.year;
+    mon = value.month;
+    day = value.day;
 }
 
-void TDateTimeCtrl::SetDateTime(const DateTime& value) {
-    SetDate(value);
-    Hou = value.Hour;
-    Min = value.Minute;
+void TDateTimeCtrl::setDateTime(const DateTime& value) {
+    setDate(value);
+    hou = value.hour;
+    min = value.minute;
 }
 
-void TDateTimeCtrl::StepMinute() {
-    if (Min == 59) {
-        Min = 0;
-        StepHour();
+void TDateTimeCtrl::stepMinute() {
+    if (min == 59) {
+        min = 0;
+        stepHour();
     } else {
-        ++Min;
+        ++min;
     }
 }
 
-void TDateTimeCtrl::StepHour() {
-    if (Hou == 23) {
-        Hou = 0;
-        StepDay();
+void TDateTimeCtrl::stepHour() {
+    if (hou == 23) {
+        hou = 0;
+        stepDay();
     } else {
-        ++Hou;
+        ++hou;
     }
 }
 
-void TDateTimeCtrl::StepDay() {
-    ++Day;
-    if (Day > MonthDays(Yer, Mon)) {
-        Day = 1;
-        ++Mon;
-        if (Mon > 12) {
-            Mon = 1;
-            ++Yer;
+void TDateTimeCtrl::stepDay() {
+    ++day;
+    if (day > monthDays(yer, mon)) {
+        day = 1;
+        ++mon;
+        if (mon > 12) {
+            mon = 1;
+            ++yer;
         }
     }
 }
 
-void TDateTimeCtrl::BackMinute() {
-    if (Min == 0) {
-        Min = 59;
-        BackHour();
+void TDateTimeCtrl::backMinute() {
+    if (min == 0) {
+        min = 59;
+        backHour();
     } else {
-        --Min;
+        --min;
     }
 }
 
-void TDateTimeCtrl::BackHour() {
-    if (Hou == 0) {
-        Hou = 23;
-        BackDay();
+void TDateTimeCtrl::backHour() {
+    if (hou == 0) {
+        hou = 23;
+        backDay();
     } else {
-        --Hou;
+        --hou;
     }
 }
 
-void TDateTimeCtrl::BackDay() {
-    --Day;
-    if (Day <= 0) {
-        --Mon;
-        if (Mon <= 0) {
-            Mon = 12;
-            --Yer;
+void TDateTimeCtrl::backDay() {
+    --day;
+    if (day <= 0) {
+        --mon;
+        if (mon <= 0) {
+            mon = 12;
+            --yer;
         }
-        Day = MonthDays(Yer, Mon);
+        day = monthDays(yer, mon);
     }
 }
 
-void TDateTimeCtrl::IncMinutes(int n) {
-    for (int i = 0; i < n; ++i) StepMinute();
+void TDateTimeCtrl::incMinutes(int n) {
+    for (int i = 0; i < n; ++i) stepMinute();
 }
 
-void TDateTimeCtrl::IncHours(int n) {
-    for (int i = 0; i < n; ++i) StepHour();
+void TDateTimeCtrl::incHours(int n) {
+    for (int i = 0; i < n; ++i) stepHour();
 }
 
-void TDateTimeCtrl::IncDays(int n) {
-    for (int i = 0; i < n; ++i) StepDay();
+void TDateTimeCtrl::incDays(int n) {
+    for (int i = 0; i < n; ++i) stepDay();
 }
 
-void TDateTimeCtrl::DecMinutes(int n) {
-    for (int i = 0; i < n; ++i) BackMinute();
+void TDateTimeCtrl::decMinutes(int n) {
+    for (int i = 0; i < n; ++i) backMinute();
 }
 
-void TDateTimeCtrl::DecHours(int n) {
-    for (int i = 0; i < n; ++i) BackHour();
+void TDateTimeCtrl::decHours(int n) {
+    for (int i = 0; i < n; ++i) backHour();
 }
 
-void TDateTimeCtrl::DecDays(int n) {
-    for (int i = 0; i < n; ++i) BackDay();
+void TDateTimeCtrl::decDays(int n) {
+    for (int i = 0; i < n; ++i) backDay();
 }
 
-bool TDateTimeCtrl::IsWithin(const TDateTimeCtrl& other, int n) const {
+bool TDateTimeCtrl::isWithin(const TDateTimeCtrl& other, int n) const {
     TDateTimeCtrl bound(other);
-    bound.DecMinutes(n);
-    if (Compare(bound) < 0) return false;
-    bound.Assign(other);
-    bound.IncMinutes(n);
-    return Compare(bound) <= 0;
+    bound.decMinutes(n);
+    if (compare(bound) < 0) return false;
+    bound.assign(other);
+    bound.incMinutes(n);
+    return compare(bound) <= 0;
 }
 
-bool TDateTimeCtrl::FieldsInRange() const {
-    return Mon >= 1 && Mon <= 12 && Day >= 1 && Day <= 31 && Hou >= 0 && Hou <= 23 && Min >= 0 &&
-           Min <= 59;
+bool TDateTimeCtrl::fieldsInRange() const {
+    return mon >= 1 && mon <= 12 && day >= 1 && day <= 31 && hou >= 0 && hou <= 23 && min >= 0 &&
+           min <= 59;
 }
 
 TDataDateTime::TDataDateTime(IClock& clock, ITimerFactory& timers)
-    : clock_(clock), timer_(timers.CreateTimer()) {
-    Refresh();
-    timer_->OnTimer = [this] { Refresh(); };
-    timer_->SetInterval(1000);
-    timer_->SetEnabled(true);
+    : clock_(clock), timer_(timers.createTimer()) {
+    refresh();
+    timer_->onTimer = [this] { refresh(); };
+    timer_->setInterval(1000);
+    timer_->setEnabled(true);
 }
 
 TDataDateTime::~TDataDateTime() {
-    timer_->SetEnabled(false);
-    timer_->OnTimer = nullptr;
+    timer_->setEnabled(false);
+    timer_->onTimer = nullptr;
 }
 
-void TDataDateTime::Refresh() { SetDateTime(clock_.Now()); }
+void TDataDateTime::refresh() { setDateTime(clock_.now()); }
 
-bool MinutesBetween(const TDateTimeCtrl& a, const TDateTimeCtrl& b, const TDateTimeCtrl& limit,
+bool minutesBetween(const TDateTimeCtrl& a, const TDateTimeCtrl& b, const TDateTimeCtrl& limit,
                     int& minutes) {
     // Fields outside their ranges would never meet while stepping.
-    if (!a.FieldsInRange() || !b.FieldsInRange()) return false;
-    bool aLater = a.Compare(b) > 0;
+    if (!a.fieldsInRange() || !b.fieldsInRange()) return false;
+    bool aLater = a.compare(b) > 0;
     TDateTimeCtrl cursor(aLater ? b : a);
     const TDateTimeCtrl& target = aLater ? a : b;
     int count = 0;
     for (;;) {
-        if (limit.Compare(cursor) <= 0) return false;
-        if (target.Min != cursor.Min) {
-            cursor.IncMinutes(1);
+        if (limit.compare(cursor) <= 0) return false;
+        if (target.min != cursor.min) {
+            cursor.incMinutes(1);
             count += 1;
-        } else if (target.Hou != cursor.Hou) {
-            cursor.IncHours(1);
+        } else if (target.hou != cursor.hou) {
+            cursor.incHours(1);
             count += 60;
-        } else if (target.Day == cursor.Day) {
+        } else if (target.day == cursor.day) {
             break;
         } else {
-            cursor.IncDays(1);
+            cursor.incDays(1);
             count += 1440;
         }
     }
@@ -203,42 +203,42 @@ bool MinutesBetween(const TDateTimeCtrl& a, const TDateTimeCtrl& b, const TDateT
     return true;
 }
 
-bool MinutesToReservation(const TDateTimeCtrl& start, int window, const TDateTimeCtrl& time,
+bool minutesToReservation(const TDateTimeCtrl& start, int window, const TDateTimeCtrl& time,
                           const std::function<bool(int weekday)>& repeatsOn, int& offset) {
-    if (!start.FieldsInRange()) return false;
+    if (!start.fieldsInRange()) return false;
     TDateTimeCtrl cursor(start);
-    cursor.DecHours(1);
+    cursor.decHours(1);
     int off = -60;
     while (off < window) {
-        if (time.Min != cursor.Min) {
-            cursor.IncMinutes(1);
+        if (time.min != cursor.min) {
+            cursor.incMinutes(1);
             off += 1;
-        } else if (time.Hou != cursor.Hou) {
-            cursor.IncHours(1);
+        } else if (time.hou != cursor.hou) {
+            cursor.incHours(1);
             off += 60;
-        } else if (repeatsOn ? repeatsOn(cursor.DayOfWeek()) : time.Day == cursor.Day) {
+        } else if (repeatsOn ? repeatsOn(cursor.dayOfWeek()) : time.day == cursor.day) {
             offset = off;
             return true;
         } else {
-            cursor.IncDays(1);
+            cursor.incDays(1);
             off += 1440;
         }
     }
     return false;
 }
 
-void TDateTimeCtrl::ReadFields(const TStringListEx& record) {
-    Yer = record.ReadInteger("Yer", Yer);
-    Mon = record.ReadInteger("Mon", Mon);
-    Day = record.ReadInteger("Day", Day);
-    Hou = record.ReadInteger("Hou", Hou);
-    Min = record.ReadInteger("Min", Min);
+void TDateTimeCtrl::readFields(const TStringListEx& record) {
+    yer = record.readInteger("Yer", yer);
+    mon = record.readInteger("Mon", mon);
+    day = record.readInteger("Day", day);
+    hou = record.readInteger("Hou", hou);
+    min = record.readInteger("Min", min);
 }
 
-void TDateTimeCtrl::WriteFields(TStringListEx& record) const {
-    record.WriteInteger("Yer", Yer);
-    record.WriteInteger("Mon", Mon);
-    record.WriteInteger("Day", Day);
-    record.WriteInteger("Hou", Hou);
-    record.WriteInteger("Min", Min);
+void TDateTimeCtrl::writeFields(TStringListEx& record) const {
+    record.writeInteger("Yer", yer);
+    record.writeInteger("Mon", mon);
+    record.writeInteger("Day", day);
+    record.writeInteger("Hou", hou);
+    record.writeInteger("Min", min);
 }

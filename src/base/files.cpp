@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool SameNoCase(const std::string& a, const std::string& b) {
+bool sameNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
@@ -22,28 +22,28 @@ bool SameNoCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-fs::path FindFileNoCase(const fs::path& folder, const std::string& name) {
+fs::path findFileNoCase(const fs::path& folder, const std::string& name) {
     fs::path exact = folder / name;
     std::error_code ec;
     if (fs::exists(exact, ec)) return exact;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (SameNoCase(it->path().filename().string(), name)) return it->path();
+        if (sameNoCase(it->path().filename().string(), name)) return it->path();
     }
     return exact;
 }
 
-bool FileExistsNoCase(const fs::path& folder, const std::string& name) {
+bool fileExistsNoCase(const fs::path& folder, const std::string& name) {
     std::error_code ec;
-    return fs::is_regular_file(FindFileNoCase(folder, name), ec);
+    return fs::is_regular_file(findFileNoCase(folder, name), ec);
 }
 
-bool DeleteFileNoCase(const fs::path& folder, const std::string& name) {
+bool deleteFileNoCase(const fs::path& folder, const std::string& name) {
     std::error_code ec;
-    fs::path p = FindFileNoCase(folder, name);
+    fs::path p = findFileNoCase(folder, name);
     return fs::is_regular_file(p, ec) && fs::remove(p, ec);
 }
 
-std::string ReadFileBytes(const fs::path& path) {
+std::string readFileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw FileError("cannot open " + path.string());
     std::streamoff size = in.tellg();
@@ -54,7 +54,7 @@ std::string ReadFileBytes(const fs::path& path) {
     return bytes;
 }
 
-std::vector<SjisString> SplitLines(std::string_view text) {
+std::vector<SjisString> splitLines(std::string_view text) {
     std::vector<SjisString> lines;
     size_t start = 0, i = 0;
     while (i < text.size()) {
@@ -71,11 +71,11 @@ std::vector<SjisString> SplitLines(std::string_view text) {
     return lines;
 }
 
-std::vector<SjisString> ReadFileLines(const fs::path& path) {
-    return SplitLines(ReadFileBytes(path));
+std::vector<SjisString> readFileLines(const fs::path& path) {
+    return splitLines(readFileBytes(path));
 }
 
-void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
+void writeFileAtomic(const fs::path& path, std::string_view bytes) {
     fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     std::random_device rd;
     fs::path tmp = folder / ("." + path.filename().string() + ".tmp" + std::to_string(rd()));
@@ -101,7 +101,7 @@ void WriteFileAtomic(const fs::path& path, std::string_view bytes) {
     }
 }
 
-void WriteFileLines(const fs::path& path, const std::vector<SjisString>& lines) {
+void writeFileLines(const fs::path& path, const std::vector<SjisString>& lines) {
     std::string bytes;
     size_t total = 0;
     for (const auto& l : lines) total += l.size() + 2;
@@ -110,14 +110,14 @@ void WriteFileLines(const fs::path& path, const std::vector<SjisString>& lines) 
         bytes += l;
         bytes += "\r\n";
     }
-    WriteFileAtomic(path, bytes);
+    writeFileAtomic(path, bytes);
 }
 
-void WriteDataFile(const std::filesystem::path& folder, const std::string& name,
+void writeDataFile(const std::filesystem::path& folder, const std::string& name,
                    const std::vector<SjisString>& lines) {
-    std::filesystem::path existing = FindFileNoCase(folder, name);
+    std::filesystem::path existing = findFileNoCase(folder, name);
     std::filesystem::path target = folder / name;
-    WriteFileLines(target, lines);
+    writeFileLines(target, lines);
     std::error_code ec;
     if (existing != target && std::filesystem::exists(existing, ec) && !std::filesystem::equivalent(existing, target, ec))
         std::filesystem::remove(existing, ec);

@@ -6,11 +6,11 @@
 
 namespace {
 
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+bool isLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // Replaces every occurrence of `from` by `to`, scanning left to right.
-void ReplaceAll(SjisString& s, std::string_view from, std::string_view to) {
+void replaceAll(SjisString& s, std::string_view from, std::string_view to) {
     if (s.find(from) == SjisString::npos) return;
     SjisString out;
     out.reserve(s.size() + 8);
@@ -28,20 +28,20 @@ void ReplaceAll(SjisString& s, std::string_view from, std::string_view to) {
 
 }  // namespace
 
-bool SameTextNoCase(std::string_view a, std::string_view b) {
+bool sameTextNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (IsLead(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
+        if (isLead(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
             if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
             ++i;
             continue;
         }
-        if (Fold(a[i]) != Fold(b[i])) return false;
+        if (fold(a[i]) != fold(b[i])) return false;
     }
     return true;
 }
 
-bool ParseInt(std::string_view text, int& out) {
+bool parseInt(std::string_view text, int& out) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     bool neg = false;
@@ -59,194 +59,194 @@ bool ParseInt(std::string_view text, int& out) {
     return true;
 }
 
-std::string_view TStringListEx::KeyOf(std::string_view line) {
+std::string_view TStringListEx::keyOf(std::string_view line) {
     size_t eq = line.find('=');
     return eq == std::string_view::npos ? line : line.substr(0, eq);
 }
 
-std::string_view TStringListEx::ValueOf(std::string_view line) {
+std::string_view TStringListEx::valueOf(std::string_view line) {
     size_t eq = line.find('=');
     return eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
 }
 
-int TStringListEx::IndexOfKey(std::string_view key) const {
-    for (size_t i = 0; i < Lines.size(); ++i) {
-        std::string_view line = Lines[i];
+int TStringListEx::indexOfKey(std::string_view key) const {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
         size_t eq = line.find('=');
-        if (eq != std::string_view::npos && SameTextNoCase(line.substr(0, eq), key))
+        if (eq != std::string_view::npos && sameTextNoCase(line.substr(0, eq), key))
             return static_cast<int>(i);
     }
     return -1;
 }
 
-SjisString TStringListEx::ReadString(std::string_view key, const SjisString& def) const {
-    int i = IndexOfKey(key);
+SjisString TStringListEx::readString(std::string_view key, const SjisString& def) const {
+    int i = indexOfKey(key);
     if (i < 0) return def;
-    std::string_view v = ValueOf(Lines[static_cast<size_t>(i)]);
+    std::string_view v = valueOf(lines[static_cast<size_t>(i)]);
     return v.empty() ? def : SjisString(v);
 }
 
-int TStringListEx::ReadInteger(std::string_view key, int def) const {
-    int i = IndexOfKey(key);
+int TStringListEx::readInteger(std::string_view key, int def) const {
+    int i = indexOfKey(key);
     if (i < 0) return def;
     int v;
-    return ParseInt(ValueOf(Lines[static_cast<size_t>(i)]), v) ? v : def;
+    return parseInt(valueOf(lines[static_cast<size_t>(i)]), v) ? v : def;
 }
 
-unsigned char TStringListEx::ReadFlag(std::string_view key, unsigned char def) const {
-    return static_cast<unsigned char>(ReadInteger(key, def));
+unsigned char TStringListEx::readFlag(std::string_view key, unsigned char def) const {
+    return static_cast<unsigned char>(readInteger(key, def));
 }
 
-DateTime TStringListEx::ReadDateTime(std::string_view key, const DateTime& def) const {
-    int i = IndexOfKey(key);
+DateTime TStringListEx::readDateTime(std::string_view key, const DateTime& def) const {
+    int i = indexOfKey(key);
     if (i < 0) return def;
-    std::string_view v = ValueOf(Lines[static_cast<size_t>(i)]);
+    std::string_view v = valueOf(lines[static_cast<size_t>(i)]);
     while (!v.empty() && static_cast<unsigned char>(v.front()) <= ' ') v.remove_prefix(1);
     while (!v.empty() && static_cast<unsigned char>(v.back()) <= ' ') v.remove_suffix(1);
-    return v.empty() ? def : ParseShortDateTime(v);
+    return v.empty() ? def : parseShortDateTime(v);
 }
 
-int TStringListEx::ReadIndex(std::string_view key, const std::vector<SjisString>& codes,
+int TStringListEx::readIndex(std::string_view key, const std::vector<SjisString>& codes,
                              int def) const {
-    int i = IndexOfKey(key);
+    int i = indexOfKey(key);
     if (i < 0) return def;
-    std::string_view v = ValueOf(Lines[static_cast<size_t>(i)]);
+    std::string_view v = valueOf(lines[static_cast<size_t>(i)]);
     for (size_t c = 0; c < codes.size(); ++c)
         if (codes[c] == v) return static_cast<int>(c);
     return def;
 }
 
-void TStringListEx::WriteString(std::string_view key, const SjisString& value) {
-    int i = IndexOfKey(key);
+void TStringListEx::writeString(std::string_view key, const SjisString& value) {
+    int i = indexOfKey(key);
     if (value.empty()) {
-        if (i >= 0) Remove(i);
+        if (i >= 0) remove(i);
         return;
     }
     if (i >= 0) {
-        SjisString& line = Lines[static_cast<size_t>(i)];
+        SjisString& line = lines[static_cast<size_t>(i)];
         line.resize(line.find('=') + 1);
         line += value;
     } else {
         SjisString line(key);
         line += '=';
         line += value;
-        Lines.push_back(std::move(line));
+        lines.push_back(std::move(line));
     }
 }
 
-void TStringListEx::WriteInteger(std::string_view key, int value) {
-    WriteString(key, std::to_string(value));
+void TStringListEx::writeInteger(std::string_view key, int value) {
+    writeString(key, std::to_string(value));
 }
 
-void TStringListEx::WriteFlag(std::string_view key, unsigned char value) {
-    WriteString(key, std::to_string(value));
+void TStringListEx::writeFlag(std::string_view key, unsigned char value) {
+    writeString(key, std::to_string(value));
 }
 
-void TStringListEx::WriteDateTime(std::string_view key, const DateTime& value) {
-    WriteString(key, FormatShortDateTime(value));
+void TStringListEx::writeDateTime(std::string_view key, const DateTime& value) {
+    writeString(key, formatShortDateTime(value));
 }
 
-SjisString TStringListEx::EncodeField(std::string_view text) {
+SjisString TStringListEx::encodeField(std::string_view text) {
     SjisString s(text);
-    ReplaceAll(s, "&", "&a");
-    ReplaceAll(s, ",", "&c");
-    ReplaceAll(s, "\r\n", "&d");
+    replaceAll(s, "&", "&a");
+    replaceAll(s, ",", "&c");
+    replaceAll(s, "\r\n", "&d");
     return s;
 }
 
-SjisString TStringListEx::DecodeField(std::string_view text) {
+SjisString TStringListEx::decodeField(std::string_view text) {
     SjisString s(text);
-    ReplaceAll(s, "&d", "\r\n");
-    ReplaceAll(s, "&c", ",");
-    ReplaceAll(s, "&a", "&");
+    replaceAll(s, "&d", "\r\n");
+    replaceAll(s, "&c", ",");
+    replaceAll(s, "&a", "&");
     return s;
 }
 
-SjisString TStringListEx::JoinFields() const {
+SjisString TStringListEx::joinFields() const {
     SjisString out;
-    for (size_t i = 0; i < Lines.size(); ++i) {
+    for (size_t i = 0; i < lines.size(); ++i) {
         if (i) out += ',';
-        out += EncodeField(Lines[i]);
+        out += encodeField(lines[i]);
     }
     return out;
 }
 
-void TStringListEx::SplitFields(std::string_view text) {
-    Lines.clear();
+void TStringListEx::splitFields(std::string_view text) {
+    lines.clear();
     size_t start = 0;
     for (;;) {
         size_t comma = text.find(',', start);
         if (comma == std::string_view::npos) {
-            Lines.push_back(DecodeField(text.substr(start)));
+            lines.push_back(decodeField(text.substr(start)));
             return;
         }
-        Lines.push_back(DecodeField(text.substr(start, comma - start)));
+        lines.push_back(decodeField(text.substr(start, comma - start)));
         start = comma + 1;
     }
 }
 
-int TStringListEx::TakeFirstInteger() {
-    if (Lines.empty()) return -1;
+int TStringListEx::takeFirstInteger() {
+    if (lines.empty()) return -1;
     int v;
-    if (!ParseInt(Lines.front(), v)) v = -1;
-    Lines.erase(Lines.begin());
+    if (!parseInt(lines.front(), v)) v = -1;
+    lines.erase(lines.begin());
     return v;
 }
 
-SjisString TStringListEx::TakeFirstString() {
-    if (Lines.empty()) return {};
-    SjisString v = DecodeField(Lines.front());
-    Lines.erase(Lines.begin());
+SjisString TStringListEx::takeFirstString() {
+    if (lines.empty()) return {};
+    SjisString v = decodeField(lines.front());
+    lines.erase(lines.begin());
     return v;
 }
 
-void TStringListEx::AddInteger(int value) { Lines.push_back(std::to_string(value)); }
+void TStringListEx::addInteger(int value) { lines.push_back(std::to_string(value)); }
 
-TStringListEx* TStringListKey::Section(std::string_view name) {
+TStringListEx* TStringListKey::section(std::string_view name) {
     for (auto& e : sections_)
-        if (SameTextNoCase(e.Name, name)) return e.Body.get();
+        if (sameTextNoCase(e.name, name)) return e.body.get();
     return nullptr;
 }
 
-const TStringListEx* TStringListKey::Section(std::string_view name) const {
+const TStringListEx* TStringListKey::section(std::string_view name) const {
     for (const auto& e : sections_)
-        if (SameTextNoCase(e.Name, name)) return e.Body.get();
+        if (sameTextNoCase(e.name, name)) return e.body.get();
     return nullptr;
 }
 
-void TStringListKey::SetSection(std::string_view name, const std::vector<SjisString>& lines) {
-    if (TStringListEx* body = Section(name)) {
-        body->Lines = lines;
+void TStringListKey::setSection(std::string_view name, const std::vector<SjisString>& lines) {
+    if (TStringListEx* body = section(name)) {
+        body->lines = lines;
         return;
     }
     sections_.push_back({SjisString(name), std::make_unique<TStringListEx>(lines)});
 }
 
-void TStringListKey::LoadFromLines(const std::vector<SjisString>& lines) {
-    Clear();
+void TStringListKey::loadFromLines(const std::vector<SjisString>& lines) {
+    clear();
     TStringListEx* current = nullptr;
     for (const SjisString& line : lines) {
         if (line.size() > 2 && line[0] == '[') {
             sections_.push_back({line.substr(1, line.size() - 2), std::make_unique<TStringListEx>()});
-            current = sections_.back().Body.get();
+            current = sections_.back().body.get();
         } else if (current) {
-            current->Lines.push_back(line);
+            current->lines.push_back(line);
         }
     }
 }
 
-void TStringListKey::SaveToLines(std::vector<SjisString>& lines) const {
+void TStringListKey::saveToLines(std::vector<SjisString>& lines) const {
     lines.clear();
     for (const auto& e : sections_) {
-        lines.push_back("[" + e.Name + "]");
-        lines.insert(lines.end(), e.Body->Lines.begin(), e.Body->Lines.end());
+        lines.push_back("[" + e.name + "]");
+        lines.insert(lines.end(), e.body->lines.begin(), e.body->lines.end());
     }
 }
 
-void TStringListKey::LoadFromFile(const std::string& path) { LoadFromLines(ReadFileLines(path)); }
+void TStringListKey::loadFromFile(const std::string& path) { loadFromLines(readFileLines(path)); }
 
-void TStringListKey::SaveToFile(const std::string& path) const {
+void TStringListKey::saveToFile(const std::string& path) const {
     std::vector<SjisString> lines;
-    SaveToLines(lines);
-    WriteFileLines(path, lines);
+    saveToLines(lines);
+    writeFileLines(path, lines);
 }

@@ -15,49 +15,49 @@
 class TStringListEx {
 public:
     TStringListEx() = default;
-    explicit TStringListEx(std::vector<SjisString> lines) : Lines(std::move(lines)) {}
+    explicit TStringListEx(std::vector<SjisString> initial) : lines(std::move(initial)) {}
 
-    std::vector<SjisString> Lines;
+    std::vector<SjisString> lines;
 
-    int Count() const { return static_cast<int>(Lines.size()); }
-    const SjisString& operator[](int i) const { return Lines[static_cast<size_t>(i)]; }
-    SjisString& operator[](int i) { return Lines[static_cast<size_t>(i)]; }
-    void Add(SjisString line) { Lines.push_back(std::move(line)); }
-    void Clear() { Lines.clear(); }
-    void Remove(int i) { Lines.erase(Lines.begin() + i); }
+    int count() const { return static_cast<int>(lines.size()); }
+    const SjisString& operator[](int i) const { return lines[static_cast<size_t>(i)]; }
+    SjisString& operator[](int i) { return lines[static_cast<size_t>(i)]; }
+    void add(SjisString line) { lines.push_back(std::move(line)); }
+    void clear() { lines.clear(); }
+    void remove(int i) { lines.erase(lines.begin() + i); }
     bool operator==(const TStringListEx&) const = default;
 
     // Index of the first line whose key matches, or -1.
-    int IndexOfKey(std::string_view key) const;
+    int indexOfKey(std::string_view key) const;
     // Value of line i (text after the first "="), empty when it has no "=".
-    static std::string_view ValueOf(std::string_view line);
-    static std::string_view KeyOf(std::string_view line);
+    static std::string_view valueOf(std::string_view line);
+    static std::string_view keyOf(std::string_view line);
 
-    SjisString ReadString(std::string_view key, const SjisString& def) const;
-    int ReadInteger(std::string_view key, int def) const;
-    unsigned char ReadFlag(std::string_view key, unsigned char def) const;
-    DateTime ReadDateTime(std::string_view key, const DateTime& def) const;  // throws ConvertError
-    int ReadIndex(std::string_view key, const std::vector<SjisString>& codes, int def) const;
+    SjisString readString(std::string_view key, const SjisString& def) const;
+    int readInteger(std::string_view key, int def) const;
+    unsigned char readFlag(std::string_view key, unsigned char def) const;
+    DateTime readDateTime(std::string_view key, const DateTime& def) const;  // throws ConvertError
+    int readIndex(std::string_view key, const std::vector<SjisString>& codes, int def) const;
 
-    void WriteString(std::string_view key, const SjisString& value);
-    void WriteInteger(std::string_view key, int value);
-    void WriteFlag(std::string_view key, unsigned char value);
-    void WriteDateTime(std::string_view key, const DateTime& value);
+    void writeString(std::string_view key, const SjisString& value);
+    void writeInteger(std::string_view key, int value);
+    void writeFlag(std::string_view key, unsigned char value);
+    void writeDateTime(std::string_view key, const DateTime& value);
 
-    static SjisString EncodeField(std::string_view text);
-    static SjisString DecodeField(std::string_view text);
-    SjisString JoinFields() const;
-    void SplitFields(std::string_view text);
-    int TakeFirstInteger();
-    SjisString TakeFirstString();
-    void AddInteger(int value);
+    static SjisString encodeField(std::string_view text);
+    static SjisString decodeField(std::string_view text);
+    SjisString joinFields() const;
+    void splitFields(std::string_view text);
+    int takeFirstInteger();
+    SjisString takeFirstString();
+    void addInteger(int value);
 };
 
 // Parses a whole decimal integer (optional sign, leading blanks allowed). False
 // when the text is not one or does not fit in 32 bits.
-bool ParseInt(std::string_view text, int& out);
+bool parseInt(std::string_view text, int& out);
 // ASCII case-insensitive comparison that leaves Shift-JIS trail bytes alone.
-bool SameTextNoCase(std::string_view a, std::string_view b);
+bool sameTextNoCase(std::string_view a, std::string_view b);
 
 // Named sections, each with an owned TStringListEx body. Names match without
 // regard to letter case; duplicates are kept and lookups find the first.
@@ -67,25 +67,25 @@ public:
     TStringListKey(const TStringListKey&) = delete;
     TStringListKey& operator=(const TStringListKey&) = delete;
 
-    int Count() const { return static_cast<int>(sections_.size()); }
-    const SjisString& Name(int i) const { return sections_[static_cast<size_t>(i)].Name; }
-    TStringListEx& Body(int i) { return *sections_[static_cast<size_t>(i)].Body; }
+    int count() const { return static_cast<int>(sections_.size()); }
+    const SjisString& name(int i) const { return sections_[static_cast<size_t>(i)].name; }
+    TStringListEx& body(int i) { return *sections_[static_cast<size_t>(i)].body; }
 
     // The live body of the first section with that name, or nullptr.
-    TStringListEx* Section(std::string_view name);
-    const TStringListEx* Section(std::string_view name) const;
-    void SetSection(std::string_view name, const std::vector<SjisString>& lines);
-    void SetSection(std::string_view name, const TStringListEx& lines) { SetSection(name, lines.Lines); }
-    void Clear() { sections_.clear(); }
-    void LoadFromLines(const std::vector<SjisString>& lines);
-    void SaveToLines(std::vector<SjisString>& lines) const;
-    void LoadFromFile(const std::string& path);  // throws FileError
-    void SaveToFile(const std::string& path) const;  // throws FileError
+    TStringListEx* section(std::string_view name);
+    const TStringListEx* section(std::string_view name) const;
+    void setSection(std::string_view name, const std::vector<SjisString>& lines);
+    void setSection(std::string_view name, const TStringListEx& lines) { setSection(name, lines.lines); }
+    void clear() { sections_.clear(); }
+    void loadFromLines(const std::vector<SjisString>& lines);
+    void saveToLines(std::vector<SjisString>& lines) const;
+    void loadFromFile(const std::string& path);  // throws FileError
+    void saveToFile(const std::string& path) const;  // throws FileError
 
 private:
     struct Entry {
-        SjisString Name;
-        std::unique_ptr<TStringListEx> Body;
+        SjisString name;
+        std::unique_ptr<TStringListEx> body;
     };
     std::vector<Entry> sections_;
 };

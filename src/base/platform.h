@@ -13,24 +13,24 @@
 class IClock {
 public:
     virtual ~IClock() = default;
-    virtual DateTime Now() const = 0;  // local time
+    virtual DateTime now() const = 0;  // local time
 };
 
 // A message-loop timer: OnTimer runs on the UI thread every Interval ms while enabled.
 class ITimer {
 public:
     virtual ~ITimer() = default;
-    virtual void SetInterval(int ms) = 0;
-    virtual int Interval() const = 0;
-    virtual void SetEnabled(bool enabled) = 0;
-    virtual bool Enabled() const = 0;
-    std::function<void()> OnTimer;
+    virtual void setInterval(int ms) = 0;
+    virtual int interval() const = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    virtual bool enabled() const = 0;
+    std::function<void()> onTimer;
 };
 
 class ITimerFactory {
 public:
     virtual ~ITimerFactory() = default;
-    virtual std::unique_ptr<ITimer> CreateTimer() = 0;
+    virtual std::unique_ptr<ITimer> createTimer() = 0;
 };
 
 enum class MsgKind { Information, Warning, Error, Confirmation };
@@ -40,27 +40,27 @@ class IMessageBox {
 public:
     virtual ~IMessageBox() = default;
     // Modal message box with CP932 text; Confirmation offers Yes / No.
-    virtual MsgResult Show(MsgKind kind, const SjisString& text, const SjisString& caption) = 0;
+    virtual MsgResult show(MsgKind kind, const SjisString& text, const SjisString& caption) = 0;
 };
 
 // Runs work on the UI thread. Post may be called from any thread.
 class IDispatcher {
 public:
     virtual ~IDispatcher() = default;
-    virtual void Post(std::function<void()> work) = 0;
+    virtual void post(std::function<void()> work) = 0;
 };
 
 // The seams handed to the shared objects at start-up. Non-owning.
 struct TPlatform {
-    IClock& Clock;
-    ITimerFactory& Timers;
-    IMessageBox& Messages;
-    IDispatcher& Dispatcher;
-    std::filesystem::path Folder;  // the program's folder: where every data file lives
+    IClock& clock;
+    ITimerFactory& timers;
+    IMessageBox& messages;
+    IDispatcher& dispatcher;
+    std::filesystem::path folder;  // the program's folder: where every data file lives
 };
 
 // The real local clock.
 class SystemClock final : public IClock {
 public:
-    DateTime Now() const override;
+    DateTime now() const override;
 };

@@ -4,22 +4,22 @@
 
 namespace {
 
-bool IsLead(unsigned char c) { return (c >= 0x80 && c <= 0x9F) || c >= 0xE0; }
+bool isLead(unsigned char c) { return (c >= 0x80 && c <= 0x9F) || c >= 0xE0; }
 
 // The lead bytes CP932 really defines; the keyword search steps by these.
-bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool isCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
-bool IsAsciiAlnum(unsigned char c) {
+bool isAsciiAlnum(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 // Byte length of the character starting at `i`.
-size_t CharSize(std::string_view text, size_t i) {
-    return IsLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+size_t charSize(std::string_view text, size_t i) {
+    return isLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
 }
 
 // Value of a digit character, or -1.
-int DigitValue(std::string_view ch) {
+int digitValue(std::string_view ch) {
     if (ch.size() == 1 && ch[0] >= '0' && ch[0] <= '9') return ch[0] - '0';
     if (ch.size() == 2 && static_cast<unsigned char>(ch[0]) == 0x82) {
         auto trail = static_cast<unsigned char>(ch[1]);
@@ -29,22 +29,22 @@ int DigitValue(std::string_view ch) {
 }
 
 // The characters of `text` as views, in order.
-std::vector<std::string_view> SplitChars(std::string_view text) {
+std::vector<std::string_view> splitChars(std::string_view text) {
     std::vector<std::string_view> chars;
     for (size_t i = 0; i < text.size();) {
-        size_t n = CharSize(text, i);
+        size_t n = charSize(text, i);
         chars.push_back(text.substr(i, n));
         i += n;
     }
     return chars;
 }
 
-bool IsBlank(std::string_view ch) {
+bool isBlank(std::string_view ch) {
     return ch == " " || (ch.size() == 2 && static_cast<unsigned char>(ch[0]) == 0x81 &&
                          static_cast<unsigned char>(ch[1]) == 0x40);  // "　"
 }
 
-bool IsSeparator(std::string_view ch) {
+bool isSeparator(std::string_view ch) {
     if (ch.size() == 1) return ch == "(" || ch == ")" || ch == "#" || ch == ",";
     if (static_cast<unsigned char>(ch[0]) != 0x81) return false;
     auto trail = static_cast<unsigned char>(ch[1]);
@@ -53,34 +53,34 @@ bool IsSeparator(std::string_view ch) {
 
 }  // namespace
 
-bool IsLeadByte(std::string_view text) {
-    return !text.empty() && IsLead(static_cast<unsigned char>(text[0]));
+bool isLeadByte(std::string_view text) {
+    return !text.empty() && isLead(static_cast<unsigned char>(text[0]));
 }
 
-int CharLength(std::string_view text) {
+int charLength(std::string_view text) {
     int count = 0;
-    for (size_t i = 0; i < text.size(); i += CharSize(text, i)) ++count;
+    for (size_t i = 0; i < text.size(); i += charSize(text, i)) ++count;
     return count;
 }
 
-SjisString CharCopy(std::string_view text, int first, int count) {
+SjisString charCopy(std::string_view text, int first, int count) {
     if (first < 1) first = 1;
     if (count <= 0) return {};
     size_t i = 0;
-    for (int c = 1; c < first && i < text.size(); ++c) i += CharSize(text, i);
+    for (int c = 1; c < first && i < text.size(); ++c) i += charSize(text, i);
     size_t begin = i;
-    for (int c = 0; c < count && i < text.size(); ++c) i += CharSize(text, i);
+    for (int c = 0; c < count && i < text.size(); ++c) i += charSize(text, i);
     return SjisString(text.substr(begin, i - begin));
 }
 
-bool IsDigitChar(std::string_view ch) { return DigitValue(ch) >= 0; }
+bool isDigitChar(std::string_view ch) { return digitValue(ch) >= 0; }
 
-int ExtractNumber(std::string_view text, int def) {
+int extractNumber(std::string_view text, int def) {
     long long value = 0;
     bool any = false;
     for (size_t i = 0; i < text.size();) {
-        size_t n = CharSize(text, i);
-        int digit = DigitValue(text.substr(i, n));
+        size_t n = charSize(text, i);
+        int digit = digitValue(text.substr(i, n));
         if (digit >= 0) {
             any = true;
             value = value * 10 + digit;
@@ -91,40 +91,40 @@ int ExtractNumber(std::string_view text, int def) {
     return any ? static_cast<int>(value) : def;
 }
 
-SjisString TrimBlanks(std::string_view text) {
-    std::vector<std::string_view> chars = SplitChars(text);
+SjisString trimBlanks(std::string_view text) {
+    std::vector<std::string_view> chars = splitChars(text);
     size_t first = 0;
-    while (first < chars.size() && IsBlank(chars[first])) ++first;
+    while (first < chars.size() && isBlank(chars[first])) ++first;
     if (first == chars.size()) return SjisString(text);
     size_t last = chars.size();
-    while (last > first && IsBlank(chars[last - 1])) --last;
+    while (last > first && isBlank(chars[last - 1])) --last;
     size_t begin = static_cast<size_t>(chars[first].data() - text.data());
     size_t end = static_cast<size_t>(chars[last - 1].data() - text.data()) + chars[last - 1].size();
     return SjisString(text.substr(begin, end - begin));
 }
 
-bool IsOneOf(std::string_view text, const std::vector<SjisString>& list) {
+bool isOneOf(std::string_view text, const std::vector<SjisString>& list) {
     for (const SjisString& item : list)
         if (item == text) return true;
     return false;
 }
 
-size_t FindChars(std::string_view text, std::string_view marker, size_t from) {
+size_t findChars(std::string_view text, std::string_view marker, size_t from) {
     if (marker.empty()) return std::string_view::npos;
     // Walk character starts only, so a marker never matches from a trail byte.
     size_t i = 0;
-    while (i < from && i < text.size()) i += CharSize(text, i);
-    for (; i + marker.size() <= text.size(); i += CharSize(text, i))
+    while (i < from && i < text.size()) i += charSize(text, i);
+    for (; i + marker.size() <= text.size(); i += charSize(text, i))
         if (text.compare(i, marker.size(), marker) == 0) return i;
     return std::string_view::npos;
 }
 
-bool FindBetweenAny(std::string_view text, const std::vector<SjisString>& startMarkers,
+bool findBetweenAny(std::string_view text, const std::vector<SjisString>& startMarkers,
                     const std::vector<SjisString>& endMarkers, SjisString& between,
                     SjisString& rest) {
     size_t after = std::string_view::npos;
     for (const SjisString& marker : startMarkers) {
-        size_t p = FindChars(text, marker);
+        size_t p = findChars(text, marker);
         if (p != std::string_view::npos) {
             after = p + marker.size();
             break;
@@ -133,7 +133,7 @@ bool FindBetweenAny(std::string_view text, const std::vector<SjisString>& startM
     if (after == std::string_view::npos) return false;
     std::string_view tail = text.substr(after);
     for (const SjisString& marker : endMarkers) {
-        size_t p = FindChars(tail, marker);
+        size_t p = findChars(tail, marker);
         if (p != std::string_view::npos) {
             between.assign(tail.substr(0, p));
             rest.assign(tail.substr(p + marker.size()));
@@ -143,9 +143,9 @@ bool FindBetweenAny(std::string_view text, const std::vector<SjisString>& startM
     return false;
 }
 
-void SplitTrailingNumbers(std::string_view title, std::vector<SjisString>& out) {
+void splitTrailingNumbers(std::string_view title, std::vector<SjisString>& out) {
     out.clear();
-    std::vector<std::string_view> chars = SplitChars(title);
+    std::vector<std::string_view> chars = splitChars(title);
     SjisString digits;
     SjisString text;
     bool numbersSeen = false;
@@ -154,14 +154,14 @@ void SplitTrailingNumbers(std::string_view title, std::vector<SjisString>& out) 
         std::string_view ch = chars[i];
         if (done) {
             text.insert(0, ch);
-        } else if (IsSeparator(ch)) {
+        } else if (isSeparator(ch)) {
             if (!digits.empty()) {
                 out.insert(out.begin(), digits);
                 digits.clear();
                 text.clear();
                 numbersSeen = true;
             }
-        } else if (IsDigitChar(ch)) {
+        } else if (isDigitChar(ch)) {
             digits.insert(0, ch);
             text.insert(0, ch);
             numbersSeen = true;
@@ -173,32 +173,32 @@ void SplitTrailingNumbers(std::string_view title, std::vector<SjisString>& out) 
     if (!text.empty()) out.insert(out.begin(), text);
 }
 
-std::string UrlEncode(std::string_view text) {
+std::string urlEncode(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size() * 3);
     bool forced = false;  // the byte after a Shift-JIS lead byte is always encoded
     for (char ch : text) {
         auto c = static_cast<unsigned char>(ch);
-        if (IsAsciiAlnum(c) && !forced) {
+        if (isAsciiAlnum(c) && !forced) {
             out += ch;
         } else {
             out += '%';
             out += kHex[c >> 4];
             out += kHex[c & 0x0F];
         }
-        forced = !forced && IsLead(c);
+        forced = !forced && isLead(c);
     }
     return out;
 }
 
-bool SjisContains(std::string_view text, std::string_view needle) {
+bool sjisContains(std::string_view text, std::string_view needle) {
     if (needle.empty()) return true;
     size_t boundary = 0;  // a character boundary at or after the last examined position
     for (size_t hit = text.find(needle); hit != std::string_view::npos;
          hit = text.find(needle, hit + 1)) {
         while (boundary < hit)
-            boundary += IsCp932Lead(static_cast<unsigned char>(text[boundary])) ? 2 : 1;
+            boundary += isCp932Lead(static_cast<unsigned char>(text[boundary])) ? 2 : 1;
         if (boundary == hit) return true;
     }
     return false;

@@ -8,7 +8,7 @@ namespace {
 // One conversion through iconv. On an invalid or unmappable input sequence the
 // handler decides what to emit and how many input bytes to skip.
 template <typename OnBad>
-std::string Convert(const char* to, const char* from, std::string_view in, OnBad onBad) {
+std::string convert(const char* to, const char* from, std::string_view in, OnBad onBad) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) throw ConvertError(std::string("iconv_open ") + from);
     std::string out;
@@ -36,7 +36,7 @@ std::string Convert(const char* to, const char* from, std::string_view in, OnBad
 }
 
 // Length of the UTF-8 sequence starting at s[0], at least 1.
-size_t Utf8SeqLen(std::string_view s) {
+size_t utf8SeqLen(std::string_view s) {
     unsigned char c = static_cast<unsigned char>(s[0]);
     size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
     if (n > s.size()) n = s.size();
@@ -47,9 +47,9 @@ size_t Utf8SeqLen(std::string_view s) {
 
 }  // namespace
 
-std::string SjisToUtf8(std::string_view sjis, size_t* replaced) {
+std::string sjisToUtf8(std::string_view sjis, size_t* replaced) {
     size_t count = 0;
-    std::string out = Convert("UTF-8", "CP932", sjis, [&](std::string_view, std::string& o) {
+    std::string out = convert("UTF-8", "CP932", sjis, [&](std::string_view, std::string& o) {
         ++count;
         o += "\xEF\xBF\xBD";
         return size_t{1};
@@ -58,20 +58,20 @@ std::string SjisToUtf8(std::string_view sjis, size_t* replaced) {
     return out;
 }
 
-SjisString Utf8ToSjis(std::string_view utf8, size_t* replaced) {
+SjisString utf8ToSjis(std::string_view utf8, size_t* replaced) {
     size_t count = 0;
-    SjisString out = Convert("CP932", "UTF-8", utf8, [&](std::string_view rest, std::string& o) {
+    SjisString out = convert("CP932", "UTF-8", utf8, [&](std::string_view rest, std::string& o) {
         ++count;
         o += '?';
-        return Utf8SeqLen(rest);
+        return utf8SeqLen(rest);
     });
     if (replaced) *replaced = count;
     return out;
 }
 
-SjisString Utf8ToSjisStrict(std::string_view utf8) {
+SjisString utf8ToSjisStrict(std::string_view utf8) {
     size_t replaced = 0;
-    SjisString out = Utf8ToSjis(utf8, &replaced);
+    SjisString out = utf8ToSjis(utf8, &replaced);
     if (replaced) throw ConvertError("text has characters that CP932 cannot hold");
     return out;
 }

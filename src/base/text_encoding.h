@@ -16,15 +16,15 @@ public:
 };
 
 // CP932 -> UTF-8. Bytes that are not valid CP932 become U+FFFD; `replaced` counts them.
-std::string SjisToUtf8(std::string_view sjis, size_t* replaced = nullptr);
+std::string sjisToUtf8(std::string_view sjis, size_t* replaced = nullptr);
 
 // UTF-8 -> CP932. A character CP932 lacks becomes "?" (never dropped silently:
 // `replaced` counts each one so the caller can warn); invalid UTF-8 counts the same way.
-SjisString Utf8ToSjis(std::string_view utf8, size_t* replaced = nullptr);
+SjisString utf8ToSjis(std::string_view utf8, size_t* replaced = nullptr);
 
 // UTF-8 -> CP932, throwing ConvertError when anything would be replaced.
-SjisString Utf8ToSjisStrict(std::string_view utf8);
+SjisString utf8ToSjisStrict(std::string_view utf8);
 
 // Japanese literals in source: J("番組表") gives the CP932 bytes of the UTF-8 literal.
 // Literals are program text, so a character CP932 lacks is a programming error (throws).
-inline SjisString J(std::string_view utf8Literal) { return Utf8ToSjisStrict(utf8Literal); }
+inline SjisString J(std::string_view utf8Literal) { return utf8ToSjisStrict(utf8Literal); }

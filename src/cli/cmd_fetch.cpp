@@ -10,64 +10,64 @@
 
 namespace {
 
-SjisString ToSjis(const std::string& utf8, const char* what) {
+SjisString toSjis(const std::string& utf8, const char* what) {
     try {
-        return Utf8ToSjisStrict(utf8);
+        return utf8ToSjisStrict(utf8);
     } catch (const ConvertError&) {
         throw CliError{std::string(what) + " has characters that Shift-JIS cannot hold"};
     }
 }
 
-int RunFetch(const CliArgs& args) {
+int runFetch(const CliArgs& args) {
     const std::vector<std::string> valued{"--user", "--password", "--post", "--data-dir"};
-    std::vector<std::string> positionals = PositionalArguments(args, valued);
+    std::vector<std::string> positionals = positionalArguments(args, valued);
     if (positionals.size() != 1) throw CliError{"give exactly one URL"};
     const std::string& url = positionals.front();
-    bool isPost = HasFlag(args, "--post");
-    SjisString user = ToSjis(OptionValue(args, "--user"), "--user");
-    SjisString password = ToSjis(OptionValue(args, "--password"), "--password");
-    SjisString data = ToSjis(OptionValue(args, "--post"), "--post");
-    (void)OptionValue(args, "--data-dir");  // accepted like every verb; no data file is used
+    bool isPost = hasFlag(args, "--post");
+    SjisString user = toSjis(optionValue(args, "--user"), "--user");
+    SjisString password = toSjis(optionValue(args, "--password"), "--password");
+    SjisString data = toSjis(optionValue(args, "--post"), "--post");
+    (void)optionValue(args, "--data-dir");  // accepted like every verb; no data file is used
 
-    SjisString sjisUrl = ToSjis(url, "the URL");
-    THttpUrlParts parts = SplitHttpUrl(sjisUrl);
-    if (parts.Host.empty()) throw CliError{"no host in URL '" + url + "'"};
-    if (isPost && !parts.Query.empty())
+    SjisString sjisUrl = toSjis(url, "the URL");
+    THttpUrlParts parts = splitHttpUrl(sjisUrl);
+    if (parts.host.empty()) throw CliError{"no host in URL '" + url + "'"};
+    if (isPost && !parts.query.empty())
         throw CliError{"a URL with a query cannot be combined with --post"};
     // The client takes a base address and a path without its leading "/".
-    SjisString host = parts.Scheme + "://" + parts.Host;
-    SjisString path = parts.Path.substr(1);
+    SjisString host = parts.scheme + "://" + parts.host;
+    SjisString path = parts.path.substr(1);
 
     HeadlessLoop loop;
     THttpGetPutV http(loop);
-    http.SetConvertEuc(HasFlag(args, "--euc"));
+    http.setConvertEuc(hasFlag(args, "--euc"));
     bool done = false;
     bool failed = false;
     SjisString page;
-    http.OnReceive = [&](THttpGetPutV&, const SjisString& text) {
+    http.onReceive = [&](THttpGetPutV&, const SjisString& text) {
         page = text;
         done = true;
     };
-    http.OnError = [&](THttpGetPutV&) {
+    http.onError = [&](THttpGetPutV&) {
         failed = true;
         done = true;
     };
     if (isPost)
-        http.Put(parts.Port, host, data, password, user, path);
+        http.put(parts.port, host, data, password, user, path);
     else
-        http.Get(parts.Port, host, parts.Query, password, user, path);
+        http.get(parts.port, host, parts.query, password, user, path);
 
     // The client gives up by itself after 5 s without progress; this only bounds a
     // server that keeps trickling bytes.
-    if (!loop.RunUntil([&] { return done; }, std::chrono::minutes(5))) {
+    if (!loop.runUntil([&] { return done; }, std::chrono::minutes(5))) {
         std::cerr << "tavimora-cli fetch: " << url << ": no complete answer within 5 minutes\n";
         return 1;
     }
     if (failed) {
-        std::cerr << "tavimora-cli fetch: " << url << ": no page: " << http.ErrorText() << "\n";
+        std::cerr << "tavimora-cli fetch: " << url << ": no page: " << http.errorText() << "\n";
         return 1;
     }
-    std::cout << SjisToUtf8(page);
+    std::cout << sjisToUtf8(page);
     std::cout.flush();
     return std::cout ? 0 : 1;
 }
@@ -75,6 +75,6 @@ int RunFetch(const CliArgs& args) {
 CliRegistrar reg{{"fetch",
                   "fetch URL [--user U --password P] [--post DATA] [--euc]: print one page "
                   "as the program receives it (UTF-8)",
-                  &RunFetch}};
+                  &runFetch}};
 
 }  // namespace

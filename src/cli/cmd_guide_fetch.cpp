@@ -34,15 +34,15 @@ constexpr auto kDiscoveryTimeout = 120s;
 
 // Set by Ctrl-C or a termination request: the fetch stops and keeps what it has read.
 volatile std::sig_atomic_t stopRequested = 0;
-void RequestStop(int) { stopRequested = 1; }
+void requestStop(int) { stopRequested = 1; }
 
 // Catches the stop signals for its lifetime.
 class StopSignals final {
 public:
     StopSignals() {
         stopRequested = 0;
-        previousInt_ = std::signal(SIGINT, RequestStop);
-        previousTerm_ = std::signal(SIGTERM, RequestStop);
+        previousInt_ = std::signal(SIGINT, requestStop);
+        previousTerm_ = std::signal(SIGTERM, requestStop);
     }
     ~StopSignals() {
         std::signal(SIGINT, previousInt_);
@@ -56,26 +56,26 @@ private:
     void (*previousTerm_)(int);
 };
 
-fs::path ExecutableFolder() {
+fs::path executableFolder() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     return ec ? fs::current_path() : exe.parent_path();
 }
 
-int IntegerOption(const CliArgs& args, const std::string& option, int def, int min) {
-    std::string text = OptionValue(args, option);
+int integerOption(const CliArgs& args, const std::string& option, int def, int min) {
+    std::string text = optionValue(args, option);
     if (text.empty()) return def;
     int value;
-    if (!ParseInt(text, value) || value < min)
+    if (!parseInt(text, value) || value < min)
         throw CliError{option + " needs a number of at least " + std::to_string(min) + ", not '" +
                        text + "'"};
     return value;
 }
 
 // Rejects positionals and unknown options.
-void CheckArguments(const CliArgs& args, const std::vector<std::string>& valued,
+void checkArguments(const CliArgs& args, const std::vector<std::string>& valued,
                     const std::vector<std::string>& flags) {
-    std::vector<std::string> extra = PositionalArguments(args, valued);
+    std::vector<std::string> extra = positionalArguments(args, valued);
     if (!extra.empty()) throw CliError{"unexpected argument '" + extra.front() + "'"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -88,78 +88,78 @@ void CheckArguments(const CliArgs& args, const std::vector<std::string>& valued,
     }
 }
 
-fs::path DataFolder(const CliArgs& args) {
-    fs::path folder = OptionValue(args, "--data-dir", ExecutableFolder().string());
+fs::path dataFolder(const CliArgs& args) {
+    fs::path folder = optionValue(args, "--data-dir", executableFolder().string());
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) throw CliError{"no data folder '" + folder.string() + "'"};
     return folder;
 }
 
 // A sectioned file of `folder`, or an empty store when it is not there.
-void LoadStore(TStringListKey& store, const fs::path& folder, const std::string& name) {
-    fs::path path = FindFileNoCase(folder, name);
+void loadStore(TStringListKey& store, const fs::path& folder, const std::string& name) {
+    fs::path path = findFileNoCase(folder, name);
     std::error_code ec;
-    if (fs::is_regular_file(path, ec)) store.LoadFromFile(path.string());
+    if (fs::is_regular_file(path, ec)) store.loadFromFile(path.string());
 }
 
 // The site addresses as the driver takes them: define.ini of the data folder (or the
 // program's), then section "TvSite" of the data folder's config.ini.
-TGuideSiteAddresses SitesOf(const fs::path& folder) {
+TGuideSiteAddresses sitesOf(const fs::path& folder) {
     TStringListKey definitions;
-    LoadStore(definitions, folder, "define.ini");
-    if (definitions.Count() == 0) LoadStore(definitions, ExecutableFolder(), "define.ini");
+    loadStore(definitions, folder, "define.ini");
+    if (definitions.count() == 0) loadStore(definitions, executableFolder(), "define.ini");
     TStringListKey settings;
-    LoadStore(settings, folder, "config.ini");
-    return LoadGuideSiteAddresses(definitions, &settings);
+    loadStore(settings, folder, "config.ini");
+    return loadGuideSiteAddresses(definitions, &settings);
 }
 
-std::string Utf8(const SjisString& text) { return SjisToUtf8(text); }
+std::string utf8(const SjisString& text) { return sjisToUtf8(text); }
 
 // The platform of a headless run.
 struct Headless {
     SystemClock clock;
     HeadlessLoop loop;
     StderrMessageBox messages;
-    TPlatform Make(const fs::path& folder) {
+    TPlatform make(const fs::path& folder) {
         return TPlatform{clock, loop, messages, loop, folder};
     }
 };
 
-bool Readable(TTvSchedule& driver) {
-    return driver.TvGuide().Groups().Count() + driver.CsAnalog().Channels().Count() +
-               driver.CsDigital().Channels().Count() >
+bool readable(TTvSchedule& driver) {
+    return driver.tvGuide().groups().count() + driver.csAnalog().channels().count() +
+               driver.csDigital().channels().count() >
            0;
 }
 
-int RunFetch(const CliArgs& args) {
-    CheckArguments(args, {"--data-dir", "--days", "--stall-timeout"}, {});
-    const fs::path folder = DataFolder(args);
-    const int days = IntegerOption(args, "--days", 0, 1);
-    const int stallSeconds = IntegerOption(args, "--stall-timeout", 120, 1);
-    if (!ConfigFileExists(folder)) {
+int runFetch(const CliArgs& args) {
+    checkArguments(args, {"--data-dir", "--days", "--stall-timeout"}, {});
+    const fs::path folder = dataFolder(args);
+    const int days = integerOption(args, "--days", 0, 1);
+    const int stallSeconds = integerOption(args, "--stall-timeout", 120, 1);
+    if (!configFileExists(folder)) {
         std::cerr << "tavimora-cli guide fetch: no config.ini in " << folder.string()
                   << " (choose channels first, e.g. with 'guide channels --save')\n";
         return 1;
     }
 
     Headless headless;
-    TSharedObjectsScope scope(headless.Make(folder), ExecutableFolder());
-    TSharedObjects& s = Shared();
-    TTvSchedule& driver = *s.TvSchedule;
-    TDataTvItemsEx& cache = *s.DataTvItems;
+    TSharedObjectsScope scope(headless.make(folder), executableFolder());
+    TSharedObjects& s = shared();
+    TTvSchedule& driver = *s.tvSchedule;
+    TDataTvItemsEx& cache = *s.dataTvItems;
     // This run only; the configuration keeps its own number of days.
-    if (days > 0) s.ConfigData->TvReadDay = days;
+    if (days > 0) s.configData->tvReadDay = days;
 
     // Programmes read by earlier runs stay; the positions in "TvRead" go on from there.
-    if (cache.Load() == kLoadDone)
-        while (cache.Loading() && !cache.LoadStep()) {
+    if (cache.load() == kLoadDone)
+        while (cache.loading() && !cache.loadStep()) {
         }
 
-    driver.OnMessage = [](TTvSchedule&, const SjisString& text) {
-        std::cout << Utf8(text) << "\n";
+    driver.onMessage = [](TTvSchedule&, const SjisString& text) {
+        std::cout << utf8(text) << "\n";
     };
-    driver.SetActive(true);
-    if (!Readable(driver)) {
+    driver.setActive(true);
+    if (!readable(driver)) {
         std::cerr << "tavimora-cli guide fetch: no visible channel to read in " << folder.string()
                   << "\n";
         return 1;
@@ -169,61 +169,61 @@ int RunFetch(const CliArgs& args) {
     // long has lost its sites and stops, keeping what it has.
     const StopSignals signals;
     const auto stall = std::chrono::seconds(stallSeconds);
-    int pages = driver.PagesMerged();
+    int pages = driver.pagesMerged();
     auto lastProgress = std::chrono::steady_clock::now();
     bool done = false;
     while (!done && !stopRequested) {
-        done = headless.loop.RunUntil([&] { return driver.ReachedEndBound(); }, 500ms);
-        if (driver.PagesMerged() != pages) {
-            pages = driver.PagesMerged();
+        done = headless.loop.runUntil([&] { return driver.reachedEndBound(); }, 500ms);
+        if (driver.pagesMerged() != pages) {
+            pages = driver.pagesMerged();
             lastProgress = std::chrono::steady_clock::now();
         } else if (!done && std::chrono::steady_clock::now() - lastProgress > stall) {
             break;
         }
     }
-    driver.SetActive(false);
+    driver.setActive(false);
 
-    driver.SaveState();
-    cache.Save();
-    cache.SetModified(false);
-    s.DataSave->Save();
+    driver.saveState();
+    cache.save();
+    cache.setModified(false);
+    s.dataSave->save();
     if (!done && stopRequested) {
-        std::cerr << "tavimora-cli guide fetch: stopped after " << driver.PagesMerged()
+        std::cerr << "tavimora-cli guide fetch: stopped after " << driver.pagesMerged()
                   << " pages (the next fetch goes on from there)\n";
         return 130;
     }
     if (!done) {
         std::cerr << "tavimora-cli guide fetch: no guide page could be read for " << stallSeconds
-                  << " s; stopped after " << driver.PagesMerged()
+                  << " s; stopped after " << driver.pagesMerged()
                   << " pages (the next fetch goes on from there)\n";
         return 1;
     }
-    std::cout << "tvguide.txt: " << cache.Count() << " programmes, " << driver.PagesMerged()
+    std::cout << "tvguide.txt: " << cache.count() << " programmes, " << driver.pagesMerged()
               << " pages read\n";
     return 0;
 }
 
-int RunAreas(const CliArgs& args) {
-    CheckArguments(args, {"--data-dir"}, {});
-    const fs::path folder = DataFolder(args);
-    const TGuideSiteAddresses sites = SitesOf(folder);
+int runAreas(const CliArgs& args) {
+    checkArguments(args, {"--data-dir"}, {});
+    const fs::path folder = dataFolder(args);
+    const TGuideSiteAddresses sites = sitesOf(folder);
 
     Headless headless;
     TDataDateTime now(headless.clock, headless.loop);
     TGetAddress discovery(TGetChannelLinks{headless.loop, now, sites});
     bool finished = false;
     bool failed = false;
-    discovery.OnDone = [&](TGetAddress&) { finished = true; };
-    discovery.OnError = [&](TGetAddress&) { finished = failed = true; };
-    discovery.Start();
-    if (!headless.loop.RunUntil([&] { return finished; }, kDiscoveryTimeout) || failed) {
-        std::cerr << "tavimora-cli guide areas: the area list of " << Utf8(sites.TvGuide)
+    discovery.onDone = [&](TGetAddress&) { finished = true; };
+    discovery.onError = [&](TGetAddress&) { finished = failed = true; };
+    discovery.start();
+    if (!headless.loop.runUntil([&] { return finished; }, kDiscoveryTimeout) || failed) {
+        std::cerr << "tavimora-cli guide areas: the area list of " << utf8(sites.tvGuide)
                   << " could not be read\n";
         return 1;
     }
-    for (int i = 0; i < discovery.Areas.Count(); ++i) {
-        const TGetAddressItem& area = discovery.Areas.Item(i);
-        std::cout << Utf8(area.AdrNo) << "\t" << Utf8(area.Name) << "\n";
+    for (int i = 0; i < discovery.areas.count(); ++i) {
+        const TGetAddressItem& area = discovery.areas.item(i);
+        std::cout << utf8(area.adrNo) << "\t" << utf8(area.name) << "\n";
     }
     return 0;
 }
@@ -232,7 +232,7 @@ struct Kinds {
     bool tv = false, bs = false, csa = false, csd = false;
 };
 
-Kinds ParseKinds(const std::string& text) {
+Kinds parseKinds(const std::string& text) {
     Kinds k;
     std::stringstream in(text);
     std::string item;
@@ -253,7 +253,7 @@ Kinds ParseKinds(const std::string& text) {
     return k;
 }
 
-const char* KindName(int mode) {
+const char* kindName(int mode) {
     switch (mode) {
         case kKindTerrestrial:
             return "tv";
@@ -270,7 +270,7 @@ const char* KindName(int mode) {
 
 // Runs the discoveries the kinds ask for, as the settings do: the CS lists, then the
 // guide site over the area codes. Their channels are merged in that order.
-bool Discover(const TGuideSiteAddresses& sites, const std::string& area, const Kinds& kinds,
+bool discover(const TGuideSiteAddresses& sites, const std::string& area, const Kinds& kinds,
               TConfigChannelItems& table) {
     Headless headless;
     TDataDateTime now(headless.clock, headless.loop);
@@ -278,10 +278,10 @@ bool Discover(const TGuideSiteAddresses& sites, const std::string& area, const K
     TGetChannelCsAnalog csAnalog(links);
     TGetChannelCsDigital csDigital(links);
     TGetChannel tvGuide(links);
-    if (kinds.tv) tvGuide.ReadItems.Add(area, kKindTerrestrial);
-    if (kinds.bs) tvGuide.ReadItems.Add("3001", kKindBsDigital);
-    if (kinds.csa) tvGuide.ReadItems.Add("1000", kKindCsAnalog);
-    if (kinds.csd) tvGuide.ReadItems.Add("3003", kKindCsDigital);
+    if (kinds.tv) tvGuide.readItems.add(area, kKindTerrestrial);
+    if (kinds.bs) tvGuide.readItems.add("3001", kKindBsDigital);
+    if (kinds.csa) tvGuide.readItems.add("1000", kKindCsAnalog);
+    if (kinds.csd) tvGuide.readItems.add("3003", kKindCsDigital);
 
     std::vector<TGetChannelStanderd*> started;
     if (kinds.csa) started.push_back(&csAnalog);
@@ -290,85 +290,85 @@ bool Discover(const TGuideSiteAddresses& sites, const std::string& area, const K
     int pending = static_cast<int>(started.size());
     std::vector<TGetChannelStanderd*> failed;
     for (TGetChannelStanderd* d : started) {
-        d->OnDone = [&](TGetChannelStanderd&) { --pending; };
-        d->OnError = [&](TGetChannelStanderd& sender) {
+        d->onDone = [&](TGetChannelStanderd&) { --pending; };
+        d->onError = [&](TGetChannelStanderd& sender) {
             failed.push_back(&sender);
             --pending;
         };
     }
-    for (TGetChannelStanderd* d : started) d->Start();
-    bool finished = headless.loop.RunUntil([&] { return pending == 0; }, kDiscoveryTimeout);
+    for (TGetChannelStanderd* d : started) d->start();
+    bool finished = headless.loop.runUntil([&] { return pending == 0; }, kDiscoveryTimeout);
     for (TGetChannelStanderd* d : started) {
         bool bad = !finished || std::find(failed.begin(), failed.end(), d) != failed.end();
         if (bad)
-            std::cerr << "tavimora-cli guide channels: " << Utf8(d->SiteName())
+            std::cerr << "tavimora-cli guide channels: " << utf8(d->siteName())
                       << ": the channel data could not be read\n";
     }
     if (!finished || !failed.empty()) return false;
-    for (TGetChannelStanderd* d : started) table.MergeDiscovered(d->Channels, d->Mode());
-    table.NumberAndSort();
+    for (TGetChannelStanderd* d : started) table.mergeDiscovered(d->channels, d->mode());
+    table.numberAndSort();
     return true;
 }
 
 // Takes the discovered table into the data folder's configuration: channels that were
 // there keep their visibility and extension minutes, new ones are shown.
-void SaveChannels(const fs::path& folder, const std::string& area, const Kinds& kinds,
+void saveChannels(const fs::path& folder, const std::string& area, const Kinds& kinds,
                   const TConfigChannelItems& table) {
     Headless headless;
-    TSharedObjectsScope scope(headless.Make(folder), ExecutableFolder());
-    TSharedObjects& s = Shared();
-    TConfigData& config = *s.ConfigData;
+    TSharedObjectsScope scope(headless.make(folder), executableFolder());
+    TSharedObjects& s = shared();
+    TConfigData& config = *s.configData;
     TConfigChannelItems merged;
-    merged.AssignFrom(table);
-    for (int i = 0; i < merged.Count(); ++i) {
-        TConfigChannelItem& c = merged.Item(i);
-        const TConfigChannelItem* old = config.ChannelItems.FindByNumber(c);
-        if (!old) old = config.ChannelItems.FindByNameAndKind(c);
-        c.Visible = old ? old->Visible : 1;
-        if (old) c.ExtendTime = old->ExtendTime;
+    merged.assignFrom(table);
+    for (int i = 0; i < merged.count(); ++i) {
+        TConfigChannelItem& c = merged.item(i);
+        const TConfigChannelItem* old = config.channelItems.findByNumber(c);
+        if (!old) old = config.channelItems.findByNameAndKind(c);
+        c.visible = old ? old->visible : 1;
+        if (old) c.extendTime = old->extendTime;
     }
-    const bool changed = !merged.SameAs(config.ChannelItems);
-    config.ChannelItems.AssignFrom(merged);
-    if (kinds.tv) config.AddressCode = area;
-    config.UseTvAnalog = kinds.tv;
-    config.UseBsDigital = kinds.bs;
-    config.UseCsAnalog = kinds.csa;
-    config.UseCsDigital = kinds.csd;
-    config.WriteSections(config);
+    const bool changed = !merged.sameAs(config.channelItems);
+    config.channelItems.assignFrom(merged);
+    if (kinds.tv) config.addressCode = area;
+    config.useTvAnalog = kinds.tv;
+    config.useBsDigital = kinds.bs;
+    config.useCsAnalog = kinds.csa;
+    config.useCsDigital = kinds.csd;
+    config.writeSections(config);
     // Positions and programmes belong to the old table: read again from today.
-    if (changed) s.TvSchedule->Refresh();
-    s.TvSchedule->SaveState();
-    s.DataSave->Save();
+    if (changed) s.tvSchedule->refresh();
+    s.tvSchedule->saveState();
+    s.dataSave->save();
 }
 
-int RunChannels(const CliArgs& args) {
-    CheckArguments(args, {"--data-dir", "--area", "--kinds"}, {"--save"});
-    const fs::path folder = DataFolder(args);
-    const Kinds kinds = ParseKinds(OptionValue(args, "--kinds", "tv,bs,csa,csd"));
-    const std::string area = OptionValue(args, "--area");
+int runChannels(const CliArgs& args) {
+    checkArguments(args, {"--data-dir", "--area", "--kinds"}, {"--save"});
+    const fs::path folder = dataFolder(args);
+    const Kinds kinds = parseKinds(optionValue(args, "--kinds", "tv,bs,csa,csd"));
+    const std::string area = optionValue(args, "--area");
     if (kinds.tv && area.empty()) throw CliError{"the kind tv needs --area CODE"};
 
     TConfigChannelItems table;
-    if (!Discover(SitesOf(folder), area, kinds, table)) return 1;
+    if (!discover(sitesOf(folder), area, kinds, table)) return 1;
     std::cout << "#\tkind\tnumber\tcode\tarea-page\tgenre\tname\n";
-    for (int i = 0; i < table.Count(); ++i) {
-        const TConfigChannelItem& c = table.Item(i);
-        std::cout << i << "\t" << KindName(c.Mode) << "\t" << c.ChannelEx << "\t" << c.ChannelTv
-                  << "\t" << Utf8(c.AdrNo) << "-" << c.PageNo << "\t" << Utf8(c.GenreName) << "\t"
-                  << Utf8(c.Name) << "\n";
+    for (int i = 0; i < table.count(); ++i) {
+        const TConfigChannelItem& c = table.item(i);
+        std::cout << i << "\t" << kindName(c.mode) << "\t" << c.channelEx << "\t" << c.channelTv
+                  << "\t" << utf8(c.adrNo) << "-" << c.pageNo << "\t" << utf8(c.genreName) << "\t"
+                  << utf8(c.name) << "\n";
     }
-    if (HasFlag(args, "--save")) {
-        SaveChannels(folder, area, kinds, table);
-        std::cout << "config.ini: " << table.Count() << " channels\n";
+    if (hasFlag(args, "--save")) {
+        saveChannels(folder, area, kinds, table);
+        std::cout << "config.ini: " << table.count() << " channels\n";
     }
     return 0;
 }
 
 const GuideSubVerbRegistrar regFetch{
-    {"fetch", "guide fetch [--data-dir D] [--days N] [--stall-timeout SECONDS]", &RunFetch}};
-const GuideSubVerbRegistrar regAreas{{"areas", "guide areas [--data-dir D]", &RunAreas}};
+    {"fetch", "guide fetch [--data-dir D] [--days N] [--stall-timeout SECONDS]", &runFetch}};
+const GuideSubVerbRegistrar regAreas{{"areas", "guide areas [--data-dir D]", &runAreas}};
 const GuideSubVerbRegistrar regChannels{
     {"channels", "guide channels [--area CODE] [--kinds tv,bs,csa,csd] [--data-dir D] [--save]",
-     &RunChannels}};
+     &runChannels}};
 
 }  // namespace

@@ -21,53 +21,53 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path ExecutableFolder() {
+fs::path executableFolder() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     return ec ? fs::current_path() : exe.parent_path();
 }
 
-int IntegerOption(const CliArgs& args, const std::string& option, int def) {
-    std::string text = OptionValue(args, option);
+int integerOption(const CliArgs& args, const std::string& option, int def) {
+    std::string text = optionValue(args, option);
     if (text.empty()) return def;
     int value;
-    if (!ParseInt(text, value)) throw CliError{option + " needs a number, not '" + text + "'"};
+    if (!parseInt(text, value)) throw CliError{option + " needs a number, not '" + text + "'"};
     return value;
 }
 
 // A sectioned file of the data folder, or an empty store when it is not there.
-void LoadStore(TStringListKey& store, const fs::path& folder, const std::string& name) {
-    fs::path path = FindFileNoCase(folder, name);
+void loadStore(TStringListKey& store, const fs::path& folder, const std::string& name) {
+    fs::path path = findFileNoCase(folder, name);
     std::error_code ec;
-    if (fs::is_regular_file(path, ec)) store.LoadFromFile(path.string());
+    if (fs::is_regular_file(path, ec)) store.loadFromFile(path.string());
 }
 
-std::string TwoDigits(int v) {
+std::string twoDigits(int v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d", v);
     return buf;
 }
 
 // "yyyy/mm/dd hh:mm-hh:mm", channel, title, mark letters; tab-separated, UTF-8.
-std::string FormatLine(const TDataTvItem& p, const TConfigChannelItems& channels) {
-    const TDataTvDateTime& s = p.DateTimeStart;
-    const TDataTvDateTime& e = p.DateTimeStop;
+std::string formatLine(const TDataTvItem& p, const TConfigChannelItems& channels) {
+    const TDataTvDateTime& s = p.dateTimeStart;
+    const TDataTvDateTime& e = p.dateTimeStop;
     char date[32];
-    std::snprintf(date, sizeof date, "%04d/%02d/%02d ", s.Yer, s.Mon, s.Day);
+    std::snprintf(date, sizeof date, "%04d/%02d/%02d ", s.yer, s.mon, s.day);
     std::string line = date;
-    line += TwoDigits(s.Hou) + ":" + TwoDigits(s.Min) + "-" + TwoDigits(e.Hou) + ":" +
-            TwoDigits(e.Min) + "\t";
-    if (p.Channel >= 0 && p.Channel < channels.Count())
-        line += SjisToUtf8(channels.Item(p.Channel).Name);
+    line += twoDigits(s.hou) + ":" + twoDigits(s.min) + "-" + twoDigits(e.hou) + ":" +
+            twoDigits(e.min) + "\t";
+    if (p.channel >= 0 && p.channel < channels.count())
+        line += sjisToUtf8(channels.item(p.channel).name);
     else
-        line += "(" + std::to_string(p.Channel) + ")";
-    line += "\t" + SjisToUtf8(p.Title) + "\t" + SjisToUtf8(p.Status.Letters());
+        line += "(" + std::to_string(p.channel) + ")";
+    line += "\t" + sjisToUtf8(p.title) + "\t" + sjisToUtf8(p.status.letters());
     return line;
 }
 
-int RunShow(const CliArgs& args) {
+int runShow(const CliArgs& args) {
     const std::vector<std::string> valued{"--data-dir", "--channel", "--genre", "--keyword"};
-    std::vector<std::string> extra = PositionalArguments(args, valued);
+    std::vector<std::string> extra = positionalArguments(args, valued);
     if (!extra.empty()) throw CliError{"unexpected argument '" + extra.front() + "'"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -77,38 +77,38 @@ int RunShow(const CliArgs& args) {
             throw CliError{"unknown option '" + a + "'"};
         }
     }
-    if (HasFlag(args, "--new") && HasFlag(args, "--final"))
+    if (hasFlag(args, "--new") && hasFlag(args, "--final"))
         throw CliError{"--new and --final exclude each other"};
 
-    fs::path folder = OptionValue(args, "--data-dir", ExecutableFolder().string());
-    int channel = IntegerOption(args, "--channel", -1);
-    int genre = IntegerOption(args, "--genre", -1);
+    fs::path folder = optionValue(args, "--data-dir", executableFolder().string());
+    int channel = integerOption(args, "--channel", -1);
+    int genre = integerOption(args, "--genre", -1);
     SjisString keyword;
     try {
-        keyword = Utf8ToSjisStrict(OptionValue(args, "--keyword"));
+        keyword = utf8ToSjisStrict(optionValue(args, "--keyword"));
     } catch (const ConvertError&) {
         throw CliError{"--keyword has characters Shift-JIS cannot hold"};
     }
 
     TStringListKey definitions;
-    LoadStore(definitions, folder, "define.ini");
-    if (definitions.Count() == 0) LoadStore(definitions, ExecutableFolder(), "define.ini");
+    loadStore(definitions, folder, "define.ini");
+    if (definitions.count() == 0) loadStore(definitions, executableFolder(), "define.ini");
     TStringListKey settings;
-    LoadStore(settings, folder, "config.ini");
+    loadStore(settings, folder, "config.ini");
 
     TConfigChannelItems channels;
-    channels.ReadSection(settings.Section("Channel"));
+    channels.readSection(settings.section("Channel"));
     TDataGenruItems genres;
-    genres.LoadDefaults(definitions);
-    genres.LoadFromSection(settings.Section("Genru"));
+    genres.loadDefaults(definitions);
+    genres.loadFromSection(settings.section("Genru"));
     TDataTimeRectItems timeBands;
-    timeBands.LoadDefaults(definitions);
+    timeBands.loadDefaults(definitions);
 
     SystemClock clock;
     HeadlessLoop loop;
     TDataDateTime now(clock, loop);
     TDataTvItemsEx cache(now, loop, channels, folder);
-    switch (cache.Load()) {
+    switch (cache.load()) {
         case 1:
             std::cerr << "tavimora-cli guide show: no tvguide.txt in " << folder.string() << "\n";
             return 1;
@@ -122,28 +122,28 @@ int RunShow(const CliArgs& args) {
         default:
             break;
     }
-    while (!cache.LoadStep()) {
+    while (!cache.loadStep()) {
     }
 
     TDataSearchTv filter(genres, timeBands);
-    filter.SetChannelIndex(channel);
-    filter.SetGenreNo(genre);
-    filter.SetKeyword(keyword);
-    filter.SetNewOrFinal(HasFlag(args, "--new") ? 0 : HasFlag(args, "--final") ? 1 : -1);
+    filter.setChannelIndex(channel);
+    filter.setGenreNo(genre);
+    filter.setKeyword(keyword);
+    filter.setNewOrFinal(hasFlag(args, "--new") ? 0 : hasFlag(args, "--final") ? 1 : -1);
 
     std::vector<const TDataTvItem*> shown;
-    for (int i = 0; i < cache.Count(); ++i)
-        if (filter.Accepts(cache.Item(i))) shown.push_back(&cache.Item(i));
+    for (int i = 0; i < cache.count(); ++i)
+        if (filter.accepts(cache.item(i))) shown.push_back(&cache.item(i));
     std::stable_sort(shown.begin(), shown.end(), [](const TDataTvItem* a, const TDataTvItem* b) {
-        return TDataTvItem::CompareByStartAndChannel(*a, *b) < 0;
+        return TDataTvItem::compareByStartAndChannel(*a, *b) < 0;
     });
-    for (const TDataTvItem* p : shown) std::cout << FormatLine(*p, channels) << "\n";
+    for (const TDataTvItem* p : shown) std::cout << formatLine(*p, channels) << "\n";
     return 0;
 }
 
 const GuideSubVerbRegistrar reg{
     {"show",
      "guide show [--data-dir D] [--channel INDEX] [--genre N] [--keyword TEXT] [--new|--final]",
-     &RunShow}};
+     &runShow}};
 
 }  // namespace

@@ -33,41 +33,41 @@ constexpr const char* kUsage =
 // only bounds a recorder that keeps answering slowly.
 constexpr auto kRunLimit = std::chrono::minutes(60);
 
-fs::path ExecutableFolder() {
+fs::path executableFolder() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     return ec ? fs::current_path() : exe.parent_path();
 }
 
-SjisString ToSjis(const std::string& utf8, const char* what) {
+SjisString toSjis(const std::string& utf8, const char* what) {
     try {
-        return Utf8ToSjisStrict(utf8);
+        return utf8ToSjisStrict(utf8);
     } catch (const ConvertError&) {
         throw CliError{std::string(what) + " has characters that Shift-JIS cannot hold"};
     }
 }
 
-std::string TwoDigits(int v) {
+std::string twoDigits(int v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d", v);
     return buf;
 }
 
-std::string Trimmed(std::string text) {
+std::string trimmed(std::string text) {
     const size_t first = text.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : text.substr(first);
 }
 
 // ON/OFF, encoder, date or repeat, times, channel, title; tab-separated, UTF-8.
-std::string FormatReservation(const TRdSchedulelItem& r) {
-    const TRdSchedulelDateTime& s = r.DateTimeStart;
-    const TRdSchedulelDateTime& e = r.DateTimeStop;
-    std::string line = r.Execution ? "ON" : "OFF";
-    line += "\tR" + std::to_string(r.EncodeNo + 1);
-    line += "\t" + Trimmed(SjisToUtf8(s.DisplayText("yyyy/mm/dd")));
-    line += "\t" + TwoDigits(s.Hou) + ":" + TwoDigits(s.Min) + "-" + TwoDigits(e.Hou) + ":" +
-            TwoDigits(e.Min);
-    line += "\t" + SjisToUtf8(r.ChannelText) + "\t" + SjisToUtf8(r.Title);
+std::string formatReservation(const TRdSchedulelItem& r) {
+    const TRdSchedulelDateTime& s = r.dateTimeStart;
+    const TRdSchedulelDateTime& e = r.dateTimeStop;
+    std::string line = r.execution ? "ON" : "OFF";
+    line += "\tR" + std::to_string(r.encodeNo + 1);
+    line += "\t" + trimmed(sjisToUtf8(s.displayText("yyyy/mm/dd")));
+    line += "\t" + twoDigits(s.hou) + ":" + twoDigits(s.min) + "-" + twoDigits(e.hou) + ":" +
+            twoDigits(e.min);
+    line += "\t" + sjisToUtf8(r.channelText) + "\t" + sjisToUtf8(r.title);
     return line;
 }
 
@@ -79,11 +79,11 @@ struct Options {
     TRdBackupRecorder recorder;
 };
 
-Options ParseOptions(const CliArgs& args, const TRdDefineItems& models,
+Options parseOptions(const CliArgs& args, const TRdDefineItems& models,
                      const std::string& modelName) {
     Options o;
     const std::vector<std::string> positionals =
-        PositionalArguments(args, {"--model", "--host", "--port", "--user", "--password", "--data-dir"});
+        positionalArguments(args, {"--model", "--host", "--port", "--user", "--password", "--data-dir"});
     if (positionals.empty()) throw CliError{"give an action: list, backup FILE or restore FILE"};
     o.action = positionals[0];
     const size_t wanted = o.action == "list" ? 1 : 2;
@@ -93,42 +93,42 @@ Options ParseOptions(const CliArgs& args, const TRdDefineItems& models,
         throw CliError{o.action == "list" ? "list takes no file"
                                           : o.action + " needs exactly one FILE"};
     if (wanted == 2) o.file = positionals[1];
-    const bool replace = HasFlag(args, "--replace"), add = HasFlag(args, "--add");
+    const bool replace = hasFlag(args, "--replace"), add = hasFlag(args, "--add");
     if (o.action == "restore" && replace == add)
         throw CliError{"restore needs either --replace or --add"};
     if (o.action != "restore" && (replace || add))
         throw CliError{"--replace and --add belong to restore"};
     o.replace = replace;
 
-    o.recorder.ModelIndex = models.IndexOfName(ToSjis(modelName, "--model"));
-    if (o.recorder.ModelIndex < 0) {
+    o.recorder.modelIndex = models.indexOfName(toSjis(modelName, "--model"));
+    if (o.recorder.modelIndex < 0) {
         std::string known;
-        for (int i = 0; i < models.Count(); ++i)
-            known += (i ? ", " : "") + SjisToUtf8(models.Item(i).Name);
+        for (int i = 0; i < models.count(); ++i)
+            known += (i ? ", " : "") + sjisToUtf8(models.item(i).name);
         throw CliError{"unknown model '" + modelName +
                        "' (define.ini knows: " + (known.empty() ? "none" : known) + ")"};
     }
 
-    const std::string host = OptionValue(args, "--host");
+    const std::string host = optionValue(args, "--host");
     if (host.empty()) throw CliError{"--host URL is required"};
-    THttpUrlParts parts = SplitHttpUrl(ToSjis(host, "--host"));
-    if (parts.Host.empty()) throw CliError{"no host in '" + host + "'"};
-    if (parts.Path != "/" || !parts.Query.empty())
+    THttpUrlParts parts = splitHttpUrl(toSjis(host, "--host"));
+    if (parts.host.empty()) throw CliError{"no host in '" + host + "'"};
+    if (parts.path != "/" || !parts.query.empty())
         throw CliError{"--host takes the recorder's address without a path"};
-    o.recorder.Host = parts.Scheme + "://" + parts.Host;
-    o.recorder.Port = parts.Port > 0 ? parts.Port : 80;
-    const std::string port = OptionValue(args, "--port");
+    o.recorder.host = parts.scheme + "://" + parts.host;
+    o.recorder.port = parts.port > 0 ? parts.port : 80;
+    const std::string port = optionValue(args, "--port");
     if (!port.empty() &&
-        (!ParseInt(port, o.recorder.Port) || o.recorder.Port <= 0 || o.recorder.Port > 65535))
+        (!parseInt(port, o.recorder.port) || o.recorder.port <= 0 || o.recorder.port > 65535))
         throw CliError{"--port needs a port number, not '" + port + "'"};
-    o.recorder.User = ToSjis(OptionValue(args, "--user"), "--user");
-    o.recorder.Password = ToSjis(OptionValue(args, "--password"), "--password");
-    o.recorder.EnablePassword = !o.recorder.User.empty();
-    o.url = SjisToUtf8(o.recorder.Host) + ":" + std::to_string(o.recorder.Port);
+    o.recorder.user = toSjis(optionValue(args, "--user"), "--user");
+    o.recorder.password = toSjis(optionValue(args, "--password"), "--password");
+    o.recorder.enablePassword = !o.recorder.user.empty();
+    o.url = sjisToUtf8(o.recorder.host) + ":" + std::to_string(o.recorder.port);
     return o;
 }
 
-void CheckOptions(const CliArgs& args) {
+void checkOptions(const CliArgs& args) {
     const std::vector<std::string> valued{"--model", "--host",     "--port",
                                           "--user",  "--password", "--data-dir"};
     for (size_t i = 0; i < args.size(); ++i) {
@@ -143,38 +143,38 @@ void CheckOptions(const CliArgs& args) {
     }
 }
 
-int Fail(const Options& o, const std::string& doing, const std::string& why) {
+int fail(const Options& o, const std::string& doing, const std::string& why) {
     std::cerr << "tavimora-cli recorder: " << doing << " " << o.url
               << " failed (recorder down, wrong address, user or password?): " << why << "\n";
     return 1;
 }
 
-int RunList(const Options& o, const TRdDefineItems& models) {
+int runList(const Options& o, const TRdDefineItems& models) {
     HeadlessLoop loop;
     StderrMessageBox messages;
     TDataRdItem record(models);
-    record.Host = o.recorder.Host;
-    record.Port = o.recorder.Port;
-    record.User = o.recorder.User;
-    record.Password = o.recorder.Password;
+    record.host = o.recorder.host;
+    record.port = o.recorder.port;
+    record.user = o.recorder.user;
+    record.password = o.recorder.password;
     TGetRdRec client(loop, messages);
-    client.Recorder = &record;
-    client.Model.Assign(models.Item(o.recorder.ModelIndex));
+    client.recorder = &record;
+    client.model.assign(models.item(o.recorder.modelIndex));
     bool done = false, failed = false;
-    client.OnFinished = [&](TGetRdRec&) { done = true; };
-    client.OnError = [&](TGetRdRec&) { failed = done = true; };
-    client.ReadList();
-    if (!loop.RunUntil([&] { return done; }, kRunLimit))
-        return Fail(o, "reading the reservations of", "no answer in time");
-    if (failed) return Fail(o, "reading the reservations of", client.ErrorText());
-    for (int i = 0; i < client.Items.Count(); ++i)
-        std::cout << FormatReservation(client.Items.Items(i)) << "\n";
+    client.onFinished = [&](TGetRdRec&) { done = true; };
+    client.onError = [&](TGetRdRec&) { failed = done = true; };
+    client.readList();
+    if (!loop.runUntil([&] { return done; }, kRunLimit))
+        return fail(o, "reading the reservations of", "no answer in time");
+    if (failed) return fail(o, "reading the reservations of", client.errorText());
+    for (int i = 0; i < client.items.count(); ++i)
+        std::cout << formatReservation(client.items.items(i)) << "\n";
     std::cout.flush();
     return std::cout ? 0 : 1;
 }
 
 // Runs one backup action to its end; the result text on success.
-int RunBackup(const Options& o, const TRdDefineItems& models) {
+int runBackup(const Options& o, const TRdDefineItems& models) {
     TRdScheduleItems fromFile;
     if (o.action == "restore") {
         std::error_code ec;
@@ -182,12 +182,12 @@ int RunBackup(const Options& o, const TRdDefineItems& models) {
             std::cerr << "tavimora-cli recorder: no reservation file " << o.file << "\n";
             return 1;
         }
-        if (!fromFile.LoadFromFile(o.file)) {
+        if (!fromFile.loadFromFile(o.file)) {
             std::cerr << "tavimora-cli recorder: " << o.file
                       << " is not a reservation file (version line \"1\")\n";
             return 1;
         }
-        if (fromFile.Count() == 0) {
+        if (fromFile.count() == 0) {
             std::cerr << "tavimora-cli recorder: " << o.file << " holds no reservations\n";
             return 1;
         }
@@ -198,53 +198,53 @@ int RunBackup(const Options& o, const TRdDefineItems& models) {
     TRdRecBackup backup(models, loop, messages);
     bool ok = false;
     SjisString failure;
-    backup.OnCompleted = [&](const SjisString&) { ok = true; };
-    backup.OnFailed = [&](const SjisString& text) { failure = text; };
+    backup.onCompleted = [&](const SjisString&) { ok = true; };
+    backup.onFailed = [&](const SjisString& text) { failure = text; };
     const bool save = o.action == "backup";
     if (save) {
-        backup.SetSource(o.recorder);
-        backup.StartSave(o.file);
+        backup.setSource(o.recorder);
+        backup.startSave(o.file);
     } else {
-        backup.SetTarget(o.recorder);
-        backup.StartLoad(fromFile, o.replace);
+        backup.setTarget(o.recorder);
+        backup.startLoad(fromFile, o.replace);
     }
     const std::string doing = save ? "saving the reservations of" : "loading reservations into";
-    if (!loop.RunUntil([&] { return !backup.Running(); }, kRunLimit))
-        return Fail(o, doing, "no answer in time");
+    if (!loop.runUntil([&] { return !backup.running(); }, kRunLimit))
+        return fail(o, doing, "no answer in time");
     if (!ok) {
         const std::string why =
-            backup.ErrorText().empty() ? SjisToUtf8(failure) : backup.ErrorText();
-        return Fail(o, doing, why);
+            backup.errorText().empty() ? sjisToUtf8(failure) : backup.errorText();
+        return fail(o, doing, why);
     }
     if (save) {
-        std::cout << "saved " << backup.SourceClient().Items.Count() << " reservations to "
+        std::cout << "saved " << backup.sourceClient().items.count() << " reservations to "
                   << o.file.string() << "\n";
     } else {
-        std::cout << "entered " << fromFile.Count() << " reservations "
-                  << (o.replace ? "after deleting " : "behind ") << backup.TargetHeld()
+        std::cout << "entered " << fromFile.count() << " reservations "
+                  << (o.replace ? "after deleting " : "behind ") << backup.targetHeld()
                   << (o.replace ? "" : " existing") << "\n";
     }
     std::cout.flush();
     return std::cout ? 0 : 1;
 }
 
-int RunRecorder(const CliArgs& args) {
-    CheckOptions(args);
-    const std::string modelName = OptionValue(args, "--model");
+int runRecorder(const CliArgs& args) {
+    checkOptions(args);
+    const std::string modelName = optionValue(args, "--model");
     if (modelName.empty()) throw CliError{"--model NAME is required"};
-    const fs::path folder = OptionValue(args, "--data-dir", ExecutableFolder().string());
-    if (!FileExistsNoCase(folder, "define.ini") &&
-        !FileExistsNoCase(ExecutableFolder(), "define.ini"))
+    const fs::path folder = optionValue(args, "--data-dir", executableFolder().string());
+    if (!fileExistsNoCase(folder, "define.ini") &&
+        !fileExistsNoCase(executableFolder(), "define.ini"))
         throw CliError{"no define.ini in " + folder.string() + " or beside the program"};
-    TDataDef definitions(folder, ExecutableFolder());
+    TDataDef definitions(folder, executableFolder());
     TRdDefineItems models;
-    models.Load(definitions);
+    models.load(definitions);
 
-    const Options o = ParseOptions(args, models, modelName);
-    if (o.action == "list") return RunList(o, models);
-    return RunBackup(o, models);
+    const Options o = parseOptions(args, models, modelName);
+    if (o.action == "list") return runList(o, models);
+    return runBackup(o, models);
 }
 
-CliRegistrar reg{{"recorder", kUsage, &RunRecorder}};
+CliRegistrar reg{{"recorder", kUsage, &runRecorder}};
 
 }  // namespace

@@ -6,32 +6,32 @@
 
 namespace {
 
-std::map<std::string, GuideSubVerb>& SubVerbs() {
+std::map<std::string, GuideSubVerb>& subVerbs() {
     static std::map<std::string, GuideSubVerb> subVerbs;
     return subVerbs;
 }
 
-void SubVerbUsage() {
+void subVerbUsage() {
     std::cerr << "usage: tavimora-cli guide SUBVERB [options]\n";
-    for (const auto& [name, sub] : SubVerbs()) std::cerr << "  " << sub.usage << "\n";
+    for (const auto& [name, sub] : subVerbs()) std::cerr << "  " << sub.usage << "\n";
 }
 
-int RunGuide(const CliArgs& args) {
+int runGuide(const CliArgs& args) {
     if (args.empty()) {
-        SubVerbUsage();
+        subVerbUsage();
         return 2;
     }
-    auto it = SubVerbs().find(args.front());
-    if (it == SubVerbs().end()) throw CliError{"unknown sub-verb '" + args.front() + "'"};
+    auto it = subVerbs().find(args.front());
+    if (it == subVerbs().end()) throw CliError{"unknown sub-verb '" + args.front() + "'"};
     return it->second.run(CliArgs(args.begin() + 1, args.end()));
 }
 
 const CliRegistrar reg{
     {"guide", "guide SUBVERB [options]: the guide cache (tavimora-cli guide lists the sub-verbs)",
-     &RunGuide}};
+     &runGuide}};
 
 }  // namespace
 
 GuideSubVerbRegistrar::GuideSubVerbRegistrar(GuideSubVerb subVerb) {
-    SubVerbs()[subVerb.name] = subVerb;
+    subVerbs()[subVerb.name] = subVerb;
 }

@@ -8,27 +8,27 @@
 
 namespace {
 
-std::map<std::string, CliVerb>& Verbs() {
+std::map<std::string, CliVerb>& verbs() {
     static std::map<std::string, CliVerb> verbs;
     return verbs;
 }
 
-void Usage() {
+void usage() {
     std::cerr << "usage: tavimora-cli VERB [options]\n";
-    for (const auto& [name, verb] : Verbs()) std::cerr << "  " << verb.usage << "\n";
+    for (const auto& [name, verb] : verbs()) std::cerr << "  " << verb.usage << "\n";
 }
 
 }  // namespace
 
-CliRegistrar::CliRegistrar(CliVerb verb) { Verbs()[verb.name] = verb; }
+CliRegistrar::CliRegistrar(CliVerb verb) { verbs()[verb.name] = verb; }
 
-bool HasFlag(const CliArgs& args, const std::string& flag) {
+bool hasFlag(const CliArgs& args, const std::string& flag) {
     for (const auto& a : args)
         if (a == flag) return true;
     return false;
 }
 
-std::string OptionValue(const CliArgs& args, const std::string& option, const std::string& def) {
+std::string optionValue(const CliArgs& args, const std::string& option, const std::string& def) {
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == option) {
             if (i + 1 >= args.size()) throw CliError{option + " needs a value"};
@@ -38,7 +38,7 @@ std::string OptionValue(const CliArgs& args, const std::string& option, const st
     return def;
 }
 
-std::vector<std::string> PositionalArguments(const CliArgs& args, const std::vector<std::string>& valued) {
+std::vector<std::string> positionalArguments(const CliArgs& args, const std::vector<std::string>& valued) {
     std::vector<std::string> out;
     for (size_t i = 0; i < args.size(); ++i) {
         bool takesValue = false;
@@ -54,13 +54,13 @@ std::vector<std::string> PositionalArguments(const CliArgs& args, const std::vec
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        Usage();
+        usage();
         return 2;
     }
-    auto it = Verbs().find(argv[1]);
-    if (it == Verbs().end()) {
+    auto it = verbs().find(argv[1]);
+    if (it == verbs().end()) {
         std::cerr << "tavimora-cli: unknown verb '" << argv[1] << "'\n";
-        Usage();
+        usage();
         return 2;
     }
     try {

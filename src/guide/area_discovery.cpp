@@ -8,7 +8,7 @@
 
 namespace {
 
-SjisString Digits(int value, int width) {
+SjisString digits(int value, int width) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%0*d", width, value);
     return buffer;
@@ -16,57 +16,57 @@ SjisString Digits(int value, int width) {
 
 }  // namespace
 
-TGetAddressItem& TGetAddressItems::Add() {
+TGetAddressItem& TGetAddressItems::add() {
     items_.push_back(std::make_unique<TGetAddressItem>());
     return *items_.back();
 }
 
-const TGetAddressItem* TGetAddressItems::Find(std::string_view adrNo) const {
+const TGetAddressItem* TGetAddressItems::find(std::string_view adrNo) const {
     for (const auto& item : items_)
-        if (item->AdrNo == adrNo) return item.get();
+        if (item->adrNo == adrNo) return item.get();
     return nullptr;
 }
 
-SjisString AreaSelectQuery(const TDateTimeCtrl& now) {
-    return "s_hiduke=" + Digits(now.Yer, 4) + Digits(now.Mon, 2) + Digits(now.Day, 2) +
-           "&s_jikan=" + Digits(now.Hou, 2) + Digits(now.Min, 2) + "&tv=1&force=1";
+SjisString areaSelectQuery(const TDateTimeCtrl& now) {
+    return "s_hiduke=" + digits(now.yer, 4) + digits(now.mon, 2) + digits(now.day, 2) +
+           "&s_jikan=" + digits(now.hou, 2) + digits(now.min, 2) + "&tv=1&force=1";
 }
 
-void ParseAreaPage(std::string_view page, TGetAddressItems& areas) {
+void parseAreaPage(std::string_view page, TGetAddressItems& areas) {
     std::string_view rest = page;
-    CutAfter("<!-- ad banner ends -->", rest);
+    cutAfter("<!-- ad banner ends -->", rest);
     for (;;) {
         // <A href="javascript:sendUrl(0,'013')">東京</A>: the quoted number, then the name.
-        SjisString link = TakeBetween("<A href=\"javascript:sendUrl(0,", "</A>", rest);
+        SjisString link = takeBetween("<A href=\"javascript:sendUrl(0,", "</A>", rest);
         if (link.empty()) return;
-        SjisString adrNo = "0" + CharCopy(link, 2, 3);
-        if (areas.Find(adrNo)) continue;
-        TGetAddressItem& area = areas.Add();
-        area.AdrNo = std::move(adrNo);
-        area.Name = CharCopy(link, 9, CharLength(link));
+        SjisString adrNo = "0" + charCopy(link, 2, 3);
+        if (areas.find(adrNo)) continue;
+        TGetAddressItem& area = areas.add();
+        area.adrNo = std::move(adrNo);
+        area.name = charCopy(link, 9, charLength(link));
     }
 }
 
 TGetAddress::TGetAddress(const TGetChannelLinks& links)
-    : links_(links), http_(std::make_unique<THttpGetPutV>(links.Dispatcher)) {
+    : links_(links), http_(std::make_unique<THttpGetPutV>(links.dispatcher)) {
     // The page is EUC-JP, but converted here rather than by the client.
-    http_->SetConvertEuc(false);
-    http_->OnReceive = [this](THttpGetPutV&, const SjisString& text) {
+    http_->setConvertEuc(false);
+    http_->onReceive = [this](THttpGetPutV&, const SjisString& text) {
         busy_ = false;
-        ParseAreaPage(EucToSjis(text), Areas);
-        if (OnDone) OnDone(*this);
+        parseAreaPage(eucToSjis(text), areas);
+        if (onDone) onDone(*this);
     };
-    http_->OnError = [this](THttpGetPutV&) {
+    http_->onError = [this](THttpGetPutV&) {
         busy_ = false;
-        if (OnError) OnError(*this);
+        if (onError) onError(*this);
     };
 }
 
 TGetAddress::~TGetAddress() = default;
 
-void TGetAddress::Start() {
-    Areas.Clear();
+void TGetAddress::start() {
+    areas.clear();
     busy_ = true;
-    http_->Get(0, SiteBase(links_.Sites.TvGuide), AreaSelectQuery(links_.Now), "", "",
+    http_->get(0, siteBase(links_.sites.tvGuide), areaSelectQuery(links_.now), "", "",
                SjisString(kAreaSelectPath));
 }

@@ -15,8 +15,8 @@ inline constexpr std::string_view kAreaSelectPath = "areachange/areaselect.php3"
 
 class TGetAddressItem final {
 public:
-    SjisString Name;   // area name
-    SjisString AdrNo;  // four-character area code ("0013")
+    SjisString name;   // area name
+    SjisString adrNo;  // four-character area code ("0013")
 };
 
 class TGetAddressItems final {
@@ -25,23 +25,23 @@ public:
     TGetAddressItems(const TGetAddressItems&) = delete;
     TGetAddressItems& operator=(const TGetAddressItems&) = delete;
 
-    TGetAddressItem& Add();
-    int Count() const { return static_cast<int>(items_.size()); }
-    const TGetAddressItem& Item(int i) const { return *items_.at(static_cast<size_t>(i)); }
-    void Clear() { items_.clear(); }
+    TGetAddressItem& add();
+    int count() const { return static_cast<int>(items_.size()); }
+    const TGetAddressItem& item(int i) const { return *items_.at(static_cast<size_t>(i)); }
+    void clear() { items_.clear(); }
     // The first area with that code, or nullptr.
-    const TGetAddressItem* Find(std::string_view adrNo) const;
+    const TGetAddressItem* find(std::string_view adrNo) const;
 
 private:
     std::vector<std::unique_ptr<TGetAddressItem>> items_;
 };
 
 // "s_hiduke=20061206&s_jikan=2130&tv=1&force=1" at 2006-12-06 21:30.
-SjisString AreaSelectQuery(const TDateTimeCtrl& now);
+SjisString areaSelectQuery(const TDateTimeCtrl& now);
 
 // Appends the areas of an area page (already Shift-JIS); an area code seen before is
 // skipped (the first link wins).
-void ParseAreaPage(std::string_view page, TGetAddressItems& areas);
+void parseAreaPage(std::string_view page, TGetAddressItems& areas);
 
 class TGetAddress final {
 public:
@@ -50,14 +50,14 @@ public:
     TGetAddress(const TGetAddress&) = delete;
     TGetAddress& operator=(const TGetAddress&) = delete;
 
-    TGetAddressItems Areas;
-    std::function<void(TGetAddress& sender)> OnError;  // the page could not be fetched
-    std::function<void(TGetAddress& sender)> OnDone;   // Areas is complete
+    TGetAddressItems areas;
+    std::function<void(TGetAddress& sender)> onError;  // the page could not be fetched
+    std::function<void(TGetAddress& sender)> onDone;   // Areas is complete
 
     // Clears Areas and requests the area page.
-    void Start();
-    bool Busy() const { return busy_; }
-    THttpGetPutV& Http() { return *http_; }
+    void start();
+    bool busy() const { return busy_; }
+    THttpGetPutV& http() { return *http_; }
 
 private:
     const TGetChannelLinks links_;

@@ -9,89 +9,89 @@
 
 namespace {
 
-SjisString Digits(int value, int width) {
+SjisString digits(int value, int width) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%0*d", width, value);
     return buffer;
 }
 
 // A decimal number with blanks around it, or `def`.
-int NumberOr(std::string_view text, int def) {
+int numberOr(std::string_view text, int def) {
     int value = 0;
-    return ParseInt(TrimBlanks(text), value) ? value : def;
+    return parseInt(trimBlanks(text), value) ? value : def;
 }
 
-const SjisString& GridStart() {
+const SjisString& gridStart() {
     static const SjisString marker =
         J("<!--####################番組表/ここから####################-->");
     return marker;
 }
-const SjisString& CsGenreMarker() {
+const SjisString& csGenreMarker() {
     static const SjisString marker = J("<!--チャンネル");
     return marker;
 }
 
-bool HasNumber(const TConfigChannelItems& channels, int number) {
-    for (int i = 0; i < channels.Count(); ++i)
-        if (channels.Item(i).ChannelEx == number) return true;
+bool hasNumber(const TConfigChannelItems& channels, int number) {
+    for (int i = 0; i < channels.count(); ++i)
+        if (channels.item(i).channelEx == number) return true;
     return false;
 }
 
 // One "title=" segment of a grid cell: a station link with its code, name and number.
-bool ExamineSegment(std::string_view segment, const TGetChannelReadItem& item, int pageNo,
+bool examineSegment(std::string_view segment, const TGetChannelReadItem& item, int pageNo,
                     TConfigChannelItems& channels) {
     static const SjisString genre = J("地上波・BS・CS");
-    SjisString codeText = PeekBetween("ch=", "\"", segment);
+    SjisString codeText = peekBetween("ch=", "\"", segment);
     if (codeText.empty()) return false;
-    int code = NumberOr(codeText, 0);
-    for (int i = 0; i < channels.Count(); ++i)
-        if (channels.Item(i).ChannelTv == code) return false;  // the first occurrence wins
-    TConfigChannelItem& c = channels.Add();
-    c.Name = PeekBetween("<b>", "</b>", segment);
-    c.ChannelTv = code;
-    c.ChannelEx = NumberOr(PeekBetween("#FFFFFF;\">", "ch</span>", segment), -1);
-    c.PageNo = pageNo;
-    c.Mode = item.Mode;
-    c.AdrNo = item.AdrNo;
-    c.GenreName = genre;
+    int code = numberOr(codeText, 0);
+    for (int i = 0; i < channels.count(); ++i)
+        if (channels.item(i).channelTv == code) return false;  // the first occurrence wins
+    TConfigChannelItem& c = channels.add();
+    c.name = peekBetween("<b>", "</b>", segment);
+    c.channelTv = code;
+    c.channelEx = numberOr(peekBetween("#FFFFFF;\">", "ch</span>", segment), -1);
+    c.pageNo = pageNo;
+    c.mode = item.mode;
+    c.adrNo = item.adrNo;
+    c.genreName = genre;
     return true;
 }
 
 // `marker` occurs in `text`, and before `other` when that occurs too.
-bool OccursBefore(std::string_view marker, std::string_view other, std::string_view text) {
+bool occursBefore(std::string_view marker, std::string_view other, std::string_view text) {
     size_t m = text.find(marker);
     if (m == std::string_view::npos) return false;
     size_t o = text.find(other);
     return o == std::string_view::npos || m < o;
 }
 
-void TakeCsGenre(std::string_view& rest, SjisString& genre) {
-    CutAfter(CsGenreMarker(), rest);
-    CutAfter("<span", rest);
-    genre = TrimBlanks(TakeBetween(">", "<", rest));
+void takeCsGenre(std::string_view& rest, SjisString& genre) {
+    cutAfter(csGenreMarker(), rest);
+    cutAfter("<span", rest);
+    genre = trimBlanks(takeBetween(">", "<", rest));
 }
 
 // The next cell of the CS digital list: lower-case tags when there is such a cell,
 // otherwise upper-case ones.
-SjisString NextCsDigitalCell(std::string_view& rest) {
+SjisString nextCsDigitalCell(std::string_view& rest) {
     std::string_view lower = rest;
     std::string_view upper = rest;
-    SjisString cell = TakeBetween("<td ", "</td>", lower);
+    SjisString cell = takeBetween("<td ", "</td>", lower);
     if (!cell.empty()) {
         rest = lower;
         return cell;
     }
-    cell = TakeBetween("<TD ", "</TD>", upper);
+    cell = takeBetween("<TD ", "</TD>", upper);
     rest = upper;
     return cell;
 }
 
 }  // namespace
 
-TGetChannelReadItem& TGetChannelReadItems::Add(SjisString adrNo, int mode) {
+TGetChannelReadItem& TGetChannelReadItems::add(SjisString adrNo, int mode) {
     auto item = std::make_unique<TGetChannelReadItem>();
-    item->AdrNo = std::move(adrNo);
-    item->Mode = mode;
+    item->adrNo = std::move(adrNo);
+    item->mode = mode;
     items_.push_back(std::move(item));
     return *items_.back();
 }
@@ -99,194 +99,194 @@ TGetChannelReadItem& TGetChannelReadItems::Add(SjisString adrNo, int mode) {
 TGetChannelStanderd::TGetChannelStanderd(const TGetChannelLinks& links, SjisString siteName,
                                          int mode, bool convertEuc)
     : links_(links),
-      http_(std::make_unique<THttpGetPutV>(links.Dispatcher)),
+      http_(std::make_unique<THttpGetPutV>(links.dispatcher)),
       siteName_(std::move(siteName)),
       mode_(mode) {
-    http_->SetConvertEuc(convertEuc);
-    http_->OnReceive = [this](THttpGetPutV&, const SjisString& text) {
+    http_->setConvertEuc(convertEuc);
+    http_->onReceive = [this](THttpGetPutV&, const SjisString& text) {
         busy_ = false;
-        PageReceived(text);
+        pageReceived(text);
     };
-    http_->OnError = [this](THttpGetPutV&) {
+    http_->onError = [this](THttpGetPutV&) {
         busy_ = false;
-        Failed();
+        failed();
     };
 }
 
 TGetChannelStanderd::~TGetChannelStanderd() = default;
 
-void TGetChannelStanderd::Restart() {
+void TGetChannelStanderd::restart() {
     retryCount_ = 0;
-    Channels.Clear();
+    channels.clear();
 }
 
-void TGetChannelStanderd::Request(const SjisString& base, const SjisString& query,
+void TGetChannelStanderd::request(const SjisString& base, const SjisString& query,
                                   std::string_view path) {
     busy_ = true;
-    http_->Get(0, SiteBase(base), query, "", "", SjisString(path));
+    http_->get(0, siteBase(base), query, "", "", SjisString(path));
 }
 
-void TGetChannelStanderd::Failed() {
+void TGetChannelStanderd::failed() {
     if (retryCount_ >= kRetries) {
-        if (OnError) OnError(*this);
+        if (onError) onError(*this);
         return;
     }
     ++retryCount_;
-    Send();
+    send();
 }
 
-void TGetChannelStanderd::Done() {
-    if (OnDone) OnDone(*this);
+void TGetChannelStanderd::done() {
+    if (onDone) onDone(*this);
 }
 
-SjisString ChannelGridQuery(std::string_view adrNo, int pageNo, const TDateTimeCtrl& now) {
-    return JoinQuery({"frame=off", "tikicd=" + SjisString(adrNo), "way=v",
+SjisString channelGridQuery(std::string_view adrNo, int pageNo, const TDateTimeCtrl& now) {
+    return joinQuery({"frame=off", "tikicd=" + SjisString(adrNo), "way=v",
                       "page=" + std::to_string(pageNo + 1), "genre=all", "hour_select=6",
-                      "s_hiduke=" + Digits(now.Yer, 4) + Digits(now.Mon, 2) + Digits(now.Day, 2),
-                      "s_jikan=" + Digits(now.Hou, 2) + Digits(now.Min, 2)});
+                      "s_hiduke=" + digits(now.yer, 4) + digits(now.mon, 2) + digits(now.day, 2),
+                      "s_jikan=" + digits(now.hou, 2) + digits(now.min, 2)});
 }
 
-int ParseChannelGridPage(std::string_view page, const TGetChannelReadItem& item, int pageNo,
+int parseChannelGridPage(std::string_view page, const TGetChannelReadItem& item, int pageNo,
                          TConfigChannelItems& channels) {
     int added = 0;
     std::string_view rest = page;
-    CutAfter(GridStart(), rest);
+    cutAfter(gridStart(), rest);
     for (;;) {
-        SjisString cell = TakeBetween("<TD", "</TD>", rest);
+        SjisString cell = takeBetween("<TD", "</TD>", rest);
         if (cell.empty()) break;
         // Every "title=" segment of the cell names a station of its own.
         SjisString segment = cell;
-        if (ExamineSegment(segment, item, pageNo, channels)) ++added;
+        if (examineSegment(segment, item, pageNo, channels)) ++added;
         SjisString next;
-        while (FromSecondMatch("title=", segment, next)) {
+        while (fromSecondMatch("title=", segment, next)) {
             segment = std::move(next);
-            if (ExamineSegment(segment, item, pageNo, channels)) ++added;
+            if (examineSegment(segment, item, pageNo, channels)) ++added;
         }
     }
     return added;
 }
 
-void ParseCsAnalogChannelPage(std::string_view page, SjisString& genre,
+void parseCsAnalogChannelPage(std::string_view page, SjisString& genre,
                               TConfigChannelItems& channels) {
     std::string_view rest = page;
     for (;;) {
-        if (OccursBefore(CsGenreMarker(), "channel/", rest)) TakeCsGenre(rest, genre);
-        CutAfter("channel/", rest);
-        CutAfter("\">", rest);
-        if (OccursBefore(CsGenreMarker(), "Ch.", rest)) TakeCsGenre(rest, genre);
-        SjisString numberText = TakeBetween("Ch.", "</a></span>", rest);
+        if (occursBefore(csGenreMarker(), "channel/", rest)) takeCsGenre(rest, genre);
+        cutAfter("channel/", rest);
+        cutAfter("\">", rest);
+        if (occursBefore(csGenreMarker(), "Ch.", rest)) takeCsGenre(rest, genre);
+        SjisString numberText = takeBetween("Ch.", "</a></span>", rest);
         if (numberText.empty()) return;
-        int number = NumberOr(numberText, -1);
+        int number = numberOr(numberText, -1);
         if (number == -1) continue;
-        CutAfter("channel/", rest);
-        SjisString name = TakeBetween("\">", "</a></span>", rest);
-        if (HasNumber(channels, number)) continue;  // listed under two genres: the first wins
-        TConfigChannelItem& c = channels.Add();
-        c.Name = std::move(name);
-        c.ChannelEx = number;
-        c.Mode = kKindCsAnalog;
-        c.GenreName = genre;
+        cutAfter("channel/", rest);
+        SjisString name = takeBetween("\">", "</a></span>", rest);
+        if (hasNumber(channels, number)) continue;  // listed under two genres: the first wins
+        TConfigChannelItem& c = channels.add();
+        c.name = std::move(name);
+        c.channelEx = number;
+        c.mode = kKindCsAnalog;
+        c.genreName = genre;
     }
 }
 
-void ParseCsDigitalChannelPage(std::string_view page, SjisString& genre,
+void parseCsDigitalChannelPage(std::string_view page, SjisString& genre,
                                TConfigChannelItems& channels) {
     std::string_view rest = page;
     for (;;) {
-        SjisString cell = NextCsDigitalCell(rest);
+        SjisString cell = nextCsDigitalCell(rest);
         if (cell.empty()) return;
-        SjisString alt = PeekBetween("alt=\"", "\"", cell);
+        SjisString alt = peekBetween("alt=\"", "\"", cell);
         if (!alt.empty()) {
-            genre = TrimBlanks(alt);
+            genre = trimBlanks(alt);
             continue;
         }
-        SjisString numberText = PeekBetween("html\">", "<", cell);
+        SjisString numberText = peekBetween("html\">", "<", cell);
         if (numberText.empty()) continue;
-        SjisString name = PeekBetween("html\">", "<", NextCsDigitalCell(rest));
+        SjisString name = peekBetween("html\">", "<", nextCsDigitalCell(rest));
         if (name.empty()) continue;
-        int number = NumberOr(numberText, -1);
-        if (number == -1 || HasNumber(channels, number)) continue;
-        TConfigChannelItem& c = channels.Add();
-        c.Name = std::move(name);
-        c.ChannelEx = number;
-        c.Mode = kKindCsDigital;
-        c.GenreName = genre;
+        int number = numberOr(numberText, -1);
+        if (number == -1 || hasNumber(channels, number)) continue;
+        TConfigChannelItem& c = channels.add();
+        c.name = std::move(name);
+        c.channelEx = number;
+        c.mode = kKindCsDigital;
+        c.genreName = genre;
     }
 }
 
 TGetChannel::TGetChannel(const TGetChannelLinks& links)
     : TGetChannelStanderd(links, "ON TV JAPAN", kSourceTvGuide, true) {}
 
-void TGetChannel::Start() {
+void TGetChannel::start() {
     readItemIndex_ = 0;
     pageNo_ = 0;
-    Restart();
-    if (ReadItems.Count() == 0) {
-        Done();
+    restart();
+    if (readItems.count() == 0) {
+        done();
         return;
     }
-    Send();
+    send();
 }
 
-void TGetChannel::Send() {
-    const TGetChannelReadItem& item = ReadItems.Item(readItemIndex_);
-    Request(links_.Sites.TvGuide, ChannelGridQuery(item.AdrNo, pageNo_, links_.Now),
+void TGetChannel::send() {
+    const TGetChannelReadItem& item = readItems.item(readItemIndex_);
+    request(links_.sites.tvGuide, channelGridQuery(item.adrNo, pageNo_, links_.now),
             kChannelGridPath);
 }
 
-void TGetChannel::PageReceived(const SjisString& text) {
+void TGetChannel::pageReceived(const SjisString& text) {
     // A page cut short on the way may lack stations: fetch it again.
     if (text.find("</HTML") == SjisString::npos) {
-        Failed();
+        failed();
         return;
     }
-    const TGetChannelReadItem& item = ReadItems.Item(readItemIndex_);
-    if (ParseChannelGridPage(text, item, pageNo_, Channels) > 0 && pageNo_ + 1 < kMaxPagesPerArea) {
+    const TGetChannelReadItem& item = readItems.item(readItemIndex_);
+    if (parseChannelGridPage(text, item, pageNo_, channels) > 0 && pageNo_ + 1 < kMaxPagesPerArea) {
         ++pageNo_;
-        Send();
+        send();
         return;
     }
-    NextReadItem();
+    nextReadItem();
 }
 
-void TGetChannel::NextReadItem() {
+void TGetChannel::nextReadItem() {
     pageNo_ = 0;
     ++readItemIndex_;
-    if (readItemIndex_ >= ReadItems.Count()) {
-        Done();
+    if (readItemIndex_ >= readItems.count()) {
+        done();
         return;
     }
-    Send();
+    send();
 }
 
 TGetChannelCsAnalog::TGetChannelCsAnalog(const TGetChannelLinks& links)
     : TGetChannelStanderd(links, J("SKY PerfecTV！"), kSourceCsAnalog, true) {}
 
-void TGetChannelCsAnalog::Start() {
-    Restart();
-    Send();
+void TGetChannelCsAnalog::start() {
+    restart();
+    send();
 }
 
-void TGetChannelCsAnalog::Send() { Request(links_.Sites.CsAnalog, "", kCsAnalogChannelPath); }
+void TGetChannelCsAnalog::send() { request(links_.sites.csAnalog, "", kCsAnalogChannelPath); }
 
-void TGetChannelCsAnalog::PageReceived(const SjisString& text) {
-    ParseCsAnalogChannelPage(text, genreName_, Channels);
-    Done();
+void TGetChannelCsAnalog::pageReceived(const SjisString& text) {
+    parseCsAnalogChannelPage(text, genreName_, channels);
+    done();
 }
 
 TGetChannelCsDigital::TGetChannelCsDigital(const TGetChannelLinks& links)
     : TGetChannelStanderd(links, J("SKY PerfecTV！110"), kSourceCsDigital, false) {}
 
-void TGetChannelCsDigital::Start() {
-    Restart();
-    Send();
+void TGetChannelCsDigital::start() {
+    restart();
+    send();
 }
 
-void TGetChannelCsDigital::Send() { Request(links_.Sites.CsDigital, "", kCsDigitalChannelPath); }
+void TGetChannelCsDigital::send() { request(links_.sites.csDigital, "", kCsDigitalChannelPath); }
 
-void TGetChannelCsDigital::PageReceived(const SjisString& text) {
-    ParseCsDigitalChannelPage(
-        PeekBetween("<!--movie table starts here -->", "<!--promotion table ends here -->", text),
-        genreName_, Channels);
-    Done();
+void TGetChannelCsDigital::pageReceived(const SjisString& text) {
+    parseCsDigitalChannelPage(
+        peekBetween("<!--movie table starts here -->", "<!--promotion table ends here -->", text),
+        genreName_, channels);
+    done();
 }

@@ -21,9 +21,9 @@ class TDateTimeCtrl;
 
 // What a discoverer works with; everything outlives it.
 struct TGetChannelLinks {
-    IDispatcher& Dispatcher;           // runs HTTP results on the UI thread
-    const TDateTimeCtrl& Now;          // the application clock (dates in the queries)
-    const TGuideSiteAddresses& Sites;  // read at every request
+    IDispatcher& dispatcher;           // runs HTTP results on the UI thread
+    const TDateTimeCtrl& now;          // the application clock (dates in the queries)
+    const TGuideSiteAddresses& sites;  // read at every request
 };
 
 inline constexpr std::string_view kChannelGridPath = "program/gridNormal.php";
@@ -33,8 +33,8 @@ inline constexpr std::string_view kCsDigitalChannelPath = "prog110/channel/index
 // One area code of the terrestrial guide to walk, and the kind of what it lists.
 class TGetChannelReadItem final {
 public:
-    SjisString AdrNo;
-    int Mode = 0;
+    SjisString adrNo;
+    int mode = 0;
 };
 
 class TGetChannelReadItems final {
@@ -43,10 +43,10 @@ public:
     TGetChannelReadItems(const TGetChannelReadItems&) = delete;
     TGetChannelReadItems& operator=(const TGetChannelReadItems&) = delete;
 
-    TGetChannelReadItem& Add(SjisString adrNo, int mode);
-    int Count() const { return static_cast<int>(items_.size()); }
-    const TGetChannelReadItem& Item(int i) const { return *items_.at(static_cast<size_t>(i)); }
-    void Clear() { items_.clear(); }
+    TGetChannelReadItem& add(SjisString adrNo, int mode);
+    int count() const { return static_cast<int>(items_.size()); }
+    const TGetChannelReadItem& item(int i) const { return *items_.at(static_cast<size_t>(i)); }
+    void clear() { items_.clear(); }
 
 private:
     std::vector<std::unique_ptr<TGetChannelReadItem>> items_;
@@ -62,35 +62,35 @@ public:
     TGetChannelStanderd& operator=(const TGetChannelStanderd&) = delete;
 
     // The discovered channels, in discovery order, until the next Start.
-    TConfigChannelItems Channels;
-    std::function<void(TGetChannelStanderd& sender)> OnError;  // failed for good
-    std::function<void(TGetChannelStanderd& sender)> OnDone;   // the listing is complete
+    TConfigChannelItems channels;
+    std::function<void(TGetChannelStanderd& sender)> onError;  // failed for good
+    std::function<void(TGetChannelStanderd& sender)> onDone;   // the listing is complete
 
-    const SjisString& SiteName() const { return siteName_; }
+    const SjisString& siteName() const { return siteName_; }
     // The kind of channel the class produces (0 terrestrial guide, 1 CS analogue,
     // 2 CS digital).
-    int Mode() const { return mode_; }
-    int RetryCount() const { return retryCount_; }
+    int mode() const { return mode_; }
+    int retryCount() const { return retryCount_; }
     // The genre heading most recently seen on a CS page.
-    const SjisString& GenreName() const { return genreName_; }
+    const SjisString& genreName() const { return genreName_; }
     // Whether a request is out.
-    bool Busy() const { return busy_; }
-    THttpGetPutV& Http() { return *http_; }
+    bool busy() const { return busy_; }
+    THttpGetPutV& http() { return *http_; }
 
-    virtual void Start() {}
+    virtual void start() {}
 
 protected:
     TGetChannelStanderd(const TGetChannelLinks& links, SjisString siteName, int mode,
                         bool convertEuc);
 
     // Sends the current request (again, after a failure).
-    virtual void Send() = 0;
-    virtual void PageReceived(const SjisString& text) = 0;
+    virtual void send() = 0;
+    virtual void pageReceived(const SjisString& text) = 0;
     // A failed request: sent again, or OnError once the retries are used up.
-    void Failed();
-    void Request(const SjisString& base, const SjisString& query, std::string_view path);
-    void Done();
-    void Restart();  // RetryCount := 0, Channels cleared
+    void failed();
+    void request(const SjisString& base, const SjisString& query, std::string_view path);
+    void done();
+    void restart();  // RetryCount := 0, Channels cleared
 
     const TGetChannelLinks links_;
     SjisString genreName_;
@@ -105,18 +105,18 @@ private:
 
 // "frame=off&tikicd=0013&way=v&page=1&genre=all&hour_select=6&s_hiduke=20061206&
 // s_jikan=2130" for area "0013", page number 0, at 2006-12-06 21:30.
-SjisString ChannelGridQuery(std::string_view adrNo, int pageNo, const TDateTimeCtrl& now);
+SjisString channelGridQuery(std::string_view adrNo, int pageNo, const TDateTimeCtrl& now);
 
 // Appends to `channels` the stations of a grid page not yet in it (by ChannelTv), with
 // page number `pageNo` and the read item's area code and kind. Returns how many.
-int ParseChannelGridPage(std::string_view page, const TGetChannelReadItem& item, int pageNo,
+int parseChannelGridPage(std::string_view page, const TGetChannelReadItem& item, int pageNo,
                          TConfigChannelItems& channels);
 // Appends the channels of a CS analogue channel list; `genre` carries the heading
 // across entries (and pages). Channel numbers already in `channels` are skipped.
-void ParseCsAnalogChannelPage(std::string_view page, SjisString& genre,
+void parseCsAnalogChannelPage(std::string_view page, SjisString& genre,
                               TConfigChannelItems& channels);
 // The same for the CS digital channel list.
-void ParseCsDigitalChannelPage(std::string_view page, SjisString& genre,
+void parseCsDigitalChannelPage(std::string_view page, SjisString& genre,
                                TConfigChannelItems& channels);
 
 class TGetChannel final : public TGetChannelStanderd {
@@ -128,20 +128,20 @@ public:
     explicit TGetChannel(const TGetChannelLinks& links);
 
     // The area codes to walk, filled before Start.
-    TGetChannelReadItems ReadItems;
+    TGetChannelReadItems readItems;
 
     // Walks every read item's pages from page 1.
-    void Start() override;
+    void start() override;
 
-    int ReadItemIndex() const { return readItemIndex_; }
-    int PageNo() const { return pageNo_; }
+    int readItemIndex() const { return readItemIndex_; }
+    int pageNo() const { return pageNo_; }
 
 protected:
-    void Send() override;
-    void PageReceived(const SjisString& text) override;
+    void send() override;
+    void pageReceived(const SjisString& text) override;
 
 private:
-    void NextReadItem();
+    void nextReadItem();
     int readItemIndex_ = 0;
     int pageNo_ = 0;
 };
@@ -149,19 +149,19 @@ private:
 class TGetChannelCsAnalog final : public TGetChannelStanderd {
 public:
     explicit TGetChannelCsAnalog(const TGetChannelLinks& links);
-    void Start() override;
+    void start() override;
 
 protected:
-    void Send() override;
-    void PageReceived(const SjisString& text) override;
+    void send() override;
+    void pageReceived(const SjisString& text) override;
 };
 
 class TGetChannelCsDigital final : public TGetChannelStanderd {
 public:
     explicit TGetChannelCsDigital(const TGetChannelLinks& links);
-    void Start() override;
+    void start() override;
 
 protected:
-    void Send() override;
-    void PageReceived(const SjisString& text) override;
+    void send() override;
+    void pageReceived(const SjisString& text) override;
 };

@@ -10,18 +10,18 @@ constexpr std::string_view kTitleCell = "<div align=\"left\"><span class=";
 constexpr std::string_view kSheetStart = "<!--program sheet table starts here -->";
 constexpr std::string_view kSheetEnd = "<!--program sheet table ends here -->";
 
-SjisString DateText(const TDateTimeCtrl& day) {
-    return std::to_string(day.Mon) + "-" + std::to_string(day.Day) + "-" + std::to_string(day.Yer);
+SjisString dateText(const TDateTimeCtrl& day) {
+    return std::to_string(day.mon) + "-" + std::to_string(day.day) + "-" + std::to_string(day.yer);
 }
 
 // A decimal hour (0-23) or minute (0-59); -1 when the text is not one.
-int TimeValue(std::string_view text, int limit) {
+int timeValue(std::string_view text, int limit) {
     int value = 0;
-    if (!ParseInt(text, value) || value < 0 || value > limit) return -1;
+    if (!parseInt(text, value) || value < 0 || value > limit) return -1;
     return value;
 }
 
-SjisString ReplaceAll(SjisString text, std::string_view from, std::string_view to) {
+SjisString replaceAll(SjisString text, std::string_view from, std::string_view to) {
     for (size_t p = text.find(from); p != SjisString::npos; p = text.find(from, p + to.size()))
         text.replace(p, from.size(), to);
     return text;
@@ -29,204 +29,204 @@ SjisString ReplaceAll(SjisString text, std::string_view from, std::string_view t
 
 // Without leading and trailing blanks and control characters (Shift-JIS trail bytes
 // are never in that range, so bytes will do).
-SjisString TrimControls(std::string_view text) {
+SjisString trimControls(std::string_view text) {
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
     return SjisString(text);
 }
 
-const SjisString& OffAir() {
+const SjisString& offAir() {
     static const SjisString text = J("休止");
     return text;
 }
 
 }  // namespace
 
-SjisString CsAnalogQuery(int channelNo, const TDateTimeCtrl& day) {
-    return "list=" + std::to_string(channelNo) + "&list=201&FROM=" + DateText(day) + "&x=87&y=14";
+SjisString csAnalogQuery(int channelNo, const TDateTimeCtrl& day) {
+    return "list=" + std::to_string(channelNo) + "&list=201&FROM=" + dateText(day) + "&x=87&y=14";
 }
 
-SjisString CsDigitalForm(int channelNo, const TDateTimeCtrl& day) {
+SjisString csDigitalForm(int channelNo, const TDateTimeCtrl& day) {
     static const SjisString submit = J(" 表 示 ");
-    return "&list=" + std::to_string(channelNo) + "&FROM=" + DateText(day) + "&submit=" + submit;
+    return "&list=" + std::to_string(channelNo) + "&FROM=" + dateText(day) + "&submit=" + submit;
 }
 
 TGetTvCs::TGetTvCs(const TGetTvLinks& links, SjisString siteName, int kind, Keys keys,
                    bool convertEuc)
     : TGetTvStanderd(links, 1, std::move(siteName)),
-      http_(std::make_unique<THttpGetPutV>(links.Dispatcher)),
+      http_(std::make_unique<THttpGetPutV>(links.dispatcher)),
       kind_(kind),
       keys_(keys) {
-    http_->SetConvertEuc(convertEuc);
-    http_->OnReceive = [this](THttpGetPutV&, const SjisString& text) { PageReceived(text); };
-    http_->OnError = [this](THttpGetPutV&) { PageFailed(); };
+    http_->setConvertEuc(convertEuc);
+    http_->onReceive = [this](THttpGetPutV&, const SjisString& text) { pageReceived(text); };
+    http_->onError = [this](THttpGetPutV&) { pageFailed(); };
 }
 
 TGetTvCs::~TGetTvCs() = default;
 
-void TGetTvCs::Step() {
+void TGetTvCs::step() {
     if (waiting_) return;
     if (cancelRequested_) {
         cancelRequested_ = false;
         return;
     }
-    RequestPage();
+    requestPage();
 }
 
-void TGetTvCs::RequestPage() {
-    if (position_.Compare(EndBound) >= 0 || channels_.Count() == 0) return;
+void TGetTvCs::requestPage() {
+    if (position_.compare(endBound) >= 0 || channels_.count() == 0) return;
     // A stored index may be beyond a channel list that has shrunk since.
-    if (listIndex_ < 0 || listIndex_ >= channels_.Count()) listIndex_ = 0;
+    if (listIndex_ < 0 || listIndex_ >= channels_.count()) listIndex_ = 0;
     waiting_ = true;
-    StartPage(channels_.Item(listIndex_).ChannelEx, position_);
+    startPage(channels_.item(listIndex_).channelEx, position_);
 }
 
-bool TGetTvCs::NextPage() {
+bool TGetTvCs::nextPage() {
     ++listIndex_;
-    if (listIndex_ < channels_.Count()) return false;
+    if (listIndex_ < channels_.count()) return false;
     listIndex_ = 0;
-    position_.IncDays(1);
+    position_.incDays(1);
     return true;
 }
 
-void TGetTvCs::StartFromToday() {
+void TGetTvCs::startFromToday() {
     listIndex_ = 0;
-    position_.SetToGuideDayStart(links_.Now);
+    position_.setToGuideDayStart(links_.now);
 }
 
-void TGetTvCs::Cancel() { cancelRequested_ = true; }
+void TGetTvCs::cancel() { cancelRequested_ = true; }
 
-bool TGetTvCs::UsesChannel(const TConfigChannelItem& channel) const {
-    return kind_ == kKindCsAnalog ? channel.UseCsAnalog != 0 : channel.UseCsDigital != 0;
+bool TGetTvCs::usesChannel(const TConfigChannelItem& channel) const {
+    return kind_ == kKindCsAnalog ? channel.useCsAnalog != 0 : channel.useCsDigital != 0;
 }
 
-void TGetTvCs::BuildChannelList() {
-    channels_.Clear();
-    for (int i = 0; i < links_.Channels.Count(); ++i) {
-        const TConfigChannelItem& channel = links_.Channels.Item(i);
-        if (UsesChannel(channel) && channel.Visible) channels_.Add().Assign(channel);
+void TGetTvCs::buildChannelList() {
+    channels_.clear();
+    for (int i = 0; i < links_.channels.count(); ++i) {
+        const TConfigChannelItem& channel = links_.channels.item(i);
+        if (usesChannel(channel) && channel.visible) channels_.add().assign(channel);
     }
 }
 
-bool TGetTvCs::LoadState(const TStringListEx& state) {
-    if (state.IndexOfKey(keys_.Position) >= 0) {
+bool TGetTvCs::loadState(const TStringListEx& state) {
+    if (state.indexOfKey(keys_.position) >= 0) {
         try {
             TDataTvDateTime stored;
-            stored.SetDateTime(state.ReadDateTime(keys_.Position, DateTime{}));
-            stored.Hou = GuideSlotHours.front();  // a day is read from its 04:00
-            stored.Min = 0;
-            position_.Assign(stored);
+            stored.setDateTime(state.readDateTime(keys_.position, DateTime{}));
+            stored.hou = GuideSlotHours.front();  // a day is read from its 04:00
+            stored.min = 0;
+            position_.assign(stored);
         } catch (const ConvertError&) {
             // unreadable: keep the position
         }
     }
-    listIndex_ = state.ReadInteger(keys_.Index, 0);
+    listIndex_ = state.readInteger(keys_.index, 0);
     return true;
 }
 
-bool TGetTvCs::SaveState(TStringListEx& state) const {
+bool TGetTvCs::saveState(TStringListEx& state) const {
     try {
-        state.WriteDateTime(keys_.Position, position_.ToDateTime());
+        state.writeDateTime(keys_.position, position_.toDateTime());
     } catch (const ConvertError&) {
         return false;
     }
-    state.WriteInteger(keys_.Index, listIndex_);
+    state.writeInteger(keys_.index, listIndex_);
     return true;
 }
 
-void TGetTvCs::PreparePage(int channelNo, const TDataTvDateTime& day) {
+void TGetTvCs::preparePage(int channelNo, const TDataTvDateTime& day) {
     retryCount_ = 0;
-    Items.Clear();
-    pageDate_.Assign(day);
+    items.clear();
+    pageDate_.assign(day);
     sheetChannelNo_ = channelNo;
     previousStartHour_ = -1;
     // Prefer a channel of this guide: another kind may use the same number.
     int first = -1;
     int own = -1;
-    for (int i = 0; i < links_.Channels.Count() && own < 0; ++i) {
-        const TConfigChannelItem& channel = links_.Channels.Item(i);
-        if (channel.ChannelEx != channelNo) continue;
+    for (int i = 0; i < links_.channels.count() && own < 0; ++i) {
+        const TConfigChannelItem& channel = links_.channels.item(i);
+        if (channel.channelEx != channelNo) continue;
         if (first < 0) first = i;
-        if (UsesChannel(channel)) own = i;
+        if (usesChannel(channel)) own = i;
     }
     pageChannelIndex_ = own >= 0 ? own : first >= 0 ? first : 0;
 }
 
-void TGetTvCs::StartPage(int channelNo, const TDataTvDateTime& day) {
-    PreparePage(channelNo, day);
-    Send();
+void TGetTvCs::startPage(int channelNo, const TDataTvDateTime& day) {
+    preparePage(channelNo, day);
+    send();
 }
 
-void TGetTvCs::PageFailed() {
-    DoMessage(SiteName() + J("のデータ受信に失敗"));
+void TGetTvCs::pageFailed() {
+    doMessage(siteName() + J("のデータ受信に失敗"));
     if (retryCount_ >= kTries - 1) {
         waiting_ = false;
-        DoError();
+        doError();
         return;
     }
     ++retryCount_;
-    Send();
+    send();
 }
 
-void TGetTvCs::PageReceived(const SjisString& text) {
-    DoMessage(SiteName() + J("のデータを受信"));
-    bool parsed = ParsePage(text);
+void TGetTvCs::pageReceived(const SjisString& text) {
+    doMessage(siteName() + J("のデータを受信"));
+    bool parsed = parsePage(text);
     if (parsed && !cancelRequested_) {
-        DoPageDone();
-        NextPage();
+        doPageDone();
+        nextPage();
     }
     waiting_ = false;
 }
 
-std::unique_ptr<TDataTvItem> TGetTvCs::NewProgramme() const {
+std::unique_ptr<TDataTvItem> TGetTvCs::newProgramme() const {
     auto p = std::make_unique<TDataTvItem>();
-    p->DateTimeStart.SetFields(pageDate_.Yer, pageDate_.Mon, pageDate_.Day, 0, 0);
-    p->DateTimeStop.Assign(p->DateTimeStart);
-    p->Channel = pageChannelIndex_;
+    p->dateTimeStart.setFields(pageDate_.yer, pageDate_.mon, pageDate_.day, 0, 0);
+    p->dateTimeStop.assign(p->dateTimeStart);
+    p->channel = pageChannelIndex_;
     return p;
 }
 
-void TGetTvCs::AddProgramme(TDataTvItem& p, int startHour, int startMinute, int stopHour,
+void TGetTvCs::addProgramme(TDataTvItem& p, int startHour, int startMinute, int stopHour,
                             int stopMinute) {
-    p.DateTimeStart.Hou = startHour;
-    p.DateTimeStart.Min = startMinute;
-    p.DateTimeStop.Hou = stopHour;
-    p.DateTimeStop.Min = stopMinute;
-    if (stopHour < startHour) p.DateTimeStop.IncDays(1);
+    p.dateTimeStart.hou = startHour;
+    p.dateTimeStart.min = startMinute;
+    p.dateTimeStop.hou = stopHour;
+    p.dateTimeStop.min = stopMinute;
+    if (stopHour < startHour) p.dateTimeStop.incDays(1);
     if (previousStartHour_ != -1 && startHour < previousStartHour_) {
         // The sheet went past midnight.
-        p.DateTimeStart.IncDays(1);
-        p.DateTimeStop.IncDays(1);
-        pageDate_.IncDays(1);
+        p.dateTimeStart.incDays(1);
+        p.dateTimeStop.incDays(1);
+        pageDate_.incDays(1);
     }
     previousStartHour_ = startHour;
 
     TDataTvItems episodes;
-    AnalyseEpisodes(p, episodes);
-    Items.MergeUnique(episodes, links_.Now, links_.Channels);
+    analyseEpisodes(p, episodes);
+    items.mergeUnique(episodes, links_.now, links_.channels);
 }
 
 TGetTvCsAnalog::TGetTvCsAnalog(const TGetTvLinks& links)
     : TGetTvCs(links, J("スカパー"), kKindCsAnalog, {"GetDateTimeCsAnalog", "ChannelIndexCsAnalog"},
                true) {}
 
-void TGetTvCsAnalog::Send() {
-    DoMessage(SiteName() + J("から") + FormatPagePosition(PageDate()) +
-              std::to_string(SheetChannelNo()) + J("を呼び出し"));
-    http_->Get(0, SiteBase(links_.Sites.CsAnalog), CsAnalogQuery(SheetChannelNo(), PageDate()), "",
+void TGetTvCsAnalog::send() {
+    doMessage(siteName() + J("から") + formatPagePosition(pageDate()) +
+              std::to_string(sheetChannelNo()) + J("を呼び出し"));
+    http_->get(0, siteBase(links_.sites.csAnalog), csAnalogQuery(sheetChannelNo(), pageDate()), "",
                "", SjisString(kCsAnalogSheetPath));
 }
 
-bool TGetTvCsAnalog::ParsePage(const SjisString& text) {
+bool TGetTvCsAnalog::parsePage(const SjisString& text) {
     static const SjisString accepted = J("ホームページ内");
     static const SjisString free = J("無料≫");
     if (text.find(accepted) == SjisString::npos) return false;
 
     SjisString genre;
-    for (int i = 0; i < links_.Channels.Count(); ++i) {
-        const TConfigChannelItem& c = links_.Channels.Item(i);
-        if (c.ChannelEx == SheetChannelNo() && c.Mode == kKindCsAnalog) {
-            genre = c.GenreName;
+    for (int i = 0; i < links_.channels.count(); ++i) {
+        const TConfigChannelItem& c = links_.channels.item(i);
+        if (c.channelEx == sheetChannelNo() && c.mode == kKindCsAnalog) {
+            genre = c.genreName;
             break;
         }
     }
@@ -234,30 +234,30 @@ bool TGetTvCsAnalog::ParsePage(const SjisString& text) {
     std::string_view rest = text;
     // Each programme begins with its time cell; without one the sheet is done (and the
     // loop always consumes text, so it ends).
-    while (CutAfter(kTimeCell, rest) != 0) {
-        int startHour = TimeValue(PeekBetween(">", ":", rest), 23);
-        int startMinute = TimeValue(PeekBetween(":", "-", rest), 59);
+    while (cutAfter(kTimeCell, rest) != 0) {
+        int startHour = timeValue(peekBetween(">", ":", rest), 23);
+        int startMinute = timeValue(peekBetween(":", "-", rest), 59);
         if (startHour < 0 || startMinute < 0) break;
-        int stopHour = TimeValue(PeekBetween("-", ":", rest), 23);
-        CutAfter("-", rest);
-        int stopMinute = TimeValue(PeekBetween(":", "<", rest), 59);
+        int stopHour = timeValue(peekBetween("-", ":", rest), 23);
+        cutAfter("-", rest);
+        int stopMinute = timeValue(peekBetween(":", "<", rest), 59);
 
-        std::unique_ptr<TDataTvItem> p = NewProgramme();
-        p->GenruStr = genre;
-        CutAfter(kTitleCell, rest);
-        p->Title = PeekBetween(">", "</span>", rest);
-        CutAfter(kTimeCell, rest);
-        p->Comment = TrimControls(ReplaceAll(PeekBetween(">", "</span>", rest), "<br>", "\r\n"));
+        std::unique_ptr<TDataTvItem> p = newProgramme();
+        p->genruStr = genre;
+        cutAfter(kTitleCell, rest);
+        p->title = peekBetween(">", "</span>", rest);
+        cutAfter(kTimeCell, rest);
+        p->comment = trimControls(replaceAll(peekBetween(">", "</span>", rest), "<br>", "\r\n"));
 
         // A stop that is not a time would make a programme without an end.
         if (stopHour < 0 || stopMinute < 0) continue;
-        if (p->Title == OffAir()) continue;
-        size_t mark = FindChars(p->Title, free);
+        if (p->title == offAir()) continue;
+        size_t mark = findChars(p->title, free);
         if (mark != std::string_view::npos) {
-            p->Title.erase(0, mark + free.size());
-            p->Status.SetValue(MarkTalkNoMoney, true);
+            p->title.erase(0, mark + free.size());
+            p->status.setValue(MarkTalkNoMoney, true);
         }
-        AddProgramme(*p, startHour, startMinute, stopHour, stopMinute);
+        addProgramme(*p, startHour, startMinute, stopHour, stopMinute);
     }
     return true;
 }
@@ -266,42 +266,42 @@ TGetTvCsDigital::TGetTvCsDigital(const TGetTvLinks& links)
     : TGetTvCs(links, J("スカパー! 110"), kKindCsDigital,
                {"GetDateTimeCsDigital", "ChannelIndexCsDigital"}, false) {}
 
-void TGetTvCsDigital::Send() {
-    DoMessage(SiteName() + J("から") + FormatPagePosition(PageDate()) +
-              std::to_string(SheetChannelNo()) + J("を呼び出し"));
-    http_->Put(0, SiteBase(links_.Sites.CsDigital), CsDigitalForm(SheetChannelNo(), PageDate()), "",
+void TGetTvCsDigital::send() {
+    doMessage(siteName() + J("から") + formatPagePosition(pageDate()) +
+              std::to_string(sheetChannelNo()) + J("を呼び出し"));
+    http_->put(0, siteBase(links_.sites.csDigital), csDigitalForm(sheetChannelNo(), pageDate()), "",
                "", SjisString(kCsDigitalSheetPath));
 }
 
-bool TGetTvCsDigital::ParsePage(const SjisString& text) {
-    SjisString block = PeekBetween(kSheetStart, kSheetEnd, text);
+bool TGetTvCsDigital::parsePage(const SjisString& text) {
+    SjisString block = peekBetween(kSheetStart, kSheetEnd, text);
     // A sheet cut short on the way lacks its end: rather than keep half a day, ask again.
     if (block.empty() || text.find(kSheetEnd, text.find(kSheetStart)) == SjisString::npos)
         return false;
     std::string_view rest = block;
-    TakeBetween("<td ", "</td>", rest);  // the heading cell
+    takeBetween("<td ", "</td>", rest);  // the heading cell
     for (;;) {
-        SjisString timeCell = TakeBetween("<td ", "</td>", rest);
+        SjisString timeCell = takeBetween("<td ", "</td>", rest);
         if (timeCell.empty()) break;
-        SjisString titleCell = TakeBetween("<td ", "</td>", rest);
-        SjisString commentCell = TakeBetween("<td ", "</td>", rest);
+        SjisString titleCell = takeBetween("<td ", "</td>", rest);
+        SjisString commentCell = takeBetween("<td ", "</td>", rest);
 
-        SjisString time = PeekBetween("<span class=\"hours\">", "</span>", timeCell);
+        SjisString time = peekBetween("<span class=\"hours\">", "</span>", timeCell);
         if (time.empty()) continue;
         std::string_view t = time;
-        int startHour = TimeValue(SplitAt(":", t), 23);
-        int startMinute = TimeValue(SplitAt("-", t), 59);
+        int startHour = timeValue(splitAt(":", t), 23);
+        int startMinute = timeValue(splitAt("-", t), 59);
         if (startHour < 0 || startMinute < 0) continue;
-        int stopHour = TimeValue(SplitAt(":", t), 23);
-        int stopMinute = TimeValue(t, 59);
+        int stopHour = timeValue(splitAt(":", t), 23);
+        int stopMinute = timeValue(t, 59);
         if (stopHour < 0 || stopMinute < 0) continue;
 
-        std::unique_ptr<TDataTvItem> p = NewProgramme();
-        p->Title = TrimBlanks(PeekBetween("<span class=\"basetxt\">", "</span>", titleCell));
-        SjisString comment = PeekBetween("<span class=\"basetxt\">", "</span>", commentCell);
-        p->Comment = TrimBlanks(ReplaceAll(ReplaceAll(comment, "<br>", "\r\n"), "<BR>", "\r\n"));
-        if (p->Title == OffAir()) continue;
-        AddProgramme(*p, startHour, startMinute, stopHour, stopMinute);
+        std::unique_ptr<TDataTvItem> p = newProgramme();
+        p->title = trimBlanks(peekBetween("<span class=\"basetxt\">", "</span>", titleCell));
+        SjisString comment = peekBetween("<span class=\"basetxt\">", "</span>", commentCell);
+        p->comment = trimBlanks(replaceAll(replaceAll(comment, "<br>", "\r\n"), "<BR>", "\r\n"));
+        if (p->title == offAir()) continue;
+        addProgramme(*p, startHour, startMinute, stopHour, stopMinute);
     }
     return true;
 }

@@ -23,9 +23,9 @@ inline constexpr std::string_view kCsAnalogSheetPath = "prog/ProgramSheet";
 inline constexpr std::string_view kCsDigitalSheetPath = "prog110/ProgramSheet";
 
 // "list=300&list=201&FROM=1-5-2006&x=87&y=14" for channel 300 on 2006-01-05.
-SjisString CsAnalogQuery(int channelNo, const TDateTimeCtrl& day);
+SjisString csAnalogQuery(int channelNo, const TDateTimeCtrl& day);
 // "&list=800&FROM=12-24-2006&submit= 表 示 " for channel 800 on 2006-12-24.
-SjisString CsDigitalForm(int channelNo, const TDateTimeCtrl& day);
+SjisString csDigitalForm(int channelNo, const TDateTimeCtrl& day);
 
 // What the two readers share: position, channel list, retries and the finishing of
 // each parsed programme.
@@ -37,56 +37,56 @@ public:
     ~TGetTvCs() override;
 
     // Requests the sheet at the position when none is out.
-    void Step() override;
-    void RequestPage() override;
+    void step() override;
+    void requestPage() override;
     // Next channel; after the last, the first channel of the next day (returns true).
-    bool NextPage() override;
-    void StartFromToday() override;
-    void Cancel() override;
+    bool nextPage() override;
+    void startFromToday() override;
+    void cancel() override;
     // Copies of the visible channels found on this guide, in table order.
-    void BuildChannelList() override;
+    void buildChannelList() override;
     // The day and channel index to read next, as stored (an earlier day too).
-    bool LoadState(const TStringListEx& state) override;
-    bool SaveState(TStringListEx& state) const override;
+    bool loadState(const TStringListEx& state) override;
+    bool saveState(TStringListEx& state) const override;
 
     // Starts the sheet of channel number `channelNo` for `day`: PreparePage, then send.
-    void StartPage(int channelNo, const TDataTvDateTime& day);
+    void startPage(int channelNo, const TDataTvDateTime& day);
     // Everything of StartPage but sending (for captured sheets).
-    void PreparePage(int channelNo, const TDataTvDateTime& day);
+    void preparePage(int channelNo, const TDataTvDateTime& day);
     // The HTTP client's handlers; public so that captured sheets can be fed in.
-    void PageReceived(const SjisString& text);
-    void PageFailed();
+    void pageReceived(const SjisString& text);
+    void pageFailed();
 
-    const TDataTvDateTime& Position() const { return position_; }
-    void SetPosition(const TDataTvDateTime& day) { position_.Assign(day); }
-    int ListIndex() const { return listIndex_; }
-    const TConfigChannelItems& Channels() const { return channels_; }
-    const TDataTvDateTime& PageDate() const { return pageDate_; }
-    int SheetChannelNo() const { return sheetChannelNo_; }
-    int PageChannelIndex() const { return pageChannelIndex_; }
-    int RetryCount() const { return retryCount_; }
-    bool Waiting() const { return waiting_; }
-    bool CancelRequested() const { return cancelRequested_; }
-    THttpGetPutV& Http() { return *http_; }
+    const TDataTvDateTime& position() const { return position_; }
+    void setPosition(const TDataTvDateTime& day) { position_.assign(day); }
+    int listIndex() const { return listIndex_; }
+    const TConfigChannelItems& channels() const { return channels_; }
+    const TDataTvDateTime& pageDate() const { return pageDate_; }
+    int sheetChannelNo() const { return sheetChannelNo_; }
+    int pageChannelIndex() const { return pageChannelIndex_; }
+    int retryCount() const { return retryCount_; }
+    bool waiting() const { return waiting_; }
+    bool cancelRequested() const { return cancelRequested_; }
+    THttpGetPutV& http() { return *http_; }
 
 protected:
     struct Keys {
-        std::string_view Position;  // "GetDateTimeCsAnalog" / "GetDateTimeCsDigital"
-        std::string_view Index;     // "ChannelIndexCsAnalog" / "ChannelIndexCsDigital"
+        std::string_view position;  // "GetDateTimeCsAnalog" / "GetDateTimeCsDigital"
+        std::string_view index;     // "ChannelIndexCsAnalog" / "ChannelIndexCsDigital"
     };
     TGetTvCs(const TGetTvLinks& links, SjisString siteName, int kind, Keys keys, bool convertEuc);
 
     // Sends the request of the current sheet.
-    virtual void Send() = 0;
+    virtual void send() = 0;
     // Parses a received sheet into Items; false when the page is not a sheet.
-    virtual bool ParsePage(const SjisString& text) = 0;
+    virtual bool parsePage(const SjisString& text) = 0;
 
     // A new programme on the sheet's channel, dated PageDate.
-    std::unique_ptr<TDataTvItem> NewProgramme() const;
+    std::unique_ptr<TDataTvItem> newProgramme() const;
     // Sets the times (stop after midnight when before the start; the sheet's day moves
     // on when the start hour goes back), analyses episodes and keeps what is new.
-    void AddProgramme(TDataTvItem& p, int startHour, int startMinute, int stopHour, int stopMinute);
-    bool UsesChannel(const TConfigChannelItem& channel) const;
+    void addProgramme(TDataTvItem& p, int startHour, int startMinute, int stopHour, int stopMinute);
+    bool usesChannel(const TConfigChannelItem& channel) const;
 
     std::unique_ptr<THttpGetPutV> http_;
 
@@ -110,8 +110,8 @@ public:
     explicit TGetTvCsAnalog(const TGetTvLinks& links);
 
 protected:
-    void Send() override;
-    bool ParsePage(const SjisString& text) override;
+    void send() override;
+    bool parsePage(const SjisString& text) override;
 };
 
 class TGetTvCsDigital final : public TGetTvCs {
@@ -119,6 +119,6 @@ public:
     explicit TGetTvCsDigital(const TGetTvLinks& links);
 
 protected:
-    void Send() override;
-    bool ParsePage(const SjisString& text) override;
+    void send() override;
+    bool parsePage(const SjisString& text) override;
 };

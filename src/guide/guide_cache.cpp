@@ -14,7 +14,7 @@ constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
 // Starts that are real date-times are indexed by minute: for them stepping with carry
 // is calendar arithmetic, so "within 5 minutes" is a distance of at most 5.
-bool Indexable(const TDataTvDateTime& start) { return start.IsValidDateTime(); }
+bool indexable(const TDataTvDateTime& start) { return start.isValidDateTime(); }
 
 }  // namespace
 
@@ -23,117 +23,117 @@ TDataTvItemsEx::TDataTvItemsEx(const TDateTimeCtrl& now, ITimerFactory& timers,
     : now_(now),
       channelTable_(channels),
       folder_(std::move(folder)),
-      loadTimer_(timers.CreateTimer()) {
-    loadTimer_->SetInterval(kLoadIntervalMs);
-    loadTimer_->SetEnabled(false);
-    loadTimer_->OnTimer = [this] { OnLoadTimer(); };
+      loadTimer_(timers.createTimer()) {
+    loadTimer_->setInterval(kLoadIntervalMs);
+    loadTimer_->setEnabled(false);
+    loadTimer_->onTimer = [this] { onLoadTimer(); };
 }
 
 TDataTvItemsEx::~TDataTvItemsEx() {
-    loadTimer_->SetEnabled(false);
-    loadTimer_->OnTimer = nullptr;
+    loadTimer_->setEnabled(false);
+    loadTimer_->onTimer = nullptr;
     if (loading_ || !modified_) return;
     try {
-        Save();
+        save();
     } catch (const std::exception& e) {
-        if (OnSaveError) OnSaveError(e.what());
+        if (onSaveError) onSaveError(e.what());
     }
 }
 
-void TDataTvItemsEx::Clear() {
-    loadTimer_->SetEnabled(false);
+void TDataTvItemsEx::clear() {
+    loadTimer_->setEnabled(false);
     channels_.clear();
     loading_ = false;
     lines_.clear();
     lines_.shrink_to_fit();
     nextLine_ = 0;
     bool hadItems = !items_.empty();
-    TDataTvItems::Clear();
-    if (hadItems) OnItemDeleted.Broadcast(nullptr);
+    TDataTvItems::clear();
+    if (hadItems) onItemDeleted.broadcast(nullptr);
 }
 
-void TDataTvItemsEx::RebuildChannelLists() {
+void TDataTvItemsEx::rebuildChannelLists() {
     channels_.clear();
-    channels_.resize(static_cast<size_t>(channelTable_.Count()));
+    channels_.resize(static_cast<size_t>(channelTable_.count()));
 }
 
-TDataTvItemsEx::ChannelIndex* TDataTvItemsEx::IndexOf(const TDataTvItem& item) {
-    if (item.Channel < 0 || item.Channel >= ChannelListCount()) return nullptr;
-    return &channels_[static_cast<size_t>(item.Channel)];
+TDataTvItemsEx::ChannelIndex* TDataTvItemsEx::indexOf(const TDataTvItem& item) {
+    if (item.channel < 0 || item.channel >= channelListCount()) return nullptr;
+    return &channels_[static_cast<size_t>(item.channel)];
 }
 
-void TDataTvItemsEx::IndexStart(ChannelIndex& index, const TDataTvDateTime& start,
+void TDataTvItemsEx::indexStart(ChannelIndex& index, const TDataTvDateTime& start,
                                 std::uint32_t pos) {
-    if (Indexable(start)) {
-        index.ByStart.emplace(start.LinearMinutes(), pos);
+    if (indexable(start)) {
+        index.byStart.emplace(start.linearMinutes(), pos);
     } else {
-        index.OddStarts.insert(
-            std::lower_bound(index.OddStarts.begin(), index.OddStarts.end(), pos), pos);
+        index.oddStarts.insert(
+            std::lower_bound(index.oddStarts.begin(), index.oddStarts.end(), pos), pos);
     }
 }
 
-void TDataTvItemsEx::UnindexStart(ChannelIndex& index, const TDataTvDateTime& start,
+void TDataTvItemsEx::unindexStart(ChannelIndex& index, const TDataTvDateTime& start,
                                   std::uint32_t pos) {
-    if (Indexable(start)) {
-        auto [first, last] = index.ByStart.equal_range(start.LinearMinutes());
+    if (indexable(start)) {
+        auto [first, last] = index.byStart.equal_range(start.linearMinutes());
         for (auto it = first; it != last; ++it) {
             if (it->second == pos) {
-                index.ByStart.erase(it);
+                index.byStart.erase(it);
                 return;
             }
         }
     } else {
-        auto it = std::lower_bound(index.OddStarts.begin(), index.OddStarts.end(), pos);
-        if (it != index.OddStarts.end() && *it == pos) index.OddStarts.erase(it);
+        auto it = std::lower_bound(index.oddStarts.begin(), index.oddStarts.end(), pos);
+        if (it != index.oddStarts.end() && *it == pos) index.oddStarts.erase(it);
     }
 }
 
-TDataTvItem& TDataTvItemsEx::AddItem(std::unique_ptr<TDataTvItem> item) {
-    if (items_.empty()) RebuildChannelLists();
-    item->SerialNo = serialNo_;
+TDataTvItem& TDataTvItemsEx::addItem(std::unique_ptr<TDataTvItem> item) {
+    if (items_.empty()) rebuildChannelLists();
+    item->serialNo = serialNo_;
     serialNo_ = serialNo_ >= kLastSerialNo ? 0 : serialNo_ + 1;
     TDataTvItem& added = *item;
     auto pos = static_cast<std::uint32_t>(items_.size());
     items_.push_back(std::move(item));
-    if (ChannelIndex* index = IndexOf(added)) {
-        index->List.items_.push_back(&added);
-        index->Positions.push_back(pos);
-        IndexStart(*index, added.DateTimeStart, pos);
+    if (ChannelIndex* index = indexOf(added)) {
+        index->list.items_.push_back(&added);
+        index->positions.push_back(pos);
+        indexStart(*index, added.dateTimeStart, pos);
     }
-    OnItemAdded.Broadcast(&added);
+    onItemAdded.broadcast(&added);
     return added;
 }
 
-int TDataTvItemsEx::FindSameProgrammeLinear(const TDataTvItem& incoming) const {
+int TDataTvItemsEx::findSameProgrammeLinear(const TDataTvItem& incoming) const {
     for (size_t i = 0; i < items_.size(); ++i)
-        if (items_[i]->IsSameProgramme(incoming, channelTable_)) return static_cast<int>(i);
+        if (items_[i]->isSameProgramme(incoming, channelTable_)) return static_cast<int>(i);
     return -1;
 }
 
-int TDataTvItemsEx::FindSameProgramme(const TDataTvItem& incoming) const {
-    int channel = incoming.Channel;
+int TDataTvItemsEx::findSameProgramme(const TDataTvItem& incoming) const {
+    int channel = incoming.channel;
     // Outside the channel table nothing is the same programme.
-    if (channel < 0 || channel >= channelTable_.Count()) return -1;
+    if (channel < 0 || channel >= channelTable_.count()) return -1;
     // A channel added to the table after the lists were built has no list.
-    if (channel >= ChannelListCount()) return FindSameProgrammeLinear(incoming);
+    if (channel >= channelListCount()) return findSameProgrammeLinear(incoming);
     const ChannelIndex& index = channels_[static_cast<size_t>(channel)];
-    if (!Indexable(incoming.DateTimeStart)) {
-        for (std::uint32_t pos : index.Positions)
-            if (items_[pos]->IsSameProgramme(incoming, channelTable_)) return static_cast<int>(pos);
+    if (!indexable(incoming.dateTimeStart)) {
+        for (std::uint32_t pos : index.positions)
+            if (items_[pos]->isSameProgramme(incoming, channelTable_)) return static_cast<int>(pos);
         return -1;
     }
     // Every match starts within 5 minutes (CS channels) or at the same minute; the
     // earliest in cache order is the one a full scan would find.
-    long long key = incoming.DateTimeStart.LinearMinutes();
+    long long key = incoming.dateTimeStart.linearMinutes();
     std::uint32_t best = kNone;
-    for (auto it = index.ByStart.lower_bound(key - 5);
-         it != index.ByStart.end() && it->first <= key + 5; ++it) {
-        if (it->second < best && items_[it->second]->IsSameProgramme(incoming, channelTable_))
+    for (auto it = index.byStart.lower_bound(key - 5);
+         it != index.byStart.end() && it->first <= key + 5; ++it) {
+        if (it->second < best && items_[it->second]->isSameProgramme(incoming, channelTable_))
             best = it->second;
     }
-    for (std::uint32_t pos : index.OddStarts) {
+    for (std::uint32_t pos : index.oddStarts) {
         if (pos >= best) break;
-        if (items_[pos]->IsSameProgramme(incoming, channelTable_)) {
+        if (items_[pos]->isSameProgramme(incoming, channelTable_)) {
             best = pos;
             break;
         }
@@ -141,48 +141,48 @@ int TDataTvItemsEx::FindSameProgramme(const TDataTvItem& incoming) const {
     return best == kNone ? -1 : static_cast<int>(best);
 }
 
-void TDataTvItemsEx::Merge(const TDataTvItems& source, int mode) {
+void TDataTvItemsEx::merge(const TDataTvItems& source, int mode) {
     if (&source == this) return;
-    for (int i = 0; i < source.Count(); ++i) {
-        const TDataTvItem& incoming = source.Item(i);
-        if (incoming.DateTimeStop.Compare(now_) < 0) continue;
+    for (int i = 0; i < source.count(); ++i) {
+        const TDataTvItem& incoming = source.item(i);
+        if (incoming.dateTimeStop.compare(now_) < 0) continue;
         // The cache holds only real date-times, so every view can show what it holds.
-        if (!incoming.DateTimeStart.IsValidDateTime() || !incoming.DateTimeStop.IsValidDateTime())
+        if (!incoming.dateTimeStart.isValidDateTime() || !incoming.dateTimeStop.isValidDateTime())
             continue;
-        int found = LinearLookup ? FindSameProgrammeLinear(incoming) : FindSameProgramme(incoming);
+        int found = linearLookup ? findSameProgrammeLinear(incoming) : findSameProgramme(incoming);
         if (found >= 0) {
             TDataTvItem& cached = *items_[static_cast<size_t>(found)];
-            TDataTvDateTime oldStart(cached.DateTimeStart);
-            cached.CopyFrom(incoming, mode);
-            ChannelIndex* index = IndexOf(cached);
-            if (index && oldStart.Compare(cached.DateTimeStart) != 0) {
+            TDataTvDateTime oldStart(cached.dateTimeStart);
+            cached.copyFrom(incoming, mode);
+            ChannelIndex* index = indexOf(cached);
+            if (index && oldStart.compare(cached.dateTimeStart) != 0) {
                 auto pos = static_cast<std::uint32_t>(found);
-                UnindexStart(*index, oldStart, pos);
-                IndexStart(*index, cached.DateTimeStart, pos);
+                unindexStart(*index, oldStart, pos);
+                indexStart(*index, cached.dateTimeStart, pos);
             }
-            ApplyReservedMark(cached);
+            applyReservedMark(cached);
         } else {
             auto fresh = std::make_unique<TDataTvItem>();
-            fresh->CopyFrom(incoming, mode);
-            ApplyReservedMark(*fresh);
-            AddItem(std::move(fresh));
+            fresh->copyFrom(incoming, mode);
+            applyReservedMark(*fresh);
+            addItem(std::move(fresh));
         }
     }
 }
 
-int TDataTvItemsEx::Load() {
-    Clear();
-    std::filesystem::path path = FindFileNoCase(folder_, kFileName);
+int TDataTvItemsEx::load() {
+    clear();
+    std::filesystem::path path = findFileNoCase(folder_, kFileName);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return 1;
     try {
-        lines_ = ReadFileLines(path);
+        lines_ = readFileLines(path);
     } catch (const FileError&) {
         lines_.clear();
         return 3;
     }
     int version = -1;
-    if (lines_.empty() || !ParseInt(lines_.front(), version)) version = -1;
+    if (lines_.empty() || !parseInt(lines_.front(), version)) version = -1;
     if (version != kFileVersion) {
         lines_.clear();
         lines_.shrink_to_fit();
@@ -190,22 +190,22 @@ int TDataTvItemsEx::Load() {
     }
     nextLine_ = 1;
     loading_ = true;
-    if (!LoadStep()) loadTimer_->SetEnabled(true);
+    if (!loadStep()) loadTimer_->setEnabled(true);
     return 4;
 }
 
-bool TDataTvItemsEx::LoadStep() {
+bool TDataTvItemsEx::loadStep() {
     // A listener of OnItemAdded may clear the cache: re-check the state every line.
     for (int budget = kLoadStepLines; loading_ && budget > 0 && nextLine_ < lines_.size();
          --budget) {
         auto item = std::make_unique<TDataTvItem>();
-        item->FromRecordLine(lines_[nextLine_++]);
-        if (item->DateTimeStop.Compare(now_) < 0) continue;
+        item->fromRecordLine(lines_[nextLine_++]);
+        if (item->dateTimeStop.compare(now_) < 0) continue;
         // A damaged line (month 13, day 0, no dates at all) is not a programme.
-        if (!item->DateTimeStart.IsValidDateTime() || !item->DateTimeStop.IsValidDateTime())
+        if (!item->dateTimeStart.isValidDateTime() || !item->dateTimeStop.isValidDateTime())
             continue;
-        ApplyReservedMark(*item);
-        AddItem(std::move(item));
+        applyReservedMark(*item);
+        addItem(std::move(item));
     }
     if (!loading_) return true;
     if (nextLine_ < lines_.size()) return false;
@@ -215,18 +215,18 @@ bool TDataTvItemsEx::LoadStep() {
     return true;
 }
 
-void TDataTvItemsEx::OnLoadTimer() {
-    loadTimer_->SetEnabled(false);
+void TDataTvItemsEx::onLoadTimer() {
+    loadTimer_->setEnabled(false);
     bool finished = true;
-    if (loading_) finished = LoadStep();
-    if (!finished) loadTimer_->SetEnabled(true);
+    if (loading_) finished = loadStep();
+    if (!finished) loadTimer_->setEnabled(true);
 }
 
-bool TDataTvItemsEx::Save() {
+bool TDataTvItemsEx::save() {
     std::vector<SjisString> lines;
     lines.reserve(items_.size() + 1);
     lines.push_back(std::to_string(kFileVersion));
-    for (const auto& item : items_) lines.push_back(item->ToRecordLine());
-    WriteDataFile(folder_, kFileName, lines);
+    for (const auto& item : items_) lines.push_back(item->toRecordLine());
+    writeDataFile(folder_, kFileName, lines);
     return true;
 }

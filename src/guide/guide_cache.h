@@ -20,8 +20,8 @@ class TConfigChannelItems;
 // The programmes of one channel in insertion order; the cache owns them.
 class TDataTvTimeItems final {
 public:
-    int Count() const { return static_cast<int>(items_.size()); }
-    TDataTvItem& Item(int i) const { return *items_[static_cast<size_t>(i)]; }
+    int count() const { return static_cast<int>(items_.size()); }
+    TDataTvItem& item(int i) const { return *items_[static_cast<size_t>(i)]; }
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
 
@@ -46,60 +46,60 @@ public:
     ~TDataTvItemsEx() override;
 
     // Fired with each programme added to the cache.
-    TMultiEventSend OnItemAdded;
+    TMultiEventSend onItemAdded;
     // Fired with no programme when the cache is cleared: every programme is gone.
-    TMultiEventSend OnItemDeleted;
-    std::function<void(const std::string& message)> OnSaveError;
+    TMultiEventSend onItemDeleted;
+    std::function<void(const std::string& message)> onSaveError;
 
     // Takes ownership; see AddItem.
-    void Add(std::unique_ptr<TDataTvItem> item) override { AddItem(std::move(item)); }
+    void add(std::unique_ptr<TDataTvItem> item) override { addItem(std::move(item)); }
     // Stops loading and frees every programme; Modified is kept.
-    void Clear() override;
+    void clear() override;
 
     // Appends the programme, numbers it, files it under its channel and announces it.
-    TDataTvItem& AddItem(std::unique_ptr<TDataTvItem> item);
+    TDataTvItem& addItem(std::unique_ptr<TDataTvItem> item);
     // Merges a finished guide page: mode 0 terrestrial, 1 (or 2) CS.
-    void Merge(const TDataTvItems& source, int mode);
+    void merge(const TDataTvItems& source, int mode);
 
     // Clears, then starts loading "tvguide.txt": one slice at once, the rest from the
     // timer. Returns 1 file missing, 2 other version, 3 unreadable, 4 loading.
-    int Load();
+    int load();
     // Parses the next slice of lines; true when the file is done.
-    bool LoadStep();
+    bool loadStep();
     // Writes "tvguide.txt" (atomically). Throws FileError.
-    bool Save();
+    bool save();
 
-    bool Loading() const { return loading_; }
-    bool Modified() const { return modified_; }
-    void SetModified(bool modified) { modified_ = modified; }
+    bool loading() const { return loading_; }
+    bool modified() const { return modified_; }
+    void setModified(bool modified) { modified_ = modified; }
 
-    int ChannelListCount() const { return static_cast<int>(channels_.size()); }
-    const TDataTvTimeItems& ChannelItems(int channel) const {
-        return channels_[static_cast<size_t>(channel)].List;
+    int channelListCount() const { return static_cast<int>(channels_.size()); }
+    const TDataTvTimeItems& channelItems(int channel) const {
+        return channels_[static_cast<size_t>(channel)].list;
     }
 
     // Position of the first cached programme that is the same programme as `incoming`,
     // or -1. FindSameProgrammeLinear scans the whole cache; FindSameProgramme gives the
     // same answer from the per-channel lists and their start-time index.
-    int FindSameProgramme(const TDataTvItem& incoming) const;
-    int FindSameProgrammeLinear(const TDataTvItem& incoming) const;
+    int findSameProgramme(const TDataTvItem& incoming) const;
+    int findSameProgrammeLinear(const TDataTvItem& incoming) const;
     // Merge with the whole-cache scan (for comparison).
-    bool LinearLookup = false;
+    bool linearLookup = false;
 
 private:
     struct ChannelIndex {
-        TDataTvTimeItems List;
-        std::vector<std::uint32_t> Positions;  // cache positions, parallel to List
+        TDataTvTimeItems list;
+        std::vector<std::uint32_t> positions;  // cache positions, parallel to List
         // Programmes with a real start, by start minute; the rest, in cache order.
-        std::multimap<long long, std::uint32_t> ByStart;
-        std::vector<std::uint32_t> OddStarts;
+        std::multimap<long long, std::uint32_t> byStart;
+        std::vector<std::uint32_t> oddStarts;
     };
 
-    void RebuildChannelLists();
-    ChannelIndex* IndexOf(const TDataTvItem& item);
-    void IndexStart(ChannelIndex& index, const TDataTvDateTime& start, std::uint32_t pos);
-    void UnindexStart(ChannelIndex& index, const TDataTvDateTime& start, std::uint32_t pos);
-    void OnLoadTimer();
+    void rebuildChannelLists();
+    ChannelIndex* indexOf(const TDataTvItem& item);
+    void indexStart(ChannelIndex& index, const TDataTvDateTime& start, std::uint32_t pos);
+    void unindexStart(ChannelIndex& index, const TDataTvDateTime& start, std::uint32_t pos);
+    void onLoadTimer();
 
     const TDateTimeCtrl& now_;
     const TConfigChannelItems& channelTable_;

@@ -31,22 +31,22 @@ class TConfigChannelItems;
 struct TGuideSiteAddresses {
     static constexpr std::string_view kSection = "TvSite";
 
-    SjisString TvGuide = "http://www.ontvjapan.com";        // terrestrial and BS: "ON TV JAPAN"
-    SjisString CsAnalog = "http://www.skyperfectv.co.jp";   // SKY PerfecTV
-    SjisString CsDigital = "http://www.skyperfectv.co.jp";  // SKY PerfecTV 110
+    SjisString tvGuide = "http://www.ontvjapan.com";        // terrestrial and BS: "ON TV JAPAN"
+    SjisString csAnalog = "http://www.skyperfectv.co.jp";   // SKY PerfecTV
+    SjisString csDigital = "http://www.skyperfectv.co.jp";  // SKY PerfecTV 110
 
     // Takes the keys present in `section`; a missing or empty key keeps its value.
-    void ReadFrom(const TStringListEx& section);
+    void readFrom(const TStringListEx& section);
     // The section of the definitions, when present.
-    void Load(const TStringListKey& definitions);
+    void load(const TStringListKey& definitions);
 };
 
 // What a reader works with, all owned by the driver (or the test) and outliving it.
 struct TGetTvLinks {
-    IDispatcher& Dispatcher;           // runs HTTP results on the UI thread
-    const TDateTimeCtrl& Now;          // the application clock (minute resolution)
-    TConfigChannelItems& Channels;     // the configured channel table
-    const TGuideSiteAddresses& Sites;  // read at every request, so changes apply at once
+    IDispatcher& dispatcher;           // runs HTTP results on the UI thread
+    const TDateTimeCtrl& now;          // the application clock (minute resolution)
+    TConfigChannelItems& channels;     // the configured channel table
+    const TGuideSiteAddresses& sites;  // read at every request, so changes apply at once
 };
 
 class TGetTvStanderd {
@@ -56,49 +56,49 @@ public:
     TGetTvStanderd& operator=(const TGetTvStanderd&) = delete;
 
     // The cache merge mode of this reader's pages: 0 terrestrial, 1 CS.
-    unsigned char MergeMode() const { return mergeMode_; }
+    unsigned char mergeMode() const { return mergeMode_; }
     // The site's display name used in messages.
-    const SjisString& SiteName() const { return siteName_; }
+    const SjisString& siteName() const { return siteName_; }
 
     // The programmes of the page being read; complete when OnPageDone fires.
-    TDataTvItems Items;
+    TDataTvItems items;
     // Reading stops at positions not earlier than this (04:00 of the last day).
-    TDataTvDateTime EndBound;
+    TDataTvDateTime endBound;
 
-    std::function<void(TGetTvStanderd& sender)> OnError;     // a page could not be fetched
-    std::function<void(TGetTvStanderd& sender)> OnPageDone;  // Items holds a finished page
-    std::function<void(TGetTvStanderd& sender, const SjisString& text)> OnMessage;  // progress
+    std::function<void(TGetTvStanderd& sender)> onError;     // a page could not be fetched
+    std::function<void(TGetTvStanderd& sender)> onPageDone;  // Items holds a finished page
+    std::function<void(TGetTvStanderd& sender, const SjisString& text)> onMessage;  // progress
 
     // A driver tick.
-    virtual void Step() {}
+    virtual void step() {}
     // Starts the list of pages of the current position again.
-    virtual void ResetPosition() {}
+    virtual void resetPosition() {}
     // Requests the page at the current position, when it lies before EndBound.
-    virtual void RequestPage() {}
+    virtual void requestPage() {}
     // Advances the position; true when a new day began.
-    virtual bool NextPage() { return false; }
+    virtual bool nextPage() { return false; }
     // Position := the first page of today's guide day (04:00).
-    virtual void StartFromToday() {}
+    virtual void startFromToday() {}
     // Drops the page in progress: it is neither reported nor advanced past.
-    virtual void Cancel() {}
+    virtual void cancel() {}
     // Takes the channels to read from the configured channel table.
-    virtual void BuildChannelList() {}
+    virtual void buildChannelList() {}
     // The reading position from / into a keyed record.
-    virtual bool LoadState(const TStringListEx& /*state*/) { return false; }
-    virtual bool SaveState(TStringListEx& /*state*/) const { return false; }
+    virtual bool loadState(const TStringListEx& /*state*/) { return false; }
+    virtual bool saveState(TStringListEx& /*state*/) const { return false; }
 
-    void DoError();
-    void DoPageDone();
-    void DoMessage(const SjisString& text);
+    void doError();
+    void doPageDone();
+    void doMessage(const SjisString& text);
 
     // EndBound := 04:00 of the guide day `days` days after today's (today's guide day
     // starts at 04:00; before 04:00 it is the previous date's). The bound is 04:00 sharp,
     // so the last day's 04:00 page is never read, whatever the minute.
-    void SetEndBound(int days);
+    void setEndBound(int days);
 
     // Splits programme `p` into its episodes (or one copy) and appends them to `out`:
     // SplitEpisodeTitle, ReadEpisodeTotal, SplitEpisodeComments, SplitEpisodeTimes.
-    static void AnalyseEpisodes(const TDataTvItem& p, TDataTvItems& out);
+    static void analyseEpisodes(const TDataTvItem& p, TDataTvItems& out);
 
 protected:
     TGetTvStanderd(const TGetTvLinks& links, unsigned char mergeMode, SjisString siteName);
@@ -114,17 +114,17 @@ private:
 
 // "特集＃3＃4" gives one copy of `p` per number, titled "特集", with TalkNo 3 and 4
 // (TalkFirst on episode 1); a title without separated trailing numbers gives one copy.
-void SplitEpisodeTitle(const TDataTvItem& p, TDataTvItems& out);
+void splitEpisodeTitle(const TDataTvItem& p, TDataTvItems& out);
 // "【全12話】" or "／全12話" in p's comment sets TalkMax 12 on every programme of `list`,
 // and TalkLast on the one whose TalkNo is the total.
-void ReadEpisodeTotal(const TDataTvItem& p, TDataTvItems& list);
+void readEpisodeTotal(const TDataTvItem& p, TDataTvItems& list);
 // With several episodes: each takes its own line of p's comment ("#3 ..."), followed by
 // what is left of the comment.
-void SplitEpisodeComments(const TDataTvItem& p, TDataTvItems& list);
+void splitEpisodeComments(const TDataTvItem& p, TDataTvItems& list);
 // The episodes share p's time evenly, one after the other.
-void SplitEpisodeTimes(const TDataTvItem& p, TDataTvItems& list);
+void splitEpisodeTimes(const TDataTvItem& p, TDataTvItems& list);
 
 // `mm"月"dd"日" hh"時"` of the reader messages ("12月06日 04時").
-SjisString FormatPagePosition(const TDateTimeCtrl& value);
+SjisString formatPagePosition(const TDateTimeCtrl& value);
 // A base address without trailing "/", so the reader's path can follow it.
-SjisString SiteBase(const SjisString& address);
+SjisString siteBase(const SjisString& address);

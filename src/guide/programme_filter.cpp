@@ -7,55 +7,55 @@
 TDataSearchTv::TDataSearchTv(const TDataGenruItems& genres, const TDataTimeRectItems& timeBands)
     : genres_(genres), timeBands_(timeBands) {}
 
-void TDataSearchTv::Changed() {
-    if (OnChange) OnChange(*this);
+void TDataSearchTv::changed() {
+    if (onChange) onChange(*this);
 }
 
-void TDataSearchTv::SetGenreNo(int value) {
+void TDataSearchTv::setGenreNo(int value) {
     if (value == genreNo_) return;
     genreNo_ = value;
-    Changed();
+    changed();
 }
 
-void TDataSearchTv::SetChannelIndex(int value) {
+void TDataSearchTv::setChannelIndex(int value) {
     if (value == channelIndex_) return;
     channelIndex_ = value;
-    Changed();
+    changed();
 }
 
-void TDataSearchTv::SetTimeBandIndex(int value) {
+void TDataSearchTv::setTimeBandIndex(int value) {
     if (value == timeBandIndex_) return;
     timeBandIndex_ = value;
-    Changed();
+    changed();
 }
 
-void TDataSearchTv::SetKeyword(const SjisString& value) {
+void TDataSearchTv::setKeyword(const SjisString& value) {
     if (value == keyword_) return;
     keyword_ = value;
-    Changed();
+    changed();
 }
 
-void TDataSearchTv::SetNewOrFinal(int value) {
+void TDataSearchTv::setNewOrFinal(int value) {
     if (value == newOrFinal_) return;
     newOrFinal_ = value;
-    Changed();
+    changed();
 }
 
-void TDataSearchTv::Reset() {
+void TDataSearchTv::reset() {
     genreNo_ = channelIndex_ = timeBandIndex_ = newOrFinal_ = -1;
     keyword_.clear();
 }
 
-bool TDataSearchTv::Accepts(const TDataTvItem& p) const {
-    if (channelIndex_ != -1 && p.Channel != channelIndex_) return false;
-    if (newOrFinal_ == 0 && !p.Status.Value(MarkTalkFirst)) return false;
-    if (newOrFinal_ == 1 && !p.Status.Value(MarkTalkLast)) return false;
+bool TDataSearchTv::accepts(const TDataTvItem& p) const {
+    if (channelIndex_ != -1 && p.channel != channelIndex_) return false;
+    if (newOrFinal_ == 0 && !p.status.value(MarkTalkFirst)) return false;
+    if (newOrFinal_ == 1 && !p.status.value(MarkTalkLast)) return false;
     // An index that names no band sets no condition.
-    if (timeBandIndex_ >= 0 && timeBandIndex_ < timeBands_.Count() &&
-        !InTimeRect(p.DateTimeStart.Hou, timeBands_.Item(timeBandIndex_)))
+    if (timeBandIndex_ >= 0 && timeBandIndex_ < timeBands_.count() &&
+        !inTimeRect(p.dateTimeStart.hou, timeBands_.item(timeBandIndex_)))
         return false;
-    if (genreNo_ != -1 && genres_.Lookup(p.GenruStr) != genreNo_) return false;
-    if (!keyword_.empty() && !SjisContains(p.Title, keyword_) && !SjisContains(p.Comment, keyword_))
+    if (genreNo_ != -1 && genres_.lookup(p.genruStr) != genreNo_) return false;
+    if (!keyword_.empty() && !sjisContains(p.title, keyword_) && !sjisContains(p.comment, keyword_))
         return false;
     return true;
 }

@@ -18,26 +18,26 @@ public:
     TDataSearchTv& operator=(const TDataSearchTv&) = delete;
 
     // Raised by the setters only when a value really changed.
-    std::function<void(TDataSearchTv& filter)> OnChange;
+    std::function<void(TDataSearchTv& filter)> onChange;
 
-    int GenreNo() const { return genreNo_; }                // recorder genre, -1 any
-    int ChannelIndex() const { return channelIndex_; }      // channel table index, -1 any
-    int TimeBandIndex() const { return timeBandIndex_; }    // time band index, -1 any
-    const SjisString& Keyword() const { return keyword_; }  // empty: any
-    int NewOrFinal() const { return newOrFinal_; }          // -1 any, 0 new series, 1 final episode
+    int genreNo() const { return genreNo_; }                // recorder genre, -1 any
+    int channelIndex() const { return channelIndex_; }      // channel table index, -1 any
+    int timeBandIndex() const { return timeBandIndex_; }    // time band index, -1 any
+    const SjisString& keyword() const { return keyword_; }  // empty: any
+    int newOrFinal() const { return newOrFinal_; }          // -1 any, 0 new series, 1 final episode
 
-    void SetGenreNo(int value);
-    void SetChannelIndex(int value);
-    void SetTimeBandIndex(int value);
-    void SetKeyword(const SjisString& value);
-    void SetNewOrFinal(int value);
+    void setGenreNo(int value);
+    void setChannelIndex(int value);
+    void setTimeBandIndex(int value);
+    void setKeyword(const SjisString& value);
+    void setNewOrFinal(int value);
     // Everything back to "any", without raising OnChange.
-    void Reset();
+    void reset();
 
-    bool Accepts(const TDataTvItem& programme) const;
+    bool accepts(const TDataTvItem& programme) const;
 
 private:
-    void Changed();
+    void changed();
 
     const TDataGenruItems& genres_;
     const TDataTimeRectItems& timeBands_;

@@ -21,16 +21,16 @@ class TStringListKey;
 
 // The guide sites' base addresses: section "TvSite" of the definitions, then the same
 // section of the settings (so a data folder's "config.ini" can point elsewhere).
-TGuideSiteAddresses LoadGuideSiteAddresses(const TStringListKey& definitions,
+TGuideSiteAddresses loadGuideSiteAddresses(const TStringListKey& definitions,
                                            const TStringListKey* settings);
 
 // What the driver works with; everything outlives the driver.
 struct TTvScheduleLinks {
-    const TDateTimeCtrl& Now;           // the application clock
-    ITimerFactory& Timers;              // the 100 ms tick
-    IDispatcher& Dispatcher;            // the readers' HTTP results
-    TConfigData& Config;                // TvReadDay, the channel table, the settings store
-    const TStringListKey& Definitions;  // "define.ini" (section "TvSite")
+    const TDateTimeCtrl& now;           // the application clock
+    ITimerFactory& timers;              // the 100 ms tick
+    IDispatcher& dispatcher;            // the readers' HTTP results
+    TConfigData& config;                // TvReadDay, the channel table, the settings store
+    const TStringListKey& definitions;  // "define.ini" (section "TvSite")
 };
 
 class TTvSchedule final {
@@ -49,47 +49,47 @@ public:
     TTvSchedule& operator=(const TTvSchedule&) = delete;
 
     // The cache finished pages are merged into; nothing is read while none is attached.
-    void SetCache(TDataTvItemsEx* cache) { cache_ = cache; }
-    TDataTvItemsEx* Cache() const { return cache_; }
+    void setCache(TDataTvItemsEx* cache) { cache_ = cache; }
+    TDataTvItemsEx* cache() const { return cache_; }
 
     // Becoming true starts reading: channel lists built, timer on, page lists restarted.
-    void SetActive(bool active);
-    bool Active() const { return active_; }
+    void setActive(bool active);
+    bool active() const { return active_; }
 
     // Drops the pages in progress, empties the cache and reads again from 04:00 of
     // today's guide day with freshly built channel lists.
-    void Refresh();
+    void refresh();
 
     // Writes section "TvRead" (version line, then one line per reader) into the settings
     // store; the destructor does it too.
-    void SaveState() const;
+    void saveState() const;
 
     // Reading is on, every reader has reached its end bound and has nothing in flight
     // (never before the first tick has set the bounds).
-    bool ReachedEndBound() const;
+    bool reachedEndBound() const;
 
     // The clock minute seen at the last tick, -1 before the first.
-    int LastMinute() const { return lastMinute_; }
+    int lastMinute() const { return lastMinute_; }
     // Pages merged into the cache since creation.
-    int PagesMerged() const { return pagesMerged_; }
+    int pagesMerged() const { return pagesMerged_; }
 
-    const TGuideSiteAddresses& Sites() const { return sites_; }
-    TGetTv& TvGuide() { return *tv_; }
-    TGetTvCsAnalog& CsAnalog() { return *csAnalog_; }
-    TGetTvCsDigital& CsDigital() { return *csDigital_; }
+    const TGuideSiteAddresses& sites() const { return sites_; }
+    TGetTv& tvGuide() { return *tv_; }
+    TGetTvCsAnalog& csAnalog() { return *csAnalog_; }
+    TGetTvCsDigital& csDigital() { return *csDigital_; }
     // The readers in stepping order: terrestrial, CS analogue, CS digital.
-    TGetTvStanderd& Reader(int i) const { return *readers_[static_cast<size_t>(i)]; }
+    TGetTvStanderd& reader(int i) const { return *readers_[static_cast<size_t>(i)]; }
     static constexpr int kReaderCount = 3;
 
     // Every reader message unchanged, with the driver as sender.
-    std::function<void(TTvSchedule& sender, const SjisString& text)> OnMessage;
+    std::function<void(TTvSchedule& sender, const SjisString& text)> onMessage;
     // After each page merged into the cache (progress counting).
-    std::function<void(TTvSchedule& sender, TGetTvStanderd& reader)> OnPageMerged;
+    std::function<void(TTvSchedule& sender, TGetTvStanderd& reader)> onPageMerged;
 
 private:
-    void OnTimer();
-    void PageDone(TGetTvStanderd& reader);
-    void LoadState();
+    void onTimer();
+    void pageDone(TGetTvStanderd& reader);
+    void loadState();
 
     TTvScheduleLinks links_;
     TGuideSiteAddresses sites_;  // before the readers, which refer to it

@@ -9,12 +9,12 @@
 
 namespace {
 
-const SjisString& GridStart() {
+const SjisString& gridStart() {
     static const SjisString marker =
         J("<!--####################番組表/ここから####################-->");
     return marker;
 }
-const SjisString& GridEnd() {
+const SjisString& gridEnd() {
     static const SjisString marker = J("#########番組表/ここまで##########");
     return marker;
 }
@@ -23,13 +23,13 @@ constexpr std::string_view kHrefOpen = "href=\"";
 constexpr std::string_view kCommentOpen = "style_corner\">";
 
 // A two-digit hour (0-23) or minute (0-59) of the title attribute; -1 when it is not.
-int TimeField(std::string_view title, int first, int limit) {
+int timeField(std::string_view title, int first, int limit) {
     int value = 0;
-    if (!ParseInt(CharCopy(title, first, 2), value) || value < 0 || value > limit) return -1;
+    if (!parseInt(charCopy(title, first, 2), value) || value < 0 || value > limit) return -1;
     return value;
 }
 
-SjisString Digits(int value, int width) {
+SjisString digits(int value, int width) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%0*d", width, value);
     return buffer;
@@ -37,174 +37,174 @@ SjisString Digits(int value, int width) {
 
 }  // namespace
 
-SjisString TvGuideQuery(std::string_view adrNo, int pageNo, const TDateTimeCtrl& slot) {
-    return JoinQuery({"frame=off", "tikicd=" + SjisString(adrNo), "way=v", "genre=all",
+SjisString tvGuideQuery(std::string_view adrNo, int pageNo, const TDateTimeCtrl& slot) {
+    return joinQuery({"frame=off", "tikicd=" + SjisString(adrNo), "way=v", "genre=all",
                       "hour_select=6",
-                      "s_hiduke=" + Digits(slot.Yer, 4) + Digits(slot.Mon, 2) + Digits(slot.Day, 2),
-                      "s_jikan=" + Digits(slot.Hou, 2) + Digits(slot.Min, 2),
+                      "s_hiduke=" + digits(slot.yer, 4) + digits(slot.mon, 2) + digits(slot.day, 2),
+                      "s_jikan=" + digits(slot.hou, 2) + digits(slot.min, 2),
                       "page=" + std::to_string(pageNo + 1)});
 }
 
-bool ParseTvGuideCell(std::string_view cell, const TDateTimeCtrl& pagePosition, TTvGuideCell& out) {
+bool parseTvGuideCell(std::string_view cell, const TDateTimeCtrl& pagePosition, TTvGuideCell& out) {
     static const SjisString untitled = J("無題");
-    SjisString anchor = PeekBetween(kTitleOpen, "<", cell);
+    SjisString anchor = peekBetween(kTitleOpen, "<", cell);
     if (anchor.empty()) anchor = untitled;
-    SjisString title = PeekBetween(kTitleOpen, "\"", cell);
+    SjisString title = peekBetween(kTitleOpen, "\"", cell);
 
     // "hh:mm-hh:mm" and one character, then "genre/sub-genre".
-    out.GenruStr = TextBefore("/", CharCopy(title, 13, INT_MAX));
-    const std::vector<SjisString>& genres = TvGenruNames();
-    out.Genre = 10;
+    out.genruStr = textBefore("/", charCopy(title, 13, INT_MAX));
+    const std::vector<SjisString>& genres = tvGenruNames();
+    out.genre = 10;
     for (size_t i = 0; i < genres.size(); ++i) {
-        if (genres[i] == out.GenruStr) {
-            out.Genre = static_cast<int>(i);
+        if (genres[i] == out.genruStr) {
+            out.genre = static_cast<int>(i);
             break;
         }
     }
 
-    int startHour = TimeField(title, 1, 23);
-    int startMinute = TimeField(title, 4, 59);
-    int stopHour = TimeField(title, 7, 23);
-    int stopMinute = TimeField(title, 10, 59);
+    int startHour = timeField(title, 1, 23);
+    int startMinute = timeField(title, 4, 59);
+    int stopHour = timeField(title, 7, 23);
+    int stopMinute = timeField(title, 10, 59);
     if (startHour < 0 || startMinute < 0 || stopHour < 0 || stopMinute < 0) return false;
 
     // The page covers six hours from its slot: an hour before the slot's lies after
     // midnight, unless the programme began before the slot and ends after it.
-    const int slotHour = pagePosition.Hou;
-    out.DateTimeStop.SetFields(pagePosition.Yer, pagePosition.Mon, pagePosition.Day, stopHour,
+    const int slotHour = pagePosition.hou;
+    out.dateTimeStop.setFields(pagePosition.yer, pagePosition.mon, pagePosition.day, stopHour,
                                stopMinute);
     bool rolled = stopHour < slotHour;
-    if (rolled) out.DateTimeStop.IncDays(1);
-    out.DateTimeStart.SetFields(pagePosition.Yer, pagePosition.Mon, pagePosition.Day, startHour,
+    if (rolled) out.dateTimeStop.incDays(1);
+    out.dateTimeStart.setFields(pagePosition.yer, pagePosition.mon, pagePosition.day, startHour,
                                 startMinute);
-    if (rolled && startHour < slotHour) out.DateTimeStart.IncDays(1);
+    if (rolled && startHour < slotHour) out.dateTimeStart.incDays(1);
 
-    out.Title = PeekBetween(">", "", anchor);
+    out.title = peekBetween(">", "", anchor);
 
-    SjisString link = PeekBetween(kHrefOpen, "\"", cell);
+    SjisString link = peekBetween(kHrefOpen, "\"", cell);
     if (link.empty()) return false;
-    out.StationCode = CharCopy(link, CharLength(link) - 6, 4);
+    out.stationCode = charCopy(link, charLength(link) - 6, 4);
 
-    out.Comment.clear();
-    for (char c : PeekBetween(kCommentOpen, "</span>", cell))
-        if (c != '\r' && c != '\n') out.Comment += c;
+    out.comment.clear();
+    for (char c : peekBetween(kCommentOpen, "</span>", cell))
+        if (c != '\r' && c != '\n') out.comment += c;
     return true;
 }
 
 TGetTv::TGetTv(const TGetTvLinks& links)
     : TGetTvStanderd(links, 0, "ON TV JAPAN"),
-      http_(std::make_unique<THttpGetPutV>(links.Dispatcher)) {
-    http_->SetConvertEuc(true);
-    http_->OnReceive = [this](THttpGetPutV&, const SjisString& text) { PageReceived(text); };
-    http_->OnError = [this](THttpGetPutV&) { PageFailed(); };
+      http_(std::make_unique<THttpGetPutV>(links.dispatcher)) {
+    http_->setConvertEuc(true);
+    http_->onReceive = [this](THttpGetPutV&, const SjisString& text) { pageReceived(text); };
+    http_->onError = [this](THttpGetPutV&) { pageFailed(); };
 }
 
 TGetTv::~TGetTv() = default;
 
-void TGetTv::Step() {
+void TGetTv::step() {
     if (!waiting_) {
         if (cancelRequested_) {
             cancelRequested_ = false;
         } else if (pauseTicks_ > 0) {
             --pauseTicks_;
         } else {
-            RequestPage();
+            requestPage();
         }
     }
-    for (int i = 0; i < kParseStepsPerTick; ++i) ParseStep();
+    for (int i = 0; i < kParseStepsPerTick; ++i) parseStep();
 }
 
-void TGetTv::ResetPosition() { groupIndex_ = 0; }
+void TGetTv::resetPosition() { groupIndex_ = 0; }
 
-void TGetTv::RequestPage() {
-    if (position_.Compare(EndBound) >= 0 || groups_.Count() == 0) return;
+void TGetTv::requestPage() {
+    if (position_.compare(endBound) >= 0 || groups_.count() == 0) return;
     // The channel table may have shrunk since the position was taken.
-    if (groupIndex_ < 0 || groupIndex_ >= groups_.Count()) groupIndex_ = 0;
-    const TConfigChannelItem& group = groups_.Item(groupIndex_);
-    PreparePage(position_);
-    DoMessage(SiteName() + J("から") + FormatPagePosition(pagePosition_) + group.AdrNo + "-" +
-              std::to_string(group.PageNo) + J("を呼び出し"));
+    if (groupIndex_ < 0 || groupIndex_ >= groups_.count()) groupIndex_ = 0;
+    const TConfigChannelItem& group = groups_.item(groupIndex_);
+    preparePage(position_);
+    doMessage(siteName() + J("から") + formatPagePosition(pagePosition_) + group.adrNo + "-" +
+              std::to_string(group.pageNo) + J("を呼び出し"));
     waiting_ = true;
-    http_->Get(0, SiteBase(links_.Sites.TvGuide),
-               TvGuideQuery(group.AdrNo, group.PageNo, position_), "", "",
+    http_->get(0, siteBase(links_.sites.tvGuide),
+               tvGuideQuery(group.adrNo, group.pageNo, position_), "", "",
                SjisString(kTvGuideGridPath));
 }
 
-bool TGetTv::NextPage() {
+bool TGetTv::nextPage() {
     ++groupIndex_;
-    if (groupIndex_ >= groups_.Count()) {
+    if (groupIndex_ >= groups_.count()) {
         groupIndex_ = 0;
-        if (position_.NextGuideSlot()) links_.Channels.ResetRuntime();
+        if (position_.nextGuideSlot()) links_.channels.resetRuntime();
     }
     return false;
 }
 
-void TGetTv::StartFromToday() {
+void TGetTv::startFromToday() {
     groupIndex_ = 0;
-    position_.SetToGuideDayStart(links_.Now);
+    position_.setToGuideDayStart(links_.now);
     // Reading starts over, and so does the day's extension state.
-    links_.Channels.ResetRuntime();
+    links_.channels.resetRuntime();
 }
 
-void TGetTv::Cancel() { cancelRequested_ = true; }
+void TGetTv::cancel() { cancelRequested_ = true; }
 
-void TGetTv::BuildChannelList() {
-    groups_.Clear();
-    for (int i = 0; i < links_.Channels.Count(); ++i) {
-        const TConfigChannelItem& channel = links_.Channels.Item(i);
-        if (!channel.UseTvGuide || !channel.Visible) continue;
+void TGetTv::buildChannelList() {
+    groups_.clear();
+    for (int i = 0; i < links_.channels.count(); ++i) {
+        const TConfigChannelItem& channel = links_.channels.item(i);
+        if (!channel.useTvGuide || !channel.visible) continue;
         bool known = false;
-        for (int g = 0; g < groups_.Count() && !known; ++g)
+        for (int g = 0; g < groups_.count() && !known; ++g)
             known =
-                groups_.Item(g).PageNo == channel.PageNo && groups_.Item(g).AdrNo == channel.AdrNo;
-        if (!known) groups_.Add().Assign(channel);
+                groups_.item(g).pageNo == channel.pageNo && groups_.item(g).adrNo == channel.adrNo;
+        if (!known) groups_.add().assign(channel);
     }
 }
 
-bool TGetTv::LoadState(const TStringListEx& state) {
-    if (state.IndexOfKey("GetDateTimeTvGuide") < 0) return true;
+bool TGetTv::loadState(const TStringListEx& state) {
+    if (state.indexOfKey("GetDateTimeTvGuide") < 0) return true;
     TDataTvDateTime stored;
     try {
-        stored.SetDateTime(state.ReadDateTime("GetDateTimeTvGuide", DateTime{}));
+        stored.setDateTime(state.readDateTime("GetDateTimeTvGuide", DateTime{}));
     } catch (const ConvertError&) {
         return true;  // an unreadable position: read from today's start
     }
     // Positions are slot starts; a hand-edited time goes back to the slot it lies in.
-    if (stored.Hou < GuideSlotHours.front()) {
-        stored.DecDays(1);
-        stored.Hou = GuideSlotHours.back();
+    if (stored.hou < GuideSlotHours.front()) {
+        stored.decDays(1);
+        stored.hou = GuideSlotHours.back();
     } else {
         int hour = GuideSlotHours.front();
         for (int h : GuideSlotHours)
-            if (h <= stored.Hou) hour = h;
-        stored.Hou = hour;
+            if (h <= stored.hou) hour = h;
+        stored.hou = hour;
     }
-    stored.Min = 0;
-    if (stored.Compare(position_) > 0) position_.Assign(stored);
+    stored.min = 0;
+    if (stored.compare(position_) > 0) position_.assign(stored);
     return true;
 }
 
-bool TGetTv::SaveState(TStringListEx& state) const {
+bool TGetTv::saveState(TStringListEx& state) const {
     try {
-        state.WriteDateTime("GetDateTimeTvGuide", position_.ToDateTime());
+        state.writeDateTime("GetDateTimeTvGuide", position_.toDateTime());
     } catch (const ConvertError&) {
         return false;
     }
     return true;
 }
 
-void TGetTv::PreparePage(const TDataTvDateTime& slot) {
-    Items.Clear();
-    pagePosition_.Assign(slot);
+void TGetTv::preparePage(const TDataTvDateTime& slot) {
+    items.clear();
+    pagePosition_.assign(slot);
 }
 
-void TGetTv::PageReceived(const SjisString& text) {
+void TGetTv::pageReceived(const SjisString& text) {
     if (cancelRequested_) {
         waiting_ = false;
         return;
     }
-    DoMessage(SiteName() + J("のデータを受信"));
-    if (text.find(GridEnd()) == SjisString::npos) {
+    doMessage(siteName() + J("のデータを受信"));
+    if (text.find(gridEnd()) == SjisString::npos) {
         // Cut short on the way: ask for it again a little later.
         waiting_ = false;
         pauseTicks_ = kIncompletePauseTicks;
@@ -215,29 +215,29 @@ void TGetTv::PageReceived(const SjisString& text) {
     parseState_ = 1;
 }
 
-void TGetTv::PageFailed() {
-    DoMessage(SiteName() + J("のデータ受信に失敗"));
+void TGetTv::pageFailed() {
+    doMessage(siteName() + J("のデータ受信に失敗"));
     waiting_ = false;
-    DoError();
+    doError();
 }
 
-void TGetTv::ParseStep() {
+void TGetTv::parseStep() {
     switch (parseState_) {
         case 1:
-            CutAfter(GridStart(), rest_);
+            cutAfter(gridStart(), rest_);
             parseState_ = 2;
             break;
         case 2:
-            cell_ = TakeBetween("<TD", "</TD>", rest_);
+            cell_ = takeBetween("<TD", "</TD>", rest_);
             if (cell_.empty()) {
                 parseState_ = 0;
-                PageFinished();
+                pageFinished();
             } else if (cell_.find("hsid=") != SjisString::npos) {
                 parseState_ = 3;
             }
             break;
         case 3:
-            ParseCell();
+            parseCell();
             parseState_ = 2;
             break;
         default:
@@ -245,45 +245,45 @@ void TGetTv::ParseStep() {
     }
 }
 
-void TGetTv::ParseCell() {
+void TGetTv::parseCell() {
     TTvGuideCell cell;
-    if (!ParseTvGuideCell(cell_, pagePosition_, cell)) return;
+    if (!parseTvGuideCell(cell_, pagePosition_, cell)) return;
     // A station this guide lists but the table does not know is not filed anywhere.
     int code = 0;
-    if (!ParseInt(cell.StationCode, code)) return;
+    if (!parseInt(cell.stationCode, code)) return;
     int index = -1;
-    for (int i = 0; i < links_.Channels.Count() && index < 0; ++i) {
-        const TConfigChannelItem& c = links_.Channels.Item(i);
-        if (c.UseTvGuide && c.ChannelTv == code) index = i;
+    for (int i = 0; i < links_.channels.count() && index < 0; ++i) {
+        const TConfigChannelItem& c = links_.channels.item(i);
+        if (c.useTvGuide && c.channelTv == code) index = i;
     }
     if (index < 0) return;
-    TConfigChannelItem& channel = links_.Channels.Item(index);
+    TConfigChannelItem& channel = links_.channels.item(index);
 
     auto item = std::make_unique<TDataTvItem>();
-    item->Title = std::move(cell.Title);
-    item->Genre = cell.Genre;
-    item->GenruStr = std::move(cell.GenruStr);
-    item->DateTimeStart.Assign(cell.DateTimeStart);
-    item->DateTimeStop.Assign(cell.DateTimeStop);
-    item->Channel = index;
-    item->Comment = std::move(cell.Comment);
-    item->ExtensionIndex = channel.ReaderMark;
-    if (item->Title.empty() || !channel.Visible) return;
+    item->title = std::move(cell.title);
+    item->genre = cell.genre;
+    item->genruStr = std::move(cell.genruStr);
+    item->dateTimeStart.assign(cell.dateTimeStart);
+    item->dateTimeStop.assign(cell.dateTimeStop);
+    item->channel = index;
+    item->comment = std::move(cell.comment);
+    item->extensionIndex = channel.readerMark;
+    if (item->title.empty() || !channel.visible) return;
 
     // Once a programme mentions an extension, the channel's later programmes of the
     // guide day may all be moved.
     static const SjisString extension = J("延長");
-    if (item->Comment.find(extension) != SjisString::npos || item->ExtensionIndex != -1)
-        channel.Seen = 1;
-    item->Status.SetValue(MarkExtended, channel.Seen != 0);
-    item->Status.SetFromIcons(cell_);
-    Items.Add(std::move(item));
+    if (item->comment.find(extension) != SjisString::npos || item->extensionIndex != -1)
+        channel.seen = 1;
+    item->status.setValue(MarkExtended, channel.seen != 0);
+    item->status.setFromIcons(cell_);
+    items.add(std::move(item));
 }
 
-void TGetTv::PageFinished() {
+void TGetTv::pageFinished() {
     if (!cancelRequested_) {
-        DoPageDone();
-        NextPage();
+        doPageDone();
+        nextPage();
     }
     waiting_ = false;
     pageText_.clear();

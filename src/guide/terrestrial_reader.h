@@ -22,23 +22,23 @@ inline constexpr std::string_view kTvGuideGridPath = "program/gridNormal.php";
 
 // The grid page query: "frame=off&tikicd=0123&way=v&genre=all&hour_select=6&
 // s_hiduke=20061206&s_jikan=0400&page=1" for area "0123", page number 0, that slot.
-SjisString TvGuideQuery(std::string_view adrNo, int pageNo, const TDateTimeCtrl& slot);
+SjisString tvGuideQuery(std::string_view adrNo, int pageNo, const TDateTimeCtrl& slot);
 
 // What one programme cell of a grid page says, before it is given a channel.
 struct TTvGuideCell {
-    SjisString Title;
-    int Genre = 10;  // position in the site's genre table; 10 ("なし") when not in it
-    SjisString GenruStr;
-    TDataTvDateTime DateTimeStart;
-    TDataTvDateTime DateTimeStop;
-    SjisString StationCode;  // the four characters before the last three of the link
-    SjisString Comment;      // without line breaks
+    SjisString title;
+    int genre = 10;  // position in the site's genre table; 10 ("なし") when not in it
+    SjisString genruStr;
+    TDataTvDateTime dateTimeStart;
+    TDataTvDateTime dateTimeStop;
+    SjisString stationCode;  // the four characters before the last three of the link
+    SjisString comment;      // without line breaks
 };
 
 // Parses a programme cell of the page for slot `pagePosition` (its date and hour place
 // the times: a time before the slot's hour lies on the next day when the stop does).
 // False when the cell's times are not times or it has no link.
-bool ParseTvGuideCell(std::string_view cell, const TDateTimeCtrl& pagePosition, TTvGuideCell& out);
+bool parseTvGuideCell(std::string_view cell, const TDateTimeCtrl& pagePosition, TTvGuideCell& out);
 
 class TGetTv final : public TGetTvStanderd {
 public:
@@ -50,43 +50,43 @@ public:
     ~TGetTv() override;
 
     // Requests the next page when none is out, then runs ten parse steps.
-    void Step() override;
-    void ResetPosition() override;
-    void RequestPage() override;
+    void step() override;
+    void resetPosition() override;
+    void requestPage() override;
     // Next group; after the last, the next slot (a new guide day clears the channels'
     // extension state).
-    bool NextPage() override;
-    void StartFromToday() override;
-    void Cancel() override;
+    bool nextPage() override;
+    void startFromToday() override;
+    void cancel() override;
     // One group per distinct area code and page number among the visible channels
     // found on this guide, in table order.
-    void BuildChannelList() override;
+    void buildChannelList() override;
     // "GetDateTimeTvGuide": the slot to read next; only ever moves the position forward.
-    bool LoadState(const TStringListEx& state) override;
-    bool SaveState(TStringListEx& state) const override;
+    bool loadState(const TStringListEx& state) override;
+    bool saveState(TStringListEx& state) const override;
 
     // The HTTP client's handlers; public so that captured pages can be fed in.
-    void PageReceived(const SjisString& text);
-    void PageFailed();
+    void pageReceived(const SjisString& text);
+    void pageFailed();
     // Clears Items and takes `slot` as the position of the page about to arrive.
-    void PreparePage(const TDataTvDateTime& slot);
+    void preparePage(const TDataTvDateTime& slot);
     // One step of the page parser: 1 cut to the grid, 2 next cell, 3 parse the cell.
-    void ParseStep();
+    void parseStep();
 
-    const TDataTvDateTime& Position() const { return position_; }
-    void SetPosition(const TDataTvDateTime& slot) { position_.Assign(slot); }
-    const TDataTvDateTime& PagePosition() const { return pagePosition_; }
-    int GroupIndex() const { return groupIndex_; }
-    const TConfigChannelItems& Groups() const { return groups_; }
-    bool Waiting() const { return waiting_; }
-    bool CancelRequested() const { return cancelRequested_; }
-    int ParseState() const { return parseState_; }
+    const TDataTvDateTime& position() const { return position_; }
+    void setPosition(const TDataTvDateTime& slot) { position_.assign(slot); }
+    const TDataTvDateTime& pagePosition() const { return pagePosition_; }
+    int groupIndex() const { return groupIndex_; }
+    const TConfigChannelItems& groups() const { return groups_; }
+    bool waiting() const { return waiting_; }
+    bool cancelRequested() const { return cancelRequested_; }
+    int parseState() const { return parseState_; }
     // For request and page logging.
-    THttpGetPutV& Http() { return *http_; }
+    THttpGetPutV& http() { return *http_; }
 
 private:
-    void ParseCell();
-    void PageFinished();
+    void parseCell();
+    void pageFinished();
 
     std::unique_ptr<THttpGetPutV> http_;
     TDataTvDateTime pagePosition_;

@@ -20,21 +20,21 @@ constexpr long kTimeoutMs = 5000;
 // A page is held in memory whole; anything this large is not a guide or recorder page.
 constexpr size_t kMaxBody = 64 * 1024 * 1024;
 
-void InitCurlOnce() {
+void initCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-int DefaultPort(std::string_view scheme) { return scheme == "https" ? 443 : 80; }
+int defaultPort(std::string_view scheme) { return scheme == "https" ? 443 : 80; }
 
-bool IsSchemeChar(char c) {
+bool isSchemeChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
            c == '-' || c == '.';
 }
 
 // The object name goes on the request line: bytes that cannot stand there raw are
 // escaped; everything else, "%" escapes included, is sent as the caller wrote it.
-std::string EscapeObjectName(std::string_view object) {
+std::string escapeObjectName(std::string_view object) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(object.size());
@@ -51,7 +51,7 @@ std::string EscapeObjectName(std::string_view object) {
     return out;
 }
 
-size_t AppendBody(char* data, size_t size, size_t count, void* userData) {
+size_t appendBody(char* data, size_t size, size_t count, void* userData) {
     auto* body = static_cast<SjisString*>(userData);
     size_t n = size * count;
     if (body->size() + n > kMaxBody) return 0;  // ends the transfer with a write error
@@ -66,7 +66,7 @@ struct CurlListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-void Append(std::unique_ptr<curl_slist, CurlListDeleter>& list, const char* header) {
+void append(std::unique_ptr<curl_slist, CurlListDeleter>& list, const char* header) {
     curl_slist* grown = curl_slist_append(list.get(), header);
     if (grown) {
         (void)list.release();
@@ -76,17 +76,17 @@ void Append(std::unique_ptr<curl_slist, CurlListDeleter>& list, const char* head
 
 }  // namespace
 
-THttpUrlParts SplitHttpUrl(std::string_view url) {
+THttpUrlParts splitHttpUrl(std::string_view url) {
     THttpUrlParts parts;
     size_t sep = url.find("://");
     bool hasScheme = sep != std::string_view::npos && sep > 0;
-    for (size_t i = 0; hasScheme && i < sep; ++i) hasScheme = IsSchemeChar(url[i]);
+    for (size_t i = 0; hasScheme && i < sep; ++i) hasScheme = isSchemeChar(url[i]);
     if (hasScheme) {
         for (char c : url.substr(0, sep))
-            parts.Scheme += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            parts.scheme += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
         url.remove_prefix(sep + 3);
     } else {
-        parts.Scheme = "http";
+        parts.scheme = "http";
     }
 
     size_t authorityEnd = url.find_first_of("/?#");
@@ -107,24 +107,24 @@ THttpUrlParts SplitHttpUrl(std::string_view url) {
             if (numeric) port = port * 10 + (c - '0');
         }
         if (numeric && port <= 65535) {
-            parts.Port = port;
+            parts.port = port;
             authority = authority.substr(0, colon);
         }
     }
-    parts.Host.assign(authority);
+    parts.host.assign(authority);
 
     size_t hash = rest.find('#');
     if (hash != std::string_view::npos) rest = rest.substr(0, hash);
     size_t question = rest.find('?');
     if (question != std::string_view::npos) {
-        parts.Query.assign(rest.substr(question + 1));
+        parts.query.assign(rest.substr(question + 1));
         rest = rest.substr(0, question);
     }
-    parts.Path = rest.empty() ? SjisString("/") : SjisString(rest);
+    parts.path = rest.empty() ? SjisString("/") : SjisString(rest);
     return parts;
 }
 
-SjisString BuildHttpUrl(std::string_view host, int port, std::string_view path) {
+SjisString buildHttpUrl(std::string_view host, int port, std::string_view path) {
     SjisString url(host);
     if (port != 80 && port != 0) {
         url += ':';
@@ -154,9 +154,9 @@ struct THttpThreadGet::State {
 
 THttpThreadGet::THttpThreadGet(ReportFn report)
     : state_(std::make_unique<State>(std::move(report))) {
-    InitCurlOnce();
+    initCurlOnce();
     state_->multi = curl_multi_init();
-    state_->thread = std::thread([this] { Run(); });
+    state_->thread = std::thread([this] { run(); });
 }
 
 THttpThreadGet::~THttpThreadGet() {
@@ -170,7 +170,7 @@ THttpThreadGet::~THttpThreadGet() {
     if (state_->multi) curl_multi_cleanup(state_->multi);
 }
 
-void THttpThreadGet::Start(THttpRequest request) {
+void THttpThreadGet::start(THttpRequest request) {
     {
         std::lock_guard lock(state_->mutex);
         state_->pending = std::move(request);
@@ -178,11 +178,11 @@ void THttpThreadGet::Start(THttpRequest request) {
     state_->wake.notify_one();
 }
 
-void THttpThreadGet::SetConvertEuc(bool on) { state_->convertEuc = on; }
-bool THttpThreadGet::ConvertEuc() const { return state_->convertEuc; }
-bool THttpThreadGet::Finished() const { return state_->finished; }
+void THttpThreadGet::setConvertEuc(bool on) { state_->convertEuc = on; }
+bool THttpThreadGet::convertEuc() const { return state_->convertEuc; }
+bool THttpThreadGet::finished() const { return state_->finished; }
 
-void THttpThreadGet::Run() {
+void THttpThreadGet::run() {
     // Lowest priority: fetching pages must never compete with the user interface.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
     State& s = *state_;
@@ -190,53 +190,53 @@ void THttpThreadGet::Run() {
         THttpRequest request;
         {
             std::unique_lock lock(s.mutex);
-            s.wake.wait(lock, [&] { return s.terminate || !s.pending.Url.empty(); });
+            s.wake.wait(lock, [&] { return s.terminate || !s.pending.url.empty(); });
             if (s.terminate) break;
             // Taken, not copied: a request handed over meanwhile waits its turn.
             request = std::move(s.pending);
             s.pending = THttpRequest{};
         }
-        THttpResult result = Perform(request);
+        THttpResult result = perform(request);
         if (s.terminate) break;
-        if (result.Ok) {
-            if (s.convertEuc) result.ResultText = EucToSjis(result.ResultText);
-            result.ResultText = DecodeBasicEntities(result.ResultText);
+        if (result.ok) {
+            if (s.convertEuc) result.resultText = eucToSjis(result.resultText);
+            result.resultText = decodeBasicEntities(result.resultText);
         }
         s.report(std::move(result));
     }
     s.finished = true;
 }
 
-THttpResult THttpThreadGet::Perform(const THttpRequest& request) {
+THttpResult THttpThreadGet::perform(const THttpRequest& request) {
     THttpResult result;
     if (!state_->multi) {
-        result.ErrorText = "the HTTP library could not be started";
+        result.errorText = "the HTTP library could not be started";
         return result;
     }
     std::unique_ptr<CURL, CurlEasyDeleter> easy(curl_easy_init());
     if (!easy) {
-        result.ErrorText = "the HTTP library could not be started";
+        result.errorText = "the HTTP library could not be started";
         return result;
     }
 
-    THttpUrlParts parts = SplitHttpUrl(request.Url);
-    int port = request.Port != 0 ? request.Port
-               : parts.Port != 0 ? parts.Port
-                                 : DefaultPort(parts.Scheme);
+    THttpUrlParts parts = splitHttpUrl(request.url);
+    int port = request.port != 0 ? request.port
+               : parts.port != 0 ? parts.port
+                                 : defaultPort(parts.scheme);
     // A Get with a query goes out as a form POST to path?query; the query is also the
     // body, so a server reading either place finds the same fields.
-    bool post = request.IsPost || !request.Data.empty();
-    SjisString object = parts.Path;
-    if (!request.IsPost && !request.Data.empty()) object += "?" + request.Data;
+    bool post = request.isPost || !request.data.empty();
+    SjisString object = parts.path;
+    if (!request.isPost && !request.data.empty()) object += "?" + request.data;
     std::string url =
-        parts.Scheme + "://" + parts.Host + ":" + std::to_string(port) + EscapeObjectName(object);
+        parts.scheme + "://" + parts.host + ":" + std::to_string(port) + escapeObjectName(object);
 
     std::unique_ptr<curl_slist, CurlListDeleter> headers;
-    if (post) Append(headers, kFormHeader);
-    Append(headers, "Pragma: no-cache");  // always from the server, never a cache
-    Append(headers, "Cache-Control: no-cache");
-    Append(headers, "Accept:");  // no accepted types
-    Append(headers, "Expect:");
+    if (post) append(headers, kFormHeader);
+    append(headers, "Pragma: no-cache");  // always from the server, never a cache
+    append(headers, "Cache-Control: no-cache");
+    append(headers, "Accept:");  // no accepted types
+    append(headers, "Expect:");
 
     char errorBuffer[CURL_ERROR_SIZE] = {};
     SjisString body;
@@ -258,28 +258,28 @@ THttpResult THttpThreadGet::Perform(const THttpRequest& request) {
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &AppendBody);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &appendBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &body);
     // Connect within 5 s; sending and receiving each give up after 5 s without progress.
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, kTimeoutMs);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kTimeoutMs / 1000);
-    if (!request.UserName.empty() || !request.Password.empty()) {
+    if (!request.userName.empty() || !request.password.empty()) {
         curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-        curl_easy_setopt(e, CURLOPT_USERNAME, request.UserName.c_str());
-        curl_easy_setopt(e, CURLOPT_PASSWORD, request.Password.c_str());
+        curl_easy_setopt(e, CURLOPT_USERNAME, request.userName.c_str());
+        curl_easy_setopt(e, CURLOPT_PASSWORD, request.password.c_str());
     }
     if (post) {
         curl_easy_setopt(e, CURLOPT_POST, 1L);
         // Sent whole, with its exact length: bodies hold raw Shift-JIS bytes.
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(request.Data.size()));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.Data.c_str());
+                         static_cast<curl_off_t>(request.data.size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.data.c_str());
     }
 
     CURLM* multi = state_->multi;
     if (curl_multi_add_handle(multi, e) != CURLM_OK) {
-        result.ErrorText = "the HTTP library could not start the request";
+        result.errorText = "the HTTP library could not start the request";
         return result;
     }
     CURLcode code = CURLE_OK;
@@ -305,21 +305,21 @@ THttpResult THttpThreadGet::Perform(const THttpRequest& request) {
     curl_multi_remove_handle(multi, e);
 
     if (!done) {
-        result.ErrorText = state_->terminate ? "cancelled" : "the request could not be performed";
+        result.errorText = state_->terminate ? "cancelled" : "the request could not be performed";
     } else if (code != CURLE_OK) {
         // A transfer cut short counts as failed: half a page is not a page.
-        result.ErrorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+        result.errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
         long osError = 0;
         curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &osError);
         if (osError != 0)
-            result.ErrorText += " (" + std::string(std::strerror(static_cast<int>(osError))) + ")";
-        if (code == CURLE_WRITE_ERROR) result.ErrorText = "the page is larger than 64 MB";
+            result.errorText += " (" + std::string(std::strerror(static_cast<int>(osError))) + ")";
+        if (code == CURLE_WRITE_ERROR) result.errorText = "the page is larger than 64 MB";
     } else if (body.empty()) {
-        result.ErrorText =
+        result.errorText =
             "the server sent an empty page (HTTP status " + std::to_string(status) + ")";
     } else {
-        result.Ok = true;
-        result.ResultText = std::move(body);
+        result.ok = true;
+        result.resultText = std::move(body);
     }
     return result;
 }
@@ -335,8 +335,8 @@ struct THttpGetPutV::Life {
 THttpGetPutV::THttpGetPutV(IDispatcher& dispatcher) : life_(std::make_shared<Life>()) {
     life_->owner = this;
     worker_ = std::make_unique<THttpThreadGet>([&dispatcher, life = life_](THttpResult result) {
-        dispatcher.Post([life, result = std::move(result)] {
-            if (life->owner) life->owner->Deliver(result);
+        dispatcher.post([life, result = std::move(result)] {
+            if (life->owner) life->owner->deliver(result);
         });
     });
 }
@@ -347,48 +347,48 @@ THttpGetPutV::~THttpGetPutV() {
     worker_.reset();  // abandons a transfer in progress and joins the thread
 }
 
-void THttpGetPutV::Get(int port, const SjisString& host, const SjisString& query,
+void THttpGetPutV::get(int port, const SjisString& host, const SjisString& query,
                        const SjisString& password, const SjisString& user, const SjisString& path) {
-    Request(false, port, host, query, password, user, path);
+    request(false, port, host, query, password, user, path);
 }
 
-void THttpGetPutV::Put(int port, const SjisString& host, const SjisString& data,
+void THttpGetPutV::put(int port, const SjisString& host, const SjisString& data,
                        const SjisString& password, const SjisString& user, const SjisString& path) {
-    Request(true, port, host, data, password, user, path);
+    request(true, port, host, data, password, user, path);
 }
 
-void THttpGetPutV::Stop() { stopped_ = true; }
+void THttpGetPutV::stop() { stopped_ = true; }
 
-void THttpGetPutV::Request(bool isPost, int port, const SjisString& host, const SjisString& data,
+void THttpGetPutV::request(bool isPost, int port, const SjisString& host, const SjisString& data,
                            const SjisString& password, const SjisString& user,
                            const SjisString& path) {
-    if (auto log = OnRequestLog) {
+    if (auto log = onRequestLog) {
         SjisString text = isPost ? "[PUT]\r\n[HOST]\r\n" : "[GET]\r\n[HOST]\r\n";
         text += host + "\r\n[URL]\r\n" + path + "\r\n[INFO]\r\n" + data + "\r\n";
         auto life = life_;
         log(*this, text);
         if (!life->owner) return;  // the handler destroyed the client
     }
-    worker_->Start(THttpRequest{.Url = BuildHttpUrl(host, port, path),
-                                .Port = port,
-                                .UserName = user,
-                                .Password = password,
-                                .Data = data,
-                                .IsPost = isPost});
+    worker_->start(THttpRequest{.url = buildHttpUrl(host, port, path),
+                                .port = port,
+                                .userName = user,
+                                .password = password,
+                                .data = data,
+                                .isPost = isPost});
 }
 
-void THttpGetPutV::Deliver(const THttpResult& result) {
+void THttpGetPutV::deliver(const THttpResult& result) {
     if (stopped_) return;
     // A handler may stop or even destroy the client: check before every further step.
     auto life = life_;
-    if (!result.Ok) {
-        errorText_ = result.ErrorText;
-        if (auto onError = OnError) onError(*this);
+    if (!result.ok) {
+        errorText_ = result.errorText;
+        if (auto handler = onError) handler(*this);
         return;
     }
-    if (auto onLog = OnReceiveLog) {
-        onLog(*this, result.ResultText);
+    if (auto onLog = onReceiveLog) {
+        onLog(*this, result.resultText);
         if (!life->owner || stopped_) return;
     }
-    if (auto onReceive = OnReceive) onReceive(*this, result.ResultText);
+    if (auto handler = onReceive) handler(*this, result.resultText);
 }

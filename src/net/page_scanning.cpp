@@ -3,11 +3,11 @@
 namespace {
 
 // First occurrence of a non-empty marker; npos for an empty one.
-size_t Find(std::string_view text, std::string_view marker) {
+size_t find(std::string_view text, std::string_view marker) {
     return marker.empty() ? std::string_view::npos : text.find(marker);
 }
 
-void AppendReplaced(SjisString& out, std::string_view text, std::string_view from,
+void appendReplaced(SjisString& out, std::string_view text, std::string_view from,
                     std::string_view to) {
     size_t start = 0;
     for (size_t p = text.find(from); p != std::string_view::npos; p = text.find(from, start)) {
@@ -18,56 +18,56 @@ void AppendReplaced(SjisString& out, std::string_view text, std::string_view fro
     out.append(text.substr(start));
 }
 
-SjisString ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+SjisString replaceAll(std::string_view text, std::string_view from, std::string_view to) {
     SjisString out;
     out.reserve(text.size());
-    AppendReplaced(out, text, from, to);
+    appendReplaced(out, text, from, to);
     return out;
 }
 
 }  // namespace
 
-size_t CutAfter(std::string_view marker, std::string_view& text) {
-    size_t p = Find(text, marker);
+size_t cutAfter(std::string_view marker, std::string_view& text) {
+    size_t p = find(text, marker);
     if (p == std::string_view::npos) return 0;
     text.remove_prefix(p + marker.size());
     return p + 1;
 }
 
-SjisString SplitAt(std::string_view marker, std::string_view& text) {
-    size_t p = Find(text, marker);
+SjisString splitAt(std::string_view marker, std::string_view& text) {
+    size_t p = find(text, marker);
     if (p == std::string_view::npos) return {};
     SjisString before(text.substr(0, p));
     text.remove_prefix(p + marker.size());
     return before;
 }
 
-SjisString TakeBetween(std::string_view startMarker, std::string_view endMarker,
+SjisString takeBetween(std::string_view startMarker, std::string_view endMarker,
                        std::string_view& text) {
-    CutAfter(startMarker, text);
-    size_t p = Find(text, endMarker);
+    cutAfter(startMarker, text);
+    size_t p = find(text, endMarker);
     if (p == std::string_view::npos) return {};
     SjisString between(text.substr(0, p));
     text.remove_prefix(p + endMarker.size());
     return between;
 }
 
-SjisString PeekBetween(std::string_view startMarker, std::string_view endMarker,
+SjisString peekBetween(std::string_view startMarker, std::string_view endMarker,
                        std::string_view text) {
-    if (CutAfter(startMarker, text) == 0) return {};
-    size_t p = Find(text, endMarker);
+    if (cutAfter(startMarker, text) == 0) return {};
+    size_t p = find(text, endMarker);
     return SjisString(p == std::string_view::npos ? text : text.substr(0, p));
 }
 
-SjisString TextBefore(std::string_view marker, std::string_view text) {
-    size_t p = Find(text, marker);
+SjisString textBefore(std::string_view marker, std::string_view text) {
+    size_t p = find(text, marker);
     return SjisString(p == std::string_view::npos ? text : text.substr(0, p));
 }
 
-bool FromSecondMatch(std::string_view marker, std::string_view text, SjisString& result) {
+bool fromSecondMatch(std::string_view marker, std::string_view text, SjisString& result) {
     std::string_view rest = text;
-    if (CutAfter(marker, rest) != 0) {
-        size_t q = Find(rest, marker);
+    if (cutAfter(marker, rest) != 0) {
+        size_t q = find(rest, marker);
         if (q != std::string_view::npos) {
             result.assign(rest.substr(q));
             return true;
@@ -77,7 +77,7 @@ bool FromSecondMatch(std::string_view marker, std::string_view text, SjisString&
     return false;
 }
 
-SjisString JoinQuery(const std::vector<SjisString>& items) {
+SjisString joinQuery(const std::vector<SjisString>& items) {
     SjisString out;
     for (size_t i = 0; i < items.size(); ++i) {
         if (i > 0) out += '&';
@@ -86,7 +86,7 @@ SjisString JoinQuery(const std::vector<SjisString>& items) {
     return out;
 }
 
-SjisString EucToSjis(std::string_view text) {
+SjisString eucToSjis(std::string_view text) {
     SjisString out;
     out.reserve(text.size());
     size_t i = 0;
@@ -118,9 +118,9 @@ SjisString EucToSjis(std::string_view text) {
     return out;
 }
 
-SjisString DecodeBasicEntities(std::string_view text) {
+SjisString decodeBasicEntities(std::string_view text) {
     // Three passes in this order: "&amp;" last, so an escaped entity stays escaped.
-    SjisString lt = ReplaceAll(text, "&lt;", "<");
-    SjisString gt = ReplaceAll(lt, "&gt;", ">");
-    return ReplaceAll(gt, "&amp;", "&");
+    SjisString lt = replaceAll(text, "&lt;", "<");
+    SjisString gt = replaceAll(lt, "&gt;", ">");
+    return replaceAll(gt, "&amp;", "&");
 }

@@ -14,36 +14,36 @@
 
 // Finds `marker`; when found at p, `text` continues after the marker and p is returned.
 // Otherwise `text` is unchanged and 0 is returned.
-size_t CutAfter(std::string_view marker, std::string_view& text);
+size_t cutAfter(std::string_view marker, std::string_view& text);
 
 // Finds `marker`; when found, returns the text before it and `text` continues after it.
 // Otherwise returns "" and leaves `text` unchanged.
-SjisString SplitAt(std::string_view marker, std::string_view& text);
+SjisString splitAt(std::string_view marker, std::string_view& text);
 
 // Cuts `text` after `startMarker` (whether found or not), then returns what lies before
 // `endMarker` and continues `text` after it. When `endMarker` is not found the result is
 // "" and `text` keeps what the first cut left.
-SjisString TakeBetween(std::string_view startMarker, std::string_view endMarker,
+SjisString takeBetween(std::string_view startMarker, std::string_view endMarker,
                        std::string_view& text);
 
 // Without consuming: the text after `startMarker` up to `endMarker`, or to the end of
 // `text` when `endMarker` is missing; "" when `startMarker` is missing.
-SjisString PeekBetween(std::string_view startMarker, std::string_view endMarker,
+SjisString peekBetween(std::string_view startMarker, std::string_view endMarker,
                        std::string_view text);
 
 // The text before `marker`, or the whole text when it is missing.
-SjisString TextBefore(std::string_view marker, std::string_view text);
+SjisString textBefore(std::string_view marker, std::string_view text);
 
 // When `marker` occurs twice, `result` := the text from the second occurrence on and
 // true; otherwise `result` := the whole text and false.
-bool FromSecondMatch(std::string_view marker, std::string_view text, SjisString& result);
+bool fromSecondMatch(std::string_view marker, std::string_view text, SjisString& result);
 
 // Items joined with "&", without escaping.
-SjisString JoinQuery(const std::vector<SjisString>& items);
+SjisString joinQuery(const std::vector<SjisString>& items);
 
 // EUC-JP -> Shift-JIS by the JIS arithmetic: two-byte JIS X 0208 codes and half-width
 // katakana (0x8E b) are converted; every other byte is copied.
-SjisString EucToSjis(std::string_view text);
+SjisString eucToSjis(std::string_view text);
 
 // Decodes "&lt;", then "&gt;", then "&amp;" and nothing else, so "&amp;lt;" gives "&lt;".
-SjisString DecodeBasicEntities(std::string_view text);
+SjisString decodeBasicEntities(std::string_view text);

@@ -11,8 +11,8 @@ namespace {
 
 // A file-name part in UTF-8 with the characters that no file system takes (and the
 // path separators) replaced.
-std::string FileNamePart(const SjisString& sjis) {
-    std::string name = SjisToUtf8(sjis);
+std::string fileNamePart(const SjisString& sjis) {
+    std::string name = sjisToUtf8(sjis);
     for (char& c : name) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
@@ -24,15 +24,15 @@ std::string FileNamePart(const SjisString& sjis) {
 
 }  // namespace
 
-fs::path RdDebugLogFolder(const fs::path& programFolder, const SjisString& recorderName) {
-    return programFolder / ("Debug_" + FileNamePart(recorderName));
+fs::path rdDebugLogFolder(const fs::path& programFolder, const SjisString& recorderName) {
+    return programFolder / ("Debug_" + fileNamePart(recorderName));
 }
 
-void WriteRdDebugLog(const fs::path& folder, const SjisString& stepName, const SjisString& text,
+void writeRdDebugLog(const fs::path& folder, const SjisString& stepName, const SjisString& text,
                      bool received) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) throw FileError("cannot create " + folder.string() + ": " + ec.message());
-    WriteFileLines(folder / (FileNamePart(stepName) + (received ? ".html" : ".txt")),
-                   SplitLines(text));
+    writeFileLines(folder / (fileNamePart(stepName) + (received ? ".html" : ".txt")),
+                   splitLines(text));
 }

@@ -15,137 +15,137 @@ constexpr std::string_view kNoMarker{};
 
 // Text of the next table cell opened by `startMarker`, its tags removed:
 // "<td class=x>NHK<br>総合</td>" gives "NHK総合".
-SjisString CellText(std::string_view startMarker, std::string_view& rest) {
-    const SjisString cellText = TakeBetween(startMarker, "/td>", rest);
+SjisString cellText(std::string_view startMarker, std::string_view& rest) {
+    const SjisString cellText = takeBetween(startMarker, "/td>", rest);
     std::string_view cell = cellText;
     SjisString text;
     while (!cell.empty() && cell.find('>') != std::string_view::npos)
-        text += TakeBetween(">", "<", cell);
+        text += takeBetween(">", "<", cell);
     return text;
 }
 
 // One row of the list page from `rest`; false at the end of the list (an empty slot).
-bool ParseRow(std::string_view& rest, const TRdDefineItem& model, TRdScheduleItems& items) {
+bool parseRow(std::string_view& rest, const TRdDefineItem& model, TRdScheduleItems& items) {
     if (rest.empty()) return false;
-    const SjisString check = TakeBetween("/img/parts/check_", ".gif", rest);
-    CutAfter("b_proginfo.htm", rest);
-    const SjisString title = TakeBetween(">", model.Ex5 ? "</A></TD>" : "</a></td>", rest);
-    const SjisString encoder = model.EncoderMax >= 2 ? TakeBetween("/act_R", ".gif", rest) : "";
-    const SjisString channel = CellText(model.Ex5 ? "<TD" : "<td", rest);
+    const SjisString check = takeBetween("/img/parts/check_", ".gif", rest);
+    cutAfter("b_proginfo.htm", rest);
+    const SjisString title = takeBetween(">", model.ex5 ? "</A></TD>" : "</a></td>", rest);
+    const SjisString encoder = model.encoderMax >= 2 ? takeBetween("/act_R", ".gif", rest) : "";
+    const SjisString channel = cellText(model.ex5 ? "<TD" : "<td", rest);
     if (channel.empty() || channel == "---") return false;
-    const SjisString date = CellText("<td", rest);
-    const SjisString time = CellText("<td", rest);
-    const SjisString medium = CellText("<td", rest);
-    const SjisString rate = CellText("<td", rest);
-    const SjisString audio = CellText("<td", rest);
+    const SjisString date = cellText("<td", rest);
+    const SjisString time = cellText("<td", rest);
+    const SjisString medium = cellText("<td", rest);
+    const SjisString rate = cellText("<td", rest);
+    const SjisString audio = cellText("<td", rest);
 
-    TRdSchedulelItem& item = items.Add();
-    item.Execution = check == "on";
-    item.Title = RemoveBrTags(title);
-    item.ChannelText = channel;
-    item.SetDateFromList(date);
-    item.SetTimesFromList(time);
-    item.SetMediumName(medium);
-    item.SetRateName(rate);
-    item.SetAudioName(audio);
+    TRdSchedulelItem& item = items.add();
+    item.execution = check == "on";
+    item.title = removeBrTags(title);
+    item.channelText = channel;
+    item.setDateFromList(date);
+    item.setTimesFromList(time);
+    item.setMediumName(medium);
+    item.setRateName(rate);
+    item.setAudioName(audio);
     int encoderNo = 1;
-    if (!ParseInt(encoder, encoderNo)) encoderNo = 1;
-    item.EncodeNo = encoderNo - 1;
+    if (!parseInt(encoder, encoderNo)) encoderNo = 1;
+    item.encodeNo = encoderNo - 1;
     return true;
 }
 
 // A select option's value: cut before " selected", then the text inside the first two
 // double quotes when it is quoted.
-SjisString OptionValue(SjisString value, bool& selected) {
+SjisString optionValue(SjisString value, bool& selected) {
     const size_t p = value.find(" selected");
     selected = p != SjisString::npos;
     if (selected) value.resize(p);
-    if (!value.empty() && value.front() == '"') return PeekBetween("\"", "\"", value);
+    if (!value.empty() && value.front() == '"') return peekBetween("\"", "\"", value);
     return value;
 }
 
-std::uint8_t SelectedPosition(std::string_view page, std::string_view name, bool quoted,
+std::uint8_t selectedPosition(std::string_view page, std::string_view name, bool quoted,
                               bool secondStyle, const std::vector<SjisString>& codes) {
     return static_cast<std::uint8_t>(
-        CodePosition(codes, SelectedValue(page, name, quoted, secondStyle)));
+        codePosition(codes, selectedValue(page, name, quoted, secondStyle)));
 }
 
-SjisString GenreRegion(std::string_view page, const TRdDefineItem& model, bool options) {
-    if (model.NetNaviVer >= 2)
-        return PeekBetween(options ? " name=genre" : "name=genre", "</select>", page);
-    return PeekBetween("<select name=\"genre\"", "</select>", page);
+SjisString genreRegion(std::string_view page, const TRdDefineItem& model, bool options) {
+    if (model.netNaviVer >= 2)
+        return peekBetween(options ? " name=genre" : "name=genre", "</select>", page);
+    return peekBetween("<select name=\"genre\"", "</select>", page);
 }
 
-SjisString ChannelRegion(std::string_view page, const TRdDefineItem& model) {
-    return PeekBetween(model.NetNaviVer >= 2 ? "name=channel" : "name=\"channel\"", "</select>",
+SjisString channelRegion(std::string_view page, const TRdDefineItem& model) {
+    return peekBetween(model.netNaviVer >= 2 ? "name=channel" : "name=\"channel\"", "</select>",
                        page);
 }
 
 // The first style: options of the select named `name`, the one written "selected>".
-SjisString SelectedValueFirstStyle(std::string_view page, std::string_view name, bool quoted) {
+SjisString selectedValueFirstStyle(std::string_view page, std::string_view name, bool quoted) {
     const SjisString start =
         quoted ? "<select name=\"" + SjisString(name) + "\"" : "<select name=" + SjisString(name);
     std::string_view rest = page;
     // Without the select there is nothing to choose from (rather than the options of
     // whichever select comes first).
-    if (CutAfter(start, rest) == 0) return {};
-    const SjisString regionText = TakeBetween(kNoMarker, "</select>", rest);
+    if (cutAfter(start, rest) == 0) return {};
+    const SjisString regionText = takeBetween(kNoMarker, "</select>", rest);
     std::string_view region = regionText;
     for (;;) {
-        const SjisString optionText = TakeBetween("<option value=", "</option>", region);
+        const SjisString optionText = takeBetween("<option value=", "</option>", region);
         if (optionText.empty()) return {};
         std::string_view option = optionText;
-        SjisString value = TakeBetween("\"", "\"", option);
+        SjisString value = takeBetween("\"", "\"", option);
         if (option.find("selected>") != std::string_view::npos) return value;
     }
 }
 
 // The part of the first select (opened by `open`) that carries "name=" + name, from the
 // name on; "" when none does.
-SjisString NamedSelect(std::string_view page, std::string_view open, std::string_view close,
+SjisString namedSelect(std::string_view page, std::string_view open, std::string_view close,
                        std::string_view name) {
     const SjisString nameMarker = "name=" + SjisString(name);
     std::string_view rest = page;
     while (rest.find(open) != std::string_view::npos) {
-        const SjisString select = TakeBetween(open, close, rest);
-        SjisString after = PeekBetween(nameMarker, kNoMarker, select);
+        const SjisString select = takeBetween(open, close, rest);
+        SjisString after = peekBetween(nameMarker, kNoMarker, select);
         if (!after.empty()) return after;
     }
     return {};
 }
 
 // The second style: the select found by its unquoted name, lower-case or upper-case tags.
-SjisString SelectedValueSecondStyle(std::string_view page, std::string_view name) {
-    SjisString selectText = NamedSelect(page, "<select ", "</select>", name);
-    if (selectText.empty()) selectText = NamedSelect(page, "<SELECT ", "</SELECT>", name);
+SjisString selectedValueSecondStyle(std::string_view page, std::string_view name) {
+    SjisString selectText = namedSelect(page, "<select ", "</select>", name);
+    if (selectText.empty()) selectText = namedSelect(page, "<SELECT ", "</SELECT>", name);
     std::string_view select = selectText;
 
-    SjisString optionText = PeekBetween("<option value=", "</option>", select);
+    SjisString optionText = peekBetween("<option value=", "</option>", select);
     while (!optionText.empty()) {
         std::string_view option = optionText;
-        SjisString value = TakeBetween("\"", "\"", option);
+        SjisString value = takeBetween("\"", "\"", option);
         if (option.find("selected>") != std::string_view::npos) return value;
-        optionText = TakeBetween("<option value=", "</option>", select);
+        optionText = takeBetween("<option value=", "</option>", select);
     }
-    optionText = PeekBetween("<OPTION value=", "</OPTION>", select);
+    optionText = peekBetween("<OPTION value=", "</OPTION>", select);
     while (!optionText.empty()) {
-        SjisString value = TextBefore(" ", optionText);
+        SjisString value = textBefore(" ", optionText);
         if (optionText.find("selected>") != SjisString::npos) return value;
-        optionText = TakeBetween("<OPTION value=", "</OPTION>", select);
+        optionText = takeBetween("<OPTION value=", "</OPTION>", select);
     }
     return {};
 }
 
-SjisString Decimal(int value) { return std::to_string(value); }
+SjisString decimal(int value) { return std::to_string(value); }
 
 }  // namespace
 
-int PageInt(std::string_view text) {
+int pageInt(std::string_view text) {
     int value = 0;
-    return ParseInt(text, value) ? value : 0;
+    return parseInt(text, value) ? value : 0;
 }
 
-SjisString RemoveBrTags(std::string_view text) {
+SjisString removeBrTags(std::string_view text) {
     SjisString out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -159,158 +159,158 @@ SjisString RemoveBrTags(std::string_view text) {
     return out;
 }
 
-const SjisString& OptionCode(const std::vector<SjisString>& codes, int position) {
+const SjisString& optionCode(const std::vector<SjisString>& codes, int position) {
     return codes.at(position >= 0 && static_cast<size_t>(position) < codes.size()
                         ? static_cast<size_t>(position)
                         : 0);
 }
 
-int CodePosition(const std::vector<SjisString>& codes, std::string_view code) {
+int codePosition(const std::vector<SjisString>& codes, std::string_view code) {
     for (size_t i = 0; i < codes.size(); ++i)
         if (codes[i] == code) return static_cast<int>(i);
     return 0;
 }
 
-int ParseRdFrameNo(std::string_view page) {
+int parseRdFrameNo(std::string_view page) {
     std::string_view rest = page;
-    CutAfter(" scrolling=\"no\">", rest);
-    TakeBetween("\"sub\"", kNoMarker, rest);
-    return PageInt(TakeBetween("<frame src=\"/program/", "/program.htm", rest));
+    cutAfter(" scrolling=\"no\">", rest);
+    takeBetween("\"sub\"", kNoMarker, rest);
+    return pageInt(takeBetween("<frame src=\"/program/", "/program.htm", rest));
 }
 
-SjisString RdListRowMarker(int row) {
-    SjisString number = Decimal(row);
+SjisString rdListRowMarker(int row) {
+    SjisString number = decimal(row);
     if (number.size() > 2) number.erase(0, number.size() - 2);
     return "valign=\"middle\" width=\"18\" class=\"text\">" + number + "</td>";
 }
 
-void ParseRdList(std::string_view page, const TRdDefineItem& model, TRdScheduleItems& items) {
-    items.Clear();
+void parseRdList(std::string_view page, const TRdDefineItem& model, TRdScheduleItems& items) {
+    items.clear();
     std::string_view rest = page;
     for (int row = 1;; ++row) {
-        TakeBetween(RdListRowMarker(row), kNoMarker, rest);
-        if (!ParseRow(rest, model, items)) return;
+        takeBetween(rdListRowMarker(row), kNoMarker, rest);
+        if (!parseRow(rest, model, items)) return;
     }
 }
 
-bool ParseRdDetail(std::string_view page, const TRdDefineItem& model, TRdSchedulelItem& item) {
+bool parseRdDetail(std::string_view page, const TRdDefineItem& model, TRdSchedulelItem& item) {
     {
-        const SjisString regionText = PeekBetween("function setFolder(code){", "</script>", page);
+        const SjisString regionText = peekBetween("function setFolder(code){", "</script>", page);
         std::string_view region = regionText;
-        CutAfter("if (code==\"0\"){", region);
-        CutAfter("if (code==", region);
-        CutAfter("onLoadFolder", region);
-        item.Folder = PeekBetween(".value==\"", "\"", region);
+        cutAfter("if (code==\"0\"){", region);
+        cutAfter("if (code==", region);
+        cutAfter("onLoadFolder", region);
+        item.folder = peekBetween(".value==\"", "\"", region);
     }
     {
-        const SjisString regionText = GenreRegion(page, model, false);
+        const SjisString regionText = genreRegion(page, model, false);
         std::string_view region = regionText;
         for (;;) {
-            const SjisString value = TakeBetween("<option value=\"", "\"", region);
+            const SjisString value = takeBetween("<option value=\"", "\"", region);
             if (value.empty()) break;
-            if (region.substr(0, 10) == " selected>") item.Genre = PageInt(value);
-            TakeBetween(">", "<", region);
+            if (region.substr(0, 10) == " selected>") item.genre = pageInt(value);
+            takeBetween(">", "<", region);
         }
     }
     {
-        const SjisString regionText = ChannelRegion(page, model);
+        const SjisString regionText = channelRegion(page, model);
         std::string_view region = regionText;
         for (;;) {
-            const SjisString optionText = TakeBetween("<option", "option>", region);
+            const SjisString optionText = takeBetween("<option", "option>", region);
             std::string_view option = optionText;
-            SjisString value = TakeBetween("value=", ">", option);
+            SjisString value = takeBetween("value=", ">", option);
             if (value.empty()) break;
             bool selected = false;
-            value = OptionValue(std::move(value), selected);
-            if (selected) item.ChannelStr = value;
+            value = optionValue(std::move(value), selected);
+            if (selected) item.channelStr = value;
         }
     }
-    const bool second = model.NetNaviSelectStyle != 0;
-    item.RecDvdr = SelectedPosition(page, "dvdr", model.NetNaviVer < 2, second, DvdrCodes());
-    item.Aspect = SelectedPosition(page, "aspect", true, second, AspectCodes());
-    item.AudioAutoChapter =
-        SelectedPosition(page, "bAudioAutoChapter", true, second, AudioChapterCodes());
-    item.AudioLine = SelectedPosition(page, "lVoice", true, second, LineAudioCodes());
-    item.DvdChChapter = SelectedPosition(page, "bDvdAutoChapter", true, second, DvdChapterCodes());
-    if (model.NetNaviVer != 0) {
-        const SjisString region = PeekBetween("<textarea name=detail", "</p>", page);
-        item.Comment = PeekBetween("</SCRIPT>\r\n", "<", region);
+    const bool second = model.netNaviSelectStyle != 0;
+    item.recDvdr = selectedPosition(page, "dvdr", model.netNaviVer < 2, second, dvdrCodes());
+    item.aspect = selectedPosition(page, "aspect", true, second, aspectCodes());
+    item.audioAutoChapter =
+        selectedPosition(page, "bAudioAutoChapter", true, second, audioChapterCodes());
+    item.audioLine = selectedPosition(page, "lVoice", true, second, lineAudioCodes());
+    item.dvdChChapter = selectedPosition(page, "bDvdAutoChapter", true, second, dvdChapterCodes());
+    if (model.netNaviVer != 0) {
+        const SjisString region = peekBetween("<textarea name=detail", "</p>", page);
+        item.comment = peekBetween("</SCRIPT>\r\n", "<", region);
     } else {
-        const SjisString region = PeekBetween("<textarea name=\"detail\"", "</p>", page);
-        item.Comment = PeekBetween(">", "<", region);
+        const SjisString region = peekBetween("<textarea name=\"detail\"", "</p>", page);
+        item.comment = peekBetween(">", "<", region);
     }
-    item.HasDetail = true;
-    return !item.ChannelStr.empty();
+    item.hasDetail = true;
+    return !item.channelStr.empty();
 }
 
-SjisString SelectedValue(std::string_view page, std::string_view name, bool quoted,
+SjisString selectedValue(std::string_view page, std::string_view name, bool quoted,
                          bool secondStyle) {
-    return secondStyle ? SelectedValueSecondStyle(page, name)
-                       : SelectedValueFirstStyle(page, name, quoted);
+    return secondStyle ? selectedValueSecondStyle(page, name)
+                       : selectedValueFirstStyle(page, name, quoted);
 }
 
-void ParseRdOptions(std::string_view page, const TRdDefineItem& model, TRdScheduleItems& items) {
-    items.FolderTexts.clear();
-    items.FolderValues.clear();
+void parseRdOptions(std::string_view page, const TRdDefineItem& model, TRdScheduleItems& items) {
+    items.folderTexts.clear();
+    items.folderValues.clear();
     {
-        const SjisString region = PeekBetween("function setFolder(code){", "</script>", page);
-        const SjisString blockText = PeekBetween("if (code==\"0\"){", "}\r", region);
+        const SjisString region = peekBetween("function setFolder(code){", "</script>", page);
+        const SjisString blockText = peekBetween("if (code==\"0\"){", "}\r", region);
         std::string_view block = blockText;
         for (;;) {
-            SjisString text = TakeBetween("].text=\"", "\"", block);
+            SjisString text = takeBetween("].text=\"", "\"", block);
             if (text.empty()) break;
-            items.FolderTexts.push_back(std::move(text));
-            items.FolderValues.push_back(TakeBetween(".value=\"", "\"", block));
+            items.folderTexts.push_back(std::move(text));
+            items.folderValues.push_back(takeBetween(".value=\"", "\"", block));
         }
     }
-    items.GenreValues.clear();
-    items.GenreTexts.clear();
+    items.genreValues.clear();
+    items.genreTexts.clear();
     {
-        const SjisString regionText = GenreRegion(page, model, true);
+        const SjisString regionText = genreRegion(page, model, true);
         std::string_view region = regionText;
         for (;;) {
-            SjisString value = TakeBetween("<option value=\"", "\"", region);
+            SjisString value = takeBetween("<option value=\"", "\"", region);
             if (value.empty()) break;
-            items.GenreValues.push_back(std::move(value));
-            items.GenreTexts.push_back(TakeBetween(">", "<", region));
+            items.genreValues.push_back(std::move(value));
+            items.genreTexts.push_back(takeBetween(">", "<", region));
         }
     }
-    items.ChannelValues.clear();
-    items.ChannelTexts.clear();
-    items.ChannelTags.clear();
+    items.channelValues.clear();
+    items.channelTexts.clear();
+    items.channelTags.clear();
     {
-        const SjisString regionText = ChannelRegion(page, model);
+        const SjisString regionText = channelRegion(page, model);
         std::string_view region = regionText;
         for (;;) {
-            const SjisString optionText = TakeBetween("<option", "option>", region);
+            const SjisString optionText = takeBetween("<option", "option>", region);
             std::string_view option = optionText;
-            CutAfter("<option", option);
-            SjisString value = TakeBetween("value=", ">", option);
+            cutAfter("<option", option);
+            SjisString value = takeBetween("value=", ">", option);
             if (value.empty()) break;
             bool selected = false;
-            items.ChannelValues.push_back(OptionValue(std::move(value), selected));
-            SjisString caption = TextBefore("<", option);
+            items.channelValues.push_back(optionValue(std::move(value), selected));
+            SjisString caption = textBefore("<", option);
             std::erase(caption, ' ');
-            items.ChannelTexts.push_back(std::move(caption));
-            items.ChannelTags.push_back(0);
+            items.channelTexts.push_back(std::move(caption));
+            items.channelTags.push_back(0);
         }
     }
-    MapChannelCaptions(items);
+    mapChannelCaptions(items);
 }
 
-void MapChannelCaptions(TRdScheduleItems& items) {
-    const size_t count = std::min(items.ChannelTexts.size(), items.ChannelValues.size());
-    for (int i = 0; i < items.Count(); ++i) {
-        TRdSchedulelItem& item = items.Items(i);
+void mapChannelCaptions(TRdScheduleItems& items) {
+    const size_t count = std::min(items.channelTexts.size(), items.channelValues.size());
+    for (int i = 0; i < items.count(); ++i) {
+        TRdSchedulelItem& item = items.items(i);
         for (size_t j = 0; j < count; ++j) {
-            if (items.ChannelTexts[j] != item.ChannelText) continue;
-            item.ChannelNo = PageInt(items.ChannelValues[j]);
+            if (items.channelTexts[j] != item.channelText) continue;
+            item.channelNo = pageInt(items.channelValues[j]);
             break;
         }
     }
 }
 
-SjisString FormValue(std::string_view value) {
+SjisString formValue(std::string_view value) {
     SjisString out;
     out.reserve(value.size());
     for (char c : value) {
@@ -334,45 +334,45 @@ SjisString FormValue(std::string_view value) {
     return out;
 }
 
-SjisString GenreFormValue(const TRdSchedulelItem& item, const TRdScheduleItems& lists) {
+SjisString genreFormValue(const TRdSchedulelItem& item, const TRdScheduleItems& lists) {
     // A genre the mapping could not find is -1: posted as a number, never used as an index.
-    if (item.Genre >= 0 && static_cast<size_t>(item.Genre) < lists.GenreValues.size())
-        return lists.GenreValues[static_cast<size_t>(item.Genre)];
-    return Decimal(item.Genre);
+    if (item.genre >= 0 && static_cast<size_t>(item.genre) < lists.genreValues.size())
+        return lists.genreValues[static_cast<size_t>(item.genre)];
+    return decimal(item.genre);
 }
 
-std::vector<SjisString> RdEntryForm(const TRdSchedulelItem& item, const TRdDefineItem& model,
+std::vector<SjisString> rdEntryForm(const TRdSchedulelItem& item, const TRdDefineItem& model,
                                     const TRdScheduleItems& lists) {
     std::vector<SjisString> form;
     form.reserve(28);
     auto add = [&form](std::string_view key, std::string_view value) {
-        form.push_back(SjisString(key) + "=" + FormValue(value));
+        form.push_back(SjisString(key) + "=" + formValue(value));
     };
     add("Decode", "S");
-    add("bExec", item.Execution ? "ON" : "OFF");
-    add("title_name", item.Title);
-    add("genre", GenreFormValue(item, lists));
-    add("channel", item.ChannelStr);
-    add("date", item.FormDateText());
-    add("start_hour", Decimal(item.DateTimeStart.Hou));
-    add("start_minute", Decimal(item.DateTimeStart.Min));
-    if (model.EncoderMax > 1) add("enc_type", Decimal(item.EncodeNo + 1));
-    add("end_hour", Decimal(item.DateTimeStop.Hou));
-    add("end_minute", Decimal(item.DateTimeStop.Min));
-    add("disc", OptionCode(MediumCodes(), item.RecMedhia));
-    add("vrate", OptionCode(RateCodes(), item.RecRate));
-    add("amode", OptionCode(AudioCodes(), item.RecAudio));
+    add("bExec", item.execution ? "ON" : "OFF");
+    add("title_name", item.title);
+    add("genre", genreFormValue(item, lists));
+    add("channel", item.channelStr);
+    add("date", item.formDateText());
+    add("start_hour", decimal(item.dateTimeStart.hou));
+    add("start_minute", decimal(item.dateTimeStart.min));
+    if (model.encoderMax > 1) add("enc_type", decimal(item.encodeNo + 1));
+    add("end_hour", decimal(item.dateTimeStop.hou));
+    add("end_minute", decimal(item.dateTimeStop.min));
+    add("disc", optionCode(mediumCodes(), item.recMedhia));
+    add("vrate", optionCode(rateCodes(), item.recRate));
+    add("amode", optionCode(audioCodes(), item.recAudio));
     add("gcode_name", "");
-    add("dvdr", OptionCode(DvdrCodes(), item.RecDvdr));
-    add("aspect", OptionCode(AspectCodes(), item.Aspect));
-    add("bVPerform", item.HighRateSaved ? "1" : "0");
-    add("bAutoChapter", item.SilentCut ? "2" : "0");
-    if (model.AudioAutoChapter)
-        add("bAudioAutoChapter", OptionCode(AudioChapterCodes(), item.AudioAutoChapter));
-    if (model.Folder) add("folder", item.Folder);
-    add("bDvdAutoChapter", OptionCode(DvdChapterCodes(), item.DvdChChapter));
-    add("lVoice", OptionCode(LineAudioCodes(), item.AudioLine));
-    add("detail", item.Comment);
+    add("dvdr", optionCode(dvdrCodes(), item.recDvdr));
+    add("aspect", optionCode(aspectCodes(), item.aspect));
+    add("bVPerform", item.highRateSaved ? "1" : "0");
+    add("bAutoChapter", item.silentCut ? "2" : "0");
+    if (model.audioAutoChapter)
+        add("bAudioAutoChapter", optionCode(audioChapterCodes(), item.audioAutoChapter));
+    if (model.folder) add("folder", item.folder);
+    add("bDvdAutoChapter", optionCode(dvdChapterCodes(), item.dvdChChapter));
+    add("lVoice", optionCode(lineAudioCodes(), item.audioLine));
+    add("detail", item.comment);
     add("dtv_sid", "0");
     add("dtv_nid", "0");
     add("net_link", "0");

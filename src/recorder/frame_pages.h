@@ -14,53 +14,53 @@ class TRdScheduleItems;
 
 // The recorder's page number from its frame page ("program/b_prgrm.htm"); 0 when the
 // page carries none (an error or login page).
-int ParseRdFrameNo(std::string_view page);
+int parseRdFrameNo(std::string_view page);
 
 // The marker that starts row `row` (1-based) of the list page: the row cell shows the
 // last two digits of the number.
-SjisString RdListRowMarker(int row);
+SjisString rdListRowMarker(int row);
 
 // The list page ("program/<p>/program.htm"): clears the reservations of `items` (the
 // option lists stay) and appends one per row, up to the first empty slot ("---").
-void ParseRdList(std::string_view page, const TRdDefineItem& model, TRdScheduleItems& items);
+void parseRdList(std::string_view page, const TRdDefineItem& model, TRdScheduleItems& items);
 
 // The detail form page ("program/<p>/proginfo.htm") into one reservation: folder, genre,
 // channel, the select options, the description; sets HasDetail. Returns false when the
 // reservation is left without a channel value (the caller warns the user).
-bool ParseRdDetail(std::string_view page, const TRdDefineItem& model, TRdSchedulelItem& item);
+bool parseRdDetail(std::string_view page, const TRdDefineItem& model, TRdSchedulelItem& item);
 
 // The chosen value of the select `name`: `secondStyle` is the model's NetNaviSelectStyle;
 // `quoted` whether the first style finds the name in double quotes. "" when nothing is
 // selected or there is no such select.
-SjisString SelectedValue(std::string_view page, std::string_view name, bool quoted,
+SjisString selectedValue(std::string_view page, std::string_view name, bool quoted,
                          bool secondStyle);
 
 // The option lists of the detail form page: folders, genres and channels (the captions
 // without half-width spaces), then the channel numbers of the reservations.
-void ParseRdOptions(std::string_view page, const TRdDefineItem& model, TRdScheduleItems& items);
+void parseRdOptions(std::string_view page, const TRdDefineItem& model, TRdScheduleItems& items);
 
 // For each reservation, ChannelNo := the channel value whose caption equals its
 // ChannelText (unchanged when no caption does).
-void MapChannelCaptions(TRdScheduleItems& items);
+void mapChannelCaptions(TRdScheduleItems& items);
 
 // The text without any "<br>" (in any letter case).
-SjisString RemoveBrTags(std::string_view text);
+SjisString removeBrTags(std::string_view text);
 // Entry `position` of an option code table; entry 0 for a position outside it.
-const SjisString& OptionCode(const std::vector<SjisString>& codes, int position);
+const SjisString& optionCode(const std::vector<SjisString>& codes, int position);
 // Position of the first code equal to `code`, 0 when none is.
-int CodePosition(const std::vector<SjisString>& codes, std::string_view code);
+int codePosition(const std::vector<SjisString>& codes, std::string_view code);
 // A whole decimal number, 0 when the text is not one.
-int PageInt(std::string_view text);
+int pageInt(std::string_view text);
 
 // Form values travel in a urlencoded body: "&", "=", "%" and "+" in a value would cut or
 // inject fields, so exactly those bytes are escaped ("%26", "%3D", "%25", "%2B"), as a
 // browser does; every other byte, Shift-JIS included, goes as it is.
-SjisString FormValue(std::string_view value);
+SjisString formValue(std::string_view value);
 
 // "genre=": the genre list's value at Genre when there is one, else Genre in decimal.
-SjisString GenreFormValue(const TRdSchedulelItem& item, const TRdScheduleItems& lists);
+SjisString genreFormValue(const TRdSchedulelItem& item, const TRdScheduleItems& lists);
 
 // The entry form lines ("key=value", values through FormValue) of the frame-page models,
 // for a reservation on `model` with the option lists of `lists`; join with JoinQuery.
-std::vector<SjisString> RdEntryForm(const TRdSchedulelItem& item, const TRdDefineItem& model,
+std::vector<SjisString> rdEntryForm(const TRdSchedulelItem& item, const TRdDefineItem& model,
                                     const TRdScheduleItems& lists);

@@ -16,99 +16,99 @@ namespace {
 // A day of extension at most: the value comes from a file, and the stepping is linear.
 constexpr int kMaxExtendMinutes = 24 * 60;
 
-bool SameDate(const TDateTimeCtrl& a, const TDateTimeCtrl& b) {
-    return a.Yer == b.Yer && a.Mon == b.Mon && a.Day == b.Day;
+bool sameDate(const TDateTimeCtrl& a, const TDateTimeCtrl& b) {
+    return a.yer == b.yer && a.mon == b.mon && a.day == b.day;
 }
 
 }  // namespace
 
-void FromProgramme(const TDataTvItem& p, TRdSchedulelItem& r, const TConfigChannelItems& channels,
+void fromProgramme(const TDataTvItem& p, TRdSchedulelItem& r, const TConfigChannelItems& channels,
                    const TDataGenruItems& genru, const TRdRecConfigItems& presets) {
-    r.Execution = true;
-    r.Title = p.Title;
-    if (p.TalkNo > 0) r.Title += " #" + std::to_string(p.TalkNo);
-    r.ChannelItem =
-        p.Channel >= 0 && p.Channel < channels.Count() ? &channels.Item(p.Channel) : nullptr;
-    const TDataTvDateTime& s = p.DateTimeStart;
-    r.DateTimeStart.SetFields(s.Yer, s.Mon, s.Day, s.Hou, s.Min);
-    r.DateTimeStop.SetMode(r.DateTimeStart.Mode);
-    r.DateTimeStop.SetFields(s.Yer, s.Mon, s.Day, p.DateTimeStop.Hou, p.DateTimeStop.Min);
-    r.Genre = genru.Lookup(p.GenruStr);
+    r.execution = true;
+    r.title = p.title;
+    if (p.talkNo > 0) r.title += " #" + std::to_string(p.talkNo);
+    r.channelItem =
+        p.channel >= 0 && p.channel < channels.count() ? &channels.item(p.channel) : nullptr;
+    const TDataTvDateTime& s = p.dateTimeStart;
+    r.dateTimeStart.setFields(s.yer, s.mon, s.day, s.hou, s.min);
+    r.dateTimeStop.setMode(r.dateTimeStart.mode);
+    r.dateTimeStop.setFields(s.yer, s.mon, s.day, p.dateTimeStop.hou, p.dateTimeStop.min);
+    r.genre = genru.lookup(p.genruStr);
     // The settings window can delete every preset; the defaults stand in then.
-    if (presets.Count() > 0) {
-        const TRdSchedulelItem& first = presets.Items(0);
-        r.RecRate = first.RecRate;
-        r.RecAudio = first.RecAudio;
-        r.RecMedhia = first.RecMedhia;
-        r.RecDvdr = first.RecDvdr;
-        r.HighRateSaved = first.HighRateSaved;
-        r.SilentCut = first.SilentCut;
+    if (presets.count() > 0) {
+        const TRdSchedulelItem& first = presets.items(0);
+        r.recRate = first.recRate;
+        r.recAudio = first.recAudio;
+        r.recMedhia = first.recMedhia;
+        r.recDvdr = first.recDvdr;
+        r.highRateSaved = first.highRateSaved;
+        r.silentCut = first.silentCut;
     }
-    r.Comment = p.Comment;
-    if (p.Status.Value(MarkExtended) && r.ChannelItem)
-        r.DateTimeStop.IncMinutes(std::clamp(r.ChannelItem->ExtendTime, 0, kMaxExtendMinutes));
+    r.comment = p.comment;
+    if (p.status.value(MarkExtended) && r.channelItem)
+        r.dateTimeStop.incMinutes(std::clamp(r.channelItem->extendTime, 0, kMaxExtendMinutes));
 }
 
-void FromProgramme(const TDataTvItem& p, TRdSchedulelItem& r, const TConfigData& config) {
-    FromProgramme(p, r, config.ChannelItems, config.GenruItems, *config.RecConfigItems);
+void fromProgramme(const TDataTvItem& p, TRdSchedulelItem& r, const TConfigData& config) {
+    fromProgramme(p, r, config.channelItems, config.genruItems, *config.recConfigItems);
 }
 
-bool Matches(const TRdSchedulelItem& r, const TDataTvItem& p, const TDataRdItem& recorder,
+bool matches(const TRdSchedulelItem& r, const TDataTvItem& p, const TDataRdItem& recorder,
              const TConfigChannelItems& channels) {
-    if (p.Channel < 0 || p.Channel >= channels.Count()) return false;
-    const TDataChannelLineItem* line = recorder.Channels.FindByName(channels.Item(p.Channel).Name);
+    if (p.channel < 0 || p.channel >= channels.count()) return false;
+    const TDataChannelLineItem* line = recorder.channels.findByName(channels.item(p.channel).name);
     // Line 0 is "not assigned", and a reservation whose channel could not be mapped
     // also carries 0: they must not meet.
-    if (!line || line->Line <= 0 || line->Line != r.ChannelNo || !r.Execution) return false;
+    if (!line || line->line <= 0 || line->line != r.channelNo || !r.execution) return false;
 
-    const TDataTvDateTime& s = p.DateTimeStart;
-    TDateTimeCtrl e = p.DateTimeStop;
+    const TDataTvDateTime& s = p.dateTimeStart;
+    TDateTimeCtrl e = p.dateTimeStop;
     // A programme overrunning into the next one's first minutes still counts.
-    if (p.DurationMinutes() > 10) e.DecMinutes(5);
-    const int a1 = r.DateTimeStart.MinuteOfDay(), a2 = r.DateTimeStop.MinuteOfDay();
-    const int ps = s.MinuteOfDay(), pe = e.MinuteOfDay();
-    const bool crosses = !SameDate(s, e);
-    const TRdSchedulelDateTime& rs = r.DateTimeStart;
+    if (p.durationMinutes() > 10) e.decMinutes(5);
+    const int a1 = r.dateTimeStart.minuteOfDay(), a2 = r.dateTimeStop.minuteOfDay();
+    const int ps = s.minuteOfDay(), pe = e.minuteOfDay();
+    const bool crosses = !sameDate(s, e);
+    const TRdSchedulelDateTime& rs = r.dateTimeStart;
 
-    if (a1 < a2) return !crosses && a1 <= ps && pe <= a2 && rs.OccursOn(s);
+    if (a1 < a2) return !crosses && a1 <= ps && pe <= a2 && rs.occursOn(s);
 
     // The reservation runs past midnight: its evening part on a day it records and its
     // morning part on the following day.
-    if (crosses) return a1 <= ps && pe <= a2 && rs.OccursOn(s);
-    if (a1 <= ps && rs.OccursOn(s)) return true;
+    if (crosses) return a1 <= ps && pe <= a2 && rs.occursOn(s);
+    if (a1 <= ps && rs.occursOn(s)) return true;
     TDateTimeCtrl dayBefore = s;
-    dayBefore.DecDays(1);
-    return pe <= a2 && rs.OccursOn(dayBefore);
+    dayBefore.decDays(1);
+    return pe <= a2 && rs.occursOn(dayBefore);
 }
 
-void MarkReservedProgramme(TDataTvItem& p, const TReservationLists& lists,
+void markReservedProgramme(TDataTvItem& p, const TReservationLists& lists,
                            const TConfigChannelItems& channels) {
     for (const TRecorderReservations& rec : lists) {
-        for (int i = 0; i < rec.List->Count(); ++i) {
-            if (!Matches(rec.List->Items(i), p, *rec.Recorder, channels)) continue;
-            p.Reserved = true;
-            p.ReservedRdIndex = rec.RdIndex;
+        for (int i = 0; i < rec.list->count(); ++i) {
+            if (!matches(rec.list->items(i), p, *rec.recorder, channels)) continue;
+            p.reserved = true;
+            p.reservedRdIndex = rec.rdIndex;
             break;  // a later recorder may still take the mark over
         }
     }
 }
 
-void MarkReservedProgrammes(TDataTvItems& cache, const TReservationLists& lists,
+void markReservedProgrammes(TDataTvItems& cache, const TReservationLists& lists,
                             const TConfigChannelItems& channels) {
-    for (int i = 0; i < cache.Count(); ++i) {
-        TDataTvItem& p = cache.Item(i);
-        p.Reserved = false;
-        MarkReservedProgramme(p, lists, channels);
+    for (int i = 0; i < cache.count(); ++i) {
+        TDataTvItem& p = cache.item(i);
+        p.reserved = false;
+        markReservedProgramme(p, lists, channels);
     }
 }
 
-void ConnectReservedMarks(TDataTvItems& cache, const TConfigChannelItems& channels,
+void connectReservedMarks(TDataTvItems& cache, const TConfigChannelItems& channels,
                           TReservationSource source) {
     if (!source) {
-        cache.MarkReservedProgramme = nullptr;
+        cache.markReservedProgramme = nullptr;
         return;
     }
-    cache.MarkReservedProgramme = [&channels, source = std::move(source)](TDataTvItem& p) {
-        MarkReservedProgramme(p, source(), channels);
+    cache.markReservedProgramme = [&channels, source = std::move(source)](TDataTvItem& p) {
+        markReservedProgramme(p, source(), channels);
     };
 }

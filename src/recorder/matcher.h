@@ -19,23 +19,23 @@ class TRdSchedulelItem;
 // number when given), genre through the user's mapping, description, the recording
 // options of the first preset, and the channel's extension minutes when the
 // programme may run long.
-void FromProgramme(const TDataTvItem& programme, TRdSchedulelItem& reservation,
+void fromProgramme(const TDataTvItem& programme, TRdSchedulelItem& reservation,
                    const TConfigChannelItems& channels, const TDataGenruItems& genru,
                    const TRdRecConfigItems& presets);
-void FromProgramme(const TDataTvItem& programme, TRdSchedulelItem& reservation,
+void fromProgramme(const TDataTvItem& programme, TRdSchedulelItem& reservation,
                    const TConfigData& config);
 
 // Whether an active reservation on `recorder` records the programme: the same
 // recorder channel, and the programme (less its last five minutes when it lasts
 // more than ten) inside the reservation's window on a day it records.
-bool Matches(const TRdSchedulelItem& reservation, const TDataTvItem& programme,
+bool matches(const TRdSchedulelItem& reservation, const TDataTvItem& programme,
              const TDataRdItem& recorder, const TConfigChannelItems& channels);
 
 // One recorder's current reservation list, as its job runner holds it.
 struct TRecorderReservations {
-    int RdIndex = 0;                         // position in the recorder list
-    const TDataRdItem* Recorder = nullptr;   // not owned, never null
-    const TRdScheduleItems* List = nullptr;  // not owned, never null
+    int rdIndex = 0;                         // position in the recorder list
+    const TDataRdItem* recorder = nullptr;   // not owned, never null
+    const TRdScheduleItems* list = nullptr;  // not owned, never null
 };
 using TReservationLists = std::vector<TRecorderReservations>;
 // Supplies the recorders' current lists, in recorder-list order (the job runners).
@@ -43,14 +43,14 @@ using TReservationSource = std::function<TReservationLists()>;
 
 // Sets Reserved (and ReservedRdIndex, the last matching recorder) on one programme;
 // a programme no reservation matches keeps its mark.
-void MarkReservedProgramme(TDataTvItem& programme, const TReservationLists& lists,
+void markReservedProgramme(TDataTvItem& programme, const TReservationLists& lists,
                            const TConfigChannelItems& channels);
 // Clears every programme's mark, then marks the programmes that match.
-void MarkReservedProgrammes(TDataTvItems& cache, const TReservationLists& lists,
+void markReservedProgrammes(TDataTvItems& cache, const TReservationLists& lists,
                             const TConfigChannelItems& channels);
 
 // Hooks the guide list's reserved-mark seam, so that programmes it copies or merges
 // in are marked against the lists `source` supplies at that moment. `channels` and
 // whatever `source` refers to must outlive the hook (or the hook is reset).
-void ConnectReservedMarks(TDataTvItems& cache, const TConfigChannelItems& channels,
+void connectReservedMarks(TDataTvItems& cache, const TConfigChannelItems& channels,
                           TReservationSource source);

@@ -13,28 +13,28 @@ class IProgressView {
 public:
     virtual ~IProgressView() = default;
     // Adds `text` for `owner` and shows the window (disabling the main window).
-    virtual void ShowFor(int owner, const SjisString& text) = 0;
+    virtual void showFor(int owner, const SjisString& text) = 0;
     // Takes the first message of `owner` away; when none is left the window closes
     // (and the main window is enabled again).
-    virtual void HideFor(int owner) = 0;
+    virtual void hideFor(int owner) = 0;
     // Sets the window's text directly, outside the message list.
-    virtual void SetText(const SjisString& text) = 0;
+    virtual void setText(const SjisString& text) = 0;
 };
 
 // The list of (text, owner) pairs behind the progress window.
 class TProcMessages final {
 public:
     // Appends a message.
-    void ShowFor(int owner, const SjisString& text);
+    void showFor(int owner, const SjisString& text);
     // Removes the first message of `owner` (if any). True when the list is now empty:
     // the window closes.
-    bool HideFor(int owner);
+    bool hideFor(int owner);
     // Every message text, in arrival order, joined by line breaks ("\n").
-    SjisString Caption() const;
-    bool Empty() const { return messages_.empty(); }
-    int Count() const { return static_cast<int>(messages_.size()); }
-    void Clear() { messages_.clear(); }
-    const std::vector<std::pair<SjisString, int>>& Messages() const { return messages_; }
+    SjisString caption() const;
+    bool empty() const { return messages_.empty(); }
+    int count() const { return static_cast<int>(messages_.size()); }
+    void clear() { messages_.clear(); }
+    const std::vector<std::pair<SjisString, int>>& messages() const { return messages_; }
 
 private:
     std::vector<std::pair<SjisString, int>> messages_;

@@ -14,9 +14,9 @@ using Steps = std::vector<int>;
 
 // Step lists of the jobs and loop passes: frame-page models / script-page models.
 struct FamilySteps {
-    Steps Frame;
-    Steps Script;
-    const Steps& ForFamily(bool script) const { return script ? Script : Frame; }
+    Steps frame;
+    Steps script;
+    const Steps& forFamily(bool isScript) const { return isScript ? script : frame; }
 };
 
 const FamilySteps kReadList{{1, 2, 3, 4, 9, 16, 18}, {1, 2, 3, 10, 4, 11, 7, 9, 16, 18}};
@@ -35,14 +35,14 @@ const FamilySteps kNextDelete{{1, 3, 4, 6, 21, 25}, {1, 3, 10, 4, 6, 21, 25}};
 const Steps kLoopDone{12, 18, 20};
 const Steps kAllDeleted{12, 18, 22};
 
-SjisString Decimal(int value) { return std::to_string(value); }
+SjisString decimal(int value) { return std::to_string(value); }
 
 // Steps whose answer is not examined.
-bool AnswerExamined(int code) { return code != RdStepEntry && code != RdStepDelete; }
+bool answerExamined(int code) { return code != RdStepEntry && code != RdStepDelete; }
 
 }  // namespace
 
-const SjisString& RdStepName(int code) {
+const SjisString& rdStepName(int code) {
     static const std::vector<SjisString> names = [] {
         std::vector<SjisString> v;
         for (const char* name :
@@ -57,189 +57,189 @@ const SjisString& RdStepName(int code) {
                                                                  : none;
 }
 
-bool IsRdRequestStep(int code) {
+bool isRdRequestStep(int code) {
     return code >= RdStepFrameCheck && code <= RdStepDetailF && code != RdStepClearList;
 }
 
-void TGetRdRecProcItems::SetSteps(std::vector<int> codes) {
-    Codes = std::move(codes);
-    Position = 0;
+void TGetRdRecProcItems::setSteps(std::vector<int> newCodes) {
+    codes = std::move(newCodes);
+    position = 0;
 }
 
-int TGetRdRecProcItems::Current() const {
-    return Position >= 0 && Position < Count() ? Codes[static_cast<size_t>(Position)] : RdStepEnd;
+int TGetRdRecProcItems::current() const {
+    return position >= 0 && position < count() ? codes[static_cast<size_t>(position)] : RdStepEnd;
 }
 
 TGetRdRec::TGetRdRec(IDispatcher& dispatcher, IMessageBox& messages)
     : messages_(messages),
       http_(std::make_unique<THttpGetPutV>(dispatcher)),
       alive_(std::make_shared<bool>(true)) {
-    http_->OnRequestLog = [this](THttpGetPutV&, const SjisString& text) {
-        Raise(OnRequestLog, RdStepName(Steps.Current()), text);
+    http_->onRequestLog = [this](THttpGetPutV&, const SjisString& text) {
+        raise(onRequestLog, rdStepName(steps.current()), text);
     };
-    http_->OnReceiveLog = [this](THttpGetPutV&, const SjisString& text) {
+    http_->onReceiveLog = [this](THttpGetPutV&, const SjisString& text) {
         if (running_ && inFlight_ && inFlightSerial_ == serial_)
-            Raise(OnReceiveLog, RdStepName(Steps.Current()), text);
+            raise(onReceiveLog, rdStepName(steps.current()), text);
     };
-    http_->OnReceive = [this](THttpGetPutV&, const SjisString& text) { Received(text); };
-    http_->OnError = [this](THttpGetPutV& sender) {
-        if (Answered()) Failed(sender.ErrorText());
+    http_->onReceive = [this](THttpGetPutV&, const SjisString& text) { received(text); };
+    http_->onError = [this](THttpGetPutV& sender) {
+        if (answered()) failed(sender.errorText());
     };
 }
 
 TGetRdRec::~TGetRdRec() { *alive_ = false; }
 
 template <class Event, class... Args>
-bool TGetRdRec::Raise(const Event& event, Args&&... args) {
+bool TGetRdRec::raise(const Event& event, Args&&... args) {
     if (!event) return true;
     const std::shared_ptr<bool> token = alive_;
     const unsigned serial = serial_;
     const Event handler = event;  // the handler may replace the event while it runs
     handler(*this, std::forward<Args>(args)...);
     if (!*token) return false;  // the handler destroyed this client: touch nothing of it
-    return Alive(token, serial);
+    return alive(token, serial);
 }
 
 // --- jobs -------------------------------------------------------------------
 
-void TGetRdRec::StartJob(std::vector<int> steps, bool indexFromList) {
+void TGetRdRec::startJob(std::vector<int> codes, bool indexFromList) {
     ++serial_;
-    Retries = 0;
+    retries = 0;
     running_ = true;
     bulkIndexFromList_ = indexFromList;
     errorText_.clear();
-    Steps.SetSteps(std::move(steps));
-    Perform();
+    steps.setSteps(std::move(codes));
+    perform();
 }
 
-void TGetRdRec::ReadList() {
-    Index = 0;
-    StartJob(kReadList.ForFamily(IsScriptModel()));
+void TGetRdRec::readList() {
+    index = 0;
+    startJob(kReadList.forFamily(isScriptModel()));
 }
 
-void TGetRdRec::EnterReservation(int index, const TRdSchedulelItem& reservation) {
-    if (&reservation != &WorkItem) WorkItem.Assign(reservation);
-    Index = index;
-    StartJob(kEnterReservation.ForFamily(IsScriptModel()));
+void TGetRdRec::enterReservation(int slot, const TRdSchedulelItem& reservation) {
+    if (&reservation != &workItem) workItem.assign(reservation);
+    index = slot;
+    startJob(kEnterReservation.forFamily(isScriptModel()));
 }
 
-void TGetRdRec::EnterReservations(const TRdScheduleItems& list) {
-    Queue.AssignFrom(list);
-    if (Queue.Count() == 0) {
+void TGetRdRec::enterReservations(const TRdScheduleItems& list) {
+    queue.assignFrom(list);
+    if (queue.count() == 0) {
         // Nothing to enter: finish at once rather than leave the caller waiting.
-        StartJob(kLoopDone);
+        startJob(kLoopDone);
         return;
     }
-    Index = Items.Count();
-    WorkItem.Assign(Queue.Items(0));
-    StartJob(kEnterReservations.ForFamily(IsScriptModel()), true);
+    index = items.count();
+    workItem.assign(queue.items(0));
+    startJob(kEnterReservations.forFamily(isScriptModel()), true);
 }
 
-void TGetRdRec::DeleteReservation(int index) {
-    Index = index;
-    StartJob(kDeleteReservation.ForFamily(IsScriptModel()));
+void TGetRdRec::deleteReservation(int position) {
+    index = position;
+    startJob(kDeleteReservation.forFamily(isScriptModel()));
 }
 
-void TGetRdRec::DeleteAllReservations() {
-    Index = 0;
-    DeleteCount = 0;
+void TGetRdRec::deleteAllReservations() {
+    index = 0;
+    deleteCount = 0;
     deletePassCount_ = 0;
-    StartJob(kDeleteAll.ForFamily(IsScriptModel()));
+    startJob(kDeleteAll.forFamily(isScriptModel()));
 }
 
-void TGetRdRec::ReadDetail(int index) {
-    Index = index;
-    StartJob(kReadDetail.ForFamily(IsScriptModel()));
+void TGetRdRec::readDetail(int position) {
+    index = position;
+    startJob(kReadDetail.forFamily(isScriptModel()));
 }
 
-void TGetRdRec::ReadAllDetails() {
-    Index = 0;
-    StartJob(kReadAllDetails.ForFamily(IsScriptModel()));
+void TGetRdRec::readAllDetails() {
+    index = 0;
+    startJob(kReadAllDetails.forFamily(isScriptModel()));
 }
 
 // --- the engine -------------------------------------------------------------
 
-void TGetRdRec::Perform() {
+void TGetRdRec::perform() {
     for (;;) {
-        const int code = Steps.Current();
+        const int code = steps.current();
         if (code == RdStepEnd) {
             running_ = false;
             return;
         }
-        if (IsRdRequestStep(code)) {
-            Request(code);
+        if (isRdRequestStep(code)) {
+            request(code);
             return;
         }
-        if (!RunLocalStep(code)) return;
+        if (!runLocalStep(code)) return;
     }
 }
 
 // Does a local step's work and moves on (or loads the next pass); false when the job
 // ended or a handler took over.
-bool TGetRdRec::RunLocalStep(int code) {
-    const bool script = IsScriptModel();
+bool TGetRdRec::runLocalStep(int code) {
+    const bool script = isScriptModel();
     switch (code) {
         case RdStepClearList:
-            Items.Clear();
+            items.clear();
             break;
         case RdStepEndMessage:
-            if (!Raise(OnEndMessage)) return false;
+            if (!raise(onEndMessage)) return false;
             break;
         case RdStepMsgEntry:
-            if (!Raise(OnMessage, J("予約を登録中です"))) return false;
+            if (!raise(onMessage, J("予約を登録中です"))) return false;
             break;
         case RdStepMsgDelete:
-            if (!Raise(OnMessage, J("予約を削除しています"))) return false;
+            if (!raise(onMessage, J("予約を削除しています"))) return false;
             break;
         case RdStepMsgInfo:
-            if (!Raise(OnMessage, J("情報を取得しています"))) return false;
+            if (!raise(onMessage, J("情報を取得しています"))) return false;
             break;
         case RdStepListRead:
-            if (!Raise(OnListRead)) return false;
+            if (!raise(onListRead)) return false;
             break;
         case RdStepDetailRead:
-            if (!Raise(OnDetailRead)) return false;
+            if (!raise(onDetailRead)) return false;
             break;
         case RdStepFinished:
-            if (!Raise(OnFinished)) return false;
+            if (!raise(onFinished)) return false;
             break;
         case RdStepItemDone:
-            if (!Raise(OnItemDone, Index)) return false;
+            if (!raise(onItemDone, index)) return false;
             break;
         case RdStepLoopDone:
-            if (!Raise(OnLoopDone)) return false;
+            if (!raise(onLoopDone)) return false;
             break;
         case RdStepDeleted:
-            if (!Raise(OnDeleted, DeleteCount)) return false;
+            if (!raise(onDeleted, deleteCount)) return false;
             break;
         case RdStepAllDeleted:
-            if (!Raise(OnAllDeleted)) return false;
+            if (!raise(onAllDeleted)) return false;
             break;
         case RdStepLoopDetails:
-            ++Index;
-            Steps.SetSteps(Index >= Items.Count() ? kLoopDone : kNextDetail.ForFamily(script));
+            ++index;
+            steps.setSteps(index >= items.count() ? kLoopDone : kNextDetail.forFamily(script));
             return true;
         case RdStepLoopEntries:
-            ++Index;
-            Queue.Remove(0);
-            if (Queue.Count() == 0) {
-                Steps.SetSteps(kLoopDone);
+            ++index;
+            queue.remove(0);
+            if (queue.count() == 0) {
+                steps.setSteps(kLoopDone);
             } else {
-                WorkItem.Assign(Queue.Items(0));
-                Steps.SetSteps(kNextEntry.ForFamily(script));
+                workItem.assign(queue.items(0));
+                steps.setSteps(kNextEntry.forFamily(script));
             }
             return true;
         case RdStepLoopDeleteAll: {
             // A pass after which the list is no shorter deleted nothing (the recorder keeps
             // a reservation it is recording, say): it counts as a failure, or the passes
             // would never end.
-            const bool deletedNothing = DeleteCount > 0 && Items.Count() >= deletePassCount_;
-            deletePassCount_ = Items.Count();
-            Index = 0;
-            ++DeleteCount;
-            Steps.SetSteps(Items.Count() == 0 ? kAllDeleted : kNextDelete.ForFamily(script));
+            const bool deletedNothing = deleteCount > 0 && items.count() >= deletePassCount_;
+            deletePassCount_ = items.count();
+            index = 0;
+            ++deleteCount;
+            steps.setSteps(items.count() == 0 ? kAllDeleted : kNextDelete.forFamily(script));
             if (deletedNothing) {
-                Failed("a deletion pass removed nothing", RdStepLoopDeleteAll);
+                failed("a deletion pass removed nothing", RdStepLoopDeleteAll);
                 return false;
             }
             return true;
@@ -248,28 +248,28 @@ bool TGetRdRec::RunLocalStep(int code) {
             running_ = false;  // not a step of any job
             return false;
     }
-    Steps.Next();
+    steps.next();
     return true;
 }
 
 // r "&" (Index + 1): the recorder's number of the reservation at Index, "0" for the slot.
-SjisString TGetRdRec::DetailQuery() const {
+SjisString TGetRdRec::detailQuery() const {
     const SjisString number =
-        Index >= 0 && Index < Items.Count() ? Decimal(Items.Items(Index).RdNo) : SjisString("0");
-    return number + "&" + Decimal(Index + 1);
+        index >= 0 && index < items.count() ? decimal(items.items(index).rdNo) : SjisString("0");
+    return number + "&" + decimal(index + 1);
 }
 
-void TGetRdRec::Request(int code) {
-    if (!Recorder) {
-        Failed("no recorder to talk to");
+void TGetRdRec::request(int code) {
+    if (!recorder) {
+        failed("no recorder to talk to");
         return;
     }
     if (inFlight_) {
         waiting_ = true;  // goes out when the other job's answer is in
         return;
     }
-    const bool script = IsScriptModel();
-    const SjisString page = Decimal(FrameNo);
+    const bool script = isScriptModel();
+    const SjisString page = decimal(frameNo);
     SjisString path;
     SjisString data;
     bool post = false;
@@ -283,16 +283,16 @@ void TGetRdRec::Request(int code) {
         case RdStepDetailOpen:
             if (script) {
                 path = "reserve/" + page + "/rsvinfo.htm";
-                data = DetailQuery();
+                data = detailQuery();
             } else {
                 path = "program/" + page + "/b_proginfo.htm";
-                data = Decimal(Index);
+                data = decimal(index);
             }
             break;
         case RdStepEntry:
             path = "program/" + page + "/entry.htm";
-            data = JoinQuery(script ? RdScriptEntryForm(WorkItem, Items)
-                                    : RdEntryForm(WorkItem, Model, Items));
+            data = joinQuery(script ? rdScriptEntryForm(workItem, items)
+                                    : rdEntryForm(workItem, model, items));
             post = true;
             break;
         case RdStepDelete:
@@ -301,7 +301,7 @@ void TGetRdRec::Request(int code) {
         case RdStepDetailOpenF:
         case RdStepDetailF:
             path = "reserve/" + page + "/b_rsvinfo.htm";
-            data = DetailQuery();
+            data = detailQuery();
             break;
         default:  // 7, 8, 9: the detail form page of the selection
             path =
@@ -310,16 +310,16 @@ void TGetRdRec::Request(int code) {
     }
     inFlight_ = true;
     inFlightSerial_ = serial_;
-    const TDataRdItem& recorder = *Recorder;
+    const TDataRdItem& target = *recorder;
     // User and password go with every request, whatever the recorder's EnablePassword.
     if (post)
-        http_->Put(recorder.Port, recorder.Host, data, recorder.Password, recorder.User, path);
+        http_->put(target.port, target.host, data, target.password, target.user, path);
     else
-        http_->Get(recorder.Port, recorder.Host, data, recorder.Password, recorder.User, path);
+        http_->get(target.port, target.host, data, target.password, target.user, path);
 }
 
 // Takes note of an answer; true when it belongs to the current job's step.
-bool TGetRdRec::Answered() {
+bool TGetRdRec::answered() {
     if (!inFlight_) return false;
     inFlight_ = false;
     if (inFlightSerial_ == serial_ && running_) return true;
@@ -327,71 +327,71 @@ bool TGetRdRec::Answered() {
     // job's request may go out now.
     if (waiting_) {
         waiting_ = false;
-        if (running_) Perform();
+        if (running_) perform();
     }
     return false;
 }
 
-void TGetRdRec::Received(const SjisString& page) {
-    if (!Answered()) return;
-    const int code = Steps.Current();
-    if (!IsRdRequestStep(code)) return;
-    if (!Handle(code, page)) return;
-    Steps.Next();
-    Perform();
+void TGetRdRec::received(const SjisString& page) {
+    if (!answered()) return;
+    const int code = steps.current();
+    if (!isRdRequestStep(code)) return;
+    if (!handle(code, page)) return;
+    steps.next();
+    perform();
 }
 
 // Checks and parses the answer of a request step; false when the step failed (the retry
 // rule has run) or a handler took over.
-bool TGetRdRec::Handle(int code, std::string_view page) {
-    if (AnswerExamined(code) && page.find("</html>") == std::string_view::npos) {
-        Failed("the page has no \"</html>\"");
+bool TGetRdRec::handle(int code, std::string_view page) {
+    if (answerExamined(code) && page.find("</html>") == std::string_view::npos) {
+        failed("the page has no \"</html>\"");
         return false;
     }
-    const bool script = IsScriptModel();
+    const bool script = isScriptModel();
     switch (code) {
         case RdStepFrameCheck:
-            FrameNo = script ? ParseRdScriptFrameNo(page) : ParseRdFrameNo(page);
+            frameNo = script ? parseRdScriptFrameNo(page) : parseRdFrameNo(page);
             // A page without the number is not the recorder's frame page (a login or
             // error page): going on would read an empty list as if it were the truth.
-            if (FrameNo <= 0) {
-                Failed("the frame page carries no page number");
+            if (frameNo <= 0) {
+                failed("the frame page carries no page number");
                 return false;
             }
             break;
         case RdStepList:
             if (script)
-                ParseRdScriptList(page, Items);
+                parseRdScriptList(page, items);
             else
-                ParseRdList(page, Model, Items);
+                parseRdList(page, model, items);
             if (bulkIndexFromList_) {
                 // New reservations go behind what the recorder holds now, never over it.
                 bulkIndexFromList_ = false;
-                Index = Items.Count();
+                index = items.count();
             }
             break;
         case RdStepEntry:
-            return Raise(OnEntryPosted);
+            return raise(onEntryPosted);
         case RdStepDetail:
             // No reservation at Index (an empty list, or one that shrank): nothing to fill.
-            if (Index < 0 || Index >= Items.Count()) break;
+            if (index < 0 || index >= items.count()) break;
             if (script) {
-                ParseRdScriptDetail(page, Items, Items.Items(Index));
-            } else if (!ParseRdDetail(page, Model, Items.Items(Index))) {
+                parseRdScriptDetail(page, items, items.items(index));
+            } else if (!parseRdDetail(page, model, items.items(index))) {
                 const std::shared_ptr<bool> token = alive_;
                 const unsigned serial = serial_;
-                messages_.Show(MsgKind::Warning, J("チャンネル情報取得エラー"), "Tavimora");
-                if (!*token || !Alive(token, serial)) return false;
+                messages_.show(MsgKind::Warning, J("チャンネル情報取得エラー"), "Tavimora");
+                if (!*token || !alive(token, serial)) return false;
             }
             break;
         case RdStepBasicInfo:
-            MapChannelCaptions(Items);
+            mapChannelCaptions(items);
             break;
         case RdStepListInfo:
             if (script)
-                ParseRdScriptOptions(page, Items);
+                parseRdScriptOptions(page, items);
             else
-                ParseRdOptions(page, Model, Items);
+                parseRdOptions(page, model, items);
             break;
         default:  // 4, 6, 10, 11: nothing to read
             break;
@@ -400,15 +400,15 @@ bool TGetRdRec::Handle(int code, std::string_view page) {
 }
 
 // The retry rule: the current step again, unless this is the job's third failure.
-void TGetRdRec::Failed(std::string why, int code) {
-    if (code < 0) code = Steps.Current();
-    errorText_ = "step " + std::to_string(code) + " (" + SjisToUtf8(RdStepName(code)) + "): " + why;
-    if (Retries > 1) {
+void TGetRdRec::failed(std::string why, int code) {
+    if (code < 0) code = steps.current();
+    errorText_ = "step " + std::to_string(code) + " (" + sjisToUtf8(rdStepName(code)) + "): " + why;
+    if (retries > 1) {
         running_ = false;
-        if (!Raise(OnEndMessage)) return;
-        Raise(OnError);
+        if (!raise(onEndMessage)) return;
+        raise(onError);
         return;
     }
-    ++Retries;
-    Perform();
+    ++retries;
+    perform();
 }

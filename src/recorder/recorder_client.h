@@ -56,21 +56,21 @@ enum TRdStep : int {
 };
 
 // The step's name for the debug logs ("フレームチェック", ...); "" for local steps.
-const SjisString& RdStepName(int code);
-bool IsRdRequestStep(int code);
+const SjisString& rdStepName(int code);
+bool isRdRequestStep(int code);
 
 // The step list of the current job.
 class TGetRdRecProcItems final {
 public:
-    std::vector<int> Codes;
-    int Position = 0;
+    std::vector<int> codes;
+    int position = 0;
 
     // Replaces the codes and starts from the first.
-    void SetSteps(std::vector<int> codes);
+    void setSteps(std::vector<int> codes);
     // The code at Position; 0 past the end.
-    int Current() const;
-    void Next() { ++Position; }
-    int Count() const { return static_cast<int>(Codes.size()); }
+    int current() const;
+    void next() { ++position; }
+    int count() const { return static_cast<int>(codes.size()); }
 };
 
 class TGetRdRec final {
@@ -84,33 +84,33 @@ public:
 
     // The recorder to talk to (host with scheme, port, user, password); not owned, and it
     // must outlive the client or be replaced. A request step without one fails.
-    const TDataRdItem* Recorder = nullptr;
+    const TDataRdItem* recorder = nullptr;
     // A copy of the recorder's model: NetNaviVer 3 selects the script-page family,
     // 2 or more unquoted markers; EncoderMax, Ex5, NetNaviSelectStyle, Folder and
     // AudioAutoChapter shape the pages and the entry form.
-    TRdDefineItem Model;
+    TRdDefineItem model;
 
     // The recorder's page number from the last frame check; 0 at creation.
-    int FrameNo = 0;
+    int frameNo = 0;
     // The reservation the job works on, 0-based.
-    int Index = 0;
+    int index = 0;
     // The reservations and option lists read from the recorder.
-    TRdScheduleItems Items;
-    TGetRdRecProcItems Steps;
+    TRdScheduleItems items;
+    TGetRdRecProcItems steps;
     // The reservation being entered or changed.
-    TRdSchedulelItem WorkItem;
+    TRdSchedulelItem workItem;
     // Reservations still to be entered by EnterReservations (the first one is WorkItem).
-    TRdScheduleItems Queue;
+    TRdScheduleItems queue;
     // Failures in the current job: the third one ends it.
-    int Retries = 0;
-    int DeleteCount = 0;
+    int retries = 0;
+    int deleteCount = 0;
 
-    THttpGetPutV& Http() { return *http_; }
-    bool IsScriptModel() const { return Model.NetNaviVer == 3; }
+    THttpGetPutV& http() { return *http_; }
+    bool isScriptModel() const { return model.netNaviVer == 3; }
     // A job has been started and has neither reached its end nor failed.
-    bool Running() const { return running_; }
+    bool running() const { return running_; }
     // Why the last job failed (the step and the cause; for diagnostics, not for users).
-    const std::string& ErrorText() const { return errorText_; }
+    const std::string& errorText() const { return errorText_; }
 
     // Jobs. Each resets Retries, sets its fields, loads its steps for the model family and
     // performs the first step. Starting a job while another runs replaces it: an answer
@@ -121,79 +121,79 @@ public:
     // The list (Items, option lists and channel numbers): frame check, list, option
     // lists; for the script-page models also the detail of the first reservation.
     // Ends with OnListRead, OnFinished.
-    void ReadList();
+    void readList();
     // Enters a new reservation (index = the count of reservations: the empty slot) or
     // changes the one at index, then reads the list back. OnMessage, OnEntryPosted,
     // OnEndMessage, OnListRead, OnFinished.
-    void EnterReservation(int index, const TRdSchedulelItem& reservation);
+    void enterReservation(int index, const TRdSchedulelItem& reservation);
     // Enters every reservation of a non-empty list as new ones, into consecutive empty
     // slots behind the recorder's reservations (the count its list shows at the start of
     // the job). OnMessage, OnEntryPosted and OnItemDone (slot index) for each, then
     // OnEndMessage, OnFinished, OnLoopDone. The list is not read back.
-    void EnterReservations(const TRdScheduleItems& list);
+    void enterReservations(const TRdScheduleItems& list);
     // Deletes the reservation at index, then reads the list back. Works on the FrameNo of
     // an earlier list read. OnMessage, OnEndMessage, OnListRead, OnFinished.
-    void DeleteReservation(int index);
+    void deleteReservation(int index);
     // Deletes the first reservation until the list is empty. Works on the FrameNo and
     // Items of an earlier list read. OnMessage, OnDeleted (passes so far, from 0) per
     // pass, then OnEndMessage, OnFinished, OnAllDeleted. A pass that leaves the list as
     // long as it was counts as a failure (the recorder refuses to delete).
-    void DeleteAllReservations();
+    void deleteAllReservations();
     // Reads the list, then the detail of the reservation at index into Items.
     // OnMessage, OnEndMessage, OnFinished, OnDetailRead.
-    void ReadDetail(int index);
+    void readDetail(int index);
     // Reads the list and the detail of every reservation. OnMessage; OnItemDone (index)
     // for each reservation after the first; OnEndMessage, OnFinished, OnLoopDone.
-    void ReadAllDetails();
+    void readAllDetails();
 
     // Events, each optional, raised on the UI thread with this client as sender. A handler
     // may start another job (the current one then stops where it is) or destroy the client.
     //
     // A job failed three times: OnEndMessage comes first, then OnError; the job stops.
-    std::function<void(TGetRdRec& sender)> OnError;
+    std::function<void(TGetRdRec& sender)> onError;
     // The entry form has been posted (the answer is not examined).
-    std::function<void(TGetRdRec& sender)> OnEntryPosted;
+    std::function<void(TGetRdRec& sender)> onEntryPosted;
     // Items holds a freshly read list.
-    std::function<void(TGetRdRec& sender)> OnListRead;
+    std::function<void(TGetRdRec& sender)> onListRead;
     // Items[Index] holds a freshly read detail (ReadDetail).
-    std::function<void(TGetRdRec& sender)> OnDetailRead;
+    std::function<void(TGetRdRec& sender)> onDetailRead;
     // Progress text for the progress window; OnEndMessage takes it away again.
-    std::function<void(TGetRdRec& sender, const SjisString& text)> OnMessage;
-    std::function<void(TGetRdRec& sender)> OnEndMessage;
+    std::function<void(TGetRdRec& sender, const SjisString& text)> onMessage;
+    std::function<void(TGetRdRec& sender)> onEndMessage;
     // The job's work is done (ReadDetail still raises OnDetailRead afterwards; the loops
     // raise their own completion event afterwards).
-    std::function<void(TGetRdRec& sender)> OnFinished;
+    std::function<void(TGetRdRec& sender)> onFinished;
     // Debug log: each request's description and each received page, with the step name.
     std::function<void(TGetRdRec& sender, const SjisString& stepName, const SjisString& text)>
-        OnReceiveLog;
+        onReceiveLog;
     std::function<void(TGetRdRec& sender, const SjisString& stepName, const SjisString& text)>
-        OnRequestLog;
+        onRequestLog;
     // EnterReservations: one reservation posted into slot `index`; ReadAllDetails: the
     // detail of the reservation at `index` read.
-    std::function<void(TGetRdRec& sender, int index)> OnItemDone;
+    std::function<void(TGetRdRec& sender, int index)> onItemDone;
     // EnterReservations or ReadAllDetails has finished.
-    std::function<void(TGetRdRec& sender)> OnLoopDone;
+    std::function<void(TGetRdRec& sender)> onLoopDone;
     // DeleteAllReservations: `count` passes completed before this one's end.
-    std::function<void(TGetRdRec& sender, int count)> OnDeleted;
-    std::function<void(TGetRdRec& sender)> OnAllDeleted;
+    std::function<void(TGetRdRec& sender, int count)> onDeleted;
+    std::function<void(TGetRdRec& sender)> onAllDeleted;
 
 private:
-    void StartJob(std::vector<int> steps, bool indexFromList = false);
-    void Perform();
-    bool RunLocalStep(int code);
-    void Request(int code);
-    void Received(const SjisString& page);
-    bool Answered();
+    void startJob(std::vector<int> steps, bool indexFromList = false);
+    void perform();
+    bool runLocalStep(int code);
+    void request(int code);
+    void received(const SjisString& page);
+    bool answered();
     // `code`: the step that failed, when it is not the current one.
-    void Failed(std::string why, int code = -1);
-    bool Handle(int code, std::string_view page);
-    SjisString DetailQuery() const;
-    bool Alive(const std::shared_ptr<bool>& token, unsigned serial) const {
+    void failed(std::string why, int code = -1);
+    bool handle(int code, std::string_view page);
+    SjisString detailQuery() const;
+    bool alive(const std::shared_ptr<bool>& token, unsigned serial) const {
         return *token && serial == serial_;
     }
     // Raises an event; false when the handler ended this job (or the client).
     template <class Event, class... Args>
-    bool Raise(const Event& event, Args&&... args);
+    bool raise(const Event& event, Args&&... args);
 
     IMessageBox& messages_;
     std::unique_ptr<THttpGetPutV> http_;

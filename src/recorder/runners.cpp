@@ -14,7 +14,7 @@ constexpr int kTimerIntervalMs = 1000;
 // Ticks before a failed job's recorder is read again.
 constexpr int kRetryTicks = 5;
 
-SjisString FailureText(std::uint8_t kind) {
+SjisString failureText(std::uint8_t kind) {
     switch (kind) {
         case kRdJobDetail:
             return J("予約データの詳細取得に失敗しました。");
@@ -30,20 +30,20 @@ SjisString FailureText(std::uint8_t kind) {
 }
 
 // The same reservation as far as the recorder's list page tells.
-bool SameListEntry(const TRdSchedulelItem& a, const TRdSchedulelItem& b) {
-    const TRdSchedulelDateTime &as = a.DateTimeStart, &bs = b.DateTimeStart;
-    return a.Title == b.Title && a.ChannelText == b.ChannelText && a.EncodeNo == b.EncodeNo &&
-           as.Mode == bs.Mode && as.Yer == bs.Yer && as.Mon == bs.Mon && as.Day == bs.Day &&
-           as.Hou == bs.Hou && as.Min == bs.Min && a.DateTimeStop.Hou == b.DateTimeStop.Hou &&
-           a.DateTimeStop.Min == b.DateTimeStop.Min;
+bool sameListEntry(const TRdSchedulelItem& a, const TRdSchedulelItem& b) {
+    const TRdSchedulelDateTime &as = a.dateTimeStart, &bs = b.dateTimeStart;
+    return a.title == b.title && a.channelText == b.channelText && a.encodeNo == b.encodeNo &&
+           as.mode == bs.mode && as.yer == bs.yer && as.mon == bs.mon && as.day == bs.day &&
+           as.hou == bs.hou && as.min == bs.min && a.dateTimeStop.hou == b.dateTimeStop.hou &&
+           a.dateTimeStop.min == b.dateTimeStop.min;
 }
 
 // Where `wanted` is in `list`: at `hint` when it is still there, else its first
 // occurrence; -1 when it is gone.
-int Relocate(const TRdScheduleItems& list, const TRdSchedulelItem& wanted, int hint) {
-    if (hint >= 0 && hint < list.Count() && SameListEntry(list.Items(hint), wanted)) return hint;
-    for (int i = 0; i < list.Count(); ++i)
-        if (SameListEntry(list.Items(i), wanted)) return i;
+int relocate(const TRdScheduleItems& list, const TRdSchedulelItem& wanted, int hint) {
+    if (hint >= 0 && hint < list.count() && sameListEntry(list.items(hint), wanted)) return hint;
+    for (int i = 0; i < list.count(); ++i)
+        if (sameListEntry(list.items(i), wanted)) return i;
     return -1;
 }
 
@@ -51,202 +51,202 @@ int Relocate(const TRdScheduleItems& list, const TRdSchedulelItem& wanted, int h
 
 // A user job admitted while the list read runs.
 struct TRdSchedule::Pending {
-    std::uint8_t Kind = kRdJobIdle;
-    int Index = 0;
-    std::unique_ptr<TRdSchedulelItem> Reservation;  // entry and change
-    std::unique_ptr<TRdSchedulelItem> Target;       // the listed reservation it acts on
+    std::uint8_t kind = kRdJobIdle;
+    int index = 0;
+    std::unique_ptr<TRdSchedulelItem> reservation;  // entry and change
+    std::unique_ptr<TRdSchedulelItem> target;       // the listed reservation it acts on
 };
 
 // --- TRdSchedule ---------------------------------------------------------------
 
 TRdSchedule::TRdSchedule(TRdSchedules& owner, const TDataRdItem& recorder,
-                         const TRdDefineItem& model, int rdIndex, int encoderBase)
-    : RdIndex(rdIndex),
-      EncoderBase(encoderBase),
+                         const TRdDefineItem& model, int index, int firstEncoder)
+    : rdIndex(index),
+      encoderBase(firstEncoder),
       owner_(owner),
-      recorder_(std::make_unique<TDataRdItem>(recorder.Models())),
-      client_(std::make_unique<TGetRdRec>(owner.Dispatcher(), owner.Messages())) {
-    recorder_->Assign(recorder);
-    client_->Recorder = recorder_.get();
-    client_->Model.Assign(model);
+      recorder_(std::make_unique<TDataRdItem>(recorder.models())),
+      client_(std::make_unique<TGetRdRec>(owner.dispatcher(), owner.messages())) {
+    recorder_->assign(recorder);
+    client_->recorder = recorder_.get();
+    client_->model.assign(model);
 
     TGetRdRec& c = *client_;
-    c.OnError = [this](TGetRdRec&) {
+    c.onError = [this](TGetRdRec&) {
         if (listReadRunning_) {
-            ReadOk = false;
-            Countdown = kRetryTicks;
-            ListState = kRdListDue;
-            ReadEnded();
+            readOk = false;
+            countdown = kRetryTicks;
+            listState = kRdListDue;
+            readEnded();
         } else {
-            JobFailed();
+            jobFailed();
         }
     };
-    c.OnFinished = [this](TGetRdRec&) {
+    c.onFinished = [this](TGetRdRec&) {
         if (listReadRunning_)
-            ReadEnded();
+            readEnded();
         else
-            JobKind = kRdJobIdle;
+            jobKind = kRdJobIdle;
     };
-    c.OnListRead = [this](TGetRdRec& client) {
-        Items.AssignFrom(client.Items);
-        ReadOk = true;
-        ListState = kRdListRead;
-        owner_.MarkReservedProgrammes();
-        if (OnListChanged) OnListChanged(*this);
+    c.onListRead = [this](TGetRdRec& client) {
+        items.assignFrom(client.items);
+        readOk = true;
+        listState = kRdListRead;
+        owner_.markReservedProgrammes();
+        if (onListChanged) onListChanged(*this);
     };
-    c.OnDetailRead = [this](TGetRdRec& client) {
-        Items.MergeDetails(client.Items);
+    c.onDetailRead = [this](TGetRdRec& client) {
+        items.mergeDetails(client.items);
         const int index = detailIndex_;
         detailIndex_ = -1;
-        if (OnDetailChanged) OnDetailChanged(*this, index);
+        if (onDetailChanged) onDetailChanged(*this, index);
     };
-    c.OnMessage = [this](TGetRdRec&, const SjisString& text) { ShowMessage(text); };
-    c.OnEndMessage = [this](TGetRdRec&) { EndMessage(); };
-    c.OnRequestLog = [this](TGetRdRec&, const SjisString& step, const SjisString& text) {
-        Log(step, text, false);
+    c.onMessage = [this](TGetRdRec&, const SjisString& text) { showMessage(text); };
+    c.onEndMessage = [this](TGetRdRec&) { endMessage(); };
+    c.onRequestLog = [this](TGetRdRec&, const SjisString& step, const SjisString& text) {
+        log(step, text, false);
     };
-    c.OnReceiveLog = [this](TGetRdRec&, const SjisString& step, const SjisString& text) {
-        Log(step, text, true);
+    c.onReceiveLog = [this](TGetRdRec&, const SjisString& step, const SjisString& text) {
+        log(step, text, true);
     };
 }
 
 TRdSchedule::~TRdSchedule() = default;
 
-bool TRdSchedule::StartEntry(const TRdSchedulelItem& reservation) {
-    return Admit(kRdJobEntry, 0, &reservation);
+bool TRdSchedule::startEntry(const TRdSchedulelItem& reservation) {
+    return admit(kRdJobEntry, 0, &reservation);
 }
 
-bool TRdSchedule::StartChange(int index, const TRdSchedulelItem& reservation) {
-    return Admit(kRdJobChange, index, &reservation);
+bool TRdSchedule::startChange(int index, const TRdSchedulelItem& reservation) {
+    return admit(kRdJobChange, index, &reservation);
 }
 
-bool TRdSchedule::StartDelete(int index) { return Admit(kRdJobDelete, index, nullptr); }
+bool TRdSchedule::startDelete(int index) { return admit(kRdJobDelete, index, nullptr); }
 
-bool TRdSchedule::StartReadDetail(int index) { return Admit(kRdJobDetail, index, nullptr); }
+bool TRdSchedule::startReadDetail(int index) { return admit(kRdJobDetail, index, nullptr); }
 
-void TRdSchedule::Reset() {
-    Countdown = 0;
-    ListState = kRdListDue;
+void TRdSchedule::reset() {
+    countdown = 0;
+    listState = kRdListDue;
 }
 
-void TRdSchedule::Tick() {
-    if (ListState != kRdListDue || JobKind != kRdJobIdle || listReadRunning_) return;
-    if (Countdown > 0) {
-        --Countdown;
+void TRdSchedule::tick() {
+    if (listState != kRdListDue || jobKind != kRdJobIdle || listReadRunning_) return;
+    if (countdown > 0) {
+        --countdown;
         return;
     }
     listReadRunning_ = true;
-    ListState = kRdListReading;
-    client_->ReadList();
+    listState = kRdListReading;
+    client_->readList();
 }
 
-void TRdSchedule::Stop() {
-    client_->Http().Stop();
+void TRdSchedule::stop() {
+    client_->http().stop();
     pending_.reset();
-    HideMessages();
+    hideMessages();
 }
 
-bool TRdSchedule::Admit(std::uint8_t kind, int index, const TRdSchedulelItem* reservation) {
-    if (JobKind != kRdJobIdle) return false;
-    JobKind = kind;
+bool TRdSchedule::admit(std::uint8_t kind, int index, const TRdSchedulelItem* reservation) {
+    if (jobKind != kRdJobIdle) return false;
+    jobKind = kind;
     if (!listReadRunning_) {
-        StartJob(kind, index, reservation);
+        startJob(kind, index, reservation);
         return true;
     }
     // Starting now would replace the read's steps and leave a half-read list behind:
     // the job waits for the read instead.
     pending_ = std::make_unique<Pending>();
-    pending_->Kind = kind;
-    pending_->Index = index;
+    pending_->kind = kind;
+    pending_->index = index;
     if (reservation) {
-        pending_->Reservation = std::make_unique<TRdSchedulelItem>();
-        pending_->Reservation->Assign(*reservation);
+        pending_->reservation = std::make_unique<TRdSchedulelItem>();
+        pending_->reservation->assign(*reservation);
     }
     // The read may move the reservation the caller picked from the list it saw.
-    if (kind != kRdJobEntry && index >= 0 && index < Items.Count()) {
-        pending_->Target = std::make_unique<TRdSchedulelItem>();
-        pending_->Target->Assign(Items.Items(index));
+    if (kind != kRdJobEntry && index >= 0 && index < items.count()) {
+        pending_->target = std::make_unique<TRdSchedulelItem>();
+        pending_->target->assign(items.items(index));
     }
     return true;
 }
 
-void TRdSchedule::StartPending() {
+void TRdSchedule::startPending() {
     std::unique_ptr<Pending> job = std::move(pending_);
-    int index = job->Index;
-    if (job->Target) {
-        index = Relocate(Items, *job->Target, job->Index);
+    int index = job->index;
+    if (job->target) {
+        index = relocate(items, *job->target, job->index);
         if (index < 0) {
             // The fresh list no longer holds it: acting on its old position would hit
             // another reservation.
-            const SjisString text = FailureText(job->Kind);
-            JobKind = kRdJobIdle;
-            owner_.Messages().Show(MsgKind::Warning, text, "Tavimora");
+            const SjisString text = failureText(job->kind);
+            jobKind = kRdJobIdle;
+            owner_.messages().show(MsgKind::Warning, text, "Tavimora");
             return;
         }
     }
-    if (job->Kind == kRdJobDetail && owner_.DetailRdIndex == RdIndex)
-        owner_.DetailItemIndex = index;
-    StartJob(job->Kind, index, job->Reservation.get());
+    if (job->kind == kRdJobDetail && owner_.detailRdIndex == rdIndex)
+        owner_.detailItemIndex = index;
+    startJob(job->kind, index, job->reservation.get());
 }
 
-void TRdSchedule::StartJob(std::uint8_t kind, int index, const TRdSchedulelItem* reservation) {
+void TRdSchedule::startJob(std::uint8_t kind, int index, const TRdSchedulelItem* reservation) {
     switch (kind) {
         case kRdJobEntry:
-            client_->EnterReservation(Items.Count(), *reservation);
+            client_->enterReservation(items.count(), *reservation);
             break;
         case kRdJobChange:
-            client_->EnterReservation(index, *reservation);
+            client_->enterReservation(index, *reservation);
             break;
         case kRdJobDelete:
-            client_->DeleteReservation(index);
+            client_->deleteReservation(index);
             break;
         case kRdJobDetail:
             detailIndex_ = index;
-            client_->ReadDetail(index);
+            client_->readDetail(index);
             break;
         default:
             break;
     }
 }
 
-void TRdSchedule::ReadEnded() {
+void TRdSchedule::readEnded() {
     listReadRunning_ = false;
-    if (pending_) StartPending();
+    if (pending_) startPending();
 }
 
-void TRdSchedule::JobFailed() {
-    ReadOk = false;
-    Countdown = kRetryTicks;
-    ListState = kRdListDue;
-    const std::uint8_t kind = JobKind;
-    JobKind = kRdJobIdle;
+void TRdSchedule::jobFailed() {
+    readOk = false;
+    countdown = kRetryTicks;
+    listState = kRdListDue;
+    const std::uint8_t kind = jobKind;
+    jobKind = kRdJobIdle;
     detailIndex_ = -1;
-    const SjisString text = FailureText(kind);
+    const SjisString text = failureText(kind);
     // Last: the box is modal, and nothing of this runner is touched after it.
-    if (!text.empty()) owner_.Messages().Show(MsgKind::Warning, text, "Tavimora");
+    if (!text.empty()) owner_.messages().show(MsgKind::Warning, text, "Tavimora");
 }
 
-void TRdSchedule::ShowMessage(const SjisString& text) {
+void TRdSchedule::showMessage(const SjisString& text) {
     ++shownMessages_;
-    if (IProgressView* view = owner_.ProgressView()) view->ShowFor(RdIndex, text);
+    if (IProgressView* view = owner_.progressView()) view->showFor(rdIndex, text);
 }
 
-void TRdSchedule::EndMessage() {
+void TRdSchedule::endMessage() {
     // A failed list read ends a message it never showed; that must not take away
     // another job's message or close the window under it.
     if (shownMessages_ == 0) return;
     --shownMessages_;
-    if (IProgressView* view = owner_.ProgressView()) view->HideFor(RdIndex);
+    if (IProgressView* view = owner_.progressView()) view->hideFor(rdIndex);
 }
 
-void TRdSchedule::HideMessages() {
-    while (shownMessages_ > 0) EndMessage();
+void TRdSchedule::hideMessages() {
+    while (shownMessages_ > 0) endMessage();
 }
 
-void TRdSchedule::Log(const SjisString& stepName, const SjisString& text, bool received) {
-    if (!owner_.Config().DebugRdHtml || stepName.empty()) return;
+void TRdSchedule::log(const SjisString& stepName, const SjisString& text, bool received) {
+    if (!owner_.config().debugRdHtml || stepName.empty()) return;
     try {
-        WriteRdDebugLog(RdDebugLogFolder(owner_.Folder(), recorder_->Name), stepName, text,
+        writeRdDebugLog(rdDebugLogFolder(owner_.folder(), recorder_->name), stepName, text,
                         received);
     } catch (const std::exception&) {
         // Diagnostics only: a log that cannot be written must not break the job.
@@ -257,98 +257,98 @@ void TRdSchedule::Log(const SjisString& stepName, const SjisString& text, bool r
 
 TRdSchedules::TRdSchedules(const TConfigData& config, const TPlatform& platform)
     : config_(config),
-      messages_(platform.Messages),
-      dispatcher_(platform.Dispatcher),
-      folder_(platform.Folder),
-      timer_(platform.Timers.CreateTimer()) {
-    timer_->SetEnabled(false);
-    timer_->SetInterval(kTimerIntervalMs);
-    timer_->OnTimer = [this] { OnTimer(); };
+      messages_(platform.messages),
+      dispatcher_(platform.dispatcher),
+      folder_(platform.folder),
+      timer_(platform.timers.createTimer()) {
+    timer_->setEnabled(false);
+    timer_->setInterval(kTimerIntervalMs);
+    timer_->onTimer = [this] { onTimer(); };
 }
 
 TRdSchedules::~TRdSchedules() {
-    timer_->SetEnabled(false);
-    ConnectGuide(nullptr);
+    timer_->setEnabled(false);
+    connectGuide(nullptr);
     // The progress window may be gone already at shut-down: no HideFor here.
     items_.clear();
 }
 
-bool TRdSchedules::Rebuild() {
+bool TRdSchedules::rebuild() {
     timerWanted_ = false;
-    timer_->SetEnabled(false);
-    Clear();
-    const TDataRdItems& recorders = config_.RdItems;
-    const TRdDefineItems& models = config_.Models();
+    timer_->setEnabled(false);
+    clear();
+    const TDataRdItems& recorders = config_.rdItems;
+    const TRdDefineItems& models = config_.models();
     int encoderBase = 0;
-    for (int i = 0; i < recorders.Count(); ++i) {
-        const TDataRdItem& recorder = recorders.Item(i);
+    for (int i = 0; i < recorders.count(); ++i) {
+        const TDataRdItem& recorder = recorders.item(i);
         TRdDefineItem model;
-        if (recorder.MatineCode >= 0 && recorder.MatineCode < models.Count())
-            model.Assign(models.Item(recorder.MatineCode));
+        if (recorder.matineCode >= 0 && recorder.matineCode < models.count())
+            model.assign(models.item(recorder.matineCode));
         auto entry = std::make_unique<TRdSchedule>(*this, recorder, model, i, encoderBase);
-        encoderBase += model.EncoderMax;
-        entry->OnListChanged = [this](TRdSchedule& sender) {
-            if (OnListChanged) OnListChanged(*this, sender.RdIndex);
+        encoderBase += model.encoderMax;
+        entry->onListChanged = [this](TRdSchedule& sender) {
+            if (onListChanged) onListChanged(*this, sender.rdIndex);
         };
-        entry->OnDetailChanged = [this](TRdSchedule& sender, int index) {
-            if (OnDetailChanged) OnDetailChanged(*this, sender.RdIndex, index);
+        entry->onDetailChanged = [this](TRdSchedule& sender, int index) {
+            if (onDetailChanged) onDetailChanged(*this, sender.rdIndex, index);
         };
         items_.push_back(std::move(entry));
-        if (OnChanged) OnChanged(*this);
+        if (onChanged) onChanged(*this);
     }
     // The marks of recorders that are gone go with them.
-    MarkReservedProgrammes();
+    markReservedProgrammes();
     return true;
 }
 
-void TRdSchedules::RefreshAll() {
-    for (auto& entry : items_) entry->Reset();
+void TRdSchedules::refreshAll() {
+    for (auto& entry : items_) entry->reset();
     timerWanted_ = true;
-    timer_->SetEnabled(true);
+    timer_->setEnabled(true);
 }
 
-void TRdSchedules::StopAll() {
-    for (auto& entry : items_) entry->Stop();
+void TRdSchedules::stopAll() {
+    for (auto& entry : items_) entry->stop();
     timerWanted_ = false;
-    timer_->SetEnabled(false);
+    timer_->setEnabled(false);
 }
 
-bool TRdSchedules::ReadDetail(int rdIndex, int itemIndex) {
-    if (rdIndex < 0 || rdIndex >= Count()) return false;
+bool TRdSchedules::readDetail(int rdIndex, int itemIndex) {
+    if (rdIndex < 0 || rdIndex >= count()) return false;
     // A refused request must not relabel the detail read that is running.
-    if (Items(rdIndex).JobKind != kRdJobIdle) return false;
-    DetailRdIndex = rdIndex;
-    DetailItemIndex = itemIndex;
-    return Items(rdIndex).StartReadDetail(itemIndex);
+    if (items(rdIndex).jobKind != kRdJobIdle) return false;
+    detailRdIndex = rdIndex;
+    detailItemIndex = itemIndex;
+    return items(rdIndex).startReadDetail(itemIndex);
 }
 
-void TRdSchedules::Clear() {
-    for (auto& entry : items_) entry->Stop();
+void TRdSchedules::clear() {
+    for (auto& entry : items_) entry->stop();
     items_.clear();
 }
 
-void TRdSchedules::ConnectGuide(TDataTvItems* cache) {
-    if (guide_) ConnectReservedMarks(*guide_, config_.ChannelItems, nullptr);
+void TRdSchedules::connectGuide(TDataTvItems* cache) {
+    if (guide_) connectReservedMarks(*guide_, config_.channelItems, nullptr);
     guide_ = cache;
     if (!guide_) return;
-    ConnectReservedMarks(*guide_, config_.ChannelItems, [this] { return ReservationLists(); });
-    MarkReservedProgrammes();
+    connectReservedMarks(*guide_, config_.channelItems, [this] { return reservationLists(); });
+    markReservedProgrammes();
 }
 
-void TRdSchedules::MarkReservedProgrammes() {
-    if (guide_) ::MarkReservedProgrammes(*guide_, ReservationLists(), config_.ChannelItems);
+void TRdSchedules::markReservedProgrammes() {
+    if (guide_) ::markReservedProgrammes(*guide_, reservationLists(), config_.channelItems);
 }
 
-TReservationLists TRdSchedules::ReservationLists() const {
+TReservationLists TRdSchedules::reservationLists() const {
     TReservationLists lists;
     lists.reserve(items_.size());
     for (const auto& entry : items_)
-        lists.push_back({entry->RdIndex, &entry->Recorder(), &entry->Items});
+        lists.push_back({entry->rdIndex, &entry->recorder(), &entry->items});
     return lists;
 }
 
-void TRdSchedules::OnTimer() {
-    timer_->SetEnabled(false);
-    for (size_t i = 0; i < items_.size(); ++i) items_[i]->Tick();
-    if (timerWanted_) timer_->SetEnabled(true);
+void TRdSchedules::onTimer() {
+    timer_->setEnabled(false);
+    for (size_t i = 0; i < items_.size(); ++i) items_[i]->tick();
+    if (timerWanted_) timer_->setEnabled(true);
 }

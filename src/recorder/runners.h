@@ -50,60 +50,60 @@ public:
     TRdSchedule(const TRdSchedule&) = delete;
     TRdSchedule& operator=(const TRdSchedule&) = delete;
 
-    TRdSchedules& Owner() const { return owner_; }
-    TGetRdRec& Client() { return *client_; }
-    const TGetRdRec& Client() const { return *client_; }
+    TRdSchedules& owner() const { return owner_; }
+    TGetRdRec& client() { return *client_; }
+    const TGetRdRec& client() const { return *client_; }
     // The recorder record the client talks to (this runner's copy).
-    const TDataRdItem& Recorder() const { return *recorder_; }
+    const TDataRdItem& recorder() const { return *recorder_; }
 
     // A copy of the client's list, taken at each list read: the index of a new
     // reservation, and what the reserved marks are matched against (it stays whole while
     // the client re-reads its own list).
-    TRdScheduleItems Items;
-    std::uint8_t JobKind = kRdJobIdle;
-    std::uint8_t ListState = kRdListDue;
-    int RdIndex = 0;  // position in the recorder list
-    bool ReadOk = false;
-    int Countdown = 0;    // timer ticks before the next list read
-    int EncoderBase = 0;  // EncoderMax of every recorder before this one
+    TRdScheduleItems items;
+    std::uint8_t jobKind = kRdJobIdle;
+    std::uint8_t listState = kRdListDue;
+    int rdIndex = 0;  // position in the recorder list
+    bool readOk = false;
+    int countdown = 0;    // timer ticks before the next list read
+    int encoderBase = 0;  // EncoderMax of every recorder before this one
 
     // Each true when the job was admitted; false (nothing done) while another user job
     // of this recorder is admitted. A job asked for while an automatic list read runs
     // is admitted and waits for the read to end, then starts; a change, delete or
     // detail read then follows its reservation to where the fresh list has it (and
     // fails with its warning when the reservation is gone).
-    bool StartEntry(const TRdSchedulelItem& reservation);
-    bool StartChange(int index, const TRdSchedulelItem& reservation);
-    bool StartDelete(int index);
-    bool StartReadDetail(int index);
+    bool startEntry(const TRdSchedulelItem& reservation);
+    bool startChange(int index, const TRdSchedulelItem& reservation);
+    bool startDelete(int index);
+    bool startReadDetail(int index);
 
     // The client's live list (with the details read last).
-    const TRdScheduleItems& List() const { return client_->Items; }
+    const TRdScheduleItems& list() const { return client_->items; }
     // A list read is due at the next tick.
-    void Reset();
+    void reset();
     // One timer tick: starts the due list read, or counts down to it. A runner with a
     // user job admitted waits: the job reads the list itself.
-    void Tick();
+    void tick();
     // Drops the conversation: results still on their way are ignored from now on.
-    void Stop();
+    void stop();
     // A list read started by the timer is running.
-    bool ListReadRunning() const { return listReadRunning_; }
+    bool listReadRunning() const { return listReadRunning_; }
 
-    std::function<void(TRdSchedule& sender)> OnListChanged;
+    std::function<void(TRdSchedule& sender)> onListChanged;
     // The detail of reservation `index` has been merged into Items.
-    std::function<void(TRdSchedule& sender, int index)> OnDetailChanged;
+    std::function<void(TRdSchedule& sender, int index)> onDetailChanged;
 
 private:
     struct Pending;
-    bool Admit(std::uint8_t kind, int index, const TRdSchedulelItem* reservation);
-    void StartPending();
-    void StartJob(std::uint8_t kind, int index, const TRdSchedulelItem* reservation);
-    void ReadEnded();
-    void JobFailed();
-    void ShowMessage(const SjisString& text);
-    void EndMessage();
-    void HideMessages();
-    void Log(const SjisString& stepName, const SjisString& text, bool received);
+    bool admit(std::uint8_t kind, int index, const TRdSchedulelItem* reservation);
+    void startPending();
+    void startJob(std::uint8_t kind, int index, const TRdSchedulelItem* reservation);
+    void readEnded();
+    void jobFailed();
+    void showMessage(const SjisString& text);
+    void endMessage();
+    void hideMessages();
+    void log(const SjisString& stepName, const SjisString& text, bool received);
 
     TRdSchedules& owner_;
     std::unique_ptr<TDataRdItem> recorder_;
@@ -125,51 +125,51 @@ public:
 
     // Stops the timer and makes one runner per configured recorder, in list order, each
     // with a copy of its model. The timer stays stopped. Always true.
-    bool Rebuild();
+    bool rebuild();
     // Every runner reads its list at the next tick; starts the timer.
-    void RefreshAll();
+    void refreshAll();
     // Stops every client's transfers and the timer.
-    void StopAll();
+    void stopAll();
     // Reads the detail of reservation `itemIndex` of recorder `rdIndex`; ends with
     // OnDetailChanged. False when the recorder is busy or does not exist.
-    bool ReadDetail(int rdIndex, int itemIndex);
+    bool readDetail(int rdIndex, int itemIndex);
 
-    TRdSchedule& Items(int i) { return *items_.at(static_cast<size_t>(i)); }
-    const TRdSchedule& Items(int i) const { return *items_.at(static_cast<size_t>(i)); }
-    int Count() const { return static_cast<int>(items_.size()); }
-    void Clear();
+    TRdSchedule& items(int i) { return *items_.at(static_cast<size_t>(i)); }
+    const TRdSchedule& items(int i) const { return *items_.at(static_cast<size_t>(i)); }
+    int count() const { return static_cast<int>(items_.size()); }
+    void clear();
 
     // The progress window; null (the default) shows nothing. The view must outlive the
     // runners or be reset to null first.
-    void SetProgressView(IProgressView* view) { progress_ = view; }
-    IProgressView* ProgressView() const { return progress_; }
+    void setProgressView(IProgressView* view) { progress_ = view; }
+    IProgressView* progressView() const { return progress_; }
     // Hooks the guide cache's reserved-mark seam to the runners' lists and marks the
     // cache against them now; null takes the hook out again. The cache must outlive the
     // runners or be disconnected first (the destructor disconnects it).
-    void ConnectGuide(TDataTvItems* cache);
+    void connectGuide(TDataTvItems* cache);
     // Marks the guide's reserved programmes against every runner's list.
-    void MarkReservedProgrammes();
+    void markReservedProgrammes();
     // Every runner's list, in recorder-list order, for the matcher.
-    TReservationLists ReservationLists() const;
+    TReservationLists reservationLists() const;
 
-    const TConfigData& Config() const { return config_; }
-    IMessageBox& Messages() const { return messages_; }
-    IDispatcher& Dispatcher() const { return dispatcher_; }
-    const std::filesystem::path& Folder() const { return folder_; }
-    bool TimerEnabled() const { return timer_->Enabled(); }
+    const TConfigData& config() const { return config_; }
+    IMessageBox& messages() const { return messages_; }
+    IDispatcher& dispatcher() const { return dispatcher_; }
+    const std::filesystem::path& folder() const { return folder_; }
+    bool timerEnabled() const { return timer_->enabled(); }
 
     // The recorder and reservation of the last ReadDetail that was admitted.
-    int DetailRdIndex = -1;
-    int DetailItemIndex = -1;
+    int detailRdIndex = -1;
+    int detailItemIndex = -1;
 
-    std::function<void(TRdSchedules& sender, int rdIndex)> OnListChanged;
+    std::function<void(TRdSchedules& sender, int rdIndex)> onListChanged;
     // The detail of reservation `itemIndex` of recorder `rdIndex` has been read.
-    std::function<void(TRdSchedules& sender, int rdIndex, int itemIndex)> OnDetailChanged;
+    std::function<void(TRdSchedules& sender, int rdIndex, int itemIndex)> onDetailChanged;
     // A runner has been added.
-    std::function<void(TRdSchedules& sender)> OnChanged;
+    std::function<void(TRdSchedules& sender)> onChanged;
 
 private:
-    void OnTimer();
+    void onTimer();
 
     const TConfigData& config_;
     IMessageBox& messages_;

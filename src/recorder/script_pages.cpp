@@ -31,23 +31,23 @@ constexpr std::array<int, 46> kRateMap = [] {
 
 // Reservation rate position -> position in the recorder's own rate order (SP, LP, A1, A2,
 // DL, ｼﾞｬｽﾄ, MN1.0, MN1.4, MN2.0 ...), the order of the form code column.
-int RecorderRateOrder(int ratePosition) {
+int recorderRateOrder(int ratePosition) {
     constexpr int head[] = {0, 1, 5, 6, 7, 2, 3, 4};
     if (ratePosition >= 0 && ratePosition < 8) return head[ratePosition];
     return ratePosition;
 }
 
-int IntVariable(std::string_view page, std::string_view prefix) {
-    return PageInt(PeekBetween(prefix, ";", page));
+int intVariable(std::string_view page, std::string_view prefix) {
+    return pageInt(peekBetween(prefix, ";", page));
 }
 
 // A stored option position: the value when it lies inside the table, else 0.
-std::uint8_t TablePosition(int value, size_t tableSize) {
+std::uint8_t tablePosition(int value, size_t tableSize) {
     return static_cast<std::uint8_t>(value >= 0 && static_cast<size_t>(value) < tableSize ? value
                                                                                           : 0);
 }
 
-SjisString Without(std::string_view text, std::string_view chars) {
+SjisString without(std::string_view text, std::string_view chars) {
     SjisString out;
     out.reserve(text.size());
     for (char c : text)
@@ -55,7 +55,7 @@ SjisString Without(std::string_view text, std::string_view chars) {
     return out;
 }
 
-SjisString WithoutBreaks(std::string_view text) {
+SjisString withoutBreaks(std::string_view text) {
     SjisString out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -69,34 +69,34 @@ SjisString WithoutBreaks(std::string_view text) {
 }
 
 // One pair of text and value arrays, appended with their tag.
-void ReadChannelPair(std::string_view page, std::string_view textPrefix,
+void readChannelPair(std::string_view page, std::string_view textPrefix,
                      std::string_view valuePrefix, int tag, TRdScheduleItems& items) {
-    const SjisString textArray = PeekBetween(textPrefix, ");", page);
-    const SjisString valueArray = PeekBetween(valuePrefix, ");", page);
+    const SjisString textArray = peekBetween(textPrefix, ");", page);
+    const SjisString valueArray = peekBetween(valuePrefix, ");", page);
     std::string_view texts = textArray;
     std::string_view values = valueArray;
     for (;;) {
-        SjisString text = TakeBetween("\"", "\"", texts);
-        SjisString value = Without(TakeBetween("\t", "\r", values), ",\"");
+        SjisString text = takeBetween("\"", "\"", texts);
+        SjisString value = without(takeBetween("\t", "\r", values), ",\"");
         if (value.empty()) return;
-        items.ChannelTexts.push_back(std::move(text));
-        items.ChannelValues.push_back(std::move(value));
-        items.ChannelTags.push_back(tag);
+        items.channelTexts.push_back(std::move(text));
+        items.channelValues.push_back(std::move(value));
+        items.channelTags.push_back(tag);
     }
 }
 
 // A script array of plain items split as a record line.
-std::vector<SjisString> ReadArray(std::string_view page, std::string_view prefix) {
-    const SjisString array = Without(WithoutBreaks(PeekBetween(prefix, ");", page)), "\"");
+std::vector<SjisString> readArray(std::string_view page, std::string_view prefix) {
+    const SjisString array = without(withoutBreaks(peekBetween(prefix, ");", page)), "\"");
     // No array, no entries (rather than one empty entry).
     if (array.empty()) return {};
     TStringListEx fields;
-    fields.SplitFields(array);
-    return std::move(fields.Lines);
+    fields.splitFields(array);
+    return std::move(fields.lines);
 }
 
 // A comma-separated list whose items may be double-quoted (commas inside quotes kept).
-std::vector<SjisString> SplitQuotedList(std::string_view text) {
+std::vector<SjisString> splitQuotedList(std::string_view text) {
     std::vector<SjisString> items;
     if (text.empty()) return items;
     size_t i = 0;
@@ -124,57 +124,57 @@ std::vector<SjisString> SplitQuotedList(std::string_view text) {
 }
 
 // The channel values' position of the (k + 1)-th entry tagged `tag`, 0 when there is none.
-int TaggedPosition(const TRdScheduleItems& lists, int tag, int k) {
-    const size_t count = std::min(lists.ChannelTags.size(), lists.ChannelValues.size());
+int taggedPosition(const TRdScheduleItems& lists, int tag, int k) {
+    const size_t count = std::min(lists.channelTags.size(), lists.channelValues.size());
     int seen = 0;
     for (size_t j = 0; j < count; ++j) {
-        if (lists.ChannelTags[j] != tag) continue;
+        if (lists.channelTags[j] != tag) continue;
         if (seen++ == k) return static_cast<int>(j);
     }
     return 0;
 }
 
-const SjisString& ValueAt(const std::vector<SjisString>& values, int i) {
+const SjisString& valueAt(const std::vector<SjisString>& values, int i) {
     static const SjisString none;
     return i >= 0 && static_cast<size_t>(i) < values.size() ? values[static_cast<size_t>(i)] : none;
 }
 
-SjisString Decimal(int value) { return std::to_string(value); }
+SjisString decimal(int value) { return std::to_string(value); }
 
-void ReadDetailFields(std::string_view page, const TRdScheduleItems& lists,
+void readDetailFields(std::string_view page, const TRdScheduleItems& lists,
                       TRdSchedulelItem& item) {
-    item.Folder = PeekBetween("var folder_current = \"", "\"", page);
-    item.Genre = IntVariable(page, "var genre_current = ");
+    item.folder = peekBetween("var folder_current = \"", "\"", page);
+    item.genre = intVariable(page, "var genre_current = ");
 
     int medium = -1;
-    if (!ParseInt(PeekBetween("var bcmedia_current = ", ";", page), medium)) medium = -1;
+    if (!parseInt(peekBetween("var bcmedia_current = ", ";", page), medium)) medium = -1;
     if (medium < 0 || medium >= static_cast<int>(kCurrentChannel.size())) return;
-    const int k = IntVariable(page, kCurrentChannel[static_cast<size_t>(medium)]);
-    const int n = TaggedPosition(lists, medium, k);
-    item.ChannelStr = Decimal(medium) + "," + Decimal(k) + "," + Decimal(n);
+    const int k = intVariable(page, kCurrentChannel[static_cast<size_t>(medium)]);
+    const int n = taggedPosition(lists, medium, k);
+    item.channelStr = decimal(medium) + "," + decimal(k) + "," + decimal(n);
 
-    const int rate = RdScriptRatePosition(IntVariable(page, "var vrate_current = "));
+    const int rate = rdScriptRatePosition(intVariable(page, "var vrate_current = "));
     if (rate < 0) return;
-    item.RecRate = static_cast<std::uint8_t>(rate);
+    item.recRate = static_cast<std::uint8_t>(rate);
 
-    item.RecAudio = TablePosition(IntVariable(page, "var amode_current = "), AudioCodes().size());
-    item.RecDvdr = TablePosition(IntVariable(page, "var dvdr_current = "), DvdrCodes().size());
-    item.Aspect = TablePosition(IntVariable(page, "var aspect_current = "), AspectCodes().size());
-    item.AudioAutoChapter =
-        TablePosition(IntVariable(page, "var mvchapter_current = "), AudioChapterCodes().size());
-    item.AudioLine =
-        TablePosition(IntVariable(page, "var lvoice_current = "), LineAudioCodes().size());
-    item.DvdChChapter =
-        TablePosition(IntVariable(page, "var dvdchapter_current = "), DvdChapterCodes().size());
+    item.recAudio = tablePosition(intVariable(page, "var amode_current = "), audioCodes().size());
+    item.recDvdr = tablePosition(intVariable(page, "var dvdr_current = "), dvdrCodes().size());
+    item.aspect = tablePosition(intVariable(page, "var aspect_current = "), aspectCodes().size());
+    item.audioAutoChapter =
+        tablePosition(intVariable(page, "var mvchapter_current = "), audioChapterCodes().size());
+    item.audioLine =
+        tablePosition(intVariable(page, "var lvoice_current = "), lineAudioCodes().size());
+    item.dvdChChapter =
+        tablePosition(intVariable(page, "var dvdchapter_current = "), dvdChapterCodes().size());
 
-    item.Comment = PeekBetween("var title_detail = \"", "\";", page);
+    item.comment = peekBetween("var title_detail = \"", "\";", page);
 
-    item.EncodeNo = IntVariable(page, "var encoder           = ");
-    item.RecPriority = TablePosition(IntVariable(page, "var rec_priority_current = "), 3);
-    item.AutoDel = IntVariable(page, "var auto_del_current = ") != 0;
-    item.TitleLink = IntVariable(page, "var t_link_current  = ") != 0;
-    item.SportExt =
-        TablePosition(IntVariable(page, "var sport_current  = "), SportExtCodes().size());
+    item.encodeNo = intVariable(page, "var encoder           = ");
+    item.recPriority = tablePosition(intVariable(page, "var rec_priority_current = "), 3);
+    item.autoDel = intVariable(page, "var auto_del_current = ") != 0;
+    item.titleLink = intVariable(page, "var t_link_current  = ") != 0;
+    item.sportExt =
+        tablePosition(intVariable(page, "var sport_current  = "), sportExtCodes().size());
 }
 
 // The values of the list arrays: value (k, i) is the text after the first "c<k>[<i>]=\""
@@ -206,7 +206,7 @@ public:
         }
     }
 
-    SjisString Value(int k, size_t i) const {
+    SjisString value(int k, size_t i) const {
         const std::vector<size_t>& firsts = first_[static_cast<size_t>(k - 1)];
         if (i >= firsts.size() || firsts[i] == std::string_view::npos) return {};
         const std::string_view rest = region_.substr(firsts[i]);
@@ -220,47 +220,47 @@ private:
 
 }  // namespace
 
-int ParseRdScriptFrameNo(std::string_view page) {
+int parseRdScriptFrameNo(std::string_view page) {
     constexpr std::string_view start = "<frame src=\"/reserve/";
     constexpr std::string_view end = "/reserve.htm";
-    const SjisString first = PeekBetween(start, end, page);
+    const SjisString first = peekBetween(start, end, page);
     // When another frame comes first, the first cut still holds the wanted frame's start.
-    const SjisString second = PeekBetween(start, end, first);
-    return PageInt(second.empty() ? first : second);
+    const SjisString second = peekBetween(start, end, first);
+    return pageInt(second.empty() ? first : second);
 }
 
-void ParseRdScriptList(std::string_view page, TRdScheduleItems& items) {
-    items.Clear();
+void parseRdScriptList(std::string_view page, TRdScheduleItems& items) {
+    items.clear();
     std::string_view rest = page;
-    const SjisString region = TakeBetween("<DIV ID=\"DrawArea\">", "function\tDrawData(){", rest);
+    const SjisString region = takeBetween("<DIV ID=\"DrawArea\">", "function\tDrawData(){", rest);
     if (region.empty()) return;
     const ListMarkers markers(region);
     for (size_t i = 0;; ++i) {
-        const SjisString number = markers.Value(1, i);
+        const SjisString number = markers.value(1, i);
         if (number.empty()) return;
-        TRdSchedulelItem& item = items.Add();
-        item.RdNo = PageInt(number);
-        item.Execution = markers.Value(2, i) == "1";
-        item.Title = RemoveBrTags(markers.Value(3, i));
-        item.EncodeNo = PageInt(markers.Value(4, i));
-        item.ChannelText = markers.Value(5, i);
-        item.SetDateFromList(markers.Value(6, i));
-        item.DateTimeStart.SetTimeText(markers.Value(7, i));
-        item.DateTimeStop.SetTimeText(markers.Value(8, i));
+        TRdSchedulelItem& item = items.add();
+        item.rdNo = pageInt(number);
+        item.execution = markers.value(2, i) == "1";
+        item.title = removeBrTags(markers.value(3, i));
+        item.encodeNo = pageInt(markers.value(4, i));
+        item.channelText = markers.value(5, i);
+        item.setDateFromList(markers.value(6, i));
+        item.dateTimeStart.setTimeText(markers.value(7, i));
+        item.dateTimeStop.setTimeText(markers.value(8, i));
     }
 }
 
-void ParseRdScriptDetail(std::string_view page, const TRdScheduleItems& lists,
+void parseRdScriptDetail(std::string_view page, const TRdScheduleItems& lists,
                          TRdSchedulelItem& item) {
-    ReadDetailFields(page, lists, item);
-    item.HasDetail = true;
+    readDetailFields(page, lists, item);
+    item.hasDetail = true;
 }
 
-void ParseRdScriptOptions(std::string_view page, TRdScheduleItems& items) {
-    items.ChannelValues.clear();
-    items.ChannelTexts.clear();
-    items.ChannelTags.clear();
-    ReadChannelPair(page, "var bcmedia_text    = new Array(", "var bcmedia_value   = new Array(",
+void parseRdScriptOptions(std::string_view page, TRdScheduleItems& items) {
+    items.channelValues.clear();
+    items.channelTexts.clear();
+    items.channelTags.clear();
+    readChannelPair(page, "var bcmedia_text    = new Array(", "var bcmedia_value   = new Array(",
                     RdTagMedia, items);
     const std::pair<const char*, int> arrays[] = {
         {"uva", RdTagUva}, {"bsa", RdTagBsa}, {"uvd", RdTagUvd},
@@ -268,80 +268,80 @@ void ParseRdScriptOptions(std::string_view page, TRdScheduleItems& items) {
     };
     for (const auto& [name, tag] : arrays) {
         const SjisString prefix = SjisString("var ") + name;
-        ReadChannelPair(page, prefix + "_ch_text    = new Array(",
+        readChannelPair(page, prefix + "_ch_text    = new Array(",
                         prefix + "_ch_value   = new Array(", tag, items);
     }
 
-    const std::vector<SjisString> priorities = SplitQuotedList(
-        WithoutBreaks(PeekBetween("var rec_priority_value   = new Array(", ");", page)));
-    for (int k = 0; k < 3; ++k) items.SetPriorityValue(k, ValueAt(priorities, k));
+    const std::vector<SjisString> priorities = splitQuotedList(
+        withoutBreaks(peekBetween("var rec_priority_value   = new Array(", ");", page)));
+    for (int k = 0; k < 3; ++k) items.setPriorityValue(k, valueAt(priorities, k));
 
-    items.FolderTexts = ReadArray(page, "var hdd_folder_text    = new Array(");
-    items.FolderValues = ReadArray(page, "var hdd_folder_value   = new Array(");
-    items.GenreTexts = ReadArray(page, "var genre_text    = new Array(");
-    items.GenreValues = ReadArray(page, "var genre_value   = new Array(");
-    MapChannelCaptions(items);
+    items.folderTexts = readArray(page, "var hdd_folder_text    = new Array(");
+    items.folderValues = readArray(page, "var hdd_folder_value   = new Array(");
+    items.genreTexts = readArray(page, "var genre_text    = new Array(");
+    items.genreValues = readArray(page, "var genre_value   = new Array(");
+    mapChannelCaptions(items);
 }
 
-int RdScriptRatePosition(int recorderPosition) {
+int rdScriptRatePosition(int recorderPosition) {
     if (recorderPosition < 0 || recorderPosition >= static_cast<int>(kRateMap.size())) return -1;
     return kRateMap[static_cast<size_t>(recorderPosition)];
 }
 
-const SjisString& RdScriptRateCode(int ratePosition) {
-    const int position = ratePosition >= 0 && static_cast<size_t>(ratePosition) < RateNames().size()
+const SjisString& rdScriptRateCode(int ratePosition) {
+    const int position = ratePosition >= 0 && static_cast<size_t>(ratePosition) < rateNames().size()
                              ? ratePosition
                              : 0;
-    return OptionCode(RateFormCodes(), RecorderRateOrder(position));
+    return optionCode(rateFormCodes(), recorderRateOrder(position));
 }
 
-TRdScriptChannel SplitScriptChannel(std::string_view channelStr) {
+TRdScriptChannel splitScriptChannel(std::string_view channelStr) {
     TStringListEx parts;
-    parts.SplitFields(channelStr);
-    auto part = [&parts](int i) { return i < parts.Count() ? PageInt(parts[i]) : 0; };
-    return {.Medium = part(0), .ListPosition = part(1), .ValuePosition = part(2)};
+    parts.splitFields(channelStr);
+    auto part = [&parts](int i) { return i < parts.count() ? pageInt(parts[i]) : 0; };
+    return {.medium = part(0), .listPosition = part(1), .valuePosition = part(2)};
 }
 
-std::vector<SjisString> RdScriptEntryForm(const TRdSchedulelItem& item,
+std::vector<SjisString> rdScriptEntryForm(const TRdSchedulelItem& item,
                                           const TRdScheduleItems& lists) {
-    const TRdScriptChannel channel = SplitScriptChannel(item.ChannelStr);
+    const TRdScriptChannel channel = splitScriptChannel(item.channelStr);
     std::vector<SjisString> form;
     form.reserve(41);
     auto add = [&form](std::string_view key, std::string_view value) {
-        form.push_back(SjisString(key) + "=" + FormValue(value));
+        form.push_back(SjisString(key) + "=" + formValue(value));
     };
     add("Decode", "S");
-    add("bExec", item.Execution ? "ON" : "OFF");
+    add("bExec", item.execution ? "ON" : "OFF");
     add("start_form", "");
-    add("title_name", item.Title);
-    add("detail", item.Comment);
-    add("genre", GenreFormValue(item, lists));
-    add("enc_type", Decimal(item.EncodeNo));
-    add("broadcast", ValueAt(lists.ChannelValues, channel.Medium));
-    add("channel_list", Decimal(channel.ListPosition));
-    add("rec_priority", lists.PriorityValue(item.RecPriority));
-    add("maiyoubi_type", item.DateTimeStart.Mode != 0 ? "1" : "0");
-    add("date", item.FormDateText());
-    add("start_hour", Decimal(item.DateTimeStart.Hou));
-    add("start_minute", Decimal(item.DateTimeStart.Min));
-    add("end_hour", Decimal(item.DateTimeStop.Hou));
-    add("end_minute", Decimal(item.DateTimeStop.Min));
-    add("disc", OptionCode(MediumCodes(), item.RecMedhia));
-    add("folder", item.Folder);
-    add("vrate", RdScriptRateCode(item.RecRate));
-    add("amode", OptionCode(AudioCodes(), item.RecAudio));
-    add("sport_ext", OptionCode(SportExtCodes(), item.SportExt));
-    add("title_link", item.TitleLink ? "1" : "0");
-    add("auto_delete", OptionCode(AutoDeleteCodes(), item.AutoDel ? 1 : 0));
-    add("dvdr", OptionCode(DvdrCodes(), item.RecDvdr));
-    add("lVoice", OptionCode(LineAudioCodes(), item.AudioLine));
+    add("title_name", item.title);
+    add("detail", item.comment);
+    add("genre", genreFormValue(item, lists));
+    add("enc_type", decimal(item.encodeNo));
+    add("broadcast", valueAt(lists.channelValues, channel.medium));
+    add("channel_list", decimal(channel.listPosition));
+    add("rec_priority", lists.priorityValue(item.recPriority));
+    add("maiyoubi_type", item.dateTimeStart.mode != 0 ? "1" : "0");
+    add("date", item.formDateText());
+    add("start_hour", decimal(item.dateTimeStart.hou));
+    add("start_minute", decimal(item.dateTimeStart.min));
+    add("end_hour", decimal(item.dateTimeStop.hou));
+    add("end_minute", decimal(item.dateTimeStop.min));
+    add("disc", optionCode(mediumCodes(), item.recMedhia));
+    add("folder", item.folder);
+    add("vrate", rdScriptRateCode(item.recRate));
+    add("amode", optionCode(audioCodes(), item.recAudio));
+    add("sport_ext", optionCode(sportExtCodes(), item.sportExt));
+    add("title_link", item.titleLink ? "1" : "0");
+    add("auto_delete", optionCode(autoDeleteCodes(), item.autoDel ? 1 : 0));
+    add("dvdr", optionCode(dvdrCodes(), item.recDvdr));
+    add("lVoice", optionCode(lineAudioCodes(), item.audioLine));
     add("edge_left", "0");
-    add("aspect", OptionCode(AspectCodes(), item.Aspect));
-    add("bVPerform", item.HighRateSaved ? "1" : "0");
-    add("bAutoChapter", item.SilentCut ? "2" : "0");
+    add("aspect", optionCode(aspectCodes(), item.aspect));
+    add("bVPerform", item.highRateSaved ? "1" : "0");
+    add("bAutoChapter", item.silentCut ? "2" : "0");
     add("MagicChapter", "0");
     add("CM_Chapter", "0");
-    add("channel_no", ValueAt(lists.ChannelValues, channel.ValuePosition));
+    add("channel_no", valueAt(lists.channelValues, channel.valuePosition));
     add("edge_left", "0");
     add("dtv_sid", "0");
     add("dtv_nid", "0");

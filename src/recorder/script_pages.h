@@ -22,38 +22,38 @@ enum TRdScriptChannelTag : int {
 };
 
 // The page number from the frame page ("reserve/b_rsv.htm"); 0 when there is none.
-int ParseRdScriptFrameNo(std::string_view page);
+int parseRdScriptFrameNo(std::string_view page);
 
 // The list page: clears the reservations of `items` (the option lists stay) and appends
 // one per entry of the c1..c8 arrays of the drawing area.
-void ParseRdScriptList(std::string_view page, TRdScheduleItems& items);
+void parseRdScriptList(std::string_view page, TRdScheduleItems& items);
 
 // The reservation page ("reserve/<p>/rsvinfo.htm") into one reservation; `lists` supplies
 // the channel values the channel position is looked up in. Reading stops at the first
 // value that makes no sense (the rest keep their values); HasDetail is set either way.
-void ParseRdScriptDetail(std::string_view page, const TRdScheduleItems& lists,
+void parseRdScriptDetail(std::string_view page, const TRdScheduleItems& lists,
                          TRdSchedulelItem& item);
 
 // The option arrays: broadcast media and channels (tagged), priorities, folders, genres;
 // then the channel numbers of the reservations.
-void ParseRdScriptOptions(std::string_view page, TRdScheduleItems& items);
+void parseRdScriptOptions(std::string_view page, TRdScheduleItems& items);
 
 // The reservation's rate position for the recorder's own rate position ("vrate_current"),
 // -1 outside 0..45.
-int RdScriptRatePosition(int recorderPosition);
+int rdScriptRatePosition(int recorderPosition);
 // The recorder form code ("vrate=") of the rate at a reservation's rate position, chosen
 // by the rate's name, so a rate read from the recorder goes back as the same rate.
-const SjisString& RdScriptRateCode(int ratePosition);
+const SjisString& rdScriptRateCode(int ratePosition);
 
 // ChannelStr "m,k,n": broadcast medium, position in its channel list, position in the
 // channel values (0 for a missing or non-numeric part).
 struct TRdScriptChannel {
-    int Medium = 0;
-    int ListPosition = 0;
-    int ValuePosition = 0;
+    int medium = 0;
+    int listPosition = 0;
+    int valuePosition = 0;
 };
-TRdScriptChannel SplitScriptChannel(std::string_view channelStr);
+TRdScriptChannel splitScriptChannel(std::string_view channelStr);
 
 // The entry form lines of the script-page models (values through FormValue).
-std::vector<SjisString> RdScriptEntryForm(const TRdSchedulelItem& item,
+std::vector<SjisString> rdScriptEntryForm(const TRdSchedulelItem& item,
                                           const TRdScheduleItems& lists);

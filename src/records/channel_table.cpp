@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kChannelVersion = 3;
 
-int KindRank(int kind) {
+int kindRank(int kind) {
     switch (kind) {
         case kKindTerrestrial:
             return 0;
@@ -27,201 +27,201 @@ int KindRank(int kind) {
 
 }  // namespace
 
-void TConfigChannelItem::ReadFrom(const TStringListEx& r) {
-    Name = r.ReadString("Name", Name);
-    ChannelTv = r.ReadInteger("ChannelTv", ChannelTv);
-    Visible = r.ReadFlag("Visible", Visible);
-    PageNo = r.ReadInteger("PageNo", PageNo);
-    Mode = r.ReadInteger("Mode", Mode);
-    AdrNo = r.ReadString("AdrNo", AdrNo);
-    ExtendTime = r.ReadInteger("ExtendTime", ExtendTime);
-    ChannelEx = r.ReadInteger("ChannelEx", ChannelEx);
-    UseTvGuide = r.ReadFlag("UseTvGuide", UseTvGuide);
-    UseCsAnalog = r.ReadFlag("UseCsAnalog", UseCsAnalog);
-    UseCsDigital = r.ReadFlag("UseCsDigital", UseCsDigital);
-    GenreName = r.ReadString("GenreName", GenreName);
-    BsAnalog = r.ReadFlag("BsAnalog", BsAnalog);
+void TConfigChannelItem::readFrom(const TStringListEx& r) {
+    name = r.readString("Name", name);
+    channelTv = r.readInteger("ChannelTv", channelTv);
+    visible = r.readFlag("Visible", visible);
+    pageNo = r.readInteger("PageNo", pageNo);
+    mode = r.readInteger("Mode", mode);
+    adrNo = r.readString("AdrNo", adrNo);
+    extendTime = r.readInteger("ExtendTime", extendTime);
+    channelEx = r.readInteger("ChannelEx", channelEx);
+    useTvGuide = r.readFlag("UseTvGuide", useTvGuide);
+    useCsAnalog = r.readFlag("UseCsAnalog", useCsAnalog);
+    useCsDigital = r.readFlag("UseCsDigital", useCsDigital);
+    genreName = r.readString("GenreName", genreName);
+    bsAnalog = r.readFlag("BsAnalog", bsAnalog);
 }
 
-void TConfigChannelItem::WriteTo(TStringListEx& r) const {
-    r.Clear();
-    r.WriteString("Name", Name);
-    r.WriteInteger("ChannelTv", ChannelTv);
-    r.WriteFlag("Visible", Visible);
-    r.WriteInteger("PageNo", PageNo);
-    r.WriteInteger("Mode", Mode);
-    r.WriteString("AdrNo", AdrNo);
-    r.WriteInteger("ExtendTime", ExtendTime);
-    r.WriteInteger("ChannelEx", ChannelEx);
-    r.WriteFlag("UseTvGuide", UseTvGuide);
-    r.WriteFlag("UseCsAnalog", UseCsAnalog);
-    r.WriteFlag("UseCsDigital", UseCsDigital);
-    r.WriteString("GenreName", GenreName);
-    r.WriteFlag("BsAnalog", BsAnalog);
+void TConfigChannelItem::writeTo(TStringListEx& r) const {
+    r.clear();
+    r.writeString("Name", name);
+    r.writeInteger("ChannelTv", channelTv);
+    r.writeFlag("Visible", visible);
+    r.writeInteger("PageNo", pageNo);
+    r.writeInteger("Mode", mode);
+    r.writeString("AdrNo", adrNo);
+    r.writeInteger("ExtendTime", extendTime);
+    r.writeInteger("ChannelEx", channelEx);
+    r.writeFlag("UseTvGuide", useTvGuide);
+    r.writeFlag("UseCsAnalog", useCsAnalog);
+    r.writeFlag("UseCsDigital", useCsDigital);
+    r.writeString("GenreName", genreName);
+    r.writeFlag("BsAnalog", bsAnalog);
 }
 
-void TConfigChannelItem::Assign(const TConfigChannelItem& o) {
-    Name = o.Name;
-    ChannelTv = o.ChannelTv;
-    Visible = o.Visible;
-    PageNo = o.PageNo;
-    Mode = o.Mode;
-    AdrNo = o.AdrNo;
-    ExtendTime = o.ExtendTime;
-    ChannelEx = o.ChannelEx;
-    UseTvGuide = o.UseTvGuide;
-    UseCsAnalog = o.UseCsAnalog;
-    UseCsDigital = o.UseCsDigital;
-    BsAnalog = o.BsAnalog;
-    GenreName = o.GenreName;
+void TConfigChannelItem::assign(const TConfigChannelItem& o) {
+    name = o.name;
+    channelTv = o.channelTv;
+    visible = o.visible;
+    pageNo = o.pageNo;
+    mode = o.mode;
+    adrNo = o.adrNo;
+    extendTime = o.extendTime;
+    channelEx = o.channelEx;
+    useTvGuide = o.useTvGuide;
+    useCsAnalog = o.useCsAnalog;
+    useCsDigital = o.useCsDigital;
+    bsAnalog = o.bsAnalog;
+    genreName = o.genreName;
 }
 
-bool TConfigChannelItem::SameStored(const TConfigChannelItem& o) const {
-    return Name == o.Name && ChannelTv == o.ChannelTv && Visible == o.Visible &&
-           PageNo == o.PageNo && Mode == o.Mode && AdrNo == o.AdrNo && ExtendTime == o.ExtendTime &&
-           ChannelEx == o.ChannelEx && UseTvGuide == o.UseTvGuide && UseCsAnalog == o.UseCsAnalog &&
-           UseCsDigital == o.UseCsDigital && BsAnalog == o.BsAnalog && GenreName == o.GenreName;
+bool TConfigChannelItem::sameStored(const TConfigChannelItem& o) const {
+    return name == o.name && channelTv == o.channelTv && visible == o.visible &&
+           pageNo == o.pageNo && mode == o.mode && adrNo == o.adrNo && extendTime == o.extendTime &&
+           channelEx == o.channelEx && useTvGuide == o.useTvGuide && useCsAnalog == o.useCsAnalog &&
+           useCsDigital == o.useCsDigital && bsAnalog == o.bsAnalog && genreName == o.genreName;
 }
 
-void TConfigChannelItem::MergeFrom(const TConfigChannelItem& d, int source) {
+void TConfigChannelItem::mergeFrom(const TConfigChannelItem& d, int source) {
     if (source == kSourceTvGuide) {
-        Name = d.Name;
-        ChannelTv = d.ChannelTv;
-        PageNo = d.PageNo;
-        Mode = d.Mode;
-        AdrNo = d.AdrNo;
-        ChannelEx = d.ChannelEx;
-        UseTvGuide = 1;
-        if (GenreName.empty()) GenreName = d.GenreName;
-        BsAnalog = (d.ChannelTv == 3 || d.ChannelTv == 14 || d.ChannelTv == 17) ? 1 : 0;
+        name = d.name;
+        channelTv = d.channelTv;
+        pageNo = d.pageNo;
+        mode = d.mode;
+        adrNo = d.adrNo;
+        channelEx = d.channelEx;
+        useTvGuide = 1;
+        if (genreName.empty()) genreName = d.genreName;
+        bsAnalog = (d.channelTv == 3 || d.channelTv == 14 || d.channelTv == 17) ? 1 : 0;
     } else if (source == kSourceCsAnalog || source == kSourceCsDigital) {
-        Name = d.Name;
-        ChannelEx = d.ChannelEx;
-        Mode = d.Mode;
-        GenreName = d.GenreName;
+        name = d.name;
+        channelEx = d.channelEx;
+        mode = d.mode;
+        genreName = d.genreName;
         if (source == kSourceCsAnalog)
-            UseCsAnalog = 1;
+            useCsAnalog = 1;
         else
-            UseCsDigital = 1;
+            useCsDigital = 1;
     }
 }
 
-TConfigChannelItem& TConfigChannelItems::Add() {
+TConfigChannelItem& TConfigChannelItems::add() {
     items_.push_back(std::make_unique<TConfigChannelItem>());
     return *items_.back();
 }
 
-void TConfigChannelItems::AssignFrom(const TConfigChannelItems& other) {
+void TConfigChannelItems::assignFrom(const TConfigChannelItems& other) {
     if (&other == this) return;
-    Clear();
-    for (const auto& e : other.items_) Add().Assign(*e);
+    clear();
+    for (const auto& e : other.items_) add().assign(*e);
 }
 
-bool TConfigChannelItems::SameAs(const TConfigChannelItems& other) const {
-    if (Count() != other.Count()) return false;
+bool TConfigChannelItems::sameAs(const TConfigChannelItems& other) const {
+    if (count() != other.count()) return false;
     for (size_t i = 0; i < items_.size(); ++i)
-        if (!items_[i]->SameStored(*other.items_[i])) return false;
+        if (!items_[i]->sameStored(*other.items_[i])) return false;
     return true;
 }
 
-TConfigChannelItem* TConfigChannelItems::FindByNumber(const TConfigChannelItem& entry) {
-    if (entry.ChannelEx == -1) return nullptr;
-    return FindByKey(entry.ChannelEx, entry.Mode);
+TConfigChannelItem* TConfigChannelItems::findByNumber(const TConfigChannelItem& entry) {
+    if (entry.channelEx == -1) return nullptr;
+    return findByKey(entry.channelEx, entry.mode);
 }
 
-TConfigChannelItem* TConfigChannelItems::FindByKey(int number, int kind) {
+TConfigChannelItem* TConfigChannelItems::findByKey(int number, int kind) {
     for (auto& e : items_)
-        if (e->ChannelEx == number && e->Mode == kind) return e.get();
+        if (e->channelEx == number && e->mode == kind) return e.get();
     return nullptr;
 }
 
-TConfigChannelItem* TConfigChannelItems::FindByNameAndKind(const TConfigChannelItem& entry) {
+TConfigChannelItem* TConfigChannelItems::findByNameAndKind(const TConfigChannelItem& entry) {
     for (auto& e : items_)
-        if (e->Mode == entry.Mode && e->Name == entry.Name) return e.get();
+        if (e->mode == entry.mode && e->name == entry.name) return e.get();
     return nullptr;
 }
 
-void TConfigChannelItems::MergeDiscovered(const TConfigChannelItems& discovered, int source) {
+void TConfigChannelItems::mergeDiscovered(const TConfigChannelItems& discovered, int source) {
     if (&discovered == this) return;
     for (const auto& d : discovered.items_) {
-        TConfigChannelItem* target = FindByNumber(*d);
-        if (!target) target = &Add();
-        target->MergeFrom(*d, source);
+        TConfigChannelItem* target = findByNumber(*d);
+        if (!target) target = &add();
+        target->mergeFrom(*d, source);
     }
 }
 
-bool TConfigChannelItems::HasVisible(SjisString& message) const {
+bool TConfigChannelItems::hasVisible(SjisString& message) const {
     for (const auto& e : items_)
-        if (e->Visible) return true;
+        if (e->visible) return true;
     message = J("表示チャンネルを必ず１件以上選択してください。");
     return false;
 }
 
-void TConfigChannelItems::ResetRuntime() {
+void TConfigChannelItems::resetRuntime() {
     for (auto& e : items_) {
-        e->ReaderMark = -1;
-        e->Seen = 0;
+        e->readerMark = -1;
+        e->seen = 0;
     }
 }
 
-void TConfigChannelItems::NumberAndSort() {
-    for (size_t i = 0; i < items_.size(); ++i) items_[i]->SortPosition = static_cast<int>(i);
+void TConfigChannelItems::numberAndSort() {
+    for (size_t i = 0; i < items_.size(); ++i) items_[i]->sortPosition = static_cast<int>(i);
     std::stable_sort(items_.begin(), items_.end(), [](const auto& a, const auto& b) {
-        int ra = KindRank(a->Mode), rb = KindRank(b->Mode);
-        return ra != rb ? ra < rb : a->SortPosition < b->SortPosition;
+        int ra = kindRank(a->mode), rb = kindRank(b->mode);
+        return ra != rb ? ra < rb : a->sortPosition < b->sortPosition;
     });
 }
 
-int TConfigChannelItems::AppendRecords(const std::vector<SjisString>& lines, size_t first) {
+int TConfigChannelItems::appendRecords(const std::vector<SjisString>& lines, size_t first) {
     // Read everything first, so a failure part-way leaves the table as it was.
     std::vector<std::unique_ptr<TConfigChannelItem>> read;
     for (size_t i = first; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
         TStringListEx record;
-        record.SplitFields(lines[i]);
+        record.splitFields(lines[i]);
         auto item = std::make_unique<TConfigChannelItem>();
-        item->ReadFrom(record);
+        item->readFrom(record);
         read.push_back(std::move(item));
     }
     for (auto& item : read) items_.push_back(std::move(item));
     return 4;
 }
 
-int TConfigChannelItems::ReadSection(const TStringListEx* section) {
-    if (!section || section->ReadInteger("Version", -1) != kChannelVersion) return 2;
-    return AppendRecords(section->Lines, 1);
+int TConfigChannelItems::readSection(const TStringListEx* section) {
+    if (!section || section->readInteger("Version", -1) != kChannelVersion) return 2;
+    return appendRecords(section->lines, 1);
 }
 
-void TConfigChannelItems::WriteSection(TStringListEx& lines) const {
-    lines.Clear();
-    lines.WriteInteger("Version", kChannelVersion);
+void TConfigChannelItems::writeSection(TStringListEx& lines) const {
+    lines.clear();
+    lines.writeInteger("Version", kChannelVersion);
     for (const auto& e : items_) {
         TStringListEx record;
-        e->WriteTo(record);
-        lines.Add(record.JoinFields());
+        e->writeTo(record);
+        lines.add(record.joinFields());
     }
 }
 
-int TConfigChannelItems::LoadOldFile(const std::filesystem::path& folder) {
-    if (!FileExistsNoCase(folder, "channel.txt")) return 1;
-    TStringListEx file(ReadFileLines(FindFileNoCase(folder, "channel.txt")));
-    if (file.TakeFirstInteger() != kChannelVersion) return 2;
-    return AppendRecords(file.Lines, 0);
+int TConfigChannelItems::loadOldFile(const std::filesystem::path& folder) {
+    if (!fileExistsNoCase(folder, "channel.txt")) return 1;
+    TStringListEx file(readFileLines(findFileNoCase(folder, "channel.txt")));
+    if (file.takeFirstInteger() != kChannelVersion) return 2;
+    return appendRecords(file.lines, 0);
 }
 
-void TDefineChannelItems::Load(const TStringListKey& definitions) {
+void TDefineChannelItems::load(const TStringListKey& definitions) {
     items_.clear();
-    const TStringListEx* section = definitions.Section("ChannelEx");
+    const TStringListEx* section = definitions.section("ChannelEx");
     if (!section) return;
-    for (const SjisString& line : section->Lines) {
+    for (const SjisString& line : section->lines) {
         if (line.empty()) continue;  // a blank line would shift the kinds after it
         TStringListEx fields;
-        fields.SplitFields(line);
+        fields.splitFields(line);
         auto item = std::make_unique<TDefineChannelItem>();
-        item->Name = fields.TakeFirstString();
-        item->Number = fields.TakeFirstInteger();
+        item->name = fields.takeFirstString();
+        item->number = fields.takeFirstInteger();
         items_.push_back(std::move(item));
     }
 }
 
-void TDefineChannelItems::Load(const TDataDef& definitions) { Load(definitions.Store()); }
+void TDefineChannelItems::load(const TDataDef& definitions) { load(definitions.store()); }

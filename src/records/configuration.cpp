@@ -20,13 +20,13 @@ constexpr OldFile kOldFiles[] = {{"config.txt", kConfigGeneral},   {"genru.txt",
                                  {"channel.txt", kConfigChannels}, {"timerect.txt", 0}};
 
 // The area code as stored, made four characters long where one leading zero was lost.
-SjisString NormaliseAreaCode(const SjisString& stored) {
+SjisString normaliseAreaCode(const SjisString& stored) {
     return stored.size() == 4 ? stored : "0" + stored;
 }
 
 // Runs one part loader; anything it throws (unreadable file, bad value) is a read error.
 template <typename F>
-int Guarded(F&& load) {
+int guarded(F&& load) {
     try {
         return load();
     } catch (const std::exception&) {
@@ -38,70 +38,70 @@ int Guarded(F&& load) {
 
 TConfigData::TConfigData(TDataSave& save, const TRdDefineItems& models,
                          const TDataGenruItems& genruDefaults)
-    : RdItems(models),
-      RecConfigItems(std::make_unique<TRdRecConfigItems>()),
+    : rdItems(models),
+      recConfigItems(std::make_unique<TRdRecConfigItems>()),
       save_(save),
       models_(models) {
-    GenruItems.Assign(genruDefaults);
+    genruItems.assign(genruDefaults);
 }
 
 TConfigData::~TConfigData() = default;
 
-unsigned char& TConfigData::UseKind(int i) {
+unsigned char& TConfigData::useKind(int i) {
     switch (i) {
         case 0:
-            return UseTvAnalog;
+            return useTvAnalog;
         case 1:
-            return UseBsDigital;
+            return useBsDigital;
         case 2:
-            return UseCsAnalog;
+            return useCsAnalog;
         case 3:
-            return UseCsDigital;
+            return useCsDigital;
         default:
             throw std::out_of_range("TConfigData::UseKind");
     }
 }
 
-unsigned char TConfigData::UseKind(int i) const {
-    return const_cast<TConfigData*>(this)->UseKind(i);
+unsigned char TConfigData::useKind(int i) const {
+    return const_cast<TConfigData*>(this)->useKind(i);
 }
 
-int TConfigData::ReadGeneral(const TStringListEx& r) {
+int TConfigData::readGeneral(const TStringListEx& r) {
     // The current general record has no "Version"; one that has it is from an old layout.
-    if (r.ReadInteger("Version", 0) != 0) return kLoadOldFormat;
-    ModePro = r.ReadInteger("ModePro", ModePro);
-    SjisString stored = r.ReadString("AddressCode", "");
-    VisibleCM = r.ReadFlag("VisibleCM", 1);
-    RecSetting = r.ReadFlag("RecSetting", 0);
-    TvReadDay = r.ReadInteger("TvReadDay", 3);
-    UseTvAnalog = r.ReadFlag("UseTvAnalog", UseTvAnalog);
-    UseBsDigital = r.ReadFlag("UseBsDigital", UseBsDigital);
-    UseCsAnalog = r.ReadFlag("UseCsAnalog", UseCsAnalog);
-    UseCsDigital = r.ReadFlag("UseCsDigital", UseCsDigital);
-    DebugRdHtml = r.ReadFlag("DebugRdHtml", DebugRdHtml);
-    AddressCode = NormaliseAreaCode(stored);
+    if (r.readInteger("Version", 0) != 0) return kLoadOldFormat;
+    modePro = r.readInteger("ModePro", modePro);
+    SjisString stored = r.readString("AddressCode", "");
+    visibleCm = r.readFlag("VisibleCM", 1);
+    recSetting = r.readFlag("RecSetting", 0);
+    tvReadDay = r.readInteger("TvReadDay", 3);
+    useTvAnalog = r.readFlag("UseTvAnalog", useTvAnalog);
+    useBsDigital = r.readFlag("UseBsDigital", useBsDigital);
+    useCsAnalog = r.readFlag("UseCsAnalog", useCsAnalog);
+    useCsDigital = r.readFlag("UseCsDigital", useCsDigital);
+    debugRdHtml = r.readFlag("DebugRdHtml", debugRdHtml);
+    addressCode = normaliseAreaCode(stored);
     areaCodeStored_ = stored;
-    areaCodeRead_ = AddressCode;
+    areaCodeRead_ = addressCode;
     return kLoadDone;
 }
 
-void TConfigData::WriteGeneral(TStringListEx& r) const {
-    r.Clear();
-    r.WriteInteger("ModePro", ModePro);
+void TConfigData::writeGeneral(TStringListEx& r) const {
+    r.clear();
+    r.writeInteger("ModePro", modePro);
     // An area code still as it was read goes back as it was stored, so that the
     // zero put in front at reading does not pile up over restarts.
-    r.WriteString("AddressCode", AddressCode == areaCodeRead_ ? areaCodeStored_ : AddressCode);
-    r.WriteFlag("VisibleCM", VisibleCM);
-    r.WriteFlag("RecSetting", RecSetting);
-    r.WriteInteger("TvReadDay", TvReadDay);
-    r.WriteFlag("UseTvAnalog", UseTvAnalog);
-    r.WriteFlag("UseBsDigital", UseBsDigital);
-    r.WriteFlag("UseCsAnalog", UseCsAnalog);
-    r.WriteFlag("UseCsDigital", UseCsDigital);
-    r.WriteFlag("DebugRdHtml", DebugRdHtml);
+    r.writeString("AddressCode", addressCode == areaCodeRead_ ? areaCodeStored_ : addressCode);
+    r.writeFlag("VisibleCM", visibleCm);
+    r.writeFlag("RecSetting", recSetting);
+    r.writeInteger("TvReadDay", tvReadDay);
+    r.writeFlag("UseTvAnalog", useTvAnalog);
+    r.writeFlag("UseBsDigital", useBsDigital);
+    r.writeFlag("UseCsAnalog", useCsAnalog);
+    r.writeFlag("UseCsDigital", useCsDigital);
+    r.writeFlag("DebugRdHtml", debugRdHtml);
 }
 
-void TConfigData::Report(unsigned char bit, int result) {
+void TConfigData::report(unsigned char bit, int result) {
     if (result == kLoadDone) return;
     const char* part = bit == kConfigGeneral     ? "基本設定"
                        : bit == kConfigChannels  ? "チャンネル設定"
@@ -111,63 +111,63 @@ void TConfigData::Report(unsigned char bit, int result) {
     const char* message = result == kLoadNotFound    ? "ファイルが見つかりません。"
                           : result == kLoadOldFormat ? "ファイルが旧形式です。"
                                                      : "ファイル読み込みエラーです。";
-    LoadReport.push_back(J(part) + J(message));
-    LoadErrorMask |= bit;
+    loadReport.push_back(J(part) + J(message));
+    loadErrorMask |= bit;
     if (result == kLoadReadError) readErrorMask_ |= bit;
 }
 
-void TConfigData::LoadOldFiles() {
-    const std::filesystem::path& folder = save_.Folder();
-    Report(kConfigGeneral, Guarded([&]() -> int {
-               if (!FileExistsNoCase(folder, "config.txt")) return kLoadNotFound;
-               TStringListEx record(ReadFileLines(FindFileNoCase(folder, "config.txt")));
-               return ReadGeneral(record);
+void TConfigData::loadOldFiles() {
+    const std::filesystem::path& folder = save_.folder();
+    report(kConfigGeneral, guarded([&]() -> int {
+               if (!fileExistsNoCase(folder, "config.txt")) return kLoadNotFound;
+               TStringListEx record(readFileLines(findFileNoCase(folder, "config.txt")));
+               return readGeneral(record);
            }));
-    Report(kConfigPresets, Guarded([&] { return RecConfigItems->LoadLegacyFile(folder); }));
-    ChannelItems.Clear();
-    Report(kConfigChannels, Guarded([&] { return ChannelItems.LoadOldFile(folder); }));
-    Report(kConfigRecorders, Guarded([&] { return RdItems.LoadOldFile(folder); }));
-    Report(kConfigGenru, Guarded([&] { return GenruItems.LoadLegacyFile(folder); }));
+    report(kConfigPresets, guarded([&] { return recConfigItems->loadLegacyFile(folder); }));
+    channelItems.clear();
+    report(kConfigChannels, guarded([&] { return channelItems.loadOldFile(folder); }));
+    report(kConfigRecorders, guarded([&] { return rdItems.loadOldFile(folder); }));
+    report(kConfigGenru, guarded([&] { return genruItems.loadLegacyFile(folder); }));
 }
 
-void TConfigData::LoadSections() {
-    const TStringListKey& store = save_.Store();
-    Report(kConfigGeneral, Guarded([&]() -> int {
-               const TStringListEx* root = store.Section("Root");
-               return ReadGeneral(root ? *root : TStringListEx());
+void TConfigData::loadSections() {
+    const TStringListKey& store = save_.store();
+    report(kConfigGeneral, guarded([&]() -> int {
+               const TStringListEx* root = store.section("Root");
+               return readGeneral(root ? *root : TStringListEx());
            }));
-    Report(kConfigPresets, Guarded([&] {
-               const TStringListEx* rate = store.Section("RDRate");
-               return RecConfigItems->LoadFromLines(rate ? rate->Lines : std::vector<SjisString>());
+    report(kConfigPresets, guarded([&] {
+               const TStringListEx* rate = store.section("RDRate");
+               return recConfigItems->loadFromLines(rate ? rate->lines : std::vector<SjisString>());
            }));
-    ChannelItems.Clear();
-    Report(kConfigChannels,
-           Guarded([&] { return ChannelItems.ReadSection(store.Section("Channel")); }));
-    Report(kConfigRecorders,
-           Guarded([&] { return RdItems.ReadSection(store.Section("RDConfig")); }));
-    Report(kConfigGenru,
-           Guarded([&] { return GenruItems.LoadFromSection(store.Section("Genru")); }));
+    channelItems.clear();
+    report(kConfigChannels,
+           guarded([&] { return channelItems.readSection(store.section("Channel")); }));
+    report(kConfigRecorders,
+           guarded([&] { return rdItems.readSection(store.section("RDConfig")); }));
+    report(kConfigGenru,
+           guarded([&] { return genruItems.loadFromSection(store.section("Genru")); }));
 }
 
-int TConfigData::Load() {
-    LoadReport.clear();
-    LoadErrorMask = 0;
+int TConfigData::load() {
+    loadReport.clear();
+    loadErrorMask = 0;
     readErrorMask_ = 0;
-    const std::filesystem::path& folder = save_.Folder();
-    if (FileExistsNoCase(folder, "config.ini")) {
-        LoadSections();
+    const std::filesystem::path& folder = save_.folder();
+    if (fileExistsNoCase(folder, "config.ini")) {
+        loadSections();
         return kLoadDone;
     }
     // Old plain files, or a first start when there are none.
     bool hasOldData = false;
     for (const OldFile& f : kOldFiles)
-        if (f.part && FileExistsNoCase(folder, f.name)) hasOldData = true;
-    LoadOldFiles();
-    WriteSections(*this);
+        if (f.part && fileExistsNoCase(folder, f.name)) hasOldData = true;
+    loadOldFiles();
+    writeSections(*this);
     if (hasOldData) {
         // Write config.ini before the old files go, so a crash cannot lose the settings.
         try {
-            save_.Save();
+            save_.save();
         } catch (const std::exception&) {
             return kLoadDone;  // keep the old files; they are read again next time
         }
@@ -175,64 +175,64 @@ int TConfigData::Load() {
     for (const OldFile& f : kOldFiles) {
         // A file that could not be read stays, so its content is not lost.
         if (readErrorMask_ & f.part) continue;
-        while (DeleteFileNoCase(folder, f.name)) {
+        while (deleteFileNoCase(folder, f.name)) {
         }
     }
     return kLoadDone;
 }
 
-void TConfigData::Assign(const TConfigData& o) {
+void TConfigData::assign(const TConfigData& o) {
     if (&o == this) return;
-    ModePro = o.ModePro;
-    ChannelItems.AssignFrom(o.ChannelItems);
-    RdItems.AssignFrom(o.RdItems);
-    GenruItems.Assign(o.GenruItems);
-    AddressCode = o.AddressCode;
+    modePro = o.modePro;
+    channelItems.assignFrom(o.channelItems);
+    rdItems.assignFrom(o.rdItems);
+    genruItems.assign(o.genruItems);
+    addressCode = o.addressCode;
     areaCodeStored_ = o.areaCodeStored_;
     areaCodeRead_ = o.areaCodeRead_;
-    VisibleCM = o.VisibleCM;
-    RecSetting = o.RecSetting;
-    TvReadDay = o.TvReadDay;
-    RecConfigItems->AssignFrom(*o.RecConfigItems);
-    UseTvAnalog = o.UseTvAnalog;
-    UseBsDigital = o.UseBsDigital;
-    UseCsAnalog = o.UseCsAnalog;
-    UseCsDigital = o.UseCsDigital;
-    DebugRdHtml = o.DebugRdHtml;
+    visibleCm = o.visibleCm;
+    recSetting = o.recSetting;
+    tvReadDay = o.tvReadDay;
+    recConfigItems->assignFrom(*o.recConfigItems);
+    useTvAnalog = o.useTvAnalog;
+    useBsDigital = o.useBsDigital;
+    useCsAnalog = o.useCsAnalog;
+    useCsDigital = o.useCsDigital;
+    debugRdHtml = o.debugRdHtml;
 }
 
-void TConfigData::WriteSections(const TConfigData& reference) {
-    ChangeMask = 0;
-    TStringListKey& store = save_.Store();
+void TConfigData::writeSections(const TConfigData& reference) {
+    changeMask = 0;
+    TStringListKey& store = save_.store();
     TStringListEx lines;
 
-    if (!SameGeneral(reference)) ChangeMask |= kConfigGeneral;
-    WriteGeneral(lines);
-    store.SetSection("Root", lines);
+    if (!sameGeneral(reference)) changeMask |= kConfigGeneral;
+    writeGeneral(lines);
+    store.setSection("Root", lines);
 
-    if (!RecConfigItems->SameAs(*reference.RecConfigItems)) ChangeMask |= kConfigPresets;
-    lines.Clear();
-    RecConfigItems->SaveToLines(lines.Lines);
-    store.SetSection("RDRate", lines);
+    if (!recConfigItems->sameAs(*reference.recConfigItems)) changeMask |= kConfigPresets;
+    lines.clear();
+    recConfigItems->saveToLines(lines.lines);
+    store.setSection("RDRate", lines);
 
-    if (!ChannelItems.SameAs(reference.ChannelItems)) ChangeMask |= kConfigChannels;
-    ChannelItems.WriteSection(lines);
-    store.SetSection("Channel", lines);
+    if (!channelItems.sameAs(reference.channelItems)) changeMask |= kConfigChannels;
+    channelItems.writeSection(lines);
+    store.setSection("Channel", lines);
 
-    if (!RdItems.SameAs(reference.RdItems)) ChangeMask |= kConfigRecorders;
-    RdItems.WriteSection(lines);
-    store.SetSection("RDConfig", lines);
+    if (!rdItems.sameAs(reference.rdItems)) changeMask |= kConfigRecorders;
+    rdItems.writeSection(lines);
+    store.setSection("RDConfig", lines);
 
-    if (!GenruItems.SameAs(reference.GenruItems)) ChangeMask |= kConfigGenru;
-    GenruItems.SaveToSection(lines);
-    store.SetSection("Genru", lines);
+    if (!genruItems.sameAs(reference.genruItems)) changeMask |= kConfigGenru;
+    genruItems.saveToSection(lines);
+    store.setSection("Genru", lines);
 }
 
-bool TConfigData::Validate(SjisString& message) const { return ChannelItems.HasVisible(message); }
+bool TConfigData::validate(SjisString& message) const { return channelItems.hasVisible(message); }
 
-bool TConfigData::SameGeneral(const TConfigData& o) const {
-    return ModePro == o.ModePro && AddressCode == o.AddressCode && VisibleCM == o.VisibleCM &&
-           RecSetting == o.RecSetting && TvReadDay == o.TvReadDay && UseTvAnalog == o.UseTvAnalog &&
-           UseBsDigital == o.UseBsDigital && UseCsAnalog == o.UseCsAnalog &&
-           UseCsDigital == o.UseCsDigital && DebugRdHtml == o.DebugRdHtml;
+bool TConfigData::sameGeneral(const TConfigData& o) const {
+    return modePro == o.modePro && addressCode == o.addressCode && visibleCm == o.visibleCm &&
+           recSetting == o.recSetting && tvReadDay == o.tvReadDay && useTvAnalog == o.useTvAnalog &&
+           useBsDigital == o.useBsDigital && useCsAnalog == o.useCsAnalog &&
+           useCsDigital == o.useCsDigital && debugRdHtml == o.debugRdHtml;
 }

@@ -36,51 +36,51 @@ public:
     TConfigData(const TConfigData&) = delete;
     TConfigData& operator=(const TConfigData&) = delete;
 
-    int ModePro = 0;  // 0 beginner, 1 advanced
-    TConfigChannelItems ChannelItems;
-    TDataRdItems RdItems;
-    TDataGenruItems GenruItems;
-    SjisString AddressCode;  // guide area; "0" when none was chosen
-    unsigned char VisibleCM = 1;
-    unsigned char RecSetting = 0;
-    int TvReadDay = 3;
-    std::unique_ptr<TRdRecConfigItems> RecConfigItems;  // never null
-    unsigned char ChangeMask = 0;
-    std::vector<SjisString> LoadReport;  // one line per part that could not be loaded
-    unsigned char LoadErrorMask = 0;
+    int modePro = 0;  // 0 beginner, 1 advanced
+    TConfigChannelItems channelItems;
+    TDataRdItems rdItems;
+    TDataGenruItems genruItems;
+    SjisString addressCode;  // guide area; "0" when none was chosen
+    unsigned char visibleCm = 1;
+    unsigned char recSetting = 0;
+    int tvReadDay = 3;
+    std::unique_ptr<TRdRecConfigItems> recConfigItems;  // never null
+    unsigned char changeMask = 0;
+    std::vector<SjisString> loadReport;  // one line per part that could not be loaded
+    unsigned char loadErrorMask = 0;
     // Broadcast kinds received, in the order of define.ini's "ChannelEx" list.
-    unsigned char UseTvAnalog = 0;
-    unsigned char UseBsDigital = 0;
-    unsigned char UseCsAnalog = 0;
-    unsigned char UseCsDigital = 0;
-    unsigned char DebugRdHtml = 0;
+    unsigned char useTvAnalog = 0;
+    unsigned char useBsDigital = 0;
+    unsigned char useCsAnalog = 0;
+    unsigned char useCsDigital = 0;
+    unsigned char debugRdHtml = 0;
 
     // Flag i (0..3) of the broadcast kinds above; throws std::out_of_range otherwise.
-    unsigned char& UseKind(int i);
-    unsigned char UseKind(int i) const;
+    unsigned char& useKind(int i);
+    unsigned char useKind(int i) const;
 
     // From config.ini, or from the old plain files (which are then deleted), or the
     // defaults on a first start; the five sections are then in the settings store.
     // Always 4; parts that failed are in LoadReport / LoadErrorMask.
-    int Load();
+    int load();
     // General keys and deep copies of the four lists; not the report or masks.
-    void Assign(const TConfigData& other);
+    void assign(const TConfigData& other);
     // Writes the five sections into the settings store (not the file) and sets
     // ChangeMask to the parts that differ from `reference`.
-    void WriteSections(const TConfigData& reference);
+    void writeSections(const TConfigData& reference);
     // At least one visible channel; otherwise false with the message.
-    bool Validate(SjisString& message) const;
-    bool SameGeneral(const TConfigData& other) const;
+    bool validate(SjisString& message) const;
+    bool sameGeneral(const TConfigData& other) const;
 
-    TDataSave& Save() const { return save_; }
-    const TRdDefineItems& Models() const { return models_; }
+    TDataSave& save() const { return save_; }
+    const TRdDefineItems& models() const { return models_; }
 
 private:
-    int ReadGeneral(const TStringListEx& record);
-    void WriteGeneral(TStringListEx& record) const;
-    void Report(unsigned char bit, int result);
-    void LoadOldFiles();
-    void LoadSections();
+    int readGeneral(const TStringListEx& record);
+    void writeGeneral(TStringListEx& record) const;
+    void report(unsigned char bit, int result);
+    void loadOldFiles();
+    void loadSections();
 
     TDataSave& save_;
     const TRdDefineItems& models_;

@@ -14,8 +14,8 @@ public:
     TDataDef(const TDataDef&) = delete;
     TDataDef& operator=(const TDataDef&) = delete;
 
-    TStringListKey& Store() { return store_; }
-    const TStringListKey& Store() const { return store_; }
+    TStringListKey& store() { return store_; }
+    const TStringListKey& store() const { return store_; }
 
 private:
     TStringListKey store_;

@@ -10,122 +10,122 @@ constexpr int kGenruVersion = 0;
 
 }  // namespace
 
-TDataGenruItem& TDataGenruItems::Add() {
+TDataGenruItem& TDataGenruItems::add() {
     items_.push_back(std::make_unique<TDataGenruItem>());
     return *items_.back();
 }
 
-int TDataGenruItems::IndexOf(std::string_view genre) const {
+int TDataGenruItems::indexOf(std::string_view genre) const {
     for (size_t i = 0; i < items_.size(); ++i)
-        if (items_[i]->GenruTvStr == genre) return static_cast<int>(i);
+        if (items_[i]->genruTvStr == genre) return static_cast<int>(i);
     return -1;
 }
 
-int TDataGenruItems::Lookup(std::string_view genre) const {
-    int i = IndexOf(genre);
-    return i < 0 ? -1 : items_[static_cast<size_t>(i)]->GenruRdNo;
+int TDataGenruItems::lookup(std::string_view genre) const {
+    int i = indexOf(genre);
+    return i < 0 ? -1 : items_[static_cast<size_t>(i)]->genruRdNo;
 }
 
-void TDataGenruItems::Upsert(const TStringListEx& record) {
+void TDataGenruItems::upsert(const TStringListEx& record) {
     TDataGenruItem read;
-    read.GenruTvStr = record.ReadString("GenruTvStr", read.GenruTvStr);
-    read.GenruRdNo = record.ReadInteger("GenruRdNo", read.GenruRdNo);
-    int i = IndexOf(read.GenruTvStr);
+    read.genruTvStr = record.readString("GenruTvStr", read.genruTvStr);
+    read.genruRdNo = record.readInteger("GenruRdNo", read.genruRdNo);
+    int i = indexOf(read.genruTvStr);
     if (i >= 0)
-        items_[static_cast<size_t>(i)]->GenruRdNo = read.GenruRdNo;
+        items_[static_cast<size_t>(i)]->genruRdNo = read.genruRdNo;
     else
-        Add().Assign(read);
+        add().assign(read);
 }
 
-void TDataGenruItems::Assign(const TDataGenruItems& other) {
+void TDataGenruItems::assign(const TDataGenruItems& other) {
     if (&other == this) return;
-    Clear();
-    for (const auto& e : other.items_) Add().Assign(*e);
+    clear();
+    for (const auto& e : other.items_) add().assign(*e);
 }
 
-bool TDataGenruItems::SameAs(const TDataGenruItems& other) const {
-    if (Count() != other.Count()) return false;
+bool TDataGenruItems::sameAs(const TDataGenruItems& other) const {
+    if (count() != other.count()) return false;
     for (size_t i = 0; i < items_.size(); ++i)
-        if (items_[i]->GenruTvStr != other.items_[i]->GenruTvStr ||
-            items_[i]->GenruRdNo != other.items_[i]->GenruRdNo)
+        if (items_[i]->genruTvStr != other.items_[i]->genruTvStr ||
+            items_[i]->genruRdNo != other.items_[i]->genruRdNo)
             return false;
     return true;
 }
 
-void TDataGenruItems::LoadDefaults(const TStringListKey& definitions) {
-    Clear();
-    const TStringListEx* section = definitions.Section("Genru");
+void TDataGenruItems::loadDefaults(const TStringListKey& definitions) {
+    clear();
+    const TStringListEx* section = definitions.section("Genru");
     if (!section) return;
-    for (const SjisString& line : section->Lines) {
+    for (const SjisString& line : section->lines) {
         if (line.empty()) continue;
         TStringListEx fields;
-        fields.SplitFields(line);
-        TDataGenruItem& item = Add();
-        item.GenruTvStr = fields.TakeFirstString();
-        item.GenruRdNo = fields.TakeFirstInteger();
+        fields.splitFields(line);
+        TDataGenruItem& item = add();
+        item.genruTvStr = fields.takeFirstString();
+        item.genruRdNo = fields.takeFirstInteger();
     }
 }
 
-void TDataGenruItems::LoadDefaults(const TDataDef& definitions) {
-    LoadDefaults(definitions.Store());
+void TDataGenruItems::loadDefaults(const TDataDef& definitions) {
+    loadDefaults(definitions.store());
 }
 
-int TDataGenruItems::LoadFromSection(const TStringListEx* section) {
-    if (!section || section->ReadInteger("Version", -1) != kGenruVersion) return 2;
-    for (size_t i = 1; i < section->Lines.size(); ++i) {
-        if (section->Lines[i].empty()) continue;
+int TDataGenruItems::loadFromSection(const TStringListEx* section) {
+    if (!section || section->readInteger("Version", -1) != kGenruVersion) return 2;
+    for (size_t i = 1; i < section->lines.size(); ++i) {
+        if (section->lines[i].empty()) continue;
         TStringListEx record;
-        record.SplitFields(section->Lines[i]);
-        Upsert(record);
+        record.splitFields(section->lines[i]);
+        upsert(record);
     }
     return 4;
 }
 
-int TDataGenruItems::LoadLegacyFile(const std::filesystem::path& folder) {
-    if (!FileExistsNoCase(folder, "Genru.txt")) return 1;
-    TStringListEx file(ReadFileLines(FindFileNoCase(folder, "Genru.txt")));
-    if (file.TakeFirstInteger() != kGenruVersion) return 2;
-    for (const SjisString& line : file.Lines) {
+int TDataGenruItems::loadLegacyFile(const std::filesystem::path& folder) {
+    if (!fileExistsNoCase(folder, "Genru.txt")) return 1;
+    TStringListEx file(readFileLines(findFileNoCase(folder, "Genru.txt")));
+    if (file.takeFirstInteger() != kGenruVersion) return 2;
+    for (const SjisString& line : file.lines) {
         if (line.empty()) continue;
         TStringListEx record;
-        record.SplitFields(line);
-        Upsert(record);
+        record.splitFields(line);
+        upsert(record);
     }
     return 4;
 }
 
-void TDataGenruItems::SaveToSection(TStringListEx& lines) const {
-    lines.Clear();
-    lines.WriteInteger("Version", kGenruVersion);
+void TDataGenruItems::saveToSection(TStringListEx& lines) const {
+    lines.clear();
+    lines.writeInteger("Version", kGenruVersion);
     for (const auto& e : items_) {
         TStringListEx record;
-        record.WriteString("GenruTvStr", e->GenruTvStr);
-        record.WriteInteger("GenruRdNo", e->GenruRdNo);
-        lines.Add(record.JoinFields());
+        record.writeString("GenruTvStr", e->genruTvStr);
+        record.writeInteger("GenruRdNo", e->genruRdNo);
+        lines.add(record.joinFields());
     }
 }
 
-void TDataTimeRectItems::LoadDefaults(const TStringListKey& definitions) {
+void TDataTimeRectItems::loadDefaults(const TStringListKey& definitions) {
     items_.clear();
-    const TStringListEx* section = definitions.Section("TimeRect");
+    const TStringListEx* section = definitions.section("TimeRect");
     if (!section) return;
-    for (const SjisString& line : section->Lines) {
+    for (const SjisString& line : section->lines) {
         if (line.empty()) continue;
         TStringListEx fields;
-        fields.SplitFields(line);
+        fields.splitFields(line);
         auto item = std::make_unique<TDataTimeRectItem>();
-        item->Name = fields.TakeFirstString();
-        item->StartHour = fields.TakeFirstInteger();
-        item->EndHour = fields.TakeFirstInteger();
+        item->name = fields.takeFirstString();
+        item->startHour = fields.takeFirstInteger();
+        item->endHour = fields.takeFirstInteger();
         items_.push_back(std::move(item));
     }
 }
 
-void TDataTimeRectItems::LoadDefaults(const TDataDef& definitions) {
-    LoadDefaults(definitions.Store());
+void TDataTimeRectItems::loadDefaults(const TDataDef& definitions) {
+    loadDefaults(definitions.store());
 }
 
-bool InTimeRect(int hour, int startHour, int endHour) {
+bool inTimeRect(int hour, int startHour, int endHour) {
     if (endHour >= startHour) return startHour <= hour && hour <= endHour;
     return !(endHour < hour && hour < startHour);
 }

@@ -14,9 +14,9 @@ class TDataDef;
 
 class TDataGenruItem final {
 public:
-    SjisString GenruTvStr;  // the guide's text, compared exactly
-    int GenruRdNo = 0;      // recorder genre (store/rd_define.h RdGenruNames), -1 none
-    void Assign(const TDataGenruItem& other) { *this = other; }
+    SjisString genruTvStr;  // the guide's text, compared exactly
+    int genruRdNo = 0;      // recorder genre (store/rd_define.h RdGenruNames), -1 none
+    void assign(const TDataGenruItem& other) { *this = other; }
 };
 
 class TDataGenruItems final {
@@ -25,33 +25,33 @@ public:
     TDataGenruItems(const TDataGenruItems&) = delete;
     TDataGenruItems& operator=(const TDataGenruItems&) = delete;
 
-    int Count() const { return static_cast<int>(items_.size()); }
-    TDataGenruItem& Item(int i) { return *items_.at(static_cast<size_t>(i)); }
-    const TDataGenruItem& Item(int i) const { return *items_.at(static_cast<size_t>(i)); }
-    TDataGenruItem& Add();
-    void Clear() { items_.clear(); }
+    int count() const { return static_cast<int>(items_.size()); }
+    TDataGenruItem& item(int i) { return *items_.at(static_cast<size_t>(i)); }
+    const TDataGenruItem& item(int i) const { return *items_.at(static_cast<size_t>(i)); }
+    TDataGenruItem& add();
+    void clear() { items_.clear(); }
 
     // Recorder genre of the first entry with exactly this text, -1 when none.
-    int Lookup(std::string_view genre) const;
-    int IndexOf(std::string_view genre) const;
+    int lookup(std::string_view genre) const;
+    int indexOf(std::string_view genre) const;
     // Reads "GenruTvStr" / "GenruRdNo" (missing: empty, 0); updates the entry with that
     // text or appends one.
-    void Upsert(const TStringListEx& record);
-    void Assign(const TDataGenruItems& other);
+    void upsert(const TStringListEx& record);
+    void assign(const TDataGenruItems& other);
     // Same entries in the same order.
-    bool SameAs(const TDataGenruItems& other) const;
+    bool sameAs(const TDataGenruItems& other) const;
 
     // Clears, then one entry per line of define.ini's section "Genru": text, number
     // (-1 when unreadable). Duplicates are kept.
-    void LoadDefaults(const TStringListKey& definitions);
-    void LoadDefaults(const TDataDef& definitions);
+    void loadDefaults(const TStringListKey& definitions);
+    void loadDefaults(const TDataDef& definitions);
     // The user's entries of config.ini's section "Genru" laid over the current ones:
     // 4 read, 2 when the version is not 0 (or the section is missing).
-    int LoadFromSection(const TStringListEx* section);
+    int loadFromSection(const TStringListEx* section);
     // The old "Genru.txt" in `folder` (any letter case): 1 missing, 2 other version,
     // 4 read. Throws FileError when it cannot be read.
-    int LoadLegacyFile(const std::filesystem::path& folder);
-    void SaveToSection(TStringListEx& lines) const;
+    int loadLegacyFile(const std::filesystem::path& folder);
+    void saveToSection(TStringListEx& lines) const;
 
 private:
     std::vector<std::unique_ptr<TDataGenruItem>> items_;
@@ -60,9 +60,9 @@ private:
 // A named range of start hours, both ends included; it may cross midnight.
 class TDataTimeRectItem final {
 public:
-    SjisString Name;
-    int StartHour = 0;
-    int EndHour = 0;
+    SjisString name;
+    int startHour = 0;
+    int endHour = 0;
 };
 
 class TDataTimeRectItems final {
@@ -73,17 +73,17 @@ public:
 
     // Clears, then one band per line of define.ini's section "TimeRect": name, start
     // hour, end hour (-1 when unreadable).
-    void LoadDefaults(const TStringListKey& definitions);
-    void LoadDefaults(const TDataDef& definitions);
-    int Count() const { return static_cast<int>(items_.size()); }
-    const TDataTimeRectItem& Item(int i) const { return *items_.at(static_cast<size_t>(i)); }
+    void loadDefaults(const TStringListKey& definitions);
+    void loadDefaults(const TDataDef& definitions);
+    int count() const { return static_cast<int>(items_.size()); }
+    const TDataTimeRectItem& item(int i) const { return *items_.at(static_cast<size_t>(i)); }
 
 private:
     std::vector<std::unique_ptr<TDataTimeRectItem>> items_;
 };
 
 // Whether a programme starting in hour `hour` falls in the band start..end.
-bool InTimeRect(int hour, int startHour, int endHour);
-inline bool InTimeRect(int hour, const TDataTimeRectItem& band) {
-    return InTimeRect(hour, band.StartHour, band.EndHour);
+bool inTimeRect(int hour, int startHour, int endHour);
+inline bool inTimeRect(int hour, const TDataTimeRectItem& band) {
+    return inTimeRect(hour, band.startHour, band.endHour);
 }

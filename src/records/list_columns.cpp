@@ -14,7 +14,7 @@ constexpr const char* kColumnRoot = "TvColumnRoot";
 constexpr const char* kGridColumns = "TvColumnSch";
 
 template <typename T>
-void MoveItem(std::vector<T>& items, int from, int to) {
+void moveItem(std::vector<T>& items, int from, int to) {
     auto size = static_cast<int>(items.size());
     if (from < 0 || from >= size || to < 0 || to >= size || from == to) return;
     T moved = std::move(items[static_cast<size_t>(from)]);
@@ -24,162 +24,162 @@ void MoveItem(std::vector<T>& items, int from, int to) {
 
 }  // namespace
 
-void TDataListViewTvColumnItem::ReadFrom(const TStringListEx& record) {
-    Comment = record.ReadString("Comment", Comment);
-    Caption = record.ReadString("Caption", Caption);
-    Mode = record.ReadInteger("Mode", Mode);
-    Width = record.ReadInteger("Width", Width);
+void TDataListViewTvColumnItem::readFrom(const TStringListEx& record) {
+    comment = record.readString("Comment", comment);
+    caption = record.readString("Caption", caption);
+    mode = record.readInteger("Mode", mode);
+    width = record.readInteger("Width", width);
 }
 
-void TDataListViewTvColumnItem::WriteTo(TStringListEx& record) const {
-    record.WriteString("Comment", Comment);
-    record.WriteString("Caption", Caption);
-    record.WriteInteger("Mode", Mode);
-    record.WriteInteger("Width", Width);
+void TDataListViewTvColumnItem::writeTo(TStringListEx& record) const {
+    record.writeString("Comment", comment);
+    record.writeString("Caption", caption);
+    record.writeInteger("Mode", mode);
+    record.writeInteger("Width", width);
 }
 
-TDataListViewTvColumnItem& TDataListViewTvColumnItems::Add() {
+TDataListViewTvColumnItem& TDataListViewTvColumnItems::add() {
     items_.push_back(std::make_unique<TDataListViewTvColumnItem>());
     return *items_.back();
 }
 
-void TDataListViewTvColumnItems::Remove(int i) {
-    if (i < 0 || i >= Count()) return;
+void TDataListViewTvColumnItems::remove(int i) {
+    if (i < 0 || i >= count()) return;
     items_.erase(items_.begin() + i);
 }
 
-void TDataListViewTvColumnItems::Move(int from, int to) { MoveItem(items_, from, to); }
+void TDataListViewTvColumnItems::move(int from, int to) { moveItem(items_, from, to); }
 
-void TDataListViewTvColumnItems::Assign(const TDataListViewTvColumnItems& other) {
+void TDataListViewTvColumnItems::assign(const TDataListViewTvColumnItems& other) {
     if (&other == this) return;
-    Clear();
-    for (const auto& column : other.items_) Add().Assign(*column);
+    clear();
+    for (const auto& column : other.items_) add().assign(*column);
 }
 
-bool TDataListViewTvColumnItems::SameAs(const TDataListViewTvColumnItems& other) const {
-    if (Count() != other.Count()) return false;
-    for (int i = 0; i < Count(); ++i)
-        if (!(Item(i) == other.Item(i))) return false;
+bool TDataListViewTvColumnItems::sameAs(const TDataListViewTvColumnItems& other) const {
+    if (count() != other.count()) return false;
+    for (int i = 0; i < count(); ++i)
+        if (!(item(i) == other.item(i))) return false;
     return true;
 }
 
-void TDataListViewTvColumnItems::LoadDefaults(const TStringListKey& definitions) {
-    Clear();
-    const TStringListEx* section = definitions.Section(kColumnDefaults);
+void TDataListViewTvColumnItems::loadDefaults(const TStringListKey& definitions) {
+    clear();
+    const TStringListEx* section = definitions.section(kColumnDefaults);
     if (!section) return;
-    for (const SjisString& line : section->Lines) {
+    for (const SjisString& line : section->lines) {
         if (line.empty()) continue;
         TStringListEx fields;
-        fields.SplitFields(line);
-        TDataListViewTvColumnItem& column = Add();
-        column.Comment = fields.TakeFirstString();
-        column.Caption = fields.TakeFirstString();
-        column.Mode = fields.TakeFirstInteger();
-        column.Width = fields.TakeFirstInteger();
+        fields.splitFields(line);
+        TDataListViewTvColumnItem& column = add();
+        column.comment = fields.takeFirstString();
+        column.caption = fields.takeFirstString();
+        column.mode = fields.takeFirstInteger();
+        column.width = fields.takeFirstInteger();
     }
 }
 
-bool TDataListViewTvColumnItems::LoadUser(const TStringListKey& store) {
-    const TStringListEx* section = store.Section(kColumnUser);
+bool TDataListViewTvColumnItems::loadUser(const TStringListKey& store) {
+    const TStringListEx* section = store.section(kColumnUser);
     if (!section) return false;
-    Clear();
-    for (const SjisString& line : section->Lines) {
+    clear();
+    for (const SjisString& line : section->lines) {
         if (line.empty()) continue;
         TStringListEx record;
-        record.SplitFields(line);
-        Add().ReadFrom(record);
+        record.splitFields(line);
+        add().readFrom(record);
     }
     return true;
 }
 
-void TDataListViewTvColumnItems::SaveUser(TStringListKey& store) const {
+void TDataListViewTvColumnItems::saveUser(TStringListKey& store) const {
     std::vector<SjisString> lines;
     for (const auto& column : items_) {
         TStringListEx record;
-        column->WriteTo(record);
-        lines.push_back(record.JoinFields());
+        column->writeTo(record);
+        lines.push_back(record.joinFields());
     }
-    store.SetSection(kColumnUser, lines);
+    store.setSection(kColumnUser, lines);
 }
 
-TDataListViewTv::TDataListViewTv(const TDataDef& definitions) { LoadDefaults(definitions.Store()); }
+TDataListViewTv::TDataListViewTv(const TDataDef& definitions) { loadDefaults(definitions.store()); }
 
 TDataListViewTv::TDataListViewTv(const TDataListViewTv& defaults, TDataSave& store)
     : store_(&store) {
-    Assign(defaults);
-    LoadUser(store.Store());
+    assign(defaults);
+    loadUser(store.store());
 }
 
 TDataListViewTv::~TDataListViewTv() {
-    if (store_) SaveUser(store_->Store());
+    if (store_) saveUser(store_->store());
 }
 
-void TDataListViewTv::LoadDefaults(const TStringListKey& definitions) {
-    Columns.LoadDefaults(definitions);
+void TDataListViewTv::loadDefaults(const TStringListKey& definitions) {
+    columns.loadDefaults(definitions);
 }
 
-bool TDataListViewTv::LoadUser(const TStringListKey& store) {
-    bool columnsFound = Columns.LoadUser(store);
-    const TStringListEx* root = store.Section(kColumnRoot);
-    if (root) ListFontSize = root->ReadInteger("ListFontSize", ListFontSize);
+bool TDataListViewTv::loadUser(const TStringListKey& store) {
+    bool columnsFound = columns.loadUser(store);
+    const TStringListEx* root = store.section(kColumnRoot);
+    if (root) listFontSize = root->readInteger("ListFontSize", listFontSize);
     return columnsFound || root;
 }
 
-void TDataListViewTv::SaveUser(TStringListKey& store) const {
-    Columns.SaveUser(store);
+void TDataListViewTv::saveUser(TStringListKey& store) const {
+    columns.saveUser(store);
     TStringListEx root;
-    root.WriteInteger("ListFontSize", ListFontSize);
-    store.SetSection(kColumnRoot, root);
+    root.writeInteger("ListFontSize", listFontSize);
+    store.setSection(kColumnRoot, root);
 }
 
-void TDataListViewTv::Assign(const TDataListViewTv& other) {
+void TDataListViewTv::assign(const TDataListViewTv& other) {
     if (&other == this) return;
-    Columns.Assign(other.Columns);
-    ListFontSize = other.ListFontSize;
+    columns.assign(other.columns);
+    listFontSize = other.listFontSize;
 }
 
 // --- grid columns
 
 TDataListTvScheduleItems::TDataListTvScheduleItems(const TConfigChannelItems& channels,
                                                    const TStringListKey& store) {
-    SetDefault(channels);
-    LoadUser(store, channels.Count());
+    setDefault(channels);
+    loadUser(store, channels.count());
 }
 
-void TDataListTvScheduleItems::Remove(int i) {
-    if (i < 0 || i >= Count()) return;
+void TDataListTvScheduleItems::remove(int i) {
+    if (i < 0 || i >= count()) return;
     items_.erase(items_.begin() + i);
 }
 
-void TDataListTvScheduleItems::Move(int from, int to) { MoveItem(items_, from, to); }
+void TDataListTvScheduleItems::move(int from, int to) { moveItem(items_, from, to); }
 
-void TDataListTvScheduleItems::SetDefault(const TConfigChannelItems& channels) {
+void TDataListTvScheduleItems::setDefault(const TConfigChannelItems& channels) {
     items_.clear();
-    for (int i = 0; i < channels.Count(); ++i)
-        if (channels.Item(i).Visible) items_.push_back(i);
+    for (int i = 0; i < channels.count(); ++i)
+        if (channels.item(i).visible) items_.push_back(i);
 }
 
-bool TDataListTvScheduleItems::LoadUser(const TStringListKey& store, int channelCount) {
-    const TStringListEx* section = store.Section(kGridColumns);
+bool TDataListTvScheduleItems::loadUser(const TStringListKey& store, int channelCount) {
+    const TStringListEx* section = store.section(kGridColumns);
     if (!section) return false;
     items_.clear();
-    for (const SjisString& line : section->Lines) {
+    for (const SjisString& line : section->lines) {
         if (line.empty()) continue;
         TStringListEx record;
-        record.SplitFields(line);
-        int channel = record.ReadInteger("Value", 0);
+        record.splitFields(line);
+        int channel = record.readInteger("Value", 0);
         // A negative index would address no channel list either.
         if (channel >= 0 && channel < channelCount) items_.push_back(channel);
     }
     return true;
 }
 
-void TDataListTvScheduleItems::SaveUser(TStringListKey& store) const {
+void TDataListTvScheduleItems::saveUser(TStringListKey& store) const {
     std::vector<SjisString> lines;
     for (int channel : items_) {
         TStringListEx record;
-        record.WriteInteger("Value", channel);
-        lines.push_back(record.JoinFields());
+        record.writeInteger("Value", channel);
+        lines.push_back(record.joinFields());
     }
-    store.SetSection(kGridColumns, lines);
+    store.setSection(kGridColumns, lines);
 }

@@ -28,16 +28,16 @@ enum TvColumnMode : int {
 
 class TDataListViewTvColumnItem final {
 public:
-    int Width = 50;  // pixels
-    int Mode = 0;    // TvColumnMode
-    SjisString Caption;
-    SjisString Comment;  // description shown when configuring
+    int width = 50;  // pixels
+    int mode = 0;    // TvColumnMode
+    SjisString caption;
+    SjisString comment;  // description shown when configuring
 
-    void Assign(const TDataListViewTvColumnItem& other) { *this = other; }
+    void assign(const TDataListViewTvColumnItem& other) { *this = other; }
     bool operator==(const TDataListViewTvColumnItem&) const = default;
     // Keys "Comment", "Caption", "Mode", "Width"; a missing key keeps the value.
-    void ReadFrom(const TStringListEx& record);
-    void WriteTo(TStringListEx& record) const;
+    void readFrom(const TStringListEx& record);
+    void writeTo(TStringListEx& record) const;
 };
 
 class TDataListViewTvColumnItems final {
@@ -46,24 +46,24 @@ public:
     TDataListViewTvColumnItems(const TDataListViewTvColumnItems&) = delete;
     TDataListViewTvColumnItems& operator=(const TDataListViewTvColumnItems&) = delete;
 
-    TDataListViewTvColumnItem& Add();
-    void Remove(int i);
+    TDataListViewTvColumnItem& add();
+    void remove(int i);
     // Moves column `from` to position `to`.
-    void Move(int from, int to);
-    void Clear() { items_.clear(); }
-    void Assign(const TDataListViewTvColumnItems& other);
-    bool SameAs(const TDataListViewTvColumnItems& other) const;
-    int Count() const { return static_cast<int>(items_.size()); }
-    TDataListViewTvColumnItem& Item(int i) { return *items_.at(static_cast<size_t>(i)); }
-    const TDataListViewTvColumnItem& Item(int i) const {
+    void move(int from, int to);
+    void clear() { items_.clear(); }
+    void assign(const TDataListViewTvColumnItems& other);
+    bool sameAs(const TDataListViewTvColumnItems& other) const;
+    int count() const { return static_cast<int>(items_.size()); }
+    TDataListViewTvColumnItem& item(int i) { return *items_.at(static_cast<size_t>(i)); }
+    const TDataListViewTvColumnItem& item(int i) const {
         return *items_.at(static_cast<size_t>(i));
     }
 
     // define.ini section "TvColumn": clears, then per line comment, caption, mode, width.
-    void LoadDefaults(const TStringListKey& definitions);
+    void loadDefaults(const TStringListKey& definitions);
     // config.ini section "TvColumnPro": when present its records replace all columns.
-    bool LoadUser(const TStringListKey& store);
-    void SaveUser(TStringListKey& store) const;
+    bool loadUser(const TStringListKey& store);
+    void saveUser(TStringListKey& store) const;
 
 private:
     std::vector<std::unique_ptr<TDataListViewTvColumnItem>> items_;
@@ -84,14 +84,14 @@ public:
     TDataListViewTv(const TDataListViewTv&) = delete;
     TDataListViewTv& operator=(const TDataListViewTv&) = delete;
 
-    TDataListViewTvColumnItems Columns;
-    int ListFontSize = kDefaultFontSize;
+    TDataListViewTvColumnItems columns;
+    int listFontSize = kDefaultFontSize;
 
-    void LoadDefaults(const TStringListKey& definitions);
+    void loadDefaults(const TStringListKey& definitions);
     // Columns from "TvColumnPro", font size from "TvColumnRoot"; false when neither exists.
-    bool LoadUser(const TStringListKey& store);
-    void SaveUser(TStringListKey& store) const;
-    void Assign(const TDataListViewTv& other);
+    bool loadUser(const TStringListKey& store);
+    void saveUser(TStringListKey& store) const;
+    void assign(const TDataListViewTv& other);
 
 private:
     TDataSave* store_ = nullptr;
@@ -106,21 +106,21 @@ public:
     TDataListTvScheduleItems(const TDataListTvScheduleItems&) = delete;
     TDataListTvScheduleItems& operator=(const TDataListTvScheduleItems&) = delete;
 
-    void Add(int channel) { items_.push_back(channel); }
-    int Item(int i) const { return items_.at(static_cast<size_t>(i)); }
-    int Count() const { return static_cast<int>(items_.size()); }
-    void Remove(int i);
-    void Move(int from, int to);
-    void Clear() { items_.clear(); }
-    void Assign(const TDataListTvScheduleItems& other) { items_ = other.items_; }
+    void add(int channel) { items_.push_back(channel); }
+    int item(int i) const { return items_.at(static_cast<size_t>(i)); }
+    int count() const { return static_cast<int>(items_.size()); }
+    void remove(int i);
+    void move(int from, int to);
+    void clear() { items_.clear(); }
+    void assign(const TDataListTvScheduleItems& other) { items_ = other.items_; }
     bool operator==(const TDataListTvScheduleItems& other) const { return items_ == other.items_; }
 
     // Every channel whose Visible flag is set, in table order.
-    void SetDefault(const TConfigChannelItems& channels);
+    void setDefault(const TConfigChannelItems& channels);
     // Section "TvColumnSch" ("Value" per column) replaces the list; indexes outside the
     // channel table are dropped. False without change when the section is missing.
-    bool LoadUser(const TStringListKey& store, int channelCount);
-    void SaveUser(TStringListKey& store) const;
+    bool loadUser(const TStringListKey& store, int channelCount);
+    void saveUser(TStringListKey& store) const;
 
 private:
     std::vector<int> items_;

@@ -8,14 +8,14 @@
 
 namespace {
 
-long long FloorDiv(long long a, long long b) {
+long long floorDiv(long long a, long long b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
 
 // Days since 1970-01-01 of a proleptic Gregorian date (month 1..12, day 1).
-long long DaysFromCivil(long long y, long long m, long long d) {
+long long daysFromCivil(long long y, long long m, long long d) {
     y -= m <= 2;
-    long long era = FloorDiv(y, 400);
+    long long era = floorDiv(y, 400);
     long long yoe = y - era * 400;
     long long mp = (m + 9) % 12;
     long long doy = (153 * mp + 2) / 5 + d - 1;
@@ -45,15 +45,15 @@ constexpr std::string_view kKeys[kFirstMark] = {
     "Title",   "Genre",          "GenruStr", "Channel", "DateTimeStart", "DateTimeStop",
     "Comment", "ExtensionIndex", "SubTitle", "TalkNo",  "TalkMax",       "ReadTvGuide"};
 
-std::string_view KeyOf(int field) {
-    return field < kFirstMark ? kKeys[field] : TvMarkDef(field - kFirstMark).Key;
+std::string_view keyOf(int field) {
+    return field < kFirstMark ? kKeys[field] : tvMarkDef(field - kFirstMark).key;
 }
 
 // Keys usually come in file order, so the field after the last one is tried first.
-int FieldOf(std::string_view key, int& expected) {
-    if (expected < kFieldCount && SameTextNoCase(KeyOf(expected), key)) return expected++;
+int fieldOf(std::string_view key, int& expected) {
+    if (expected < kFieldCount && sameTextNoCase(keyOf(expected), key)) return expected++;
     for (int f = 0; f < kFieldCount; ++f) {
-        if (SameTextNoCase(KeyOf(f), key)) {
+        if (sameTextNoCase(keyOf(f), key)) {
             expected = f + 1;
             return f;
         }
@@ -65,7 +65,7 @@ int FieldOf(std::string_view key, int& expected) {
 // splitting the line into a keyed record would give them, without building the record.
 // The views passed to fn live only during the call.
 template <typename Fn>
-void ForEachKeyValue(std::string_view line, Fn fn) {
+void forEachKeyValue(std::string_view line, Fn fn) {
     SjisString decoded;
     size_t start = 0;
     for (;;) {
@@ -74,7 +74,7 @@ void ForEachKeyValue(std::string_view line, Fn fn) {
             start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         std::string_view text = piece;
         if (piece.find('&') != std::string_view::npos) {  // every escape starts with "&"
-            decoded = TStringListEx::DecodeField(piece);
+            decoded = TStringListEx::decodeField(piece);
             text = decoded;
         }
         size_t eq = text.find('=');
@@ -84,30 +84,30 @@ void ForEachKeyValue(std::string_view line, Fn fn) {
     }
 }
 
-void ReadText(std::string_view value, SjisString& field) {
+void readText(std::string_view value, SjisString& field) {
     if (!value.empty()) field.assign(value);
 }
 
-void ReadNumber(std::string_view value, int& field) {
+void readNumber(std::string_view value, int& field) {
     int v;
-    if (ParseInt(value, v)) field = v;
+    if (parseInt(value, v)) field = v;
 }
 
-void ReadBool(std::string_view value, bool& field) {
+void readBool(std::string_view value, bool& field) {
     int v = field ? 1 : 0;
-    ReadNumber(value, v);
+    readNumber(value, v);
     field = v != 0;
 }
 
-void ReadDate(std::string_view value, TDataTvDateTime& field) {
+void readDate(std::string_view value, TDataTvDateTime& field) {
     if (value.empty()) return;
     constexpr std::string_view keys[] = {"Yer", "Mon", "Day", "Hou", "Min"};
-    int* fields[] = {&field.Yer, &field.Mon, &field.Day, &field.Hou, &field.Min};
+    int* fields[] = {&field.yer, &field.mon, &field.day, &field.hou, &field.min};
     bool seen[5] = {};
-    ForEachKeyValue(value, [&](std::string_view key, std::string_view v) {
+    forEachKeyValue(value, [&](std::string_view key, std::string_view v) {
         for (int k = 0; k < 5; ++k) {
-            if (!SameTextNoCase(keys[k], key)) continue;
-            if (!seen[k]) ReadNumber(v, *fields[k]);
+            if (!sameTextNoCase(keys[k], key)) continue;
+            if (!seen[k]) readNumber(v, *fields[k]);
             seen[k] = true;
             return;
         }
@@ -115,7 +115,7 @@ void ReadDate(std::string_view value, TDataTvDateTime& field) {
 }
 
 // The record line escapes only CR LF, so a lone CR or LF would split the file line.
-SjisString WithCrLfBreaks(const SjisString& text) {
+SjisString withCrLfBreaks(const SjisString& text) {
     if (text.find_first_of("\r\n") == SjisString::npos) return text;
     SjisString out;
     out.reserve(text.size() + 8);
@@ -131,144 +131,144 @@ SjisString WithCrLfBreaks(const SjisString& text) {
     return out;
 }
 
-SjisString DateValue(const TDataTvDateTime& value) {
+SjisString dateValue(const TDataTvDateTime& value) {
     TStringListEx nested;
-    value.WriteTo(nested);
-    return nested.JoinFields();
+    value.writeTo(nested);
+    return nested.joinFields();
 }
 
 // Appends key=value to a record being built from scratch (keys are unique there).
-void Put(TStringListEx& record, std::string_view key, const SjisString& value) {
+void put(TStringListEx& record, std::string_view key, const SjisString& value) {
     if (value.empty()) return;
     SjisString line;
     line.reserve(key.size() + 1 + value.size());
     line.append(key);
     line += '=';
     line += value;
-    record.Lines.push_back(std::move(line));
+    record.lines.push_back(std::move(line));
 }
 
 // The stored fields as (key, value) pairs in file order, handed to `put`.
 template <typename PutFn>
-void WriteFields(const TDataTvItem& item, PutFn put) {
-    put(kKeys[kTitle], WithCrLfBreaks(item.Title));
-    put(kKeys[kGenre], std::to_string(item.Genre));
-    put(kKeys[kGenruStr], WithCrLfBreaks(item.GenruStr));
-    put(kKeys[kChannel], std::to_string(item.Channel));
-    put(kKeys[kDateTimeStart], DateValue(item.DateTimeStart));
-    put(kKeys[kDateTimeStop], DateValue(item.DateTimeStop));
-    put(kKeys[kComment], WithCrLfBreaks(item.Comment));
-    put(kKeys[kExtensionIndex], std::to_string(item.ExtensionIndex));
-    put(kKeys[kSubTitle], WithCrLfBreaks(item.SubTitle));
-    put(kKeys[kTalkNo], std::to_string(item.TalkNo));
-    put(kKeys[kTalkMax], std::to_string(item.TalkMax));
-    put(kKeys[kReadTvGuide], SjisString(item.ReadTvGuide ? "1" : "0"));
+void writeFields(const TDataTvItem& item, PutFn put) {
+    put(kKeys[kTitle], withCrLfBreaks(item.title));
+    put(kKeys[kGenre], std::to_string(item.genre));
+    put(kKeys[kGenruStr], withCrLfBreaks(item.genruStr));
+    put(kKeys[kChannel], std::to_string(item.channel));
+    put(kKeys[kDateTimeStart], dateValue(item.dateTimeStart));
+    put(kKeys[kDateTimeStop], dateValue(item.dateTimeStop));
+    put(kKeys[kComment], withCrLfBreaks(item.comment));
+    put(kKeys[kExtensionIndex], std::to_string(item.extensionIndex));
+    put(kKeys[kSubTitle], withCrLfBreaks(item.subTitle));
+    put(kKeys[kTalkNo], std::to_string(item.talkNo));
+    put(kKeys[kTalkMax], std::to_string(item.talkMax));
+    put(kKeys[kReadTvGuide], SjisString(item.readTvGuide ? "1" : "0"));
     for (int m = 0; m < TvMarkCount; ++m)
-        put(TvMarkDef(m).Key, SjisString(item.Status.Value(m) ? "1" : "0"));
+        put(tvMarkDef(m).key, SjisString(item.status.value(m) ? "1" : "0"));
 }
 
 }  // namespace
 
-void TDataTvDateTime::SetToGuideDayStart(const TDateTimeCtrl& now) {
-    Assign(now);
-    if (Hou < GuideSlotHours.front()) DecDays(1);
-    Hou = GuideSlotHours.front();
-    Min = 0;
+void TDataTvDateTime::setToGuideDayStart(const TDateTimeCtrl& now) {
+    assign(now);
+    if (hou < GuideSlotHours.front()) decDays(1);
+    hou = GuideSlotHours.front();
+    min = 0;
 }
 
-bool TDataTvDateTime::NextGuideSlot() {
+bool TDataTvDateTime::nextGuideSlot() {
     size_t i = 0;
-    while (i < GuideSlotHours.size() && GuideSlotHours[i] < Hou) ++i;
+    while (i < GuideSlotHours.size() && GuideSlotHours[i] < hou) ++i;
     if (i >= GuideSlotHours.size()) i = GuideSlotHours.size() - 1;
     if (i + 1 < GuideSlotHours.size()) {
-        Hou = GuideSlotHours[i + 1];
+        hou = GuideSlotHours[i + 1];
         return false;
     }
-    IncDays(1);
-    Hou = GuideSlotHours.front();
+    incDays(1);
+    hou = GuideSlotHours.front();
     return true;
 }
 
-void TDataTvDateTime::ReadFrom(const TStringListEx& record) { ReadFields(record); }
+void TDataTvDateTime::readFrom(const TStringListEx& record) { readFields(record); }
 
-void TDataTvDateTime::WriteTo(TStringListEx& record) const { WriteFields(record); }
+void TDataTvDateTime::writeTo(TStringListEx& record) const { writeFields(record); }
 
-bool TDataTvDateTime::IsValidDateTime() const {
-    return Yer >= 1 && Yer <= 9999 && DateTime{Yer, Mon, Day, Hou, Min, 0}.IsValid();
+bool TDataTvDateTime::isValidDateTime() const {
+    return yer >= 1 && yer <= 9999 && DateTime{yer, mon, day, hou, min, 0}.isValid();
 }
 
-long long TDataTvDateTime::LinearMinutes() const {
-    long long months = static_cast<long long>(Mon) - 1;
-    long long year = Yer + FloorDiv(months, 12);
-    long long month = months - FloorDiv(months, 12) * 12 + 1;
-    long long days = DaysFromCivil(year, month, 1) + (static_cast<long long>(Day) - 1);
-    return days * 1440 + static_cast<long long>(Hou) * 60 + Min;
+long long TDataTvDateTime::linearMinutes() const {
+    long long months = static_cast<long long>(mon) - 1;
+    long long year = yer + floorDiv(months, 12);
+    long long month = months - floorDiv(months, 12) * 12 + 1;
+    long long days = daysFromCivil(year, month, 1) + (static_cast<long long>(day) - 1);
+    return days * 1440 + static_cast<long long>(hou) * 60 + min;
 }
 
-void TDataTvItem::Assign(const TDataTvItem& other) {
+void TDataTvItem::assign(const TDataTvItem& other) {
     if (this == &other) return;
-    Title = other.Title;
-    Genre = other.Genre;
-    GenruStr = other.GenruStr;
-    Channel = other.Channel;
-    DateTimeStart.Assign(other.DateTimeStart);
-    DateTimeStop.Assign(other.DateTimeStop);
-    Reserved = other.Reserved;
-    ReservedRdIndex = other.ReservedRdIndex;
-    Comment = other.Comment;
-    ExtensionIndex = other.ExtensionIndex;
-    SubTitle = other.SubTitle;
-    TalkNo = other.TalkNo;
-    TalkMax = other.TalkMax;
-    Status.Assign(other.Status);
-    ReadTvGuide = other.ReadTvGuide;
+    title = other.title;
+    genre = other.genre;
+    genruStr = other.genruStr;
+    channel = other.channel;
+    dateTimeStart.assign(other.dateTimeStart);
+    dateTimeStop.assign(other.dateTimeStop);
+    reserved = other.reserved;
+    reservedRdIndex = other.reservedRdIndex;
+    comment = other.comment;
+    extensionIndex = other.extensionIndex;
+    subTitle = other.subTitle;
+    talkNo = other.talkNo;
+    talkMax = other.talkMax;
+    status.assign(other.status);
+    readTvGuide = other.readTvGuide;
 }
 
-bool TDataTvItem::IsSameProgramme(const TDataTvItem& other,
+bool TDataTvItem::isSameProgramme(const TDataTvItem& other,
                                   const TConfigChannelItems& channels) const {
-    if (Channel != other.Channel || Channel < 0 || Channel >= channels.Count()) return false;
-    int kind = channels.Item(Channel).Mode;
+    if (channel != other.channel || channel < 0 || channel >= channels.count()) return false;
+    int kind = channels.item(channel).mode;
     if (kind == kKindCsAnalog || kind == kKindCsDigital) {
-        return DateTimeStart.IsWithin(other.DateTimeStart, 5) &&
-               std::abs(DurationMinutes() - other.DurationMinutes()) < 7;
+        return dateTimeStart.isWithin(other.dateTimeStart, 5) &&
+               std::abs(durationMinutes() - other.durationMinutes()) < 7;
     }
-    return DateTimeStart.Compare(other.DateTimeStart) == 0;
+    return dateTimeStart.compare(other.dateTimeStart) == 0;
 }
 
-int TDataTvItem::DurationMinutes() const {
+int TDataTvItem::durationMinutes() const {
     // The time-of-day part of a negative span counts its magnitude.
-    long long span = DateTimeStop.LinearMinutes() - DateTimeStart.LinearMinutes();
+    long long span = dateTimeStop.linearMinutes() - dateTimeStart.linearMinutes();
     if (span < 0) span = -span;
     return static_cast<int>(span % 1440);
 }
 
-void TDataTvItem::CopyFrom(const TDataTvItem& source, int mode) {
+void TDataTvItem::copyFrom(const TDataTvItem& source, int mode) {
     if (mode == 0) {
-        DateTimeStart.Assign(source.DateTimeStart);
-        DateTimeStop.Assign(source.DateTimeStop);
-        Genre = source.Genre;
-        if (GenruStr.empty()) GenruStr = source.GenruStr;
-        Channel = source.Channel;
-        if (Title.empty()) Title = source.Title;
-        Reserved = source.Reserved;
-        ExtensionIndex = source.ExtensionIndex;
-        if (!source.Comment.empty()) Comment = source.Comment;
-        ReadTvGuide = true;
+        dateTimeStart.assign(source.dateTimeStart);
+        dateTimeStop.assign(source.dateTimeStop);
+        genre = source.genre;
+        if (genruStr.empty()) genruStr = source.genruStr;
+        channel = source.channel;
+        if (title.empty()) title = source.title;
+        reserved = source.reserved;
+        extensionIndex = source.extensionIndex;
+        if (!source.comment.empty()) comment = source.comment;
+        readTvGuide = true;
     } else if (mode == 1 || mode == 2) {
         // Times confirmed by the terrestrial guide are never moved by a CS guide.
-        if (!ReadTvGuide) {
-            DateTimeStart.Assign(source.DateTimeStart);
-            DateTimeStop.Assign(source.DateTimeStop);
+        if (!readTvGuide) {
+            dateTimeStart.assign(source.dateTimeStart);
+            dateTimeStop.assign(source.dateTimeStop);
         }
-        GenruStr = source.GenruStr;
-        Channel = source.Channel;
-        Title = source.Title;
-        Comment = source.Comment;
-        SubTitle = source.SubTitle;
-        TalkNo = source.TalkNo;
-        TalkMax = source.TalkMax;
+        genruStr = source.genruStr;
+        channel = source.channel;
+        title = source.title;
+        comment = source.comment;
+        subTitle = source.subTitle;
+        talkNo = source.talkNo;
+        talkMax = source.talkMax;
     }
-    Status.MergeOr(source.Status);
+    status.mergeOr(source.status);
 }
 
 namespace {
@@ -280,48 +280,48 @@ public:
     explicit TDataTvItemReader(TDataTvItem& item) : item_(item) {}
 
     void operator()(std::string_view key, std::string_view value) {
-        int field = FieldOf(key, expected_);
+        int field = fieldOf(key, expected_);
         if (field < 0 || seen_[static_cast<size_t>(field)]) return;
         seen_[static_cast<size_t>(field)] = true;
         switch (field) {
             case kTitle:
-                ReadText(value, item_.Title);
+                readText(value, item_.title);
                 break;
             case kGenre:
-                ReadNumber(value, item_.Genre);
+                readNumber(value, item_.genre);
                 break;
             case kGenruStr:
-                ReadText(value, item_.GenruStr);
+                readText(value, item_.genruStr);
                 break;
             case kChannel:
-                ReadNumber(value, item_.Channel);
+                readNumber(value, item_.channel);
                 break;
             case kDateTimeStart:
-                ReadDate(value, item_.DateTimeStart);
+                readDate(value, item_.dateTimeStart);
                 break;
             case kDateTimeStop:
-                ReadDate(value, item_.DateTimeStop);
+                readDate(value, item_.dateTimeStop);
                 break;
             case kComment:
-                ReadText(value, item_.Comment);
+                readText(value, item_.comment);
                 break;
             case kExtensionIndex:
-                ReadNumber(value, item_.ExtensionIndex);
+                readNumber(value, item_.extensionIndex);
                 break;
             case kSubTitle:
-                ReadText(value, item_.SubTitle);
+                readText(value, item_.subTitle);
                 break;
             case kTalkNo:
-                ReadNumber(value, item_.TalkNo);
+                readNumber(value, item_.talkNo);
                 break;
             case kTalkMax:
-                ReadNumber(value, item_.TalkMax);
+                readNumber(value, item_.talkMax);
                 break;
             case kReadTvGuide:
-                ReadBool(value, item_.ReadTvGuide);
+                readBool(value, item_.readTvGuide);
                 break;
             default:
-                ReadBool(value, item_.Status.Mark(field - kFirstMark).Value);
+                readBool(value, item_.status.mark(field - kFirstMark).value);
                 break;
         }
     }
@@ -334,9 +334,9 @@ private:
 
 }  // namespace
 
-void TDataTvItem::ReadFrom(const TStringListEx& record) {
+void TDataTvItem::readFrom(const TStringListEx& record) {
     TDataTvItemReader read(*this);
-    for (const SjisString& line : record.Lines) {
+    for (const SjisString& line : record.lines) {
         size_t eq = line.find('=');
         if (eq == SjisString::npos) continue;
         std::string_view text = line;
@@ -344,52 +344,52 @@ void TDataTvItem::ReadFrom(const TStringListEx& record) {
     }
 }
 
-void TDataTvItem::WriteTo(TStringListEx& record) const {
-    WriteFields(*this, [&](std::string_view key, const SjisString& value) {
-        record.WriteString(key, value);
+void TDataTvItem::writeTo(TStringListEx& record) const {
+    writeFields(*this, [&](std::string_view key, const SjisString& value) {
+        record.writeString(key, value);
     });
 }
 
-SjisString TDataTvItem::ToRecordLine() const {
+SjisString TDataTvItem::toRecordLine() const {
     TStringListEx record;
-    record.Lines.reserve(kFieldCount);
-    WriteFields(*this,
-                [&](std::string_view key, const SjisString& value) { Put(record, key, value); });
-    return record.JoinFields();
+    record.lines.reserve(kFieldCount);
+    writeFields(*this,
+                [&](std::string_view key, const SjisString& value) { put(record, key, value); });
+    return record.joinFields();
 }
 
-void TDataTvItem::FromRecordLine(std::string_view line) {
+void TDataTvItem::fromRecordLine(std::string_view line) {
     // The same as SplitFields and ReadFrom, without a record in between: this runs for
     // every line of "tvguide.txt".
-    ForEachKeyValue(line, TDataTvItemReader(*this));
+    forEachKeyValue(line, TDataTvItemReader(*this));
 }
 
-int TDataTvItem::CompareByStartAndChannel(const TDataTvItem& a, const TDataTvItem& b) {
-    int c = a.DateTimeStart.Compare(b.DateTimeStart);
+int TDataTvItem::compareByStartAndChannel(const TDataTvItem& a, const TDataTvItem& b) {
+    int c = a.dateTimeStart.compare(b.dateTimeStart);
     if (c != 0) return c;
-    return a.Channel < b.Channel ? -1 : a.Channel > b.Channel ? 1 : 0;
+    return a.channel < b.channel ? -1 : a.channel > b.channel ? 1 : 0;
 }
 
-void TDataTvItems::Add(std::unique_ptr<TDataTvItem> item) { items_.push_back(std::move(item)); }
+void TDataTvItems::add(std::unique_ptr<TDataTvItem> item) { items_.push_back(std::move(item)); }
 
-void TDataTvItems::Clear() { items_.clear(); }
+void TDataTvItems::clear() { items_.clear(); }
 
-void TDataTvItems::MergeUnique(const TDataTvItems& source, const TDateTimeCtrl& now,
+void TDataTvItems::mergeUnique(const TDataTvItems& source, const TDateTimeCtrl& now,
                                const TConfigChannelItems& channels) {
     if (&source == this) return;  // every programme is already here
     for (const auto& incoming : source.items_) {
-        if (incoming->DateTimeStop.Compare(now) < 0) continue;
+        if (incoming->dateTimeStop.compare(now) < 0) continue;
         bool known = false;
         for (const auto& mine : items_) {
-            if (mine->IsSameProgramme(*incoming, channels)) {
+            if (mine->isSameProgramme(*incoming, channels)) {
                 known = true;
                 break;
             }
         }
         if (known) continue;
         auto copy = std::make_unique<TDataTvItem>();
-        copy->Assign(*incoming);
-        ApplyReservedMark(*copy);
-        Add(std::move(copy));
+        copy->assign(*incoming);
+        applyReservedMark(*copy);
+        add(std::move(copy));
     }
 }

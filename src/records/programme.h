@@ -23,41 +23,41 @@ public:
     using TDateTimeCtrl::TDateTimeCtrl;
 
     // 04:00 of the guide day that `now` lies in (the previous date before 04:00).
-    void SetToGuideDayStart(const TDateTimeCtrl& now);
+    void setToGuideDayStart(const TDateTimeCtrl& now);
     // Moves the hour to the next slot start; past the last slot, to 04:00 of the next
     // date, and then returns true (a new guide day began). The minute is kept.
-    bool NextGuideSlot();
+    bool nextGuideSlot();
 
     // Keys "Yer", "Mon", "Day", "Hou", "Min"; a missing or unreadable key keeps its value.
-    void ReadFrom(const TStringListEx& record);
-    void WriteTo(TStringListEx& record) const;
+    void readFrom(const TStringListEx& record);
+    void writeTo(TStringListEx& record) const;
 
     // A real calendar date and time (what the views can show).
-    bool IsValidDateTime() const;
+    bool isValidDateTime() const;
     // Minutes since 1970-01-01 00:00. Total for any field values: out-of-range months,
     // days, hours and minutes are carried arithmetically instead of failing.
-    long long LinearMinutes() const;
+    long long linearMinutes() const;
 };
 
 // One programme.
 class TDataTvItem final {
 public:
-    SjisString Title;
-    int Genre = 0;        // index into the terrestrial guide's genre table
-    SjisString GenruStr;  // the guide's genre text
-    int Channel = 0;      // index into the configured channel table
-    TDataTvDateTime DateTimeStart;
-    TDataTvDateTime DateTimeStop;
-    bool Reserved = false;    // not stored
-    int ReservedRdIndex = 0;  // not stored
-    SjisString Comment;
-    int ExtensionIndex = -1;
-    SjisString SubTitle;
-    int TalkNo = 0;
-    int TalkMax = 0;
-    TTvScheduleStatus Status;
-    bool ReadTvGuide = false;  // times confirmed by the terrestrial guide
-    int SerialNo = 0;          // order of insertion into the cache; not stored
+    SjisString title;
+    int genre = 0;        // index into the terrestrial guide's genre table
+    SjisString genruStr;  // the guide's genre text
+    int channel = 0;      // index into the configured channel table
+    TDataTvDateTime dateTimeStart;
+    TDataTvDateTime dateTimeStop;
+    bool reserved = false;    // not stored
+    int reservedRdIndex = 0;  // not stored
+    SjisString comment;
+    int extensionIndex = -1;
+    SjisString subTitle;
+    int talkNo = 0;
+    int talkMax = 0;
+    TTvScheduleStatus status;
+    bool readTvGuide = false;  // times confirmed by the terrestrial guide
+    int serialNo = 0;          // order of insertion into the cache; not stored
 
     TDataTvItem() = default;
     // A programme has identity (views and the cache hold it by address): copy with Assign.
@@ -66,29 +66,29 @@ public:
 
     // Every field but SerialNo. The lists that own programmes apply their reserved mark
     // afterwards (TDataTvItems::MarkReservedProgramme).
-    void Assign(const TDataTvItem& other);
+    void assign(const TDataTvItem& other);
 
     // Same channel, inside the channel table, and: on CS channels (kind 1 or 2) starts at
     // most 5 minutes apart and lengths differing by less than 7 minutes; otherwise equal
     // starts.
-    bool IsSameProgramme(const TDataTvItem& other, const TConfigChannelItems& channels) const;
+    bool isSameProgramme(const TDataTvItem& other, const TConfigChannelItems& channels) const;
     // Hours * 60 + minutes of the time-of-day part of (stop - start).
-    int DurationMinutes() const;
+    int durationMinutes() const;
     // The merge copy: mode 0 terrestrial, 1 and 2 CS, any mode merges the marks.
-    void CopyFrom(const TDataTvItem& source, int mode);
+    void copyFrom(const TDataTvItem& source, int mode);
 
     // All stored fields by key; a missing key or an unreadable number keeps the value.
-    void ReadFrom(const TStringListEx& record);
+    void readFrom(const TStringListEx& record);
     // Keys in file order; an empty text is not written. Line breaks in texts are
     // written as CR LF, the only break the record line escapes.
-    void WriteTo(TStringListEx& record) const;
+    void writeTo(TStringListEx& record) const;
     // The keyed record joined into one line of "tvguide.txt", and back.
-    SjisString ToRecordLine() const;
-    void FromRecordLine(std::string_view line);
+    SjisString toRecordLine() const;
+    void fromRecordLine(std::string_view line);
 
     // Sort order of the programme list: earlier start first, then lower channel.
     // Returns -1, 0 or 1.
-    static int CompareByStartAndChannel(const TDataTvItem& a, const TDataTvItem& b);
+    static int compareByStartAndChannel(const TDataTvItem& a, const TDataTvItem& b);
 };
 
 // A list that owns its programmes (a guide reader's page, or the base of the cache).
@@ -101,22 +101,22 @@ public:
 
     // Marks a programme that a recorder already holds a reservation for. Set by the
     // owner once the recorders are known; unset, nothing is reserved.
-    std::function<void(TDataTvItem&)> MarkReservedProgramme;
+    std::function<void(TDataTvItem&)> markReservedProgramme;
 
-    virtual void Add(std::unique_ptr<TDataTvItem> item);
-    TDataTvItem& Item(int i) { return *items_[static_cast<size_t>(i)]; }
-    const TDataTvItem& Item(int i) const { return *items_[static_cast<size_t>(i)]; }
-    int Count() const { return static_cast<int>(items_.size()); }
-    virtual void Clear();
+    virtual void add(std::unique_ptr<TDataTvItem> item);
+    TDataTvItem& item(int i) { return *items_[static_cast<size_t>(i)]; }
+    const TDataTvItem& item(int i) const { return *items_[static_cast<size_t>(i)]; }
+    int count() const { return static_cast<int>(items_.size()); }
+    virtual void clear();
 
     // Adds a copy of every programme of `source` that has not ended before `now` and is
     // not the same programme as one already here (the first one kept wins).
-    void MergeUnique(const TDataTvItems& source, const TDateTimeCtrl& now,
+    void mergeUnique(const TDataTvItems& source, const TDateTimeCtrl& now,
                      const TConfigChannelItems& channels);
 
 protected:
-    void ApplyReservedMark(TDataTvItem& item) const {
-        if (MarkReservedProgramme) MarkReservedProgramme(item);
+    void applyReservedMark(TDataTvItem& item) const {
+        if (markReservedProgramme) markReservedProgramme(item);
     }
     std::vector<std::unique_ptr<TDataTvItem>> items_;
 };

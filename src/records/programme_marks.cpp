@@ -21,91 +21,91 @@ constexpr std::array<TTvMarkDef, TvMarkCount> kMarks{{
 }};
 
 struct SjisTexts {
-    std::vector<SjisString> Captions, Letters;
+    std::vector<SjisString> captions, letters;
     SjisTexts() {
         for (const auto& m : kMarks) {
-            Captions.push_back(J(m.CaptionUtf8));
-            Letters.push_back(J(m.LetterUtf8));
+            captions.push_back(J(m.captionUtf8));
+            letters.push_back(J(m.letterUtf8));
         }
     }
 };
 
-const SjisTexts& Texts() {
+const SjisTexts& texts() {
     static const SjisTexts texts;
     return texts;
 }
 
 }  // namespace
 
-const TTvMarkDef& TvMarkDef(int index) { return kMarks[static_cast<size_t>(index)]; }
-const SjisString& TvMarkCaption(int index) { return Texts().Captions[static_cast<size_t>(index)]; }
-const SjisString& TvMarkLetter(int index) { return Texts().Letters[static_cast<size_t>(index)]; }
+const TTvMarkDef& tvMarkDef(int index) { return kMarks[static_cast<size_t>(index)]; }
+const SjisString& tvMarkCaption(int index) { return texts().captions[static_cast<size_t>(index)]; }
+const SjisString& tvMarkLetter(int index) { return texts().letters[static_cast<size_t>(index)]; }
 
 TTvScheduleStatus::TTvScheduleStatus() {
     for (int i = 0; i < TvMarkCount; ++i)
         items_[static_cast<size_t>(i)].index_ = static_cast<std::uint8_t>(i);
 }
 
-void TTvScheduleStatus::Assign(const TTvScheduleStatus& other) {
-    for (int i = 0; i < TvMarkCount; ++i) Mark(i).Assign(other.Mark(i));
+void TTvScheduleStatus::assign(const TTvScheduleStatus& other) {
+    for (int i = 0; i < TvMarkCount; ++i) mark(i).assign(other.mark(i));
 }
 
-void TTvScheduleStatus::MergeOr(const TTvScheduleStatus& other) {
-    for (int i = 0; i < TvMarkCount; ++i) Mark(i).Value = Value(i) || other.Value(i);
+void TTvScheduleStatus::mergeOr(const TTvScheduleStatus& other) {
+    for (int i = 0; i < TvMarkCount; ++i) mark(i).value = value(i) || other.value(i);
 }
 
-bool TTvScheduleStatus::Intersects(const TTvScheduleStatus& other) const {
+bool TTvScheduleStatus::intersects(const TTvScheduleStatus& other) const {
     for (int i = 0; i < TvMarkCount; ++i)
-        if (Value(i) && other.Value(i)) return true;
+        if (value(i) && other.value(i)) return true;
     return false;
 }
 
-bool TTvScheduleStatus::Equals(const TTvScheduleStatus& other) const {
+bool TTvScheduleStatus::equals(const TTvScheduleStatus& other) const {
     for (int i = 0; i < TvMarkCount; ++i)
-        if (Value(i) != other.Value(i)) return false;
+        if (value(i) != other.value(i)) return false;
     return true;
 }
 
-bool TTvScheduleStatus::Any() const {
+bool TTvScheduleStatus::any() const {
     for (const auto& item : items_)
-        if (item.Value) return true;
+        if (item.value) return true;
     return false;
 }
 
-void TTvScheduleStatus::ClearAll() {
-    for (auto& item : items_) item.Value = false;
+void TTvScheduleStatus::clearAll() {
+    for (auto& item : items_) item.value = false;
 }
 
-void TTvScheduleStatus::ReadFrom(const TStringListEx& record) {
-    for (auto& item : items_) item.Value = record.ReadInteger(item.Name(), item.Value ? 1 : 0) != 0;
+void TTvScheduleStatus::readFrom(const TStringListEx& record) {
+    for (auto& item : items_) item.value = record.readInteger(item.name(), item.value ? 1 : 0) != 0;
 }
 
-void TTvScheduleStatus::WriteTo(TStringListEx& record) const {
-    for (const auto& item : items_) record.WriteString(item.Name(), item.Value ? "1" : "0");
+void TTvScheduleStatus::writeTo(TStringListEx& record) const {
+    for (const auto& item : items_) record.writeString(item.name(), item.value ? "1" : "0");
 }
 
-SjisString TTvScheduleStatus::ToRecordLine() const {
+SjisString TTvScheduleStatus::toRecordLine() const {
     TStringListEx record;
-    WriteTo(record);
-    return record.JoinFields();
+    writeTo(record);
+    return record.joinFields();
 }
 
-void TTvScheduleStatus::FromRecordLine(std::string_view line) {
+void TTvScheduleStatus::fromRecordLine(std::string_view line) {
     TStringListEx record;
-    record.SplitFields(line);
-    ReadFrom(record);
+    record.splitFields(line);
+    readFrom(record);
 }
 
-void TTvScheduleStatus::SetFromIcons(std::string_view pageText) {
+void TTvScheduleStatus::setFromIcons(std::string_view pageText) {
     for (auto& item : items_) {
-        std::string_view icon = TvMarkDef(item.Index()).Icon;
-        if (!icon.empty()) item.Value = pageText.find(icon) != std::string_view::npos;
+        std::string_view icon = tvMarkDef(item.index()).icon;
+        if (!icon.empty()) item.value = pageText.find(icon) != std::string_view::npos;
     }
 }
 
-SjisString TTvScheduleStatus::Letters() const {
+SjisString TTvScheduleStatus::letters() const {
     SjisString out;
     for (const auto& item : items_)
-        if (item.Value) out += TvMarkLetter(item.Index());
+        if (item.value) out += tvMarkLetter(item.index());
     return out;
 }

@@ -31,29 +31,29 @@ inline constexpr int TvMarkCount = 13;
 // One row of the mark table. Texts are UTF-8 here (program text); use TvMarkCaption /
 // TvMarkLetter for the CP932 form the views draw.
 struct TTvMarkDef {
-    std::string_view Key;          // key in files ("Extended", "TalkFirst", ...)
-    std::string_view CaptionUtf8;  // display name for settings screens
-    std::string_view LetterUtf8;   // what the list and grid draw
-    std::uint32_t Colour;          // background, 0xRRGGBB
-    std::string_view Icon;         // substring of a guide page cell; empty: none
+    std::string_view key;          // key in files ("Extended", "TalkFirst", ...)
+    std::string_view captionUtf8;  // display name for settings screens
+    std::string_view letterUtf8;   // what the list and grid draw
+    std::uint32_t colour;          // background, 0xRRGGBB
+    std::string_view icon;         // substring of a guide page cell; empty: none
 };
 
 // The table row of mark `index` (0..12).
-const TTvMarkDef& TvMarkDef(int index);
+const TTvMarkDef& tvMarkDef(int index);
 // CP932 caption and letter of mark `index`, converted once.
-const SjisString& TvMarkCaption(int index);
-const SjisString& TvMarkLetter(int index);
+const SjisString& tvMarkCaption(int index);
+const SjisString& tvMarkLetter(int index);
 
 // One mark: its value and its key. The key is fixed by the position, so the item
 // stores only the position (a cache holds tens of thousands of mark sets).
 class TTvScheduleStatuseItem final {
 public:
-    bool Value = false;
+    bool value = false;
 
-    std::string_view Name() const { return TvMarkDef(index_).Key; }
-    int Index() const { return index_; }
+    std::string_view name() const { return tvMarkDef(index_).key; }
+    int index() const { return index_; }
     // Copies the value only; the key stays.
-    void Assign(const TTvScheduleStatuseItem& other) { Value = other.Value; }
+    void assign(const TTvScheduleStatuseItem& other) { value = other.value; }
 
 private:
     friend class TTvScheduleStatus;
@@ -65,36 +65,36 @@ class TTvScheduleStatus final {
 public:
     TTvScheduleStatus();
 
-    static constexpr int Count() { return TvMarkCount; }
-    TTvScheduleStatuseItem& Mark(int index) { return items_[static_cast<size_t>(index)]; }
-    const TTvScheduleStatuseItem& Mark(int index) const {
+    static constexpr int count() { return TvMarkCount; }
+    TTvScheduleStatuseItem& mark(int index) { return items_[static_cast<size_t>(index)]; }
+    const TTvScheduleStatuseItem& mark(int index) const {
         return items_[static_cast<size_t>(index)];
     }
-    bool Value(int index) const { return Mark(index).Value; }
-    void SetValue(int index, bool value) { Mark(index).Value = value; }
+    bool value(int index) const { return mark(index).value; }
+    void setValue(int index, bool value) { mark(index).value = value; }
 
-    void Assign(const TTvScheduleStatus& other);
+    void assign(const TTvScheduleStatus& other);
     // Each mark becomes on when it is on here or there (a mark once seen stays on).
-    void MergeOr(const TTvScheduleStatus& other);
-    bool Intersects(const TTvScheduleStatus& other) const;
-    bool Equals(const TTvScheduleStatus& other) const;
-    bool operator==(const TTvScheduleStatus& other) const { return Equals(other); }
-    bool Any() const;
-    void ClearAll();
+    void mergeOr(const TTvScheduleStatus& other);
+    bool intersects(const TTvScheduleStatus& other) const;
+    bool equals(const TTvScheduleStatus& other) const;
+    bool operator==(const TTvScheduleStatus& other) const { return equals(other); }
+    bool any() const;
+    void clearAll();
 
     // Each mark under its key as "0" or "1"; a missing or unreadable key keeps the value.
-    void ReadFrom(const TStringListEx& record);
-    void WriteTo(TStringListEx& record) const;
+    void readFrom(const TStringListEx& record);
+    void writeTo(TStringListEx& record) const;
     // The keyed record joined into one record line (as nested in a preset's "LinkStatus").
-    SjisString ToRecordLine() const;
-    void FromRecordLine(std::string_view line);
+    SjisString toRecordLine() const;
+    void fromRecordLine(std::string_view line);
 
     // Marks with an icon name become on when the name occurs in `pageText`, off when
     // it does not; marks without an icon (0 and 12) are left alone.
-    void SetFromIcons(std::string_view pageText);
+    void setFromIcons(std::string_view pageText);
 
     // The CP932 letters of the marks that are on, in table order (e.g. "新再Ｓ").
-    SjisString Letters() const;
+    SjisString letters() const;
 
 private:
     std::array<TTvScheduleStatuseItem, TvMarkCount> items_;

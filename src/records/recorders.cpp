@@ -27,7 +27,7 @@ constexpr NamedColor kColors[] = {
     {"clCream", 0xF0FBFF}, {"clMedGray", 0xA4A0A0},
 };
 
-bool ParseHex(std::string_view digits, TColor& out) {
+bool parseHex(std::string_view digits, TColor& out) {
     if (digits.empty() || digits.size() > 8) return false;
     TColor v = 0;
     for (char c : digits) {
@@ -44,7 +44,7 @@ bool ParseHex(std::string_view digits, TColor& out) {
 
 }  // namespace
 
-SjisString ColorToString(TColor color) {
+SjisString colorToString(TColor color) {
     for (const NamedColor& c : kColors)
         if (c.value == color) return c.name;
     char buf[16];
@@ -52,246 +52,246 @@ SjisString ColorToString(TColor color) {
     return buf;
 }
 
-TColor StringToColor(std::string_view text) {
+TColor stringToColor(std::string_view text) {
     for (const NamedColor& c : kColors)
-        if (SameTextNoCase(c.name, text)) return c.value;
+        if (sameTextNoCase(c.name, text)) return c.value;
     TColor v = 0;
-    if (!text.empty() && text[0] == '$' && ParseHex(text.substr(1), v)) return v;
+    if (!text.empty() && text[0] == '$' && parseHex(text.substr(1), v)) return v;
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') &&
-        ParseHex(text.substr(2), v))
+        parseHex(text.substr(2), v))
         return v;
     int n;
-    if (ParseInt(text, n)) return static_cast<TColor>(n);
+    if (parseInt(text, n)) return static_cast<TColor>(n);
     throw ConvertError("not a colour: " + std::string(text));
 }
 
-void TDataChannelLineItem::ReadFrom(const TStringListEx& r) {
-    Name = r.ReadString("Name", Name);
-    Line = r.ReadInteger("Line", Line);
-    LineXD = r.ReadInteger("LineXD", LineXD);
+void TDataChannelLineItem::readFrom(const TStringListEx& r) {
+    name = r.readString("Name", name);
+    line = r.readInteger("Line", line);
+    lineXd = r.readInteger("LineXD", lineXd);
 }
 
-void TDataChannelLineItem::WriteTo(TStringListEx& r) const {
-    r.Clear();
-    r.WriteString("Name", Name);
-    r.WriteInteger("Line", Line);
-    r.WriteInteger("LineXD", LineXD);
+void TDataChannelLineItem::writeTo(TStringListEx& r) const {
+    r.clear();
+    r.writeString("Name", name);
+    r.writeInteger("Line", line);
+    r.writeInteger("LineXD", lineXd);
 }
 
-TDataChannelLineItem& TDataChannelLineItems::Add() {
+TDataChannelLineItem& TDataChannelLineItems::add() {
     items_.push_back(std::make_unique<TDataChannelLineItem>());
     return *items_.back();
 }
 
-TDataChannelLineItem* TDataChannelLineItems::FindByName(std::string_view name) {
+TDataChannelLineItem* TDataChannelLineItems::findByName(std::string_view name) {
     for (auto& l : items_)
-        if (l->Name == name) return l.get();
+        if (l->name == name) return l.get();
     return nullptr;
 }
 
-const TDataChannelLineItem* TDataChannelLineItems::FindByName(std::string_view name) const {
+const TDataChannelLineItem* TDataChannelLineItems::findByName(std::string_view name) const {
     for (const auto& l : items_)
-        if (l->Name == name) return l.get();
+        if (l->name == name) return l.get();
     return nullptr;
 }
 
-bool TDataChannelLineItems::ReadFrom(const TStringListEx& list) {
-    if (list.Lines.empty()) return false;
-    Clear();
-    for (const SjisString& line : list.Lines) {
+bool TDataChannelLineItems::readFrom(const TStringListEx& list) {
+    if (list.lines.empty()) return false;
+    clear();
+    for (const SjisString& line : list.lines) {
         TStringListEx record;
-        record.SplitFields(line);
-        Add().ReadFrom(record);
+        record.splitFields(line);
+        add().readFrom(record);
     }
     return true;
 }
 
-void TDataChannelLineItems::WriteTo(TStringListEx& list) const {
-    list.Clear();
+void TDataChannelLineItems::writeTo(TStringListEx& list) const {
+    list.clear();
     for (const auto& l : items_) {
         TStringListEx record;
-        l->WriteTo(record);
-        list.Add(record.JoinFields());
+        l->writeTo(record);
+        list.add(record.joinFields());
     }
 }
 
-void TDataChannelLineItems::AssignFrom(const TDataChannelLineItems& other) {
+void TDataChannelLineItems::assignFrom(const TDataChannelLineItems& other) {
     if (&other == this) return;
-    Clear();
-    for (const auto& l : other.items_) Add().Assign(*l);
+    clear();
+    for (const auto& l : other.items_) add().assign(*l);
 }
 
-bool TDataChannelLineItems::SameAs(const TDataChannelLineItems& other) const {
-    if (Count() != other.Count()) return false;
+bool TDataChannelLineItems::sameAs(const TDataChannelLineItems& other) const {
+    if (count() != other.count()) return false;
     for (size_t i = 0; i < items_.size(); ++i)
-        if (!items_[i]->SameAs(*other.items_[i])) return false;
+        if (!items_[i]->sameAs(*other.items_[i])) return false;
     return true;
 }
 
 TDataRdItem::TDataRdItem(const TRdDefineItems& models)
-    : Host("http://RD-XS40"), Name(J("初期設定")), RecMarkText(J("●")), models_(models) {}
+    : host("http://RD-XS40"), name(J("初期設定")), recMarkText(J("●")), models_(models) {}
 
-void TDataRdItem::ReadFrom(const TStringListEx& r) {
-    Name = r.ReadString("Name", Name);
-    Host = r.ReadString("Host", Host);
-    SetModelByName(r.ReadString("MatineCode", "RD-XS40"));
-    LineBsAnalog = r.ReadInteger("LineBsAnalog", LineBsAnalog);
-    LineBsDigital = r.ReadInteger("LineBsDigital", LineBsDigital);
-    LineCsAnalog = r.ReadInteger("LineCsAnalog", LineCsAnalog);
-    LineCsDigital = r.ReadInteger("LineCsDigital", LineCsDigital);
-    Port = r.ReadInteger("Port", Port);
-    EnablePassword = r.ReadFlag("EnablePassword", EnablePassword);
-    User = r.ReadString("User", User);
-    Password = r.ReadString("Password", Password);
-    RecMarkText = r.ReadString("RecMarkText", RecMarkText);
-    RecMarkColor = StringToColor(r.ReadString("RecMarkColor", ColorToString(RecMarkColor)));
+void TDataRdItem::readFrom(const TStringListEx& r) {
+    name = r.readString("Name", name);
+    host = r.readString("Host", host);
+    setModelByName(r.readString("MatineCode", "RD-XS40"));
+    lineBsAnalog = r.readInteger("LineBsAnalog", lineBsAnalog);
+    lineBsDigital = r.readInteger("LineBsDigital", lineBsDigital);
+    lineCsAnalog = r.readInteger("LineCsAnalog", lineCsAnalog);
+    lineCsDigital = r.readInteger("LineCsDigital", lineCsDigital);
+    port = r.readInteger("Port", port);
+    enablePassword = r.readFlag("EnablePassword", enablePassword);
+    user = r.readString("User", user);
+    password = r.readString("Password", password);
+    recMarkText = r.readString("RecMarkText", recMarkText);
+    recMarkColor = stringToColor(r.readString("RecMarkColor", colorToString(recMarkColor)));
     TStringListEx lines;
-    lines.SplitFields(r.ReadString("Channels", ""));
-    Channels.ReadFrom(lines);
+    lines.splitFields(r.readString("Channels", ""));
+    channels.readFrom(lines);
 }
 
-void TDataRdItem::WriteTo(TStringListEx& r) const {
-    r.Clear();
-    r.WriteString("Name", Name);
-    r.WriteString("Host", Host);
-    r.WriteString("MatineCode", MatineCode >= 0 && MatineCode < models_.Count()
-                                    ? models_.Item(MatineCode).Name
+void TDataRdItem::writeTo(TStringListEx& r) const {
+    r.clear();
+    r.writeString("Name", name);
+    r.writeString("Host", host);
+    r.writeString("MatineCode", matineCode >= 0 && matineCode < models_.count()
+                                    ? models_.item(matineCode).name
                                     : SjisString());
-    r.WriteInteger("LineBsAnalog", LineBsAnalog);
-    r.WriteInteger("LineBsDigital", LineBsDigital);
-    r.WriteInteger("LineCsAnalog", LineCsAnalog);
-    r.WriteInteger("LineCsDigital", LineCsDigital);
-    r.WriteInteger("Port", Port);
-    r.WriteFlag("EnablePassword", EnablePassword);
-    r.WriteString("User", User);
-    r.WriteString("Password", Password);
-    r.WriteString("RecMarkText", RecMarkText);
-    r.WriteString("RecMarkColor", ColorToString(RecMarkColor));
+    r.writeInteger("LineBsAnalog", lineBsAnalog);
+    r.writeInteger("LineBsDigital", lineBsDigital);
+    r.writeInteger("LineCsAnalog", lineCsAnalog);
+    r.writeInteger("LineCsDigital", lineCsDigital);
+    r.writeInteger("Port", port);
+    r.writeFlag("EnablePassword", enablePassword);
+    r.writeString("User", user);
+    r.writeString("Password", password);
+    r.writeString("RecMarkText", recMarkText);
+    r.writeString("RecMarkColor", colorToString(recMarkColor));
     TStringListEx lines;
-    Channels.WriteTo(lines);
-    r.WriteString("Channels", lines.JoinFields());
+    channels.writeTo(lines);
+    r.writeString("Channels", lines.joinFields());
 }
 
-void TDataRdItem::SetModelByName(std::string_view name) {
-    int i = models_.IndexOfName(name);
-    if (i >= 0) MatineCode = i;
+void TDataRdItem::setModelByName(std::string_view modelName) {
+    int i = models_.indexOfName(modelName);
+    if (i >= 0) matineCode = i;
 }
 
-SjisString TDataRdItem::ChannelText(const TConfigChannelItem& channel) const {
-    const TDataChannelLineItem* line = Channels.FindByName(channel.Name);
+SjisString TDataRdItem::channelText(const TConfigChannelItem& channel) const {
+    const TDataChannelLineItem* line = channels.findByName(channel.name);
     if (!line) return {};
-    if (line->Line == 1001) return "SP" + std::to_string(channel.ChannelEx);
-    return std::to_string(line->Line);
+    if (line->line == 1001) return "SP" + std::to_string(channel.channelEx);
+    return std::to_string(line->line);
 }
 
-int TDataRdItem::ChannelListIndex(const TConfigChannelItem& channel) const {
-    const TDataChannelLineItem* line = Channels.FindByName(channel.Name);
-    return line ? line->LineXD : -1;
+int TDataRdItem::channelListIndex(const TConfigChannelItem& channel) const {
+    const TDataChannelLineItem* line = channels.findByName(channel.name);
+    return line ? line->lineXd : -1;
 }
 
-void TDataRdItem::Assign(const TDataRdItem& o) {
+void TDataRdItem::assign(const TDataRdItem& o) {
     if (&o == this) return;
-    Channels.AssignFrom(o.Channels);
-    Host = o.Host;
-    MatineCode = o.MatineCode;
-    Name = o.Name;
-    LineBsAnalog = o.LineBsAnalog;
-    LineBsDigital = o.LineBsDigital;
-    LineCsAnalog = o.LineCsAnalog;
-    LineCsDigital = o.LineCsDigital;
-    EnablePassword = o.EnablePassword;
-    Port = o.Port;
-    User = o.User;
-    Password = o.Password;
-    RecMarkText = o.RecMarkText;
-    RecMarkColor = o.RecMarkColor;
+    channels.assignFrom(o.channels);
+    host = o.host;
+    matineCode = o.matineCode;
+    name = o.name;
+    lineBsAnalog = o.lineBsAnalog;
+    lineBsDigital = o.lineBsDigital;
+    lineCsAnalog = o.lineCsAnalog;
+    lineCsDigital = o.lineCsDigital;
+    enablePassword = o.enablePassword;
+    port = o.port;
+    user = o.user;
+    password = o.password;
+    recMarkText = o.recMarkText;
+    recMarkColor = o.recMarkColor;
 }
 
-bool TDataRdItem::SameAs(const TDataRdItem& o) const {
-    return Host == o.Host && MatineCode == o.MatineCode && Name == o.Name &&
-           LineBsAnalog == o.LineBsAnalog && LineBsDigital == o.LineBsDigital &&
-           LineCsAnalog == o.LineCsAnalog && LineCsDigital == o.LineCsDigital &&
-           EnablePassword == o.EnablePassword && Port == o.Port && User == o.User &&
-           Password == o.Password && RecMarkText == o.RecMarkText &&
-           RecMarkColor == o.RecMarkColor && Channels.SameAs(o.Channels);
+bool TDataRdItem::sameAs(const TDataRdItem& o) const {
+    return host == o.host && matineCode == o.matineCode && name == o.name &&
+           lineBsAnalog == o.lineBsAnalog && lineBsDigital == o.lineBsDigital &&
+           lineCsAnalog == o.lineCsAnalog && lineCsDigital == o.lineCsDigital &&
+           enablePassword == o.enablePassword && port == o.port && user == o.user &&
+           password == o.password && recMarkText == o.recMarkText &&
+           recMarkColor == o.recMarkColor && channels.sameAs(o.channels);
 }
 
-void SyncWithChannels(const TConfigChannelItems& channels, TDataChannelLineItems& lines) {
+void syncWithChannels(const TConfigChannelItems& channels, TDataChannelLineItems& lines) {
     TDataChannelLineItems old;
-    old.AssignFrom(lines);
-    lines.Clear();
-    for (int i = 0; i < channels.Count(); ++i) {
-        const TConfigChannelItem& ch = channels.Item(i);
-        if (!ch.Visible) continue;
-        TDataChannelLineItem& line = lines.Add();
-        line.Name = ch.Name;
-        if (const TDataChannelLineItem* kept = old.FindByName(ch.Name)) {
-            line.Line = kept->Line;
-            line.LineXD = kept->LineXD;
+    old.assignFrom(lines);
+    lines.clear();
+    for (int i = 0; i < channels.count(); ++i) {
+        const TConfigChannelItem& ch = channels.item(i);
+        if (!ch.visible) continue;
+        TDataChannelLineItem& line = lines.add();
+        line.name = ch.name;
+        if (const TDataChannelLineItem* kept = old.findByName(ch.name)) {
+            line.line = kept->line;
+            line.lineXd = kept->lineXd;
         }
     }
 }
 
-TDataRdItem& TDataRdItems::Add() {
+TDataRdItem& TDataRdItems::add() {
     items_.push_back(std::make_unique<TDataRdItem>(models_));
     return *items_.back();
 }
 
-void TDataRdItems::Remove(int i) {
-    if (i < 0 || i >= Count()) throw std::out_of_range("TDataRdItems::Delete");
+void TDataRdItems::remove(int i) {
+    if (i < 0 || i >= count()) throw std::out_of_range("TDataRdItems::Delete");
     items_.erase(items_.begin() + i);
 }
 
-void TDataRdItems::Exchange(int a, int b) {
+void TDataRdItems::exchange(int a, int b) {
     std::swap(items_.at(static_cast<size_t>(a)), items_.at(static_cast<size_t>(b)));
 }
 
-void TDataRdItems::AssignFrom(const TDataRdItems& other) {
+void TDataRdItems::assignFrom(const TDataRdItems& other) {
     if (&other == this) return;
-    Clear();
-    for (const auto& e : other.items_) Add().Assign(*e);
+    clear();
+    for (const auto& e : other.items_) add().assign(*e);
 }
 
-bool TDataRdItems::SameAs(const TDataRdItems& other) const {
-    if (Count() != other.Count()) return false;
+bool TDataRdItems::sameAs(const TDataRdItems& other) const {
+    if (count() != other.count()) return false;
     for (size_t i = 0; i < items_.size(); ++i)
-        if (!items_[i]->SameAs(*other.items_[i])) return false;
+        if (!items_[i]->sameAs(*other.items_[i])) return false;
     return true;
 }
 
-int TDataRdItems::ReadRecords(const std::vector<SjisString>& lines, size_t first) {
+int TDataRdItems::readRecords(const std::vector<SjisString>& lines, size_t first) {
     // Read into a new list first: a bad record leaves the current list as it was.
     std::vector<std::unique_ptr<TDataRdItem>> read;
     for (size_t i = first; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
         TStringListEx record;
-        record.SplitFields(lines[i]);
+        record.splitFields(lines[i]);
         auto item = std::make_unique<TDataRdItem>(models_);
-        item->ReadFrom(record);
+        item->readFrom(record);
         read.push_back(std::move(item));
     }
     items_ = std::move(read);
     return 4;
 }
 
-int TDataRdItems::ReadSection(const TStringListEx* section) {
-    if (!section || section->ReadInteger("Version", -1) != kRdVersion) return 2;
-    return ReadRecords(section->Lines, 1);
+int TDataRdItems::readSection(const TStringListEx* section) {
+    if (!section || section->readInteger("Version", -1) != kRdVersion) return 2;
+    return readRecords(section->lines, 1);
 }
 
-void TDataRdItems::WriteSection(TStringListEx& lines) const {
-    lines.Clear();
-    lines.WriteInteger("Version", kRdVersion);
+void TDataRdItems::writeSection(TStringListEx& lines) const {
+    lines.clear();
+    lines.writeInteger("Version", kRdVersion);
     for (const auto& e : items_) {
         TStringListEx record;
-        e->WriteTo(record);
-        lines.Add(record.JoinFields());
+        e->writeTo(record);
+        lines.add(record.joinFields());
     }
 }
 
-int TDataRdItems::LoadOldFile(const std::filesystem::path& folder) {
-    if (!FileExistsNoCase(folder, "rdlist.txt")) return 1;
-    TStringListEx file(ReadFileLines(FindFileNoCase(folder, "rdlist.txt")));
-    if (file.TakeFirstInteger() != kRdVersion) return 2;
-    return ReadRecords(file.Lines, 0);
+int TDataRdItems::loadOldFile(const std::filesystem::path& folder) {
+    if (!fileExistsNoCase(folder, "rdlist.txt")) return 1;
+    TStringListEx file(readFileLines(findFileNoCase(folder, "rdlist.txt")));
+    if (file.takeFirstInteger() != kRdVersion) return 2;
+    return readRecords(file.lines, 0);
 }

@@ -21,24 +21,24 @@ constexpr TColor clRed = 0x000000FF;
 
 // The standard colour name ("clRed") when the colour has one, else "$" and eight
 // upper-case hexadecimal digits.
-SjisString ColorToString(TColor color);
+SjisString colorToString(TColor color);
 // A colour name (any letter case), "$" or "0x" hexadecimal, or a decimal number.
 // Throws ConvertError for anything else.
-TColor StringToColor(std::string_view text);
+TColor stringToColor(std::string_view text);
 
 // On which recorder channel or input one guide channel is received.
 class TDataChannelLineItem final {
 public:
-    int Line = 0;     // 1001: CS linkage
-    int LineXD = 0;   // script-page models: index into the recorder's channel list
-    SjisString Name;  // the channel table entry's name
+    int line = 0;     // 1001: CS linkage
+    int lineXd = 0;   // script-page models: index into the recorder's channel list
+    SjisString name;  // the channel table entry's name
 
-    void SetScriptLine(int value) { LineXD = value; }
-    void ReadFrom(const TStringListEx& record);
-    void WriteTo(TStringListEx& record) const;
-    void Assign(const TDataChannelLineItem& other) { *this = other; }
-    bool SameAs(const TDataChannelLineItem& other) const {
-        return Name == other.Name && Line == other.Line && LineXD == other.LineXD;
+    void setScriptLine(int value) { lineXd = value; }
+    void readFrom(const TStringListEx& record);
+    void writeTo(TStringListEx& record) const;
+    void assign(const TDataChannelLineItem& other) { *this = other; }
+    bool sameAs(const TDataChannelLineItem& other) const {
+        return name == other.name && line == other.line && lineXd == other.lineXd;
     }
 };
 
@@ -48,19 +48,19 @@ public:
     TDataChannelLineItems(const TDataChannelLineItems&) = delete;
     TDataChannelLineItems& operator=(const TDataChannelLineItems&) = delete;
 
-    TDataChannelLineItem& Add();
-    int Count() const { return static_cast<int>(items_.size()); }
-    TDataChannelLineItem& Item(int i) { return *items_.at(static_cast<size_t>(i)); }
-    const TDataChannelLineItem& Item(int i) const { return *items_.at(static_cast<size_t>(i)); }
-    void Clear() { items_.clear(); }
-    TDataChannelLineItem* FindByName(std::string_view name);
-    const TDataChannelLineItem* FindByName(std::string_view name) const;
+    TDataChannelLineItem& add();
+    int count() const { return static_cast<int>(items_.size()); }
+    TDataChannelLineItem& item(int i) { return *items_.at(static_cast<size_t>(i)); }
+    const TDataChannelLineItem& item(int i) const { return *items_.at(static_cast<size_t>(i)); }
+    void clear() { items_.clear(); }
+    TDataChannelLineItem* findByName(std::string_view name);
+    const TDataChannelLineItem* findByName(std::string_view name) const;
     // One channel line per record line. An empty list changes nothing (false).
-    bool ReadFrom(const TStringListEx& list);
+    bool readFrom(const TStringListEx& list);
     // Clears the list, then one record line per channel line.
-    void WriteTo(TStringListEx& list) const;
-    void AssignFrom(const TDataChannelLineItems& other);
-    bool SameAs(const TDataChannelLineItems& other) const;
+    void writeTo(TStringListEx& list) const;
+    void assignFrom(const TDataChannelLineItems& other);
+    bool sameAs(const TDataChannelLineItems& other) const;
 
 private:
     std::vector<std::unique_ptr<TDataChannelLineItem>> items_;
@@ -74,36 +74,36 @@ public:
     TDataRdItem(const TDataRdItem&) = delete;
     TDataRdItem& operator=(const TDataRdItem&) = delete;
 
-    TDataChannelLineItems Channels;
-    SjisString Host;
-    int MatineCode = 0;  // model index
-    SjisString Name;
-    int LineBsAnalog = 0;
-    int LineBsDigital = 0;
-    int LineCsAnalog = 0;
-    int LineCsDigital = 0;
-    unsigned char EnablePassword = 0;
-    int Port = 80;
-    SjisString User;
-    SjisString Password;
-    SjisString RecMarkText;
-    TColor RecMarkColor = clRed;
+    TDataChannelLineItems channels;
+    SjisString host;
+    int matineCode = 0;  // model index
+    SjisString name;
+    int lineBsAnalog = 0;
+    int lineBsDigital = 0;
+    int lineCsAnalog = 0;
+    int lineCsDigital = 0;
+    unsigned char enablePassword = 0;
+    int port = 80;
+    SjisString user;
+    SjisString password;
+    SjisString recMarkText;
+    TColor recMarkColor = clRed;
 
-    const TRdDefineItems& Models() const { return models_; }
+    const TRdDefineItems& models() const { return models_; }
 
     // Throws ConvertError when "RecMarkColor" is not a colour.
-    void ReadFrom(const TStringListEx& record);
+    void readFrom(const TStringListEx& record);
     // Clears the record, then writes the keys in file order.
-    void WriteTo(TStringListEx& record) const;
+    void writeTo(TStringListEx& record) const;
     // The first model named exactly `name`; an unknown name leaves the index as it is.
-    void SetModelByName(std::string_view name);
+    void setModelByName(std::string_view name);
     // The recorder's channel for a table channel: "SP" + its number for CS linkage
     // (1001), else the line value; empty when the recorder has no line for it.
-    SjisString ChannelText(const TConfigChannelItem& channel) const;
+    SjisString channelText(const TConfigChannelItem& channel) const;
     // Script line of the channel's line, -1 when there is none.
-    int ChannelListIndex(const TConfigChannelItem& channel) const;
-    void Assign(const TDataRdItem& other);
-    bool SameAs(const TDataRdItem& other) const;
+    int channelListIndex(const TConfigChannelItem& channel) const;
+    void assign(const TDataRdItem& other);
+    bool sameAs(const TDataRdItem& other) const;
 
 private:
     const TRdDefineItems& models_;
@@ -111,7 +111,7 @@ private:
 
 // Rebuilds `lines` with one line per visible channel of the table, in table order,
 // keeping the values of lines that already carry the channel's name.
-void SyncWithChannels(const TConfigChannelItems& channels, TDataChannelLineItems& lines);
+void syncWithChannels(const TConfigChannelItems& channels, TDataChannelLineItems& lines);
 
 class TDataRdItems final {
 public:
@@ -119,25 +119,25 @@ public:
     TDataRdItems(const TDataRdItems&) = delete;
     TDataRdItems& operator=(const TDataRdItems&) = delete;
 
-    TDataRdItem& Add();
-    int Count() const { return static_cast<int>(items_.size()); }
-    TDataRdItem& Item(int i) { return *items_.at(static_cast<size_t>(i)); }
-    const TDataRdItem& Item(int i) const { return *items_.at(static_cast<size_t>(i)); }
-    void Remove(int i);
-    void Exchange(int a, int b);
-    void Clear() { items_.clear(); }
-    void AssignFrom(const TDataRdItems& other);
-    bool SameAs(const TDataRdItems& other) const;
+    TDataRdItem& add();
+    int count() const { return static_cast<int>(items_.size()); }
+    TDataRdItem& item(int i) { return *items_.at(static_cast<size_t>(i)); }
+    const TDataRdItem& item(int i) const { return *items_.at(static_cast<size_t>(i)); }
+    void remove(int i);
+    void exchange(int a, int b);
+    void clear() { items_.clear(); }
+    void assignFrom(const TDataRdItems& other);
+    bool sameAs(const TDataRdItems& other) const;
 
     // 4 loaded, 2 old format or missing section (list unchanged). Throws
     // ConvertError on a bad colour, leaving the list unchanged.
-    int ReadSection(const TStringListEx* section);
-    void WriteSection(TStringListEx& lines) const;
+    int readSection(const TStringListEx* section);
+    void writeSection(TStringListEx& lines) const;
     // "rdlist.txt" in `folder`: 1 missing, 2 old format, 4 loaded.
-    int LoadOldFile(const std::filesystem::path& folder);
+    int loadOldFile(const std::filesystem::path& folder);
 
 private:
-    int ReadRecords(const std::vector<SjisString>& lines, size_t first);
+    int readRecords(const std::vector<SjisString>& lines, size_t first);
     const TRdDefineItems& models_;
     std::vector<std::unique_ptr<TDataRdItem>> items_;
 };

@@ -8,33 +8,33 @@
 
 namespace {
 
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool isLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Characters `first`..`first + count - 1` (1-based) of the text, as far as it goes.
-std::string_view Chars(std::string_view text, size_t first, size_t count) {
+std::string_view chars(std::string_view text, size_t first, size_t count) {
     if (first - 1 >= text.size()) return {};
     return text.substr(first - 1, count);
 }
 
-int IntOrZero(std::string_view text) {
+int intOrZero(std::string_view text) {
     int v = 0;
-    return ParseInt(text, v) ? v : 0;
+    return parseInt(text, v) ? v : 0;
 }
 
 // Entry `i` of an option table; entry 0 for a position outside it, so a corrupt
 // value never reads past the table.
-const SjisString& Entry(const std::vector<SjisString>& table, int i) {
+const SjisString& entry(const std::vector<SjisString>& table, int i) {
     return table.at(i >= 0 && static_cast<size_t>(i) < table.size() ? static_cast<size_t>(i) : 0);
 }
 
 // A decimal position that must lie inside a table of `size` entries; 0 otherwise.
-std::uint8_t Position(int value, size_t size) {
+std::uint8_t position(int value, size_t size) {
     return static_cast<std::uint8_t>(value >= 0 && static_cast<size_t>(value) < size ? value : 0);
 }
 
 // The record line layer escapes only CR LF; a lone CR or LF would end the file line
 // and cut the record in two. Stored texts therefore carry CR LF breaks only.
-SjisString NormaliseBreaks(std::string_view text) {
+SjisString normaliseBreaks(std::string_view text) {
     if (text.find_first_of("\r\n") == std::string_view::npos) return SjisString(text);
     SjisString out;
     out.reserve(text.size() + 8);
@@ -52,10 +52,10 @@ SjisString NormaliseBreaks(std::string_view text) {
     return out;
 }
 
-unsigned char Flag(bool b) { return b ? 1 : 0; }
+unsigned char flag(bool b) { return b ? 1 : 0; }
 
 // Texts of modes 1..11 on the recorder's list page.
-const std::vector<SjisString>& ListPageModeTexts() {
+const std::vector<SjisString>& listPageModeTexts() {
     static const std::vector<SjisString> t = [] {
         std::vector<SjisString> v;
         for (const char* s : {"毎日曜日", "毎月曜日", "毎火曜日", "毎水曜日", "毎木曜日",
@@ -66,33 +66,33 @@ const std::vector<SjisString>& ListPageModeTexts() {
     return t;
 }
 
-const SjisString& DefaultName() {
+const SjisString& defaultName() {
     static const SjisString s = J("初期設定");
     return s;
 }
 
-const SjisString& RootFolder() {
+const SjisString& rootFolder() {
     static const SjisString s = J("ルート");
     return s;
 }
 
 // Weekday `w` (1..7) moved by `k` days, counted modulo 7.
-int ShiftWeekday(int w, int k) { return ((w - 1 + k) % 7 + 7) % 7 + 1; }
+int shiftWeekday(int w, int k) { return ((w - 1 + k) % 7 + 7) % 7 + 1; }
 
 // Whether the days of A and B agree when A's day is B's day plus k.
-bool DaysAgree(const TRdSchedulelDateTime& a, const TRdSchedulelDateTime& b, int k) {
-    const bool aOnce = a.Mode == 0, bOnce = b.Mode == 0;
+bool daysAgree(const TRdSchedulelDateTime& a, const TRdSchedulelDateTime& b, int k) {
+    const bool aOnce = a.mode == 0, bOnce = b.mode == 0;
     // Two one-time reservations compare weekdays only: the overlap warning errs on the
     // side of caution for reservations a whole number of weeks apart.
-    if (aOnce && bOnce) return a.DayOfWeek() == ShiftWeekday(b.DayOfWeek(), k);
-    if (!aOnce && bOnce) return a.RecursOn(ShiftWeekday(b.DayOfWeek(), k));
-    if (aOnce) return b.RecursOn(ShiftWeekday(a.DayOfWeek(), -k));
+    if (aOnce && bOnce) return a.dayOfWeek() == shiftWeekday(b.dayOfWeek(), k);
+    if (!aOnce && bOnce) return a.recursOn(shiftWeekday(b.dayOfWeek(), k));
+    if (aOnce) return b.recursOn(shiftWeekday(a.dayOfWeek(), -k));
     for (int w = 1; w <= 7; ++w)
-        if (a.RecursOn(w) && b.RecursOn(ShiftWeekday(w, -k))) return true;
+        if (a.recursOn(w) && b.recursOn(shiftWeekday(w, -k))) return true;
     return false;
 }
 
-SjisString Padded(int value, int width) {
+SjisString padded(int value, int width) {
     char buf[24];
     std::snprintf(buf, sizeof buf, "%0*d", width, value);
     return buf;
@@ -100,23 +100,23 @@ SjisString Padded(int value, int width) {
 
 }  // namespace
 
-const SjisString& JapaneseWeekdayName(int weekday) {
+const SjisString& japaneseWeekdayName(int weekday) {
     static const std::vector<SjisString> names = [] {
         std::vector<SjisString> v;
         for (const char* s : {"日", "月", "火", "水", "木", "金", "土"}) v.push_back(J(s));
         return v;
     }();
-    return names.at(static_cast<size_t>(ShiftWeekday(weekday, 0) - 1));
+    return names.at(static_cast<size_t>(shiftWeekday(weekday, 0) - 1));
 }
 
-SjisString FormatRdDateTime(std::string_view format, const TDateTimeCtrl& value) {
+SjisString formatRdDateTime(std::string_view format, const TDateTimeCtrl& value) {
     SjisString out;
     bool afterHour = false;  // "m" right after an hour means minutes
     size_t i = 0;
     while (i < format.size()) {
         const char c = format[i];
         const unsigned char uc = static_cast<unsigned char>(c);
-        if (IsLead(uc) && i + 1 < format.size()) {
+        if (isLead(uc) && i + 1 < format.size()) {
             out.append(format.substr(i, 2));
             i += 2;
             continue;
@@ -136,44 +136,44 @@ SjisString FormatRdDateTime(std::string_view format, const TDateTimeCtrl& value)
             if (n != lower) break;
             ++run;
         }
-        const int weekday = value.DayOfWeek();
+        const int weekday = value.dayOfWeek();
         switch (lower) {
             case 'y':
-                out += run >= 3 ? Padded(value.Yer, 4) : Padded(((value.Yer % 100) + 100) % 100, 2);
+                out += run >= 3 ? padded(value.yer, 4) : padded(((value.yer % 100) + 100) % 100, 2);
                 afterHour = false;
                 break;
             case 'm':
                 if (afterHour)
-                    out += run >= 2 ? Padded(value.Min, 2) : std::to_string(value.Min);
+                    out += run >= 2 ? padded(value.min, 2) : std::to_string(value.min);
                 else
-                    out += run >= 2 ? Padded(value.Mon, 2) : std::to_string(value.Mon);
+                    out += run >= 2 ? padded(value.mon, 2) : std::to_string(value.mon);
                 afterHour = false;
                 break;
             case 'd':
                 if (run >= 4)
-                    out += JapaneseWeekdayName(weekday) + J("曜日");
+                    out += japaneseWeekdayName(weekday) + J("曜日");
                 else if (run == 3)
-                    out += JapaneseWeekdayName(weekday);
+                    out += japaneseWeekdayName(weekday);
                 else
-                    out += run == 2 ? Padded(value.Day, 2) : std::to_string(value.Day);
+                    out += run == 2 ? padded(value.day, 2) : std::to_string(value.day);
                 afterHour = false;
                 break;
             case 'a':
                 if (run >= 4) {
-                    out += JapaneseWeekdayName(weekday) + J("曜日");
+                    out += japaneseWeekdayName(weekday) + J("曜日");
                 } else if (run == 3) {
-                    out += JapaneseWeekdayName(weekday);
+                    out += japaneseWeekdayName(weekday);
                 } else {
                     out.append(format.substr(i, run));
                 }
                 afterHour = false;
                 break;
             case 'h':
-                out += run >= 2 ? Padded(value.Hou, 2) : std::to_string(value.Hou);
+                out += run >= 2 ? padded(value.hou, 2) : std::to_string(value.hou);
                 afterHour = true;
                 break;
             case 'n':
-                out += run >= 2 ? Padded(value.Min, 2) : std::to_string(value.Min);
+                out += run >= 2 ? padded(value.min, 2) : std::to_string(value.min);
                 afterHour = false;
                 break;
             case 's':
@@ -191,34 +191,34 @@ SjisString FormatRdDateTime(std::string_view format, const TDateTimeCtrl& value)
 
 // --- TRdSchedulelDateTime ---------------------------------------------------
 
-bool TRdSchedulelDateTime::Days(int weekday) const {
-    return Mode != 0 && weekday >= 1 && weekday <= 7 && RecursOn(weekday);
+bool TRdSchedulelDateTime::days(int weekday) const {
+    return mode != 0 && weekday >= 1 && weekday <= 7 && recursOn(weekday);
 }
 
-void TRdSchedulelDateTime::SetMode(int mode) {
-    Mode = static_cast<std::uint8_t>(mode >= 0 && mode < RdModeCount ? mode : 0);
+void TRdSchedulelDateTime::setMode(int value) {
+    mode = static_cast<std::uint8_t>(value >= 0 && value < RdModeCount ? value : 0);
 }
 
-void TRdSchedulelDateTime::Assign(const TRdSchedulelDateTime& other) {
-    SetMode(other.Mode);
-    TDateTimeCtrl::Assign(other);
+void TRdSchedulelDateTime::assign(const TRdSchedulelDateTime& other) {
+    setMode(other.mode);
+    TDateTimeCtrl::assign(other);
 }
 
-void TRdSchedulelDateTime::SetDateText(std::string_view text) {
-    Yer = IntOrZero(Chars(text, 1, 4));
-    Mon = IntOrZero(Chars(text, 6, 2));
-    Day = IntOrZero(Chars(text, 9, 2));
+void TRdSchedulelDateTime::setDateText(std::string_view text) {
+    yer = intOrZero(chars(text, 1, 4));
+    mon = intOrZero(chars(text, 6, 2));
+    day = intOrZero(chars(text, 9, 2));
 }
 
-void TRdSchedulelDateTime::SetTimeText(std::string_view text) {
-    Hou = IntOrZero(Chars(text, 1, 2));
-    Min = IntOrZero(Chars(text, 4, 2));
+void TRdSchedulelDateTime::setTimeText(std::string_view text) {
+    hou = intOrZero(chars(text, 1, 2));
+    min = intOrZero(chars(text, 4, 2));
 }
 
-bool TRdSchedulelDateTime::RecursOn(int weekday) const {
-    switch (Mode) {
+bool TRdSchedulelDateTime::recursOn(int weekday) const {
+    switch (mode) {
         case 0:
-            return weekday == DayOfWeek();
+            return weekday == dayOfWeek();
         case 8:
             return weekday >= 1 && weekday <= 7;
         case 9:
@@ -228,335 +228,335 @@ bool TRdSchedulelDateTime::RecursOn(int weekday) const {
         case 11:
             return weekday >= 2 && weekday <= 7;
         default:
-            return weekday == Mode;
+            return weekday == mode;
     }
 }
 
-bool TRdSchedulelDateTime::OccursOn(const TDateTimeCtrl& date) const {
-    if (Mode == 0) return Yer == date.Yer && Mon == date.Mon && Day == date.Day;
-    return RecursOn(date.DayOfWeek());
+bool TRdSchedulelDateTime::occursOn(const TDateTimeCtrl& date) const {
+    if (mode == 0) return yer == date.yer && mon == date.mon && day == date.day;
+    return recursOn(date.dayOfWeek());
 }
 
-SjisString TRdSchedulelDateTime::FormDateText() const {
-    if (Mode == 0) return FormatRdDateTime("yyyy/mm/dd(aaa)", *this);
-    return Entry(RepeatCodes(), Mode);
+SjisString TRdSchedulelDateTime::formDateText() const {
+    if (mode == 0) return formatRdDateTime("yyyy/mm/dd(aaa)", *this);
+    return entry(repeatCodes(), mode);
 }
 
-SjisString TRdSchedulelDateTime::DisplayText(std::string_view format) const {
-    SjisString text = Mode == 0 ? FormatRdDateTime(format, *this) : Entry(RepeatNames(), Mode);
+SjisString TRdSchedulelDateTime::displayText(std::string_view format) const {
+    SjisString text = mode == 0 ? formatRdDateTime(format, *this) : entry(repeatNames(), mode);
     if (text.size() < 12) text.insert(0, 12 - text.size(), ' ');
     return text;
 }
 
-int TRdSchedulelDateTime::RepeatKind() const {
-    if (Mode == 0) return 1;
-    return Mode <= 7 ? 2 : 0;
+int TRdSchedulelDateTime::repeatKind() const {
+    if (mode == 0) return 1;
+    return mode <= 7 ? 2 : 0;
 }
 
-void TRdSchedulelDateTime::ToggleRepeat(const DateTime& today) {
-    if (Mode == 0) {
-        SetMode(DayOfWeek());
+void TRdSchedulelDateTime::toggleRepeat(const DateTime& today) {
+    if (mode == 0) {
+        setMode(dayOfWeek());
         return;
     }
-    if (Mode > 7) return;
-    DateTime d = today.DatePart();
-    for (int step = 0; step <= 9; ++step, d = d.AddDays(1)) {
-        if (d.DayOfWeek() != Mode) continue;
-        SetMode(0);
-        SetDate(d);
+    if (mode > 7) return;
+    DateTime d = today.datePart();
+    for (int step = 0; step <= 9; ++step, d = d.addDays(1)) {
+        if (d.dayOfWeek() != mode) continue;
+        setMode(0);
+        setDate(d);
         return;
     }
 }
 
-void TRdSchedulelDateTime::ReadFrom(const TStringListEx& r) {
-    SetMode(r.ReadInteger("Mode", 0));
-    ReadFields(r);
+void TRdSchedulelDateTime::readFrom(const TStringListEx& r) {
+    setMode(r.readInteger("Mode", 0));
+    readFields(r);
 }
 
-void TRdSchedulelDateTime::WriteTo(TStringListEx& r) const {
-    r.WriteInteger("Mode", Mode);
-    WriteFields(r);
+void TRdSchedulelDateTime::writeTo(TStringListEx& r) const {
+    r.writeInteger("Mode", mode);
+    writeFields(r);
 }
 
 // --- TRdSchedulelItem -------------------------------------------------------
 
-TRdSchedulelItem::TRdSchedulelItem() : Name(DefaultName()), Folder(RootFolder()) {}
+TRdSchedulelItem::TRdSchedulelItem() : name(defaultName()), folder(rootFolder()) {}
 
-void TRdSchedulelItem::Assign(const TRdSchedulelItem& o) {
-    HasDetail = o.HasDetail;
-    Execution = o.Execution;
-    Name = o.Name;
-    Title = o.Title;
-    ChannelText = o.ChannelText;
-    ChannelNo = o.ChannelNo;
-    ChannelStr = o.ChannelStr;
-    DateTimeStart.Assign(o.DateTimeStart);
-    DateTimeStop.Assign(o.DateTimeStop);
-    RecMedhia = o.RecMedhia;
-    RecRate = o.RecRate;
-    RecAudio = o.RecAudio;
-    RecDvdr = o.RecDvdr;
-    Genre = o.Genre;
-    Comment = o.Comment;
-    HighRateSaved = o.HighRateSaved;
-    SilentCut = o.SilentCut;
-    Aspect = o.Aspect;
-    AudioAutoChapter = o.AudioAutoChapter;
-    Folder = o.Folder;
-    AudioLine = o.AudioLine;
-    DvdChChapter = o.DvdChChapter;
-    EncodeNo = o.EncodeNo;
-    ChannelItem = o.ChannelItem;
-    LinkEnabled = o.LinkEnabled;
-    LinkMode = o.LinkMode;
-    LinkGenru = o.LinkGenru;
-    LinkStatus.Assign(o.LinkStatus);
-    RecPriority = o.RecPriority;
-    AutoDel = o.AutoDel;
-    TitleLink = o.TitleLink;
-    SportExt = o.SportExt;
+void TRdSchedulelItem::assign(const TRdSchedulelItem& o) {
+    hasDetail = o.hasDetail;
+    execution = o.execution;
+    name = o.name;
+    title = o.title;
+    channelText = o.channelText;
+    channelNo = o.channelNo;
+    channelStr = o.channelStr;
+    dateTimeStart.assign(o.dateTimeStart);
+    dateTimeStop.assign(o.dateTimeStop);
+    recMedhia = o.recMedhia;
+    recRate = o.recRate;
+    recAudio = o.recAudio;
+    recDvdr = o.recDvdr;
+    genre = o.genre;
+    comment = o.comment;
+    highRateSaved = o.highRateSaved;
+    silentCut = o.silentCut;
+    aspect = o.aspect;
+    audioAutoChapter = o.audioAutoChapter;
+    folder = o.folder;
+    audioLine = o.audioLine;
+    dvdChChapter = o.dvdChChapter;
+    encodeNo = o.encodeNo;
+    channelItem = o.channelItem;
+    linkEnabled = o.linkEnabled;
+    linkMode = o.linkMode;
+    linkGenru = o.linkGenru;
+    linkStatus.assign(o.linkStatus);
+    recPriority = o.recPriority;
+    autoDel = o.autoDel;
+    titleLink = o.titleLink;
+    sportExt = o.sportExt;
 }
 
-void TRdSchedulelItem::MergeDetail(const TRdSchedulelItem& o) {
-    HasDetail = o.HasDetail;
-    Aspect = o.Aspect;
-    AudioAutoChapter = o.AudioAutoChapter;
-    Folder = o.Folder;
-    AudioLine = o.AudioLine;
-    DvdChChapter = o.DvdChChapter;
-    RecPriority = o.RecPriority;
-    AutoDel = o.AutoDel;
-    TitleLink = o.TitleLink;
-    SportExt = o.SportExt;
+void TRdSchedulelItem::mergeDetail(const TRdSchedulelItem& o) {
+    hasDetail = o.hasDetail;
+    aspect = o.aspect;
+    audioAutoChapter = o.audioAutoChapter;
+    folder = o.folder;
+    audioLine = o.audioLine;
+    dvdChChapter = o.dvdChChapter;
+    recPriority = o.recPriority;
+    autoDel = o.autoDel;
+    titleLink = o.titleLink;
+    sportExt = o.sportExt;
 }
 
-void TRdSchedulelItem::ApplyPreset(const TRdSchedulelItem& p) {
-    RecMedhia = p.RecMedhia;
-    RecRate = p.RecRate;
-    RecAudio = p.RecAudio;
-    RecDvdr = p.RecDvdr;
-    HighRateSaved = p.HighRateSaved;
-    SilentCut = p.SilentCut;
-    Aspect = p.Aspect;
-    AudioAutoChapter = p.AudioAutoChapter;
-    AudioLine = p.AudioLine;
-    LinkEnabled = p.LinkEnabled;
-    LinkGenru = p.LinkGenru;
-    LinkMode = p.LinkMode;
+void TRdSchedulelItem::applyPreset(const TRdSchedulelItem& p) {
+    recMedhia = p.recMedhia;
+    recRate = p.recRate;
+    recAudio = p.recAudio;
+    recDvdr = p.recDvdr;
+    highRateSaved = p.highRateSaved;
+    silentCut = p.silentCut;
+    aspect = p.aspect;
+    audioAutoChapter = p.audioAutoChapter;
+    audioLine = p.audioLine;
+    linkEnabled = p.linkEnabled;
+    linkGenru = p.linkGenru;
+    linkMode = p.linkMode;
 }
 
-bool TRdSchedulelItem::SameSettings(const TRdSchedulelItem& o) const {
-    return Name == o.Name && RecMedhia == o.RecMedhia && RecRate == o.RecRate &&
-           RecAudio == o.RecAudio && RecDvdr == o.RecDvdr && HighRateSaved == o.HighRateSaved &&
-           SilentCut == o.SilentCut && Aspect == o.Aspect &&
-           AudioAutoChapter == o.AudioAutoChapter && EncodeNo == o.EncodeNo &&
-           LinkEnabled == o.LinkEnabled && LinkGenru == o.LinkGenru && LinkMode == o.LinkMode &&
-           LinkStatus.Equals(o.LinkStatus) && RecPriority == o.RecPriority &&
-           AutoDel == o.AutoDel && SportExt == o.SportExt;
+bool TRdSchedulelItem::sameSettings(const TRdSchedulelItem& o) const {
+    return name == o.name && recMedhia == o.recMedhia && recRate == o.recRate &&
+           recAudio == o.recAudio && recDvdr == o.recDvdr && highRateSaved == o.highRateSaved &&
+           silentCut == o.silentCut && aspect == o.aspect &&
+           audioAutoChapter == o.audioAutoChapter && encodeNo == o.encodeNo &&
+           linkEnabled == o.linkEnabled && linkGenru == o.linkGenru && linkMode == o.linkMode &&
+           linkStatus.equals(o.linkStatus) && recPriority == o.recPriority &&
+           autoDel == o.autoDel && sportExt == o.sportExt;
 }
 
-void TRdSchedulelItem::SetDateFromList(std::string_view text) {
-    const auto& texts = ListPageModeTexts();
+void TRdSchedulelItem::setDateFromList(std::string_view text) {
+    const auto& texts = listPageModeTexts();
     auto hit = std::find(texts.begin(), texts.end(), text);
     if (hit != texts.end()) {
-        DateTimeStart.SetMode(static_cast<int>(hit - texts.begin()) + 1);
+        dateTimeStart.setMode(static_cast<int>(hit - texts.begin()) + 1);
     } else {
-        DateTimeStart.SetMode(0);
-        DateTimeStart.SetDateText(text);
+        dateTimeStart.setMode(0);
+        dateTimeStart.setDateText(text);
     }
-    DateTimeStop.Assign(DateTimeStart);
+    dateTimeStop.assign(dateTimeStart);
 }
 
-void TRdSchedulelItem::SetTimesFromList(std::string_view text) {
-    DateTimeStart.SetTimeText(Chars(text, 1, 5));
-    DateTimeStop.SetTimeText(Chars(text, 7, 5));
+void TRdSchedulelItem::setTimesFromList(std::string_view text) {
+    dateTimeStart.setTimeText(chars(text, 1, 5));
+    dateTimeStop.setTimeText(chars(text, 7, 5));
 }
 
-void TRdSchedulelItem::SetMediumName(std::string_view text) {
-    RecMedhia = static_cast<std::uint8_t>(MediumPosition(text));
+void TRdSchedulelItem::setMediumName(std::string_view text) {
+    recMedhia = static_cast<std::uint8_t>(mediumPosition(text));
 }
 
-void TRdSchedulelItem::SetRateName(std::string_view text) {
-    RecRate = static_cast<std::uint8_t>(RatePosition(text));
+void TRdSchedulelItem::setRateName(std::string_view text) {
+    recRate = static_cast<std::uint8_t>(ratePosition(text));
 }
 
-void TRdSchedulelItem::SetAudioName(std::string_view text) {
-    RecAudio = static_cast<std::uint8_t>(AudioPosition(text));
+void TRdSchedulelItem::setAudioName(std::string_view text) {
+    recAudio = static_cast<std::uint8_t>(audioPosition(text));
 }
 
-void TRdSchedulelItem::ReadFrom(const TStringListEx& r) {
-    Execution = r.ReadFlag("Execution", Flag(Execution)) != 0;
-    Title = r.ReadString("Title", Title);
-    ChannelStr = r.ReadString("ChannelStr", ChannelStr);
+void TRdSchedulelItem::readFrom(const TStringListEx& r) {
+    execution = r.readFlag("Execution", flag(execution)) != 0;
+    title = r.readString("Title", title);
+    channelStr = r.readString("ChannelStr", channelStr);
     TStringListEx nested;
-    nested.SplitFields(r.ReadString("DateTimeStart", ""));
-    DateTimeStart.ReadFrom(nested);
-    nested.SplitFields(r.ReadString("DateTimeStop", ""));
-    DateTimeStop.ReadFrom(nested);
-    SetMediumName(r.ReadString("RecMedhia", ""));
-    RecRate = static_cast<std::uint8_t>(r.ReadIndex("RecRate", RateCodes(), 0));
-    RecAudio = static_cast<std::uint8_t>(r.ReadIndex("RecAudio", AudioCodes(), 0));
-    RecDvdr = static_cast<std::uint8_t>(r.ReadIndex("RecDvdr", DvdrCodes(), 0));
-    Genre = r.ReadInteger("Genre", Genre);
-    Comment = r.ReadString("Comment", Comment);
-    HighRateSaved = r.ReadFlag("HighRateSaved", Flag(HighRateSaved)) != 0;
-    SilentCut = r.ReadFlag("SilentCut", Flag(SilentCut)) != 0;
-    Aspect = static_cast<std::uint8_t>(r.ReadIndex("Aspect", AspectCodes(), 0));
-    AudioAutoChapter =
-        static_cast<std::uint8_t>(r.ReadIndex("AudioAutoChapter", AudioChapterCodes(), 0));
-    Folder = r.ReadString("Folder", RootFolder());
-    AudioLine = static_cast<std::uint8_t>(r.ReadIndex("AudioLine", LineAudioCodes(), 0));
-    DvdChChapter = static_cast<std::uint8_t>(r.ReadIndex("DvdChChapter", DvdChapterCodes(), 0));
-    EncodeNo = r.ReadInteger("EncodeNo", EncodeNo);
+    nested.splitFields(r.readString("DateTimeStart", ""));
+    dateTimeStart.readFrom(nested);
+    nested.splitFields(r.readString("DateTimeStop", ""));
+    dateTimeStop.readFrom(nested);
+    setMediumName(r.readString("RecMedhia", ""));
+    recRate = static_cast<std::uint8_t>(r.readIndex("RecRate", rateCodes(), 0));
+    recAudio = static_cast<std::uint8_t>(r.readIndex("RecAudio", audioCodes(), 0));
+    recDvdr = static_cast<std::uint8_t>(r.readIndex("RecDvdr", dvdrCodes(), 0));
+    genre = r.readInteger("Genre", genre);
+    comment = r.readString("Comment", comment);
+    highRateSaved = r.readFlag("HighRateSaved", flag(highRateSaved)) != 0;
+    silentCut = r.readFlag("SilentCut", flag(silentCut)) != 0;
+    aspect = static_cast<std::uint8_t>(r.readIndex("Aspect", aspectCodes(), 0));
+    audioAutoChapter =
+        static_cast<std::uint8_t>(r.readIndex("AudioAutoChapter", audioChapterCodes(), 0));
+    folder = r.readString("Folder", rootFolder());
+    audioLine = static_cast<std::uint8_t>(r.readIndex("AudioLine", lineAudioCodes(), 0));
+    dvdChChapter = static_cast<std::uint8_t>(r.readIndex("DvdChChapter", dvdChapterCodes(), 0));
+    encodeNo = r.readInteger("EncodeNo", encodeNo);
     // The priority indexes the recorder's three priority values.
-    RecPriority = Position(r.ReadInteger("RecPriority", 0), PriorityNames().size());
-    AutoDel = r.ReadFlag("AutoDel", Flag(AutoDel)) != 0;
-    TitleLink = r.ReadFlag("TitleLink", Flag(TitleLink)) != 0;
-    SportExt = static_cast<std::uint8_t>(r.ReadIndex("SportExt", SportExtCodes(), 0));
+    recPriority = position(r.readInteger("RecPriority", 0), priorityNames().size());
+    autoDel = r.readFlag("AutoDel", flag(autoDel)) != 0;
+    titleLink = r.readFlag("TitleLink", flag(titleLink)) != 0;
+    sportExt = static_cast<std::uint8_t>(r.readIndex("SportExt", sportExtCodes(), 0));
 }
 
-void TRdSchedulelItem::WriteTo(TStringListEx& r) const {
-    r.WriteFlag("Execution", Flag(Execution));
-    r.WriteString("Title", NormaliseBreaks(Title));
-    r.WriteString("ChannelStr", NormaliseBreaks(ChannelStr));
+void TRdSchedulelItem::writeTo(TStringListEx& r) const {
+    r.writeFlag("Execution", flag(execution));
+    r.writeString("Title", normaliseBreaks(title));
+    r.writeString("ChannelStr", normaliseBreaks(channelStr));
     TStringListEx nested;
-    DateTimeStart.WriteTo(nested);
-    r.WriteString("DateTimeStart", nested.JoinFields());
-    nested.Clear();
-    DateTimeStop.WriteTo(nested);
-    r.WriteString("DateTimeStop", nested.JoinFields());
-    r.WriteString("RecMedhia", Entry(MediumNames(), RecMedhia));
-    r.WriteString("RecRate", Entry(RateCodes(), RecRate));
-    r.WriteString("RecAudio", Entry(AudioCodes(), RecAudio));
-    r.WriteString("RecDvdr", Entry(DvdrCodes(), RecDvdr));
-    r.WriteInteger("Genre", Genre);
-    r.WriteString("Comment", NormaliseBreaks(Comment));
-    r.WriteFlag("HighRateSaved", Flag(HighRateSaved));
-    r.WriteFlag("SilentCut", Flag(SilentCut));
-    r.WriteString("Aspect", Entry(AspectCodes(), Aspect));
-    r.WriteString("AudioAutoChapter", Entry(AudioChapterCodes(), AudioAutoChapter));
-    r.WriteString("Folder", NormaliseBreaks(Folder));
-    r.WriteString("AudioLine", Entry(LineAudioCodes(), AudioLine));
-    r.WriteString("DvdChChapter", Entry(DvdChapterCodes(), DvdChChapter));
-    r.WriteInteger("EncodeNo", EncodeNo);
-    r.WriteInteger("RecPriority", RecPriority);
-    r.WriteFlag("AutoDel", Flag(AutoDel));
-    r.WriteFlag("TitleLink", Flag(TitleLink));
-    r.WriteInteger("SportExt", SportExt);
+    dateTimeStart.writeTo(nested);
+    r.writeString("DateTimeStart", nested.joinFields());
+    nested.clear();
+    dateTimeStop.writeTo(nested);
+    r.writeString("DateTimeStop", nested.joinFields());
+    r.writeString("RecMedhia", entry(mediumNames(), recMedhia));
+    r.writeString("RecRate", entry(rateCodes(), recRate));
+    r.writeString("RecAudio", entry(audioCodes(), recAudio));
+    r.writeString("RecDvdr", entry(dvdrCodes(), recDvdr));
+    r.writeInteger("Genre", genre);
+    r.writeString("Comment", normaliseBreaks(comment));
+    r.writeFlag("HighRateSaved", flag(highRateSaved));
+    r.writeFlag("SilentCut", flag(silentCut));
+    r.writeString("Aspect", entry(aspectCodes(), aspect));
+    r.writeString("AudioAutoChapter", entry(audioChapterCodes(), audioAutoChapter));
+    r.writeString("Folder", normaliseBreaks(folder));
+    r.writeString("AudioLine", entry(lineAudioCodes(), audioLine));
+    r.writeString("DvdChChapter", entry(dvdChapterCodes(), dvdChChapter));
+    r.writeInteger("EncodeNo", encodeNo);
+    r.writeInteger("RecPriority", recPriority);
+    r.writeFlag("AutoDel", flag(autoDel));
+    r.writeFlag("TitleLink", flag(titleLink));
+    r.writeInteger("SportExt", sportExt);
 }
 
-void TRdSchedulelItem::ReadPreset(const TStringListEx& r) {
-    Name = r.ReadString("Name", Name);
-    SetMediumName(r.ReadString("RecMedhia", ""));
-    SetRateName(r.ReadString("RecRate", ""));
-    SetAudioName(r.ReadString("RecAudio", ""));
-    RecDvdr = Position(r.ReadInteger("RecDvdr", 0), DvdrNames().size());
-    HighRateSaved = r.ReadFlag("HighRateSaved", 0) != 0;
-    SilentCut = r.ReadFlag("SilentCut", 0) != 0;
-    Aspect = Position(r.ReadInteger("Aspect", 0), AspectNames().size());
-    LinkEnabled = r.ReadFlag("LinkEnabled", Flag(LinkEnabled)) != 0;
-    LinkGenru = r.ReadInteger("LinkGenru", LinkGenru);
-    LinkMode = r.ReadInteger("LinkMode", LinkMode);
-    LinkStatus.FromRecordLine(r.ReadString("LinkStatus", ""));
+void TRdSchedulelItem::readPreset(const TStringListEx& r) {
+    name = r.readString("Name", name);
+    setMediumName(r.readString("RecMedhia", ""));
+    setRateName(r.readString("RecRate", ""));
+    setAudioName(r.readString("RecAudio", ""));
+    recDvdr = position(r.readInteger("RecDvdr", 0), dvdrNames().size());
+    highRateSaved = r.readFlag("HighRateSaved", 0) != 0;
+    silentCut = r.readFlag("SilentCut", 0) != 0;
+    aspect = position(r.readInteger("Aspect", 0), aspectNames().size());
+    linkEnabled = r.readFlag("LinkEnabled", flag(linkEnabled)) != 0;
+    linkGenru = r.readInteger("LinkGenru", linkGenru);
+    linkMode = r.readInteger("LinkMode", linkMode);
+    linkStatus.fromRecordLine(r.readString("LinkStatus", ""));
 }
 
-void TRdSchedulelItem::WritePreset(TStringListEx& r) const {
-    r.WriteString("Name", NormaliseBreaks(Name));
-    r.WriteString("RecMedhia", Entry(MediumNames(), RecMedhia));
-    r.WriteString("RecRate", Entry(RateNames(), RecRate));
-    r.WriteString("RecAudio", Entry(AudioNames(0), RecAudio));
-    r.WriteInteger("RecDvdr", RecDvdr);
-    r.WriteFlag("HighRateSaved", Flag(HighRateSaved));
-    r.WriteFlag("SilentCut", Flag(SilentCut));
-    r.WriteInteger("Aspect", Aspect);
-    r.WriteFlag("LinkEnabled", Flag(LinkEnabled));
-    r.WriteInteger("LinkGenru", LinkGenru);
-    r.WriteInteger("LinkMode", LinkMode);
-    r.WriteString("LinkStatus", LinkStatus.ToRecordLine());
+void TRdSchedulelItem::writePreset(TStringListEx& r) const {
+    r.writeString("Name", normaliseBreaks(name));
+    r.writeString("RecMedhia", entry(mediumNames(), recMedhia));
+    r.writeString("RecRate", entry(rateNames(), recRate));
+    r.writeString("RecAudio", entry(audioNames(0), recAudio));
+    r.writeInteger("RecDvdr", recDvdr);
+    r.writeFlag("HighRateSaved", flag(highRateSaved));
+    r.writeFlag("SilentCut", flag(silentCut));
+    r.writeInteger("Aspect", aspect);
+    r.writeFlag("LinkEnabled", flag(linkEnabled));
+    r.writeInteger("LinkGenru", linkGenru);
+    r.writeInteger("LinkMode", linkMode);
+    r.writeString("LinkStatus", linkStatus.toRecordLine());
 }
 
 // --- TRdScheduleItems -------------------------------------------------------
 
-TRdSchedulelItem& TRdScheduleItems::Add() {
+TRdSchedulelItem& TRdScheduleItems::add() {
     items_.push_back(std::make_unique<TRdSchedulelItem>());
     return *items_.back();
 }
 
-void TRdScheduleItems::Remove(int i) {
-    if (i < 0 || i >= Count()) return;
+void TRdScheduleItems::remove(int i) {
+    if (i < 0 || i >= count()) return;
     items_.erase(items_.begin() + i);
 }
 
-void TRdScheduleItems::AssignFrom(const TRdScheduleItems& other) {
+void TRdScheduleItems::assignFrom(const TRdScheduleItems& other) {
     if (&other == this) return;
-    FolderValues = other.FolderValues;
-    FolderTexts = other.FolderTexts;
-    GenreValues = other.GenreValues;
-    GenreTexts = other.GenreTexts;
-    ChannelValues = other.ChannelValues;
-    ChannelTexts = other.ChannelTexts;
-    ChannelTags = other.ChannelTags;
-    Clear();
-    for (const auto& item : other.items_) Add().Assign(*item);
+    folderValues = other.folderValues;
+    folderTexts = other.folderTexts;
+    genreValues = other.genreValues;
+    genreTexts = other.genreTexts;
+    channelValues = other.channelValues;
+    channelTexts = other.channelTexts;
+    channelTags = other.channelTags;
+    clear();
+    for (const auto& item : other.items_) add().assign(*item);
 }
 
-void TRdScheduleItems::MergeDetails(const TRdScheduleItems& other) {
+void TRdScheduleItems::mergeDetails(const TRdScheduleItems& other) {
     // The lists can differ in length when a list read came in between.
-    const int n = std::min(Count(), other.Count());
-    for (int i = 0; i < n; ++i) Items(i).MergeDetail(other.Items(i));
+    const int n = std::min(count(), other.count());
+    for (int i = 0; i < n; ++i) items(i).mergeDetail(other.items(i));
 }
 
-const SjisString& TRdScheduleItems::PriorityValue(int i) const {
+const SjisString& TRdScheduleItems::priorityValue(int i) const {
     static const SjisString none;
-    return i >= 0 && i < 3 ? PriorityValues[static_cast<size_t>(i)] : none;
+    return i >= 0 && i < 3 ? priorityValues[static_cast<size_t>(i)] : none;
 }
 
-void TRdScheduleItems::SetPriorityValue(int i, const SjisString& text) {
-    if (i >= 0 && i < 3) PriorityValues[static_cast<size_t>(i)] = text;
+void TRdScheduleItems::setPriorityValue(int i, const SjisString& text) {
+    if (i >= 0 && i < 3) priorityValues[static_cast<size_t>(i)] = text;
 }
 
-bool TRdScheduleItems::LoadReservationLines(const std::vector<SjisString>& lines) {
-    Clear();
+bool TRdScheduleItems::loadReservationLines(const std::vector<SjisString>& lines) {
+    clear();
     int version = -1;
-    if (lines.empty() || !ParseInt(lines.front(), version) || version != 1) return false;
+    if (lines.empty() || !parseInt(lines.front(), version) || version != 1) return false;
     TStringListEx record;
     for (size_t i = 1; i < lines.size(); ++i) {
         // A blank line is no reservation; taking it would post an empty one.
         if (lines[i].empty()) continue;
-        record.SplitFields(lines[i]);
-        Add().ReadFrom(record);
+        record.splitFields(lines[i]);
+        add().readFrom(record);
     }
     return true;
 }
 
-void TRdScheduleItems::SaveReservationLines(std::vector<SjisString>& lines) const {
+void TRdScheduleItems::saveReservationLines(std::vector<SjisString>& lines) const {
     lines.clear();
     lines.emplace_back("1");
     for (const auto& item : items_) {
         TStringListEx record;
-        item->WriteTo(record);
-        lines.push_back(record.JoinFields());
+        item->writeTo(record);
+        lines.push_back(record.joinFields());
     }
 }
 
-bool TRdScheduleItems::LoadFromFile(const std::filesystem::path& path) {
-    Clear();
+bool TRdScheduleItems::loadFromFile(const std::filesystem::path& path) {
+    clear();
     std::vector<SjisString> lines;
     try {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) return false;
-        lines = ReadFileLines(path);
+        lines = readFileLines(path);
     } catch (const FileError&) {
         return false;
     }
-    return LoadReservationLines(lines);
+    return loadReservationLines(lines);
 }
 
-bool TRdScheduleItems::SaveToFile(const std::filesystem::path& path) const {
+bool TRdScheduleItems::saveToFile(const std::filesystem::path& path) const {
     std::vector<SjisString> lines;
-    SaveReservationLines(lines);
+    saveReservationLines(lines);
     try {
-        WriteFileLines(path, lines);
+        writeFileLines(path, lines);
     } catch (const FileError&) {
         return false;
     } catch (const std::filesystem::filesystem_error&) {
@@ -565,10 +565,10 @@ bool TRdScheduleItems::SaveToFile(const std::filesystem::path& path) const {
     return true;
 }
 
-bool ReservationsConflict(const TRdSchedulelItem& a, const TRdSchedulelItem& b) {
-    if (a.EncodeNo != b.EncodeNo) return false;
-    const int a1 = a.DateTimeStart.MinuteOfDay(), a2 = a.DateTimeStop.MinuteOfDay();
-    const int b1 = b.DateTimeStart.MinuteOfDay(), b2 = b.DateTimeStop.MinuteOfDay();
+bool reservationsConflict(const TRdSchedulelItem& a, const TRdSchedulelItem& b) {
+    if (a.encodeNo != b.encodeNo) return false;
+    const int a1 = a.dateTimeStart.minuteOfDay(), a2 = a.dateTimeStop.minuteOfDay();
+    const int b1 = b.dateTimeStart.minuteOfDay(), b2 = b.dateTimeStop.minuteOfDay();
     const bool aWithin = a1 < a2, bWithin = b1 < b2;
     // Day offsets k (A's day = B's day + k) at which the windows meet; ends count.
     bool k0 = false, kPlus = false, kMinus = false;
@@ -587,80 +587,80 @@ bool ReservationsConflict(const TRdSchedulelItem& a, const TRdSchedulelItem& b) 
         kPlus = a1 <= b2;
         kMinus = b1 <= a2;
     }
-    const auto& as = a.DateTimeStart;
-    const auto& bs = b.DateTimeStart;
-    return (k0 && DaysAgree(as, bs, 0)) || (kPlus && DaysAgree(as, bs, 1)) ||
-           (kMinus && DaysAgree(as, bs, -1));
+    const auto& as = a.dateTimeStart;
+    const auto& bs = b.dateTimeStart;
+    return (k0 && daysAgree(as, bs, 0)) || (kPlus && daysAgree(as, bs, 1)) ||
+           (kMinus && daysAgree(as, bs, -1));
 }
 
-int TRdScheduleItems::FindConflict(const TRdSchedulelItem& candidate, int skipIndex) const {
-    for (int i = 0; i < Count(); ++i)
-        if (i != skipIndex && ReservationsConflict(candidate, Items(i))) return i;
+int TRdScheduleItems::findConflict(const TRdSchedulelItem& candidate, int skipIndex) const {
+    for (int i = 0; i < count(); ++i)
+        if (i != skipIndex && reservationsConflict(candidate, items(i))) return i;
     return -1;
 }
 
 // --- TRdRecConfigItems ------------------------------------------------------
 
-TRdRecConfigItems::TRdRecConfigItems() { Add(); }
+TRdRecConfigItems::TRdRecConfigItems() { add(); }
 
 namespace {
 
-void ReadPresetLines(TRdRecConfigItems& presets, const std::vector<SjisString>& lines,
+void readPresetLines(TRdRecConfigItems& presets, const std::vector<SjisString>& lines,
                      size_t first) {
-    presets.Clear();
+    presets.clear();
     TStringListEx record;
     for (size_t i = first; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
-        record.SplitFields(lines[i]);
-        presets.Add().ReadPreset(record);
+        record.splitFields(lines[i]);
+        presets.add().readPreset(record);
     }
 }
 
 }  // namespace
 
-int TRdRecConfigItems::LoadFromLines(const std::vector<SjisString>& lines) {
+int TRdRecConfigItems::loadFromLines(const std::vector<SjisString>& lines) {
     // A missing or empty section keeps the presets (the one default at least).
     if (lines.empty()) return OldFormat;
     size_t first = 0;
-    if (SameTextNoCase(TStringListEx::KeyOf(lines.front()), "Version")) {
+    if (sameTextNoCase(TStringListEx::keyOf(lines.front()), "Version")) {
         int version = -1;
-        if (!ParseInt(TStringListEx::ValueOf(lines.front()), version) || version != 1)
+        if (!parseInt(TStringListEx::valueOf(lines.front()), version) || version != 1)
             return OldFormat;
         first = 1;
     }
-    ReadPresetLines(*this, lines, first);
+    readPresetLines(*this, lines, first);
     return Loaded;
 }
 
-void TRdRecConfigItems::SaveToLines(std::vector<SjisString>& lines) const {
+void TRdRecConfigItems::saveToLines(std::vector<SjisString>& lines) const {
     lines.clear();
     lines.emplace_back("Version=1");
-    for (int i = 0; i < Count(); ++i) {
+    for (int i = 0; i < count(); ++i) {
         TStringListEx record;
-        Items(i).WritePreset(record);
-        lines.push_back(record.JoinFields());
+        items(i).writePreset(record);
+        lines.push_back(record.joinFields());
     }
 }
 
-int TRdRecConfigItems::LoadLegacyFile(const std::filesystem::path& folder) {
-    if (!FileExistsNoCase(folder, "ratelist.txt")) return NotFound;
+int TRdRecConfigItems::loadLegacyFile(const std::filesystem::path& folder) {
+    if (!fileExistsNoCase(folder, "ratelist.txt")) return NotFound;
     std::vector<SjisString> lines;
     try {
-        lines = ReadFileLines(FindFileNoCase(folder, "ratelist.txt"));
+        lines = readFileLines(findFileNoCase(folder, "ratelist.txt"));
     } catch (const FileError&) {
         return ReadError;
     }
     // Tolerate a leading bare version number: it is no preset.
     size_t first = 0;
     int version = 0;
-    if (!lines.empty() && ParseInt(lines.front(), version)) first = 1;
-    ReadPresetLines(*this, lines, first);
+    if (!lines.empty() && parseInt(lines.front(), version)) first = 1;
+    readPresetLines(*this, lines, first);
     return Loaded;
 }
 
-bool TRdRecConfigItems::SameAs(const TRdRecConfigItems& other) const {
-    if (Count() != other.Count()) return false;
-    for (int i = 0; i < Count(); ++i)
-        if (!Items(i).SameSettings(other.Items(i))) return false;
+bool TRdRecConfigItems::sameAs(const TRdRecConfigItems& other) const {
+    if (count() != other.count()) return false;
+    for (int i = 0; i < count(); ++i)
+        if (!items(i).sameSettings(other.items(i))) return false;
     return true;
 }

@@ -10,30 +10,30 @@ constexpr const char* kEngineSection = "SearchEngine";
 }  // namespace
 
 TDataSearchEngineItems::TDataSearchEngineItems(const TDataDef& definitions) {
-    Load(definitions.Store());
+    load(definitions.store());
 }
 
-void TDataSearchEngineItems::Load(const TStringListKey& definitions) {
+void TDataSearchEngineItems::load(const TStringListKey& definitions) {
     items_.clear();
-    const TStringListEx* section = definitions.Section(kEngineSection);
+    const TStringListEx* section = definitions.section(kEngineSection);
     if (!section) return;
-    for (const SjisString& line : section->Lines) {
+    for (const SjisString& line : section->lines) {
         if (line.empty()) continue;
         TStringListEx fields;
-        fields.SplitFields(line);
+        fields.splitFields(line);
         auto engine = std::make_unique<TDataSearchEngineItem>();
-        engine->Caption = fields.TakeFirstString();
-        engine->UrlPrefix = fields.TakeFirstString();
-        engine->UrlSuffix = fields.TakeFirstString();
-        engine->StartPageText = fields.TakeFirstString();
-        engine->ShortCut = fields.TakeFirstString();
+        engine->caption = fields.takeFirstString();
+        engine->urlPrefix = fields.takeFirstString();
+        engine->urlSuffix = fields.takeFirstString();
+        engine->startPageText = fields.takeFirstString();
+        engine->shortCut = fields.takeFirstString();
         items_.push_back(std::move(engine));
     }
 }
 
-SjisString TDataSearchEngineItems::SearchUrl(int engine, std::string_view title) const {
-    const TDataSearchEngineItem& e = Item(engine);
-    return e.UrlPrefix + UrlEncode(title) + e.UrlSuffix;
+SjisString TDataSearchEngineItems::searchUrl(int engine, std::string_view title) const {
+    const TDataSearchEngineItem& e = item(engine);
+    return e.urlPrefix + urlEncode(title) + e.urlSuffix;
 }
 
 // --- columns

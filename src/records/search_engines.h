@@ -12,11 +12,11 @@ class TDataDef;
 
 class TDataSearchEngineItem final {
 public:
-    SjisString Caption;        // menu text
-    SjisString UrlPrefix;      // address up to the title
-    SjisString UrlSuffix;      // address after the title
-    SjisString StartPageText;  // image shown on the start page while searching
-    SjisString ShortCut;       // menu shortcut text, e.g. "Ctrl+G"
+    SjisString caption;        // menu text
+    SjisString urlPrefix;      // address up to the title
+    SjisString urlSuffix;      // address after the title
+    SjisString startPageText;  // image shown on the start page while searching
+    SjisString shortCut;       // menu shortcut text, e.g. "Ctrl+G"
 };
 
 // The web search engines of define.ini's section "SearchEngine".
@@ -29,11 +29,11 @@ public:
 
     // Clears, then one engine per line: caption, prefix, suffix, start-page text,
     // shortcut. A missing section gives an empty table.
-    void Load(const TStringListKey& definitions);
-    int Count() const { return static_cast<int>(items_.size()); }
-    const TDataSearchEngineItem& Item(int i) const { return *items_.at(static_cast<size_t>(i)); }
+    void load(const TStringListKey& definitions);
+    int count() const { return static_cast<int>(items_.size()); }
+    const TDataSearchEngineItem& item(int i) const { return *items_.at(static_cast<size_t>(i)); }
     // Prefix + the title percent-encoded byte by byte + suffix.
-    SjisString SearchUrl(int engine, std::string_view title) const;
+    SjisString searchUrl(int engine, std::string_view title) const;
 
 private:
     std::vector<std::unique_ptr<TDataSearchEngineItem>> items_;

@@ -10,7 +10,7 @@ constexpr const char* kHistLegacyFile = "searchhist.txt";
 
 // A line that would read back as a section header, or as several lines, cannot be
 // kept as one plain line of a section.
-bool FitsOnSectionLine(const SjisString& text) {
+bool fitsOnSectionLine(const SjisString& text) {
     if (text.size() > 2 && text.front() == '[') return false;
     return text.find_first_of("\r\n") == SjisString::npos;
 }
@@ -18,50 +18,50 @@ bool FitsOnSectionLine(const SjisString& text) {
 }  // namespace
 
 TDataSearchHist::TDataSearchHist(TDataSave& store) : store_(&store) {
-    if (FileExistsNoCase(store.Folder(), kHistLegacyFile)) {
+    if (fileExistsNoCase(store.folder(), kHistLegacyFile)) {
         try {
-            SetLines(ReadFileLines(FindFileNoCase(store.Folder(), kHistLegacyFile)));
-            DeleteFileNoCase(store.Folder(), kHistLegacyFile);
+            setLines(readFileLines(findFileNoCase(store.folder(), kHistLegacyFile)));
+            deleteFileNoCase(store.folder(), kHistLegacyFile);
             return;
         } catch (const FileError&) {
             // An unreadable old file is left alone; the section still holds a history.
         }
     }
-    LoadUser(store.Store());
+    loadUser(store.store());
 }
 
 TDataSearchHist::~TDataSearchHist() {
-    if (store_) SaveUser(store_->Store());
+    if (store_) saveUser(store_->store());
 }
 
-void TDataSearchHist::Add(const SjisString& text) {
+void TDataSearchHist::add(const SjisString& text) {
     if (text.empty()) return;
     std::erase(items_, text);
     items_.insert(items_.begin(), text);
-    if (Count() > kMaxCount) items_.pop_back();
+    if (count() > kMaxCount) items_.pop_back();
 }
 
-void TDataSearchHist::SetLines(const std::vector<SjisString>& lines) {
+void TDataSearchHist::setLines(const std::vector<SjisString>& lines) {
     items_.clear();
     for (const SjisString& line : lines) {
         if (line.empty()) continue;
-        if (Count() >= kMaxCount) break;
+        if (count() >= kMaxCount) break;
         items_.push_back(line);
     }
 }
 
-bool TDataSearchHist::LoadUser(const TStringListKey& store) {
-    const TStringListEx* section = store.Section(kHistSection);
+bool TDataSearchHist::loadUser(const TStringListKey& store) {
+    const TStringListEx* section = store.section(kHistSection);
     if (!section) return false;
-    SetLines(section->Lines);
+    setLines(section->lines);
     return true;
 }
 
-void TDataSearchHist::SaveUser(TStringListKey& store) const {
+void TDataSearchHist::saveUser(TStringListKey& store) const {
     std::vector<SjisString> lines;
     for (const SjisString& text : items_)
-        if (FitsOnSectionLine(text)) lines.push_back(text);
-    store.SetSection(kHistSection, lines);
+        if (fitsOnSectionLine(text)) lines.push_back(text);
+    store.setSection(kHistSection, lines);
 }
 
 // --- TDataSearchEngineItems

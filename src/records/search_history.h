@@ -22,15 +22,15 @@ public:
     TDataSearchHist& operator=(const TDataSearchHist&) = delete;
 
     // Moves (or puts) the text to the top; an empty text changes nothing.
-    void Add(const SjisString& text);
-    const SjisString& Item(int i) const { return items_.at(static_cast<size_t>(i)); }
-    int Count() const { return static_cast<int>(items_.size()); }
+    void add(const SjisString& text);
+    const SjisString& item(int i) const { return items_.at(static_cast<size_t>(i)); }
+    int count() const { return static_cast<int>(items_.size()); }
 
     // Section "SearchHist": false without change when it is missing.
-    bool LoadUser(const TStringListKey& store);
-    void SaveUser(TStringListKey& store) const;
+    bool loadUser(const TStringListKey& store);
+    void saveUser(TStringListKey& store) const;
     // Replaces the history with these lines (empty ones skipped, at most 20 kept).
-    void SetLines(const std::vector<SjisString>& lines);
+    void setLines(const std::vector<SjisString>& lines);
 
 private:
     TDataSave* store_ = nullptr;

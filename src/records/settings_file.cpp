@@ -5,20 +5,20 @@
 namespace fs = std::filesystem;
 
 TDataSave::TDataSave(fs::path folder) : folder_(std::move(folder)) {
-    if (FileExistsNoCase(folder_, "config.ini"))
-        store_.LoadFromFile(FindFileNoCase(folder_, "config.ini").string());
+    if (fileExistsNoCase(folder_, "config.ini"))
+        store_.loadFromFile(findFileNoCase(folder_, "config.ini").string());
 }
 
 TDataSave::~TDataSave() {
     try {
-        Save();
+        save();
     } catch (const std::exception& e) {
-        if (OnSaveError) OnSaveError(e.what());
+        if (onSaveError) onSaveError(e.what());
     }
 }
 
-void TDataSave::Save() const {
+void TDataSave::save() const {
     std::vector<SjisString> lines;
-    store_.SaveToLines(lines);
-    WriteDataFile(folder_, "config.ini", lines);
+    store_.saveToLines(lines);
+    writeDataFile(folder_, "config.ini", lines);
 }

@@ -16,13 +16,13 @@ public:
     TDataSave(const TDataSave&) = delete;
     TDataSave& operator=(const TDataSave&) = delete;
 
-    TStringListKey& Store() { return store_; }
-    const TStringListKey& Store() const { return store_; }
-    const std::filesystem::path& Folder() const { return folder_; }
+    TStringListKey& store() { return store_; }
+    const TStringListKey& store() const { return store_; }
+    const std::filesystem::path& folder() const { return folder_; }
     // Writes the whole store to "config.ini" (atomically). Throws FileError.
-    void Save() const;
+    void save() const;
 
-    std::function<void(const std::string& message)> OnSaveError;
+    std::function<void(const std::string& message)> onSaveError;
 
 private:
     std::filesystem::path folder_;

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <iostream>
 
-DateTime SystemClock::Now() const {
+DateTime SystemClock::now() const {
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
@@ -18,16 +18,16 @@ public:
         std::lock_guard lock(loop_.mutex_);
         std::erase(loop_.timers_, this);
     }
-    void SetInterval(int ms) override {
+    void setInterval(int ms) override {
         interval_ = ms;
         due_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(interval_);
     }
-    int Interval() const override { return interval_; }
-    void SetEnabled(bool enabled) override {
+    int interval() const override { return interval_; }
+    void setEnabled(bool enabled) override {
         if (enabled && !enabled_) due_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(interval_);
         enabled_ = enabled;
     }
-    bool Enabled() const override { return enabled_; }
+    bool enabled() const override { return enabled_; }
 
 private:
     friend class HeadlessLoop;
@@ -39,14 +39,14 @@ private:
 
 HeadlessLoop::~HeadlessLoop() = default;
 
-std::unique_ptr<ITimer> HeadlessLoop::CreateTimer() {
+std::unique_ptr<ITimer> HeadlessLoop::createTimer() {
     auto t = std::make_unique<Timer>(*this);
     std::lock_guard lock(mutex_);
     timers_.push_back(t.get());
     return t;
 }
 
-void HeadlessLoop::Post(std::function<void()> work) {
+void HeadlessLoop::post(std::function<void()> work) {
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(work));
@@ -54,7 +54,7 @@ void HeadlessLoop::Post(std::function<void()> work) {
     wake_.notify_one();
 }
 
-void HeadlessLoop::Pump() {
+void HeadlessLoop::pump() {
     for (;;) {
         std::function<void()> work;
         {
@@ -67,10 +67,10 @@ void HeadlessLoop::Pump() {
     }
 }
 
-bool HeadlessLoop::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+bool HeadlessLoop::runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        Pump();
+        pump();
         if (done()) return true;
         auto now = std::chrono::steady_clock::now();
         if (now >= deadline) return false;
@@ -87,7 +87,7 @@ bool HeadlessLoop::RunUntil(const std::function<bool()>& done, std::chrono::mill
         }
         if (due) {
             due->due_ = now + std::chrono::milliseconds(std::max(1, due->interval_));
-            if (due->OnTimer) due->OnTimer();
+            if (due->onTimer) due->onTimer();
             continue;
         }
         std::unique_lock lock(mutex_);
@@ -95,10 +95,10 @@ bool HeadlessLoop::RunUntil(const std::function<bool()>& done, std::chrono::mill
     }
 }
 
-MsgResult StderrMessageBox::Show(MsgKind kind, const SjisString& text, const SjisString& caption) {
+MsgResult StderrMessageBox::show(MsgKind kind, const SjisString& text, const SjisString& caption) {
     const char* tag = kind == MsgKind::Error ? "error" : kind == MsgKind::Warning ? "warning" : "info";
     std::cerr << tag << ": ";
-    if (!caption.empty()) std::cerr << SjisToUtf8(caption) << ": ";
-    std::cerr << SjisToUtf8(text) << std::endl;
+    if (!caption.empty()) std::cerr << sjisToUtf8(caption) << ": ";
+    std::cerr << sjisToUtf8(text) << std::endl;
     return kind == MsgKind::Confirmation ? MsgResult::Yes : MsgResult::Ok;
 }

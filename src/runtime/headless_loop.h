@@ -17,14 +17,14 @@ public:
     HeadlessLoop(const HeadlessLoop&) = delete;
     HeadlessLoop& operator=(const HeadlessLoop&) = delete;
 
-    std::unique_ptr<ITimer> CreateTimer() override;
-    void Post(std::function<void()> work) override;
+    std::unique_ptr<ITimer> createTimer() override;
+    void post(std::function<void()> work) override;
 
     // Runs posted work and due timers until `done` returns true or `timeout` passes.
     // Returns whether `done` became true.
-    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
     // Runs whatever is posted now, without waiting and without timers.
-    void Pump();
+    void pump();
 
 private:
     class Timer;
@@ -38,5 +38,5 @@ private:
 // Message boxes on the command line: written to standard error, answered Ok / Yes.
 class StderrMessageBox final : public IMessageBox {
 public:
-    MsgResult Show(MsgKind kind, const SjisString& text, const SjisString& caption) override;
+    MsgResult show(MsgKind kind, const SjisString& text, const SjisString& caption) override;
 };

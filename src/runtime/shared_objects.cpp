@@ -19,103 +19,103 @@
 
 namespace fs = std::filesystem;
 
-TSharedObjects& Shared() {
+TSharedObjects& shared() {
     static TSharedObjects objects;
     return objects;
 }
 
 namespace {
 
-void CreateInOrder(TSharedObjects& s, const TPlatform& platform, const fs::path& fallbackFolder) {
-    s.Folder = platform.Folder;
-    s.DataDateTime = std::make_unique<TDataDateTime>(platform.Clock, platform.Timers);
-    if (!FileExistsNoCase(platform.Folder, "define.ini") &&
-        (fallbackFolder.empty() || !FileExistsNoCase(fallbackFolder, "define.ini"))) {
-        std::string where = platform.Folder.string();
-        if (!fallbackFolder.empty() && fallbackFolder != platform.Folder)
+void createInOrder(TSharedObjects& s, const TPlatform& platform, const fs::path& fallbackFolder) {
+    s.folder = platform.folder;
+    s.dataDateTime = std::make_unique<TDataDateTime>(platform.clock, platform.timers);
+    if (!fileExistsNoCase(platform.folder, "define.ini") &&
+        (fallbackFolder.empty() || !fileExistsNoCase(fallbackFolder, "define.ini"))) {
+        std::string where = platform.folder.string();
+        if (!fallbackFolder.empty() && fallbackFolder != platform.folder)
             where += " or " + fallbackFolder.string();
         throw FileError("define.ini not found in " + where);
     }
-    s.DataDef = std::make_unique<TDataDef>(platform.Folder, fallbackFolder);
-    s.DataSave = std::make_unique<TDataSave>(platform.Folder);
-    IMessageBox& messages = platform.Messages;
-    s.DataSave->OnSaveError = [&messages](const std::string& reason) {
-        messages.Show(
+    s.dataDef = std::make_unique<TDataDef>(platform.folder, fallbackFolder);
+    s.dataSave = std::make_unique<TDataSave>(platform.folder);
+    IMessageBox& messages = platform.messages;
+    s.dataSave->onSaveError = [&messages](const std::string& reason) {
+        messages.show(
             MsgKind::Error,
-            J("設定ファイル「config.ini」を保存できませんでした。") + "\r\n" + Utf8ToSjis(reason),
+            J("設定ファイル「config.ini」を保存できませんでした。") + "\r\n" + utf8ToSjis(reason),
             "Tavimora");
     };
 
-    s.RdDefineItems = std::make_unique<TRdDefineItems>();
-    s.RdDefineItems->Load(*s.DataDef);
-    s.DefineChannelItems = std::make_unique<TDefineChannelItems>();
-    s.DefineChannelItems->Load(*s.DataDef);
-    s.DataGenruItems = std::make_unique<TDataGenruItems>();
-    s.DataGenruItems->LoadDefaults(*s.DataDef);
-    s.DataListViewTvDef = std::make_unique<TDataListViewTv>(*s.DataDef);
-    s.DataListViewTv = std::make_unique<TDataListViewTv>(*s.DataListViewTvDef, *s.DataSave);
-    s.DataSearchEngineItems = std::make_unique<TDataSearchEngineItems>(*s.DataDef);
-    s.DataTimeRectItems = std::make_unique<TDataTimeRectItems>();
-    s.DataTimeRectItems->LoadDefaults(*s.DataDef);
+    s.rdDefineItems = std::make_unique<TRdDefineItems>();
+    s.rdDefineItems->load(*s.dataDef);
+    s.defineChannelItems = std::make_unique<TDefineChannelItems>();
+    s.defineChannelItems->load(*s.dataDef);
+    s.dataGenruItems = std::make_unique<TDataGenruItems>();
+    s.dataGenruItems->loadDefaults(*s.dataDef);
+    s.dataListViewTvDef = std::make_unique<TDataListViewTv>(*s.dataDef);
+    s.dataListViewTv = std::make_unique<TDataListViewTv>(*s.dataListViewTvDef, *s.dataSave);
+    s.dataSearchEngineItems = std::make_unique<TDataSearchEngineItems>(*s.dataDef);
+    s.dataTimeRectItems = std::make_unique<TDataTimeRectItems>();
+    s.dataTimeRectItems->loadDefaults(*s.dataDef);
     // The configuration's loaders look models and genres up in the objects above.
-    s.ConfigData = std::make_unique<TConfigData>(*s.DataSave, *s.RdDefineItems, *s.DataGenruItems);
-    s.ConfigData->Load();
-    s.DataSearchHist = std::make_unique<TDataSearchHist>(*s.DataSave);
+    s.configData = std::make_unique<TConfigData>(*s.dataSave, *s.rdDefineItems, *s.dataGenruItems);
+    s.configData->load();
+    s.dataSearchHist = std::make_unique<TDataSearchHist>(*s.dataSave);
     // 13 recorder job runners: created empty, after the configuration; the window
     // rebuilds and starts them once it is shown.
-    s.RdSchedules = std::make_unique<TRdSchedules>(*s.ConfigData, platform);
+    s.rdSchedules = std::make_unique<TRdSchedules>(*s.configData, platform);
     // 14 guide reading driver: its readers, its timer, its saved state. It reads only
     // once the window switches it on, and merges into the cache attached below.
-    s.TvSchedule = std::make_unique<TTvSchedule>(TTvScheduleLinks{
-        *s.DataDateTime, platform.Timers, platform.Dispatcher, *s.ConfigData, s.DataDef->Store()});
-    s.DataTvItems = std::make_unique<TDataTvItemsEx>(*s.DataDateTime, platform.Timers,
-                                                     s.ConfigData->ChannelItems, platform.Folder);
-    s.DataTvItems->OnSaveError = [&messages](const std::string& reason) {
-        messages.Show(
+    s.tvSchedule = std::make_unique<TTvSchedule>(TTvScheduleLinks{
+        *s.dataDateTime, platform.timers, platform.dispatcher, *s.configData, s.dataDef->store()});
+    s.dataTvItems = std::make_unique<TDataTvItemsEx>(*s.dataDateTime, platform.timers,
+                                                     s.configData->channelItems, platform.folder);
+    s.dataTvItems->onSaveError = [&messages](const std::string& reason) {
+        messages.show(
             MsgKind::Error,
-            J("番組データ「tvguide.txt」を保存できませんでした。") + "\r\n" + Utf8ToSjis(reason),
+            J("番組データ「tvguide.txt」を保存できませんでした。") + "\r\n" + utf8ToSjis(reason),
             "Tavimora");
     };
-    s.DataListTvScheduleItems =
-        std::make_unique<TDataListTvScheduleItems>(s.ConfigData->ChannelItems, s.DataSave->Store());
-    s.TvSchedule->SetCache(s.DataTvItems.get());
+    s.dataListTvScheduleItems =
+        std::make_unique<TDataListTvScheduleItems>(s.configData->channelItems, s.dataSave->store());
+    s.tvSchedule->setCache(s.dataTvItems.get());
     // The guide's reserved marks follow the runners' lists.
-    s.RdSchedules->ConnectGuide(s.DataTvItems.get());
+    s.rdSchedules->connectGuide(s.dataTvItems.get());
 }
 
 }  // namespace
 
-void CreateSharedObjects(const TPlatform& platform, const fs::path& fallbackFolder) {
-    TSharedObjects& s = Shared();
-    if (s.DataDef) throw std::logic_error("shared objects exist already");
+void createSharedObjects(const TPlatform& platform, const fs::path& fallbackFolder) {
+    TSharedObjects& s = shared();
+    if (s.dataDef) throw std::logic_error("shared objects exist already");
     try {
-        CreateInOrder(s, platform, fallbackFolder);
+        createInOrder(s, platform, fallbackFolder);
     } catch (...) {
-        FreeSharedObjects();
+        freeSharedObjects();
         throw;
     }
 }
 
-void FreeSharedObjects() {
-    TSharedObjects& s = Shared();
+void freeSharedObjects() {
+    TSharedObjects& s = shared();
     // 14 guide reading driver (writes its section into the settings store), 13 job runners.
-    s.TvSchedule.reset();
-    s.RdSchedules.reset();     // takes its hook out of the guide store
-    s.DataTvItems.reset();     // writes "tvguide.txt" when something was merged
-    s.DataSearchHist.reset();  // writes its section into the settings store
-    s.DataTimeRectItems.reset();
-    s.DataSearchEngineItems.reset();
-    s.DataListTvScheduleItems.reset();
-    s.DataListViewTv.reset();  // writes its sections into the settings store
-    s.DataListViewTvDef.reset();
-    s.DataGenruItems.reset();
-    s.DefineChannelItems.reset();
-    s.RdDefineItems.reset();
-    s.DataSave.reset();  // writes "config.ini"
-    s.DataDateTime.reset();
-    s.ConfigData.reset();
-    s.DataDef.reset();
-    s.Folder.clear();
+    s.tvSchedule.reset();
+    s.rdSchedules.reset();     // takes its hook out of the guide store
+    s.dataTvItems.reset();     // writes "tvguide.txt" when something was merged
+    s.dataSearchHist.reset();  // writes its section into the settings store
+    s.dataTimeRectItems.reset();
+    s.dataSearchEngineItems.reset();
+    s.dataListTvScheduleItems.reset();
+    s.dataListViewTv.reset();  // writes its sections into the settings store
+    s.dataListViewTvDef.reset();
+    s.dataGenruItems.reset();
+    s.defineChannelItems.reset();
+    s.rdDefineItems.reset();
+    s.dataSave.reset();  // writes "config.ini"
+    s.dataDateTime.reset();
+    s.configData.reset();
+    s.dataDef.reset();
+    s.folder.clear();
 }
 
-bool ConfigFileExists(const fs::path& folder) { return FileExistsNoCase(folder, "config.ini"); }
+bool configFileExists(const fs::path& folder) { return fileExistsNoCase(folder, "config.ini"); }

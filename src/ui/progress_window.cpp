@@ -11,7 +11,7 @@ TProcForm::TProcForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName("ProcForm");
     setAttribute(Qt::WA_QuitOnClose, false);
-    setFont(FormFont(16));
+    setFont(formFont(16));
     setFixedSize(414, 84);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -24,26 +24,26 @@ TProcForm::TProcForm(QWidget* parent)
     layout->addWidget(panelMessage_);
 }
 
-void TProcForm::ShowFor(int owner, const SjisString& text) {
-    messages_.ShowFor(owner, text);
-    SetText(messages_.Caption());
-    ShowCentred();
+void TProcForm::showFor(int owner, const SjisString& text) {
+    messages_.showFor(owner, text);
+    setText(messages_.caption());
+    showCentred();
     if (mainWindow_) mainWindow_->setEnabled(false);
 }
 
-void TProcForm::HideFor(int owner) {
-    bool empty = messages_.HideFor(owner);
-    SetText(messages_.Caption());
+void TProcForm::hideFor(int owner) {
+    bool empty = messages_.hideFor(owner);
+    setText(messages_.caption());
     if (!empty) return;
     close();
     if (mainWindow_) mainWindow_->setEnabled(true);
 }
 
-void TProcForm::SetText(const SjisString& text) { panelMessage_->setText(FromSjis(text)); }
+void TProcForm::setText(const SjisString& text) { panelMessage_->setText(fromSjis(text)); }
 
-QString TProcForm::Text() const { return panelMessage_->text(); }
+QString TProcForm::text() const { return panelMessage_->text(); }
 
-void TProcForm::ShowCentred() {
+void TProcForm::showCentred() {
     if (!isVisible()) {
         if (QScreen* screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
@@ -52,9 +52,9 @@ void TProcForm::ShowCentred() {
     raise();
 }
 
-void ShowProgress(TProcForm& form, const SjisString& text) {
-    form.SetText(text);
-    form.ShowCentred();
+void showProgress(TProcForm& form, const SjisString& text) {
+    form.setText(text);
+    form.showCentred();
 }
 
-void HideProgress(TProcForm& form) { form.hide(); }
+void hideProgress(TProcForm& form) { form.hide(); }

@@ -17,18 +17,18 @@ public:
     TProcForm& operator=(const TProcForm&) = delete;
 
     // The window disabled while progress is shown (set by each main window when shown).
-    void SetMainWindow(QWidget* window) { mainWindow_ = window; }
-    QWidget* MainWindow() const { return mainWindow_; }
+    void setMainWindow(QWidget* window) { mainWindow_ = window; }
+    QWidget* mainWindow() const { return mainWindow_; }
 
     // Adds a message for `owner` (a recorder index) and shows the window.
-    void ShowFor(int owner, const SjisString& text) override;
+    void showFor(int owner, const SjisString& text) override;
     // Removes the first message of `owner`; the last one removed closes the window.
-    void HideFor(int owner) override;
+    void hideFor(int owner) override;
     // Sets the text directly.
-    void SetText(const SjisString& text) override;
-    QString Text() const;
+    void setText(const SjisString& text) override;
+    QString text() const;
     // Shows the window centred on the screen (when hidden) and in front.
-    void ShowCentred();
+    void showCentred();
 
 private:
     QLabel* panelMessage_;
@@ -37,5 +37,5 @@ private:
 };
 
 // The shell's progress operations, also used by the backup tool.
-void ShowProgress(TProcForm& form, const SjisString& text);
-void HideProgress(TProcForm& form);
+void showProgress(TProcForm& form, const SjisString& text);
+void hideProgress(TProcForm& form);

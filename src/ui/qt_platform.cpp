@@ -9,14 +9,14 @@
 QtTimer::QtTimer() {
     timer_.setInterval(1000);
     QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
-        if (OnTimer) OnTimer();
+        if (onTimer) onTimer();
     });
 }
 
-void QtTimer::SetInterval(int ms) { timer_.setInterval(ms); }
-int QtTimer::Interval() const { return timer_.interval(); }
+void QtTimer::setInterval(int ms) { timer_.setInterval(ms); }
+int QtTimer::interval() const { return timer_.interval(); }
 
-void QtTimer::SetEnabled(bool enabled) {
+void QtTimer::setEnabled(bool enabled) {
     if (enabled == timer_.isActive()) return;
     if (enabled)
         timer_.start();
@@ -24,17 +24,17 @@ void QtTimer::SetEnabled(bool enabled) {
         timer_.stop();
 }
 
-bool QtTimer::Enabled() const { return timer_.isActive(); }
+bool QtTimer::enabled() const { return timer_.isActive(); }
 
-std::unique_ptr<ITimer> QtTimerFactory::CreateTimer() { return std::make_unique<QtTimer>(); }
+std::unique_ptr<ITimer> QtTimerFactory::createTimer() { return std::make_unique<QtTimer>(); }
 
 QtMessageBox::QtMessageBox(bool headless) : headless_(headless) {}
 
-std::unique_ptr<QMessageBox> QtMessageBox::Build(MsgKind kind, const SjisString& text,
+std::unique_ptr<QMessageBox> QtMessageBox::build(MsgKind kind, const SjisString& text,
                                                  const SjisString& caption) {
     auto box = std::make_unique<QMessageBox>();
-    box->setWindowTitle(FromSjis(caption));
-    box->setText(FromSjis(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    box->setWindowTitle(fromSjis(caption));
+    box->setText(fromSjis(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     switch (kind) {
         case MsgKind::Information:
             box->setIcon(QMessageBox::Information);
@@ -57,20 +57,20 @@ std::unique_ptr<QMessageBox> QtMessageBox::Build(MsgKind kind, const SjisString&
     return box;
 }
 
-MsgResult QtMessageBox::Show(MsgKind kind, const SjisString& text, const SjisString& caption) {
+MsgResult QtMessageBox::show(MsgKind kind, const SjisString& text, const SjisString& caption) {
     if (headless_) {
         const char* tag = kind == MsgKind::Error          ? "error"
                           : kind == MsgKind::Warning      ? "warning"
                           : kind == MsgKind::Confirmation ? "question"
                                                           : "info";
         std::cerr << tag << ": ";
-        if (!caption.empty()) std::cerr << SjisToUtf8(caption) << ": ";
+        if (!caption.empty()) std::cerr << sjisToUtf8(caption) << ": ";
         std::cerr
-            << FromSjis(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).toStdString()
+            << fromSjis(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).toStdString()
             << std::endl;
         return kind == MsgKind::Confirmation ? MsgResult::No : MsgResult::Ok;
     }
-    auto box = Build(kind, text, caption);
+    auto box = build(kind, text, caption);
     switch (box->exec()) {
         case QMessageBox::Yes:
             return MsgResult::Yes;
@@ -85,14 +85,14 @@ MsgResult QtMessageBox::Show(MsgKind kind, const SjisString& text, const SjisStr
 
 QtDispatcher::QtDispatcher() = default;
 
-void QtDispatcher::Post(std::function<void()> work) {
+void QtDispatcher::post(std::function<void()> work) {
     QMetaObject::invokeMethod(&context_, std::move(work), Qt::QueuedConnection);
 }
 
 QtPlatform::QtPlatform(bool headlessMessages) : messages_(headlessMessages) {}
 
-TPlatform QtPlatform::Make(const std::filesystem::path& folder) {
+TPlatform QtPlatform::make(const std::filesystem::path& folder) {
     return TPlatform{clock_, timers_, messages_, dispatcher_, folder};
 }
 
-bool IsHeadlessPlatform() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+bool isHeadlessPlatform() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }

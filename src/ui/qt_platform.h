@@ -16,10 +16,10 @@ public:
     QtTimer(const QtTimer&) = delete;
     QtTimer& operator=(const QtTimer&) = delete;
 
-    void SetInterval(int ms) override;
-    int Interval() const override;
-    void SetEnabled(bool enabled) override;
-    bool Enabled() const override;
+    void setInterval(int ms) override;
+    int interval() const override;
+    void setEnabled(bool enabled) override;
+    bool enabled() const override;
 
 private:
     QTimer timer_;
@@ -27,7 +27,7 @@ private:
 
 class QtTimerFactory final : public ITimerFactory {
 public:
-    std::unique_ptr<ITimer> CreateTimer() override;
+    std::unique_ptr<ITimer> createTimer() override;
 };
 
 // Shows the core's CP932 messages in QMessageBox. Headless (the offscreen platform,
@@ -36,12 +36,12 @@ public:
 class QtMessageBox final : public IMessageBox {
 public:
     explicit QtMessageBox(bool headless);
-    MsgResult Show(MsgKind kind, const SjisString& text, const SjisString& caption) override;
+    MsgResult show(MsgKind kind, const SjisString& text, const SjisString& caption) override;
 
     // The box Show would run, for inspection.
-    static std::unique_ptr<QMessageBox> Build(MsgKind kind, const SjisString& text,
+    static std::unique_ptr<QMessageBox> build(MsgKind kind, const SjisString& text,
                                               const SjisString& caption);
-    bool Headless() const { return headless_; }
+    bool headless() const { return headless_; }
 
 private:
     bool headless_;
@@ -54,7 +54,7 @@ public:
     QtDispatcher();
     QtDispatcher(const QtDispatcher&) = delete;
     QtDispatcher& operator=(const QtDispatcher&) = delete;
-    void Post(std::function<void()> work) override;
+    void post(std::function<void()> work) override;
 
 private:
     QObject context_;
@@ -67,8 +67,8 @@ public:
     QtPlatform(const QtPlatform&) = delete;
     QtPlatform& operator=(const QtPlatform&) = delete;
 
-    TPlatform Make(const std::filesystem::path& folder);
-    QtMessageBox& Messages() { return messages_; }
+    TPlatform make(const std::filesystem::path& folder);
+    QtMessageBox& messages() { return messages_; }
 
 private:
     SystemClock clock_;
@@ -78,4 +78,4 @@ private:
 };
 
 // True on the offscreen platform, where message boxes must not wait for a person.
-bool IsHeadlessPlatform();
+bool isHeadlessPlatform();

@@ -3,17 +3,17 @@
 #include <QApplication>
 #include <QStringList>
 
-QString FromSjis(std::string_view sjis) { return QString::fromStdString(SjisToUtf8(sjis)); }
+QString fromSjis(std::string_view sjis) { return QString::fromStdString(sjisToUtf8(sjis)); }
 
-SjisString ToSjis(const QString& text, size_t* replaced) {
-    return Utf8ToSjis(text.toStdString(), replaced);
+SjisString toSjis(const QString& text, size_t* replaced) {
+    return utf8ToSjis(text.toStdString(), replaced);
 }
 
-QString QJ(std::string_view utf8Literal) { return FromSjis(J(utf8Literal)); }
+QString qj(std::string_view utf8Literal) { return fromSjis(J(utf8Literal)); }
 
 namespace {
 
-QFont WithJapaneseFallback(QFont font) {
+QFont withJapaneseFallback(QFont font) {
     QStringList families = font.families();
     if (families.isEmpty()) families << font.family();
     for (const char* face : {"IPAGothic", "IPAPGothic"})
@@ -24,10 +24,10 @@ QFont WithJapaneseFallback(QFont font) {
 
 }  // namespace
 
-void InstallJapaneseFont() { QApplication::setFont(WithJapaneseFallback(QApplication::font())); }
+void installJapaneseFont() { QApplication::setFont(withJapaneseFallback(QApplication::font())); }
 
-QFont FormFont(int pixelSize) {
-    QFont font = WithJapaneseFallback(QApplication::font());
+QFont formFont(int pixelSize) {
+    QFont font = withJapaneseFallback(QApplication::font());
     font.setPixelSize(pixelSize);
     return font;
 }

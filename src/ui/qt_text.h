@@ -9,15 +9,15 @@
 #include "base/text_encoding.h"
 
 // CP932 bytes -> QString. Invalid bytes show as U+FFFD.
-QString FromSjis(std::string_view sjis);
+QString fromSjis(std::string_view sjis);
 // QString -> CP932. Characters CP932 lacks become "?"; `replaced` counts them.
-SjisString ToSjis(const QString& text, size_t* replaced = nullptr);
+SjisString toSjis(const QString& text, size_t* replaced = nullptr);
 // A Japanese caption written in source: checked to be CP932 text like every
 // other string the program keeps, then handed to Qt.
-QString QJ(std::string_view utf8Literal);
+QString qj(std::string_view utf8Literal);
 
 // Puts a Japanese face behind the application font, so that kana and kanji render
 // even where the default face lacks them (message boxes and dialogs included).
-void InstallJapaneseFont();
+void installJapaneseFont();
 // The application font at `pixelSize`, with the same Japanese fallback.
-QFont FormFont(int pixelSize);
+QFont formFont(int pixelSize);

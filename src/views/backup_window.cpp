@@ -33,11 +33,11 @@ constexpr const char* kDefaultAddress = "http://rd-recorder";
 // The bar's range: a recorder holds at most 32 reservations.
 constexpr int kProgressMax = 32;
 
-QString Named(const char* prefix, const char* name) {
+QString named(const char* prefix, const char* name) {
     return QString::fromLatin1(name) + QString::fromLatin1(prefix);
 }
 
-QString FileName(const std::filesystem::path& file) {
+QString fileName(const std::filesystem::path& file) {
     return QString::fromStdString(file.filename().string());
 }
 
@@ -47,10 +47,10 @@ TFormRdRecBackup::TFormRdRecBackup(const TPlatform& platform, std::filesystem::p
                                    QWidget* parent)
     : QWidget(parent, Qt::Window), platform_(platform) {
     setObjectName("FormRdRecBackup");
-    setWindowTitle(QJ("予約情報の保存／復元"));
-    setFont(FormFont(12));
+    setWindowTitle(qj("予約情報の保存／復元"));
+    setFont(formFont(12));
 
-    auto* actionLabel = new QLabel(QJ("動作を選択"), this);
+    auto* actionLabel = new QLabel(qj("動作を選択"), this);
     actionLabel->setObjectName("LabelAction");
     cBoxAction_ = new QComboBox(this);
     cBoxAction_->setObjectName("CBoxAction");
@@ -58,17 +58,17 @@ TFormRdRecBackup::TFormRdRecBackup(const TPlatform& platform, std::filesystem::p
     actionRow->addWidget(actionLabel);
     actionRow->addWidget(cBoxAction_, 1);
 
-    auto* sourceGroup = new QGroupBox(QJ("コピー元"), this);
+    auto* sourceGroup = new QGroupBox(qj("コピー元"), this);
     sourceGroup->setObjectName("GroupSource");
-    source_ = BuildSide(*sourceGroup, "Source");
-    auto* targetGroup = new QGroupBox(QJ("コピー先"), this);
+    source_ = buildSide(*sourceGroup, "Source");
+    auto* targetGroup = new QGroupBox(qj("コピー先"), this);
     targetGroup->setObjectName("GroupTarget");
-    target_ = BuildSide(*targetGroup, "Target");
+    target_ = buildSide(*targetGroup, "Target");
     auto* sides = new QHBoxLayout;
     sides->addWidget(sourceGroup);
     sides->addWidget(targetGroup);
 
-    auto* progressGroup = new QGroupBox(QJ("実行状況"), this);
+    auto* progressGroup = new QGroupBox(qj("実行状況"), this);
     progressGroup->setObjectName("GroupProgress");
     progressBar_ = new QProgressBar(progressGroup);
     progressBar_->setObjectName("ProgressBar");
@@ -77,7 +77,7 @@ TFormRdRecBackup::TFormRdRecBackup(const TPlatform& platform, std::filesystem::p
     auto* progressLayout = new QVBoxLayout(progressGroup);
     progressLayout->addWidget(progressBar_);
     progressGroup->setMinimumHeight(56);
-    btnExecute_ = new QPushButton(QJ("実行"), this);
+    btnExecute_ = new QPushButton(qj("実行"), this);
     btnExecute_->setObjectName("BtnExecute");
     btnExecute_->setEnabled(false);
     auto* bottom = new QHBoxLayout;
@@ -90,45 +90,45 @@ TFormRdRecBackup::TFormRdRecBackup(const TPlatform& platform, std::filesystem::p
     layout->addLayout(bottom);
     resize(640, 420);
 
-    connect(cBoxAction_, &QComboBox::currentIndexChanged, this, &TFormRdRecBackup::ActionChange);
+    connect(cBoxAction_, &QComboBox::currentIndexChanged, this, &TFormRdRecBackup::actionChange);
     for (const TSide* side : {&source_, &target_}) {
-        connect(side->CheckSecurity, &QCheckBox::toggled, this, &TFormRdRecBackup::SecurityChange);
-        QComboBox* models = side->CBoxModel;
-        QLineEdit* address = side->EditAddress;
+        connect(side->checkSecurity, &QCheckBox::toggled, this, &TFormRdRecBackup::securityChange);
+        QComboBox* models = side->cBoxModel;
+        QLineEdit* address = side->editAddress;
         connect(models, &QComboBox::activated, this, [this, models, address](int index) {
             if (index >= 0) address->setText(QStringLiteral("http://") + models->itemText(index));
-            UpdateExecute();
+            updateExecute();
         });
     }
-    connect(source_.BtnBrowse, &QPushButton::clicked, this, &TFormRdRecBackup::BrowseSource);
-    connect(target_.BtnBrowse, &QPushButton::clicked, this, &TFormRdRecBackup::BrowseTarget);
-    connect(btnExecute_, &QPushButton::clicked, this, &TFormRdRecBackup::BtnExecuteClick);
+    connect(source_.btnBrowse, &QPushButton::clicked, this, &TFormRdRecBackup::browseSource);
+    connect(target_.btnBrowse, &QPushButton::clicked, this, &TFormRdRecBackup::browseTarget);
+    connect(btnExecute_, &QPushButton::clicked, this, &TFormRdRecBackup::btnExecuteClick);
 
     shared_ = std::make_unique<TSharedObjectsScope>(platform, fallbackFolder);
-    backup_ = std::make_unique<TRdRecBackup>(*Shared().RdDefineItems, platform.Dispatcher,
-                                             platform.Messages);
+    backup_ = std::make_unique<TRdRecBackup>(*shared().rdDefineItems, platform.dispatcher,
+                                             platform.messages);
     TRdRecBackup& b = *backup_;
-    b.OnMessage = [this](const SjisString& text) {
-        if (procForm_) ShowProgress(*procForm_, text);
+    b.onMessage = [this](const SjisString& text) {
+        if (procForm_) showProgress(*procForm_, text);
         setEnabled(false);
     };
-    b.OnEndMessage = [this] {
+    b.onEndMessage = [this] {
         setEnabled(true);
-        if (procForm_) HideProgress(*procForm_);
+        if (procForm_) hideProgress(*procForm_);
     };
-    b.OnProgress = [this](int position, int) {
+    b.onProgress = [this](int position, int) {
         progressBar_->setValue(std::clamp(position, 0, kProgressMax));
     };
-    b.OnCompleted = [this](const SjisString& text) {
-        EndRun();
+    b.onCompleted = [this](const SjisString& text) {
+        endRun();
         // A saved file is listed as the target's contents from now on.
         if (cBoxAction_->currentIndex() == 0 && !targetFile_.empty())
-            ListFile(targetFile_, toFile_, *target_.ListFile);
-        if (!text.empty()) Show(MsgKind::Information, text);
+            listFile(targetFile_, toFile_, *target_.listFile);
+        if (!text.empty()) showMessage(MsgKind::Information, text);
     };
-    b.OnFailed = [this](const SjisString& text) {
-        EndRun();
-        Show(MsgKind::Error, text);
+    b.onFailed = [this](const SjisString& text) {
+        endRun();
+        showMessage(MsgKind::Error, text);
     };
 }
 
@@ -138,61 +138,61 @@ TFormRdRecBackup::~TFormRdRecBackup() {
     shared_.reset();
 }
 
-TFormRdRecBackup::TSide TFormRdRecBackup::BuildSide(QWidget& group, const char* prefix) {
+TFormRdRecBackup::TSide TFormRdRecBackup::buildSide(QWidget& group, const char* prefix) {
     TSide side{};
-    side.Pages = new QStackedWidget(&group);
-    side.Pages->setObjectName(Named(prefix, "PCtrl"));
+    side.pages = new QStackedWidget(&group);
+    side.pages->setObjectName(named(prefix, "PCtrl"));
     auto* groupLayout = new QVBoxLayout(&group);
-    groupLayout->addWidget(side.Pages);
+    groupLayout->addWidget(side.pages);
 
-    side.RdPage = new QWidget(side.Pages);
-    side.RdPage->setObjectName(Named(prefix, "TabSheetRd"));
+    side.rdPage = new QWidget(side.pages);
+    side.rdPage->setObjectName(named(prefix, "TabSheetRd"));
     auto* form = new QFormLayout;
-    side.CBoxModel = new QComboBox(side.RdPage);
-    side.CBoxModel->setObjectName(Named(prefix, "CBoxModel"));
-    side.EditAddress = new QLineEdit(QString::fromLatin1(kDefaultAddress), side.RdPage);
-    side.EditAddress->setObjectName(Named(prefix, "EditAddress"));
-    side.EditUser = new QLineEdit(QStringLiteral("TOSHIBA"), side.RdPage);
-    side.EditUser->setObjectName(Named(prefix, "EditUser"));
-    side.EditPassword = new QLineEdit(side.RdPage);
-    side.EditPassword->setObjectName(Named(prefix, "EditPassword"));
-    side.EditPassword->setEchoMode(QLineEdit::Password);
-    side.CheckSecurity = new QCheckBox(QJ("セキュリティあり"), side.RdPage);
-    side.CheckSecurity->setObjectName(Named(prefix, "CheckSecurity"));
-    form->addRow(QJ("機種"), side.CBoxModel);
-    form->addRow(QJ("アドレス"), side.EditAddress);
-    form->addRow(QStringLiteral("USER"), side.EditUser);
-    form->addRow(QStringLiteral("Pasword"), side.EditPassword);
-    form->addRow(QString(), side.CheckSecurity);
-    side.ListRd = new QListWidget(side.RdPage);
-    side.ListRd->setObjectName(Named(prefix, "ListRd"));
-    auto* rdLayout = new QVBoxLayout(side.RdPage);
+    side.cBoxModel = new QComboBox(side.rdPage);
+    side.cBoxModel->setObjectName(named(prefix, "CBoxModel"));
+    side.editAddress = new QLineEdit(QString::fromLatin1(kDefaultAddress), side.rdPage);
+    side.editAddress->setObjectName(named(prefix, "EditAddress"));
+    side.editUser = new QLineEdit(QStringLiteral("TOSHIBA"), side.rdPage);
+    side.editUser->setObjectName(named(prefix, "EditUser"));
+    side.editPassword = new QLineEdit(side.rdPage);
+    side.editPassword->setObjectName(named(prefix, "EditPassword"));
+    side.editPassword->setEchoMode(QLineEdit::Password);
+    side.checkSecurity = new QCheckBox(qj("セキュリティあり"), side.rdPage);
+    side.checkSecurity->setObjectName(named(prefix, "CheckSecurity"));
+    form->addRow(qj("機種"), side.cBoxModel);
+    form->addRow(qj("アドレス"), side.editAddress);
+    form->addRow(QStringLiteral("USER"), side.editUser);
+    form->addRow(QStringLiteral("Pasword"), side.editPassword);
+    form->addRow(QString(), side.checkSecurity);
+    side.listRd = new QListWidget(side.rdPage);
+    side.listRd->setObjectName(named(prefix, "ListRd"));
+    auto* rdLayout = new QVBoxLayout(side.rdPage);
     rdLayout->addLayout(form);
-    rdLayout->addWidget(side.ListRd, 1);
+    rdLayout->addWidget(side.listRd, 1);
 
-    side.FilePage = new QWidget(side.Pages);
-    side.FilePage->setObjectName(Named(prefix, "TabSheetFile"));
-    auto* choice = new QGroupBox(QJ("ＲＤの選択"), side.FilePage);
-    choice->setObjectName(Named(prefix, "GroupFile"));
-    side.LabelFile = new QLabel(choice);
-    side.LabelFile->setObjectName(Named(prefix, "LabelFile"));
-    side.BtnBrowse = new QPushButton(QJ("参照"), choice);
-    side.BtnBrowse->setObjectName(Named(prefix, "BtnBrowse"));
+    side.filePage = new QWidget(side.pages);
+    side.filePage->setObjectName(named(prefix, "TabSheetFile"));
+    auto* choice = new QGroupBox(qj("ＲＤの選択"), side.filePage);
+    choice->setObjectName(named(prefix, "GroupFile"));
+    side.labelFile = new QLabel(choice);
+    side.labelFile->setObjectName(named(prefix, "LabelFile"));
+    side.btnBrowse = new QPushButton(qj("参照"), choice);
+    side.btnBrowse->setObjectName(named(prefix, "BtnBrowse"));
     auto* choiceLayout = new QHBoxLayout(choice);
-    choiceLayout->addWidget(side.LabelFile, 1);
-    choiceLayout->addWidget(side.BtnBrowse);
-    auto* contents = new QGroupBox(QJ("予約内容"), side.FilePage);
-    contents->setObjectName(Named(prefix, "GroupContents"));
-    side.ListFile = new QListWidget(contents);
-    side.ListFile->setObjectName(Named(prefix, "ListFile"));
+    choiceLayout->addWidget(side.labelFile, 1);
+    choiceLayout->addWidget(side.btnBrowse);
+    auto* contents = new QGroupBox(qj("予約内容"), side.filePage);
+    contents->setObjectName(named(prefix, "GroupContents"));
+    side.listFile = new QListWidget(contents);
+    side.listFile->setObjectName(named(prefix, "ListFile"));
     auto* contentsLayout = new QVBoxLayout(contents);
-    contentsLayout->addWidget(side.ListFile);
-    auto* fileLayout = new QVBoxLayout(side.FilePage);
+    contentsLayout->addWidget(side.listFile);
+    auto* fileLayout = new QVBoxLayout(side.filePage);
     fileLayout->addWidget(choice);
     fileLayout->addWidget(contents, 1);
 
-    side.Pages->addWidget(side.RdPage);
-    side.Pages->addWidget(side.FilePage);
+    side.pages->addWidget(side.rdPage);
+    side.pages->addWidget(side.filePage);
     return side;
 }
 
@@ -200,117 +200,117 @@ void TFormRdRecBackup::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shown_ || event->spontaneous()) return;
     shown_ = true;
-    FormShow();
+    formShow();
 }
 
 void TFormRdRecBackup::closeEvent(QCloseEvent* event) {
     event->accept();
-    emit Closed();
+    emit closed();
 }
 
-void TFormRdRecBackup::FormShow() {
-    source_.LabelFile->clear();
-    target_.LabelFile->clear();
+void TFormRdRecBackup::formShow() {
+    source_.labelFile->clear();
+    target_.labelFile->clear();
     {
         QSignalBlocker block(cBoxAction_);
         cBoxAction_->clear();
-        cBoxAction_->addItem(QJ("ＲＤの予約情報をファイルに保存"), 0);
-        cBoxAction_->addItem(QJ("予約情報ファイルをＲＤに新規読み込み"), 1);
-        cBoxAction_->addItem(QJ("予約情報ファイルをＲＤに追加読み込み"), 2);
+        cBoxAction_->addItem(qj("ＲＤの予約情報をファイルに保存"), 0);
+        cBoxAction_->addItem(qj("予約情報ファイルをＲＤに新規読み込み"), 1);
+        cBoxAction_->addItem(qj("予約情報ファイルをＲＤに追加読み込み"), 2);
         cBoxAction_->setCurrentIndex(0);
     }
-    ActionChange();
+    actionChange();
     for (const TSide* side : {&source_, &target_}) {
-        side->CBoxModel->clear();
-        if (const TRdDefineItems* models = Shared().RdDefineItems.get())
-            for (int i = 0; i < models->Count(); ++i)
-                side->CBoxModel->addItem(FromSjis(models->Item(i).Name), i);
-        side->CBoxModel->setCurrentIndex(side->CBoxModel->count() > 0 ? 0 : -1);
+        side->cBoxModel->clear();
+        if (const TRdDefineItems* models = shared().rdDefineItems.get())
+            for (int i = 0; i < models->count(); ++i)
+                side->cBoxModel->addItem(fromSjis(models->item(i).name), i);
+        side->cBoxModel->setCurrentIndex(side->cBoxModel->count() > 0 ? 0 : -1);
     }
-    SecurityChange();
-    UpdateExecute();
+    securityChange();
+    updateExecute();
 }
 
-void TFormRdRecBackup::ActionChange() {
+void TFormRdRecBackup::actionChange() {
     bool save = cBoxAction_->currentIndex() <= 0;
-    source_.Pages->setCurrentWidget(save ? source_.RdPage : source_.FilePage);
-    target_.Pages->setCurrentWidget(save ? target_.FilePage : target_.RdPage);
-    UpdateExecute();
+    source_.pages->setCurrentWidget(save ? source_.rdPage : source_.filePage);
+    target_.pages->setCurrentWidget(save ? target_.filePage : target_.rdPage);
+    updateExecute();
 }
 
-void TFormRdRecBackup::UpdateExecute() {
+void TFormRdRecBackup::updateExecute() {
     bool enabled;
     if (cBoxAction_->currentIndex() <= 0)
-        enabled = source_.CBoxModel->currentIndex() >= 0 && !targetFile_.empty();
+        enabled = source_.cBoxModel->currentIndex() >= 0 && !targetFile_.empty();
     else
         enabled =
-            target_.CBoxModel->currentIndex() >= 0 && !sourceFile_.empty() && fromFile_.Count() > 0;
-    btnExecute_->setEnabled(enabled && !backup_->Running());
+            target_.cBoxModel->currentIndex() >= 0 && !sourceFile_.empty() && fromFile_.count() > 0;
+    btnExecute_->setEnabled(enabled && !backup_->running());
 }
 
-std::unique_ptr<QFileDialog> TFormRdRecBackup::BuildFileDialog(QWidget* parent, bool save) {
+std::unique_ptr<QFileDialog> TFormRdRecBackup::buildFileDialog(QWidget* parent, bool save) {
     auto dialog = std::make_unique<QFileDialog>(parent);
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog->setNameFilter(QJ("ＲＤ予約情報 (*.rdr)"));
+    dialog->setNameFilter(qj("ＲＤ予約情報 (*.rdr)"));
     dialog->setDefaultSuffix(QStringLiteral("rdr"));
     dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
     return dialog;
 }
 
-void TFormRdRecBackup::BrowseSource() {
-    auto dialog = BuildFileDialog(this, false);
+void TFormRdRecBackup::browseSource() {
+    auto dialog = buildFileDialog(this, false);
     // The last file's folder, else the program's folder where its other files live.
     dialog->setDirectory(QString::fromStdString(
-        (sourceFile_.empty() ? platform_.Folder : sourceFile_.parent_path()).string()));
+        (sourceFile_.empty() ? platform_.folder : sourceFile_.parent_path()).string()));
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
-    ChooseSourceFile(dialog->selectedFiles().front().toStdString());
+    chooseSourceFile(dialog->selectedFiles().front().toStdString());
 }
 
-void TFormRdRecBackup::BrowseTarget() {
-    auto dialog = BuildFileDialog(this, true);
+void TFormRdRecBackup::browseTarget() {
+    auto dialog = buildFileDialog(this, true);
     dialog->setDirectory(QString::fromStdString(
-        (targetFile_.empty() ? platform_.Folder : targetFile_.parent_path()).string()));
+        (targetFile_.empty() ? platform_.folder : targetFile_.parent_path()).string()));
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
-    ChooseTargetFile(dialog->selectedFiles().front().toStdString());
+    chooseTargetFile(dialog->selectedFiles().front().toStdString());
 }
 
-void TFormRdRecBackup::ChooseSourceFile(const std::filesystem::path& file) {
-    source_.ListFile->clear();
+void TFormRdRecBackup::chooseSourceFile(const std::filesystem::path& file) {
+    source_.listFile->clear();
     sourceFile_ = file;
-    source_.LabelFile->setText(FileName(file));
-    ListFile(file, fromFile_, *source_.ListFile);
-    UpdateExecute();
+    source_.labelFile->setText(fileName(file));
+    listFile(file, fromFile_, *source_.listFile);
+    updateExecute();
 }
 
-void TFormRdRecBackup::ChooseTargetFile(const std::filesystem::path& file) {
-    target_.ListFile->clear();
-    toFile_.Clear();
+void TFormRdRecBackup::chooseTargetFile(const std::filesystem::path& file) {
+    target_.listFile->clear();
+    toFile_.clear();
     targetFile_ = file;
-    target_.LabelFile->setText(FileName(file));
+    target_.labelFile->setText(fileName(file));
     std::error_code ec;
-    if (std::filesystem::exists(file, ec)) ListFile(file, toFile_, *target_.ListFile);
-    UpdateExecute();
+    if (std::filesystem::exists(file, ec)) listFile(file, toFile_, *target_.listFile);
+    updateExecute();
 }
 
-bool TFormRdRecBackup::ListFile(const std::filesystem::path& file, TRdScheduleItems& list,
+bool TFormRdRecBackup::listFile(const std::filesystem::path& file, TRdScheduleItems& list,
                                 QListWidget& box) {
     box.clear();
-    const bool loaded = list.LoadFromFile(file);
-    for (int i = 0; i < list.Count(); ++i) box.addItem(FromSjis(ReservationLine(list.Items(i))));
-    if (list.Count() == 0) {
-        auto* none = new QListWidgetItem(QJ("予約情報はありません"), &box);
+    const bool loaded = list.loadFromFile(file);
+    for (int i = 0; i < list.count(); ++i) box.addItem(fromSjis(reservationLine(list.items(i))));
+    if (list.count() == 0) {
+        auto* none = new QListWidgetItem(qj("予約情報はありません"), &box);
         none->setFlags(Qt::NoItemFlags);
     }
     std::error_code ec;
     if (loaded || std::filesystem::file_size(file, ec) == 0 || ec) return true;
     // Something else than a reservation file: saying only "no reservations" would hide it.
-    Show(MsgKind::Warning, J("予約情報ファイル「") + Utf8ToSjis(file.filename().string()) +
+    showMessage(MsgKind::Warning, J("予約情報ファイル「") + utf8ToSjis(file.filename().string()) +
                                J("」を読み込めませんでした。"));
     return false;
 }
 
-void TFormRdRecBackup::SplitAddress(const QString& address, SjisString& host, int& port) {
+void TFormRdRecBackup::splitAddress(const QString& address, SjisString& host, int& port) {
     QString text = address.trimmed();
     if (!text.contains(QLatin1String("://"))) text.prepend(QLatin1String("http://"));
     const auto authority = text.indexOf(QLatin1String("://")) + 3;
@@ -328,50 +328,50 @@ void TFormRdRecBackup::SplitAddress(const QString& address, SjisString& host, in
             hostPart.truncate(colon);
         }
     }
-    host = ToSjis(hostPart);
+    host = toSjis(hostPart);
 }
 
-TRdBackupRecorder TFormRdRecBackup::SideRecorder(const TSide& side) const {
+TRdBackupRecorder TFormRdRecBackup::sideRecorder(const TSide& side) const {
     TRdBackupRecorder recorder;
-    recorder.ModelIndex =
-        side.CBoxModel->currentIndex() >= 0 ? side.CBoxModel->currentData().toInt() : -1;
-    SplitAddress(side.EditAddress->text(), recorder.Host, recorder.Port);
+    recorder.modelIndex =
+        side.cBoxModel->currentIndex() >= 0 ? side.cBoxModel->currentData().toInt() : -1;
+    splitAddress(side.editAddress->text(), recorder.host, recorder.port);
     // Sent whatever the check box says; the box only sets the record's flag.
-    recorder.User = ToSjis(side.EditUser->text());
-    recorder.Password = ToSjis(side.EditPassword->text());
-    recorder.EnablePassword = side.CheckSecurity->isChecked();
+    recorder.user = toSjis(side.editUser->text());
+    recorder.password = toSjis(side.editPassword->text());
+    recorder.enablePassword = side.checkSecurity->isChecked();
     return recorder;
 }
 
-void TFormRdRecBackup::BtnExecuteClick() {
-    if (!btnExecute_->isEnabled() || backup_->Running()) return;
-    backup_->SetSource(SideRecorder(source_));
-    backup_->SetTarget(SideRecorder(target_));
+void TFormRdRecBackup::btnExecuteClick() {
+    if (!btnExecute_->isEnabled() || backup_->running()) return;
+    backup_->setSource(sideRecorder(source_));
+    backup_->setTarget(sideRecorder(target_));
     const auto action = static_cast<TRdBackupAction>(cBoxAction_->currentData().toInt());
     progressBar_->setValue(0);
     progressBar_->setVisible(true);
-    if (!backup_->Start(action, targetFile_, fromFile_)) {
+    if (!backup_->start(action, targetFile_, fromFile_)) {
         progressBar_->setVisible(false);
         return;
     }
-    UpdateExecute();
+    updateExecute();
 }
 
-void TFormRdRecBackup::EndRun() {
+void TFormRdRecBackup::endRun() {
     progressBar_->setVisible(false);
     setEnabled(true);
-    if (procForm_) HideProgress(*procForm_);
-    UpdateExecute();
+    if (procForm_) hideProgress(*procForm_);
+    updateExecute();
 }
 
-void TFormRdRecBackup::Show(MsgKind kind, const SjisString& text) {
-    platform_.Messages.Show(kind, text, "Tavimora");
+void TFormRdRecBackup::showMessage(MsgKind kind, const SjisString& text) {
+    platform_.messages.show(kind, text, "Tavimora");
 }
 
-void TFormRdRecBackup::SecurityChange() {
+void TFormRdRecBackup::securityChange() {
     for (const TSide* side : {&source_, &target_}) {
-        bool secured = side->CheckSecurity->isChecked();
-        side->EditUser->setEnabled(secured);
-        side->EditPassword->setEnabled(secured);
+        bool secured = side->checkSecurity->isChecked();
+        side->editUser->setEnabled(secured);
+        side->editPassword->setEnabled(secured);
     }
 }

@@ -37,69 +37,69 @@ public:
 
     // One side of the copy: a recorder page and a file page, tabs hidden.
     struct TSide {
-        QStackedWidget* Pages;
-        QWidget* RdPage;
-        QWidget* FilePage;
-        QComboBox* CBoxModel;
-        QLineEdit* EditAddress;
-        QLineEdit* EditUser;
-        QLineEdit* EditPassword;
-        QCheckBox* CheckSecurity;
-        QListWidget* ListRd;
-        QLabel* LabelFile;
-        QPushButton* BtnBrowse;
-        QListWidget* ListFile;
+        QStackedWidget* pages;
+        QWidget* rdPage;
+        QWidget* filePage;
+        QComboBox* cBoxModel;
+        QLineEdit* editAddress;
+        QLineEdit* editUser;
+        QLineEdit* editPassword;
+        QCheckBox* checkSecurity;
+        QListWidget* listRd;
+        QLabel* labelFile;
+        QPushButton* btnBrowse;
+        QListWidget* listFile;
     };
     // The progress window that ShowProgress / HideProgress drive during a run; main
     // hands it over after creating it.
-    void SetProgressForm(TProcForm* form) { procForm_ = form; }
-    TProcForm* ProgressForm() const { return procForm_; }
+    void setProgressForm(TProcForm* form) { procForm_ = form; }
+    TProcForm* progressForm() const { return procForm_; }
 
-    const TSide& Source() const { return source_; }
-    const TSide& Target() const { return target_; }
-    QComboBox& CBoxAction() { return *cBoxAction_; }
-    QPushButton& BtnExecute() { return *btnExecute_; }
-    QProgressBar& ProgressBar() { return *progressBar_; }
-    TRdRecBackup& Backup() { return *backup_; }
-    const std::filesystem::path& SourceFile() const { return sourceFile_; }
-    const std::filesystem::path& TargetFile() const { return targetFile_; }
-    const TRdScheduleItems& FromFileItems() const { return fromFile_; }
+    const TSide& source() const { return source_; }
+    const TSide& target() const { return target_; }
+    QComboBox& cBoxAction() { return *cBoxAction_; }
+    QPushButton& btnExecute() { return *btnExecute_; }
+    QProgressBar& progressBar() { return *progressBar_; }
+    TRdRecBackup& backup() { return *backup_; }
+    const std::filesystem::path& sourceFile() const { return sourceFile_; }
+    const std::filesystem::path& targetFile() const { return targetFile_; }
+    const TRdScheduleItems& fromFileItems() const { return fromFile_; }
 
     // The load dialog (source) or the save dialog (target) of the browse buttons:
     // "ＲＤ予約情報" files, default extension "rdr"; saving asks before overwriting.
-    static std::unique_ptr<QFileDialog> BuildFileDialog(QWidget* parent, bool save);
+    static std::unique_ptr<QFileDialog> buildFileDialog(QWidget* parent, bool save);
     // What a confirmed dialog leads to. The source file is read into the from-file list;
     // the target file is read (for information) only when it exists.
-    void ChooseSourceFile(const std::filesystem::path& file);
-    void ChooseTargetFile(const std::filesystem::path& file);
+    void chooseSourceFile(const std::filesystem::path& file);
+    void chooseTargetFile(const std::filesystem::path& file);
     // "実行": starts the chosen action with both sides as the fields give them.
-    void BtnExecuteClick();
+    void btnExecuteClick();
 
     // "http://host:8080/" -> host "http://host" and port 8080 (80 when none is given).
-    static void SplitAddress(const QString& address, SjisString& host, int& port);
+    static void splitAddress(const QString& address, SjisString& host, int& port);
 
 signals:
     // The window accepted its close: the program ends.
-    void Closed();
+    void closed();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    TSide BuildSide(QWidget& group, const char* prefix);
-    void FormShow();
-    void ActionChange();
-    void SecurityChange();
-    void UpdateExecute();
-    void BrowseSource();
-    void BrowseTarget();
+    TSide buildSide(QWidget& group, const char* prefix);
+    void formShow();
+    void actionChange();
+    void securityChange();
+    void updateExecute();
+    void browseSource();
+    void browseTarget();
     // Reads `file` into `list` and lists it in `box`; false when the file is there but
     // is no reservation file (a warning has been shown).
-    bool ListFile(const std::filesystem::path& file, TRdScheduleItems& list, QListWidget& box);
-    TRdBackupRecorder SideRecorder(const TSide& side) const;
-    void EndRun();
-    void Show(MsgKind kind, const SjisString& text);
+    bool listFile(const std::filesystem::path& file, TRdScheduleItems& list, QListWidget& box);
+    TRdBackupRecorder sideRecorder(const TSide& side) const;
+    void endRun();
+    void showMessage(MsgKind kind, const SjisString& text);
 
     TPlatform platform_;
     std::unique_ptr<TSharedObjectsScope> shared_;

@@ -13,15 +13,15 @@ constexpr int kItemIndexRole = Qt::UserRole + 1;
 
 // The recorder's channel as the list page showed it, or the number the channel options
 // gave for it. A reservation from a file knows only the value it posts.
-SjisString ChannelCell(const TRdSchedulelItem& item) {
-    const int n = item.ChannelNo;
-    if (n == 0) return item.ChannelText.empty() ? item.ChannelStr : item.ChannelText;
+SjisString channelCell(const TRdSchedulelItem& item) {
+    const int n = item.channelNo;
+    if (n == 0) return item.channelText.empty() ? item.channelStr : item.channelText;
     if (n >= 100 && n <= 199) return "BS" + std::to_string(n - 100);
     if (n >= 200 && n <= 299) return "Line" + std::to_string(n - 200);
     return "CH " + std::to_string(n);
 }
 
-SjisString Trimmed(const SjisString& text) {
+SjisString trimmed(const SjisString& text) {
     const size_t first = text.find_first_not_of(' ');
     if (first == SjisString::npos) return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
@@ -29,20 +29,20 @@ SjisString Trimmed(const SjisString& text) {
 
 }  // namespace
 
-std::array<SjisString, 6> ReservationCells(const TRdSchedulelItem& item) {
+std::array<SjisString, 6> reservationCells(const TRdSchedulelItem& item) {
     char times[32];
-    std::snprintf(times, sizeof times, "%2.2d:%2.2d-%2.2d:%2.2d", item.DateTimeStart.Hou,
-                  item.DateTimeStart.Min, item.DateTimeStop.Hou, item.DateTimeStop.Min);
-    return {item.Execution ? J("Ｖ") : SjisString("  "),
-            "R" + std::to_string(item.EncodeNo + 1),
-            item.DateTimeStart.DisplayText("mm/dd(aaa)"),
+    std::snprintf(times, sizeof times, "%2.2d:%2.2d-%2.2d:%2.2d", item.dateTimeStart.hou,
+                  item.dateTimeStart.min, item.dateTimeStop.hou, item.dateTimeStop.min);
+    return {item.execution ? J("Ｖ") : SjisString("  "),
+            "R" + std::to_string(item.encodeNo + 1),
+            item.dateTimeStart.displayText("mm/dd(aaa)"),
             times,
-            ChannelCell(item),
-            item.Title};
+            channelCell(item),
+            item.title};
 }
 
-SjisString ReservationLine(const TRdSchedulelItem& item) {
-    const std::array<SjisString, 6> cells = ReservationCells(item);
+SjisString reservationLine(const TRdSchedulelItem& item) {
+    const std::array<SjisString, 6> cells = reservationCells(item);
     SjisString line = cells[0];
     for (size_t i = 1; i < cells.size(); ++i) line += " " + cells[i];
     return line;
@@ -51,8 +51,8 @@ SjisString ReservationLine(const TRdSchedulelItem& item) {
 TRdRecListView::TRdRecListView(QWidget* parent) : QTreeWidget(parent) {
     setObjectName("RdRecList");
     setColumnCount(6);
-    setHeaderLabels({QString(), QString(), QJ("録画日付"), QJ("録画時刻"), QStringLiteral("ch"),
-                     QJ("タイトル")});
+    setHeaderLabels({QString(), QString(), qj("録画日付"), qj("録画時刻"), QStringLiteral("ch"),
+                     qj("タイトル")});
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setIndentation(0);  // the recorder rows are headings, not a tree to open
@@ -64,34 +64,34 @@ TRdRecListView::TRdRecListView(QWidget* parent) : QTreeWidget(parent) {
     header()->setStretchLastSection(true);
 }
 
-void TRdRecListView::Fill(const TRdSchedules& runners) {
+void TRdRecListView::fill(const TRdSchedules& runners) {
     QStringList cells;
-    const int rd = SelectedRow(cells);
+    const int rd = selectedRow(cells);
     clear();
-    for (int i = 0; i < runners.Count(); ++i) {
+    for (int i = 0; i < runners.count(); ++i) {
         auto* branch = new QTreeWidgetItem(this);
-        FillBranch(*branch, runners, i);
+        fillBranch(*branch, runners, i);
     }
-    Reselect(rd, cells);
+    reselect(rd, cells);
 }
 
-void TRdRecListView::FillRecorder(const TRdSchedules& runners, int rdIndex) {
-    QTreeWidgetItem* branch = Branch(rdIndex);
-    if (topLevelItemCount() != runners.Count() || !branch) {
-        Fill(runners);
+void TRdRecListView::fillRecorder(const TRdSchedules& runners, int rdIndex) {
+    QTreeWidgetItem* branch = branchAt(rdIndex);
+    if (topLevelItemCount() != runners.count() || !branch) {
+        fill(runners);
         return;
     }
     QStringList cells;
-    const int rd = SelectedRow(cells);
+    const int rd = selectedRow(cells);
     if (rd == rdIndex) clearSelection();
     qDeleteAll(branch->takeChildren());
-    FillBranch(*branch, runners, rdIndex);
-    if (rd == rdIndex) Reselect(rd, cells);
+    fillBranch(*branch, runners, rdIndex);
+    if (rd == rdIndex) reselect(rd, cells);
 }
 
-void TRdRecListView::FillBranch(QTreeWidgetItem& branch, const TRdSchedules& runners, int rdIndex) {
-    const TRdSchedule& runner = runners.Items(rdIndex);
-    branch.setText(0, FromSjis(runner.Recorder().Name));
+void TRdRecListView::fillBranch(QTreeWidgetItem& branch, const TRdSchedules& runners, int rdIndex) {
+    const TRdSchedule& runner = runners.items(rdIndex);
+    branch.setText(0, fromSjis(runner.recorder().name));
     branch.setData(0, kRdIndexRole, rdIndex);
     branch.setData(0, kItemIndexRole, -1);
     branch.setFlags(Qt::ItemIsEnabled);
@@ -99,12 +99,12 @@ void TRdRecListView::FillBranch(QTreeWidgetItem& branch, const TRdSchedules& run
     QFont bold = font();
     bold.setBold(true);
     branch.setFont(0, bold);
-    const TRdScheduleItems& list = runner.List();
-    for (int i = 0; i < list.Count(); ++i) {
+    const TRdScheduleItems& list = runner.list();
+    for (int i = 0; i < list.count(); ++i) {
         auto* row = new QTreeWidgetItem(&branch);
-        const std::array<SjisString, 6> cells = ReservationCells(list.Items(i));
+        const std::array<SjisString, 6> cells = reservationCells(list.items(i));
         for (int c = 0; c < 6; ++c)
-            row->setText(c, FromSjis(c == 2 ? Trimmed(cells[2]) : cells[c]));
+            row->setText(c, fromSjis(c == 2 ? trimmed(cells[2]) : cells[c]));
         row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         row->setData(0, kRdIndexRole, rdIndex);
         row->setData(0, kItemIndexRole, i);
@@ -112,7 +112,7 @@ void TRdRecListView::FillBranch(QTreeWidgetItem& branch, const TRdSchedules& run
     branch.setExpanded(true);
 }
 
-bool TRdRecListView::Selected(int& rdIndex, int& itemIndex) const {
+bool TRdRecListView::selected(int& rdIndex, int& itemIndex) const {
     const QList<QTreeWidgetItem*> selection = selectedItems();
     if (selection.isEmpty()) return false;
     const QTreeWidgetItem* row = selection.front();
@@ -122,28 +122,28 @@ bool TRdRecListView::Selected(int& rdIndex, int& itemIndex) const {
     return true;
 }
 
-int TRdRecListView::ReservationCount(int rdIndex) const {
-    const QTreeWidgetItem* branch = Branch(rdIndex);
+int TRdRecListView::reservationCount(int rdIndex) const {
+    const QTreeWidgetItem* branch = branchAt(rdIndex);
     return branch ? branch->childCount() : -1;
 }
 
-QTreeWidgetItem* TRdRecListView::Branch(int rdIndex) const {
+QTreeWidgetItem* TRdRecListView::branchAt(int rdIndex) const {
     if (rdIndex < 0 || rdIndex >= topLevelItemCount()) return nullptr;
     return topLevelItem(rdIndex);
 }
 
-int TRdRecListView::SelectedRow(QStringList& cells) const {
+int TRdRecListView::selectedRow(QStringList& cells) const {
     int rd = -1, item = -1;
-    if (!Selected(rd, item)) return -1;
-    const QTreeWidgetItem* row = Branch(rd)->child(item);
+    if (!selected(rd, item)) return -1;
+    const QTreeWidgetItem* row = branchAt(rd)->child(item);
     for (int c = 0; c < columnCount(); ++c) cells << row->text(c);
     return rd;
 }
 
-void TRdRecListView::Reselect(int rdIndex, const QStringList& cells) {
+void TRdRecListView::reselect(int rdIndex, const QStringList& cells) {
     // Only the same reservation: a neighbour that moved into its place must not end up
     // selected for the next delete.
-    QTreeWidgetItem* branch = Branch(rdIndex);
+    QTreeWidgetItem* branch = branchAt(rdIndex);
     for (int i = 0; branch && i < branch->childCount(); ++i) {
         QTreeWidgetItem* row = branch->child(i);
         bool same = true;

@@ -13,9 +13,9 @@ class TRdSchedules;
 
 // The cells of a reservation row: active mark ("Ｖ" or two spaces), encoder ("R1"), date
 // or repeat name, "hh:mm-hh:mm", channel, title. CP932.
-std::array<SjisString, 6> ReservationCells(const TRdSchedulelItem& item);
+std::array<SjisString, 6> reservationCells(const TRdSchedulelItem& item);
 // The same cells in one line, for list boxes.
-SjisString ReservationLine(const TRdSchedulelItem& item);
+SjisString reservationLine(const TRdSchedulelItem& item);
 
 class TRdRecListView final : public QTreeWidget {
     Q_OBJECT
@@ -24,20 +24,20 @@ public:
 
     // Rebuilds every recorder's branch from the runners' live lists; the selected
     // reservation stays selected while its recorder still lists it.
-    void Fill(const TRdSchedules& runners);
+    void fill(const TRdSchedules& runners);
     // Rebuilds the branch of one recorder (the whole list when the recorders changed).
-    void FillRecorder(const TRdSchedules& runners, int rdIndex);
+    void fillRecorder(const TRdSchedules& runners, int rdIndex);
 
     // The selected reservation; false when a recorder row or nothing is selected.
-    bool Selected(int& rdIndex, int& itemIndex) const;
+    bool selected(int& rdIndex, int& itemIndex) const;
     // The rows of a recorder's branch (-1: no such branch).
-    int ReservationCount(int rdIndex) const;
+    int reservationCount(int rdIndex) const;
 
 private:
-    QTreeWidgetItem* Branch(int rdIndex) const;
-    void FillBranch(QTreeWidgetItem& branch, const TRdSchedules& runners, int rdIndex);
+    QTreeWidgetItem* branchAt(int rdIndex) const;
+    void fillBranch(QTreeWidgetItem& branch, const TRdSchedules& runners, int rdIndex);
     // The selected reservation's recorder and row texts; -1 when none is selected.
-    int SelectedRow(QStringList& cells) const;
+    int selectedRow(QStringList& cells) const;
     // Selects the row of that recorder showing the same texts, if there is one.
-    void Reselect(int rdIndex, const QStringList& cells);
+    void reselect(int rdIndex, const QStringList& cells);
 };

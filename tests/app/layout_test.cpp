@@ -10,11 +10,11 @@
 
 namespace {
 
-SjisString DesktopLine(TAppFixture& data, const char* key) {
+SjisString desktopLine(TAppFixture& data, const char* key) {
     TStringListKey store;
-    data.LoadConfig(store);
-    const TStringListEx* desktop = store.Section("Desktop");
-    return desktop ? desktop->ReadString(key, "") : SjisString();
+    data.loadConfig(store);
+    const TStringListEx* desktop = store.section("Desktop");
+    return desktop ? desktop->readString(key, "") : SjisString();
 }
 
 }  // namespace
@@ -22,47 +22,47 @@ SjisString DesktopLine(TAppFixture& data, const char* key) {
 class LayoutTest : public QObject {
     Q_OBJECT
 private slots:
-    void WindowRecordLine() {
+    void windowRecordLine() {
         TStringListEx record;
-        WriteWindowRecord(record, "TvProForm", {212, 373, 678, 415, 2});
-        QCOMPARE(record.Lines,
+        writeWindowRecord(record, "TvProForm", {212, 373, 678, 415, 2});
+        QCOMPARE(record.lines,
                  std::vector<SjisString>{
                      "TvProForm=Top=212,Left=373,Width=678,Height=415,WindowState=2"});
         TWindowRecord read{1, 2, 3, 4, 0};
-        ReadWindowRecord(record, "tvproform", read);
+        readWindowRecord(record, "tvproform", read);
         QCOMPARE(read, (TWindowRecord{212, 373, 678, 415, 2}));
     }
 
-    void MissingFieldsKeepTheWindowsValues() {
+    void missingFieldsKeepTheWindowsValues() {
         TStringListEx record({"TvProForm=Width=500"});
         TWindowRecord read{1, 2, 3, 4, 2};
-        ReadWindowRecord(record, "TvProForm", read);
+        readWindowRecord(record, "TvProForm", read);
         QCOMPARE(read, (TWindowRecord{1, 2, 500, 4, 2}));
-        ReadWindowRecord(record, "TvNormalForm", read);
+        readWindowRecord(record, "TvNormalForm", read);
         QCOMPARE(read, (TWindowRecord{1, 2, 500, 4, 2}));
     }
 
-    void ColumnRecordRoundTrip() {
+    void columnRecordRoundTrip() {
         std::vector<TColumnLayout> columns{{7, J("番組名,話"), 300}, {0, "", 36}, {3, "a&b=c", 44}};
         TStringListEx record;
-        WriteColumnLayout(record, "TvNormal", columns);
-        QCOMPARE(record.Count(), 1);
+        writeColumnLayout(record, "TvNormal", columns);
+        QCOMPARE(record.count(), 1);
         std::vector<TColumnLayout> read{{1, "old", 1}};
-        QVERIFY(ReadColumnLayout(record, "TvNormal", read));
+        QVERIFY(readColumnLayout(record, "TvNormal", read));
         QCOMPARE(read, columns);
     }
 
-    void ColumnRecordDefaults() {
+    void columnRecordDefaults() {
         std::vector<TColumnLayout> read{{1, "old", 1}};
-        QVERIFY(!ReadColumnLayout(TStringListEx(), "TvNormal", read));
+        QVERIFY(!readColumnLayout(TStringListEx(), "TvNormal", read));
         QCOMPARE(read.size(), size_t{1});  // unchanged
         // A column without keys reads Mode 0, empty caption, width 10.
         TStringListEx record({"TvNormal=0=,1=Mode=4"});
-        QVERIFY(ReadColumnLayout(record, "TvNormal", read));
+        QVERIFY(readColumnLayout(record, "TvNormal", read));
         QCOMPARE(read, (std::vector<TColumnLayout>{{0, "", 10}, {4, "", 10}}));
     }
 
-    void MaximisedWindowReopensMaximised() {
+    void maximisedWindowReopensMaximised() {
         TStringListEx record;
         {
             QMainWindow window;
@@ -70,120 +70,120 @@ private slots:
             window.showMaximized();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             QTRY_VERIFY(window.isMaximized());
-            WriteWindowLayout(record, "TvProForm", window);
+            writeWindowLayout(record, "TvProForm", window);
         }
         TWindowRecord stored;
-        ReadWindowRecord(record, "TvProForm", stored);
+        readWindowRecord(record, "TvProForm", stored);
         QCOMPARE(stored, (TWindowRecord{40, 30, 500, 300, 2}));
 
         QMainWindow reopened;
         reopened.setGeometry(0, 0, 200, 100);
-        ReadWindowLayout(record, "TvProForm", reopened);
+        readWindowLayout(record, "TvProForm", reopened);
         reopened.show();
         QVERIFY(QTest::qWaitForWindowExposed(&reopened));
         QTRY_VERIFY(reopened.isMaximized());
         QCOMPARE(reopened.normalGeometry(), QRect(30, 40, 500, 300));
     }
 
-    void NormalWindowGetsItsGeometryBack() {
+    void normalWindowGetsItsGeometryBack() {
         TStringListEx record;
-        WriteWindowRecord(record, "TvNormalForm", {50, 60, 420, 310, 0});
+        writeWindowRecord(record, "TvNormalForm", {50, 60, 420, 310, 0});
         QMainWindow window;
         window.setWindowState(Qt::WindowMaximized);
-        ReadWindowLayout(record, "TvNormalForm", window);
+        readWindowLayout(record, "TvNormalForm", window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(!window.isMaximized());
         QCOMPARE(window.geometry(), QRect(60, 50, 420, 310));
-        QCOMPARE(WindowRecordOf(window), (TWindowRecord{50, 60, 420, 310, 0}));
+        QCOMPARE(windowRecordOf(window), (TWindowRecord{50, 60, 420, 310, 0}));
     }
 
     // The default window stores its record at close; the "-e" window's record does
     // not carry "TvProForm", so the default window then keeps its design geometry.
-    void SimpleWindowRecordLeavesDefaultWindowAtDesign() {
+    void simpleWindowRecordLeavesDefaultWindowAtDesign() {
         TAppFixture data;
-        data.CopyShippedData();
+        data.copyShippedData();
         QRect design;
         {
-            TMainProForm form(data.Make(), {});
+            TMainProForm form(data.make(), {});
             design = form.normalGeometry();
             QVERIFY(form.windowState() & Qt::WindowMaximized);
             form.setWindowState(Qt::WindowNoState);
             form.setGeometry(design.translated(7, 9));
             form.close();
         }
-        QVERIFY(DesktopLine(data, "TvProForm").find("Left=" + std::to_string(design.x() + 7)) !=
+        QVERIFY(desktopLine(data, "TvProForm").find("Left=" + std::to_string(design.x() + 7)) !=
                 SjisString::npos);
         {
-            TMainForm form(data.Make(), {});
+            TMainForm form(data.make(), {});
             form.setGeometry(11, 12, 613, 414);
             form.close();
         }
-        QCOMPARE(DesktopLine(data, "TvProForm"), SjisString());
-        QCOMPARE(DesktopLine(data, "TvNormalForm"),
+        QCOMPARE(desktopLine(data, "TvProForm"), SjisString());
+        QCOMPARE(desktopLine(data, "TvNormalForm"),
                  SjisString("Top=12,Left=11,Width=613,Height=414,WindowState=0"));
-        TMainProForm form(data.Make(), {});
+        TMainProForm form(data.make(), {});
         QCOMPARE(form.normalGeometry(), design);
         QVERIFY(form.windowState() & Qt::WindowMaximized);
     }
 
-    void SimpleWindowRestoresItsRecord() {
+    void simpleWindowRestoresItsRecord() {
         TAppFixture data;
-        data.CopyShippedData();
-        data.WriteSjis(
+        data.copyShippedData();
+        data.writeSjis(
             "config.ini",
             {"[Desktop]", "TvNormalForm=Top=21,Left=22,Width=623,Height=424,WindowState=0"});
-        TMainForm form(data.Make(), {});
+        TMainForm form(data.make(), {});
         QCOMPARE(form.geometry(), QRect(22, 21, 623, 424));
     }
 
-    void DesktopTxtIsReadOnceAndDeleted() {
+    void desktopTxtIsReadOnceAndDeleted() {
         TAppFixture data;
-        data.CopyShippedData();
-        data.WriteSjis("config.ini",
+        data.copyShippedData();
+        data.writeSjis("config.ini",
                        {"[Desktop]", "TvProForm=Top=1,Left=2,Width=301,Height=302,WindowState=0"});
-        data.WriteSjis("Desktop.txt", {"TvProForm=Top=5,Left=6,Width=401,Height=402,WindowState=0",
+        data.writeSjis("Desktop.txt", {"TvProForm=Top=5,Left=6,Width=401,Height=402,WindowState=0",
                                        "TvPro=0=Mode=7&cCaption=x"});
         {
-            TMainProForm form(data.Make(), {});
-            QVERIFY(!data.Exists("Desktop.txt"));
+            TMainProForm form(data.make(), {});
+            QVERIFY(!data.exists("Desktop.txt"));
             QVERIFY(!form.isMaximized());
             QCOMPARE(form.geometry(), QRect(6, 5, 401, 402));  // desktop.txt wins over the section
             form.setGeometry(16, 15, 411, 412);
             form.close();
         }
-        TMainProForm form(data.Make(), {});
+        TMainProForm form(data.make(), {});
         QCOMPARE(form.geometry(), QRect(16, 15, 411, 412));
     }
 
-    void DesktopAsFirstSectionIsRestored() {
+    void desktopAsFirstSectionIsRestored() {
         TAppFixture data;
-        data.CopyShippedData();
-        data.WriteSjis("config.ini",
+        data.copyShippedData();
+        data.writeSjis("config.ini",
                        {"[Desktop]", "TvProForm=Top=31,Left=32,Width=533,Height=334,WindowState=0",
                         "[Root]", "TvReadDay=5"});
-        TMainProForm form(data.Make(), {});
+        TMainProForm form(data.make(), {});
         QVERIFY(!form.isMaximized());
         QCOMPARE(form.geometry(), QRect(32, 31, 533, 334));
     }
 
-    void ClosingReplacesTheDesktopSection() {
+    void closingReplacesTheDesktopSection() {
         TAppFixture data;
-        data.CopyShippedData();
-        data.WriteSjis("config.ini",
+        data.copyShippedData();
+        data.writeSjis("config.ini",
                        {"[Desktop]", "TvNormal=0=Mode=1", "Other=1", "[Root]", "TvReadDay=5"});
         {
-            TMainProForm form(data.Make(), {});
+            TMainProForm form(data.make(), {});
             form.close();
         }
         TStringListKey store;
-        data.LoadConfig(store);
-        QCOMPARE(store.Name(0), SjisString("Desktop"));  // stays in its place
-        const TStringListEx* desktop = store.Section("Desktop");
+        data.loadConfig(store);
+        QCOMPARE(store.name(0), SjisString("Desktop"));  // stays in its place
+        const TStringListEx* desktop = store.section("Desktop");
         QVERIFY(desktop);
-        QCOMPARE(desktop->Count(), 1);
-        QVERIFY(desktop->Lines[0].rfind("TvProForm=Top=", 0) == 0);
-        QCOMPARE(store.Section("Root")->ReadInteger("TvReadDay", 0), 5);
+        QCOMPARE(desktop->count(), 1);
+        QVERIFY(desktop->lines[0].rfind("TvProForm=Top=", 0) == 0);
+        QCOMPARE(store.section("Root")->readInteger("TvReadDay", 0), 5);
     }
 };
 

@@ -19,12 +19,12 @@ namespace {
 const QString kProgram = QStringLiteral(TAVIMORA_BIN_DIR "/tavimora");
 const QString kSim = QStringLiteral(TAVIMORA_BIN_DIR "/tavimora-sim");
 
-ino_t InodeOf(const fs::path& path) {
+ino_t inodeOf(const fs::path& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-QProcessEnvironment Offscreen() {
+QProcessEnvironment offscreen() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return env;
@@ -32,9 +32,9 @@ QProcessEnvironment Offscreen() {
 
 // Starts the program on `folder` and waits until its main window has been created:
 // creation rewrites "default.htm" through a new file, so the page's inode changes.
-bool StartAndWait(QProcess& process, const fs::path& folder, const QStringList& extra) {
-    ino_t before = InodeOf(folder / "default.htm");
-    process.setProcessEnvironment(Offscreen());
+bool startAndWait(QProcess& process, const fs::path& folder, const QStringList& extra) {
+    ino_t before = inodeOf(folder / "default.htm");
+    process.setProcessEnvironment(offscreen());
     process.start(
         kProgram,
         QStringList{QStringLiteral("--data-dir"), QString::fromStdString(folder.string())} + extra);
@@ -42,14 +42,14 @@ bool StartAndWait(QProcess& process, const fs::path& folder, const QStringList& 
     QDeadlineTimer deadline(30000);
     while (!deadline.hasExpired()) {
         if (process.state() != QProcess::Running) return false;
-        if (InodeOf(folder / "default.htm") != before) return true;
+        if (inodeOf(folder / "default.htm") != before) return true;
         process.waitForFinished(50);
     }
     return false;
 }
 
 // Whether the process has a handler for `sig` (it installs them first thing in main).
-bool Catches(qint64 pid, int sig) {
+bool catches(qint64 pid, int sig) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly)) return false;
     for (const QByteArray& line : status.readAll().split('\n'))
@@ -58,13 +58,13 @@ bool Catches(qint64 pid, int sig) {
     return false;
 }
 
-bool Terminate(QProcess& process, int sig) {
+bool terminate(QProcess& process, int sig) {
     ::kill(static_cast<pid_t>(process.processId()), sig);
     return process.waitForFinished(30000);
 }
 
 // tavimora-sim demo-config on `folder` with emulators at these ports.
-bool DemoConfig(const fs::path& folder, int recorderPort, int guidePort) {
+bool demoConfig(const fs::path& folder, int recorderPort, int guidePort) {
     QProcess process;
     process.start(
         kSim, {QStringLiteral("demo-config"), QStringLiteral("--data-dir"),
@@ -75,9 +75,9 @@ bool DemoConfig(const fs::path& folder, int recorderPort, int guidePort) {
            process.exitCode() == 0;
 }
 
-bool HasLineStarting(const TStringListEx* section, const char* start) {
+bool hasLineStarting(const TStringListEx* section, const char* start) {
     if (!section) return false;
-    for (const auto& line : section->Lines)
+    for (const auto& line : section->lines)
         if (line.rfind(start, 0) == 0) return true;
     return false;
 }
@@ -87,7 +87,7 @@ bool HasLineStarting(const TStringListEx* section, const char* start) {
 class ProcessTest : public QObject {
     Q_OBJECT
 private slots:
-    void SignalClosesAndWritesConfig_data() {
+    void signalClosesAndWritesConfig_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("signal");
         QTest::addColumn<QByteArray>("windowKey");
@@ -100,123 +100,123 @@ private slots:
             << QStringList{QStringLiteral("-e")} << int(SIGTERM) << QByteArray("TvNormalForm=")
             << false;
     }
-    void SignalClosesAndWritesConfig() {
+    void signalClosesAndWritesConfig() {
         QFETCH(QStringList, args);
         QFETCH(int, signal);
         QFETCH(QByteArray, windowKey);
         QFETCH(bool, firstRun);
         TAppFixture data;
-        data.CopyShippedData();
+        data.copyShippedData();
         if (!firstRun)
-            data.WriteSjis(
+            data.writeSjis(
                 "config.ini",
                 {"[Root]", "ModePro=0", "VisibleCM=1", "RecSetting=0", "TvReadDay=5", "[RDRate]",
                  "Version=1", "[Channel]", "Version=3", "[RDConfig]", "Version=1", "[Genru]",
                  "Version=0", "GenruTvStr=映画,GenruRdNo=0", "[Mine]", "kept=はい"});
 
         QProcess process;
-        QVERIFY2(StartAndWait(process, data.Folder(), args),
+        QVERIFY2(startAndWait(process, data.folder(), args),
                  process.readAllStandardError().constData());
-        QVERIFY(Terminate(process, signal));
+        QVERIFY(terminate(process, signal));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
 
         TStringListKey store;
-        data.LoadConfig(store);
+        data.loadConfig(store);
         for (const char* section : {"Root", "RDRate", "Channel", "RDConfig", "Genru", "Desktop"})
-            QVERIFY2(store.Section(section), section);
-        QVERIFY(HasLineStarting(store.Section("Desktop"), windowKey.constData()));
-        QCOMPARE(store.Section("Root")->ReadInteger("TvReadDay", 0), firstRun ? 3 : 5);
-        if (!firstRun) QCOMPARE(store.Section("Mine")->ReadString("kept", ""), J("はい"));
+            QVERIFY2(store.section(section), section);
+        QVERIFY(hasLineStarting(store.section("Desktop"), windowKey.constData()));
+        QCOMPARE(store.section("Root")->readInteger("TvReadDay", 0), firstRun ? 3 : 5);
+        if (!firstRun) QCOMPARE(store.section("Mine")->readString("kept", ""), J("はい"));
     }
 
-    void DefaultWindowReadsTheRecordersList() {
-        auto sim = StartRecorder({Seed("朝ドラ", 8, "1")});
+    void defaultWindowReadsTheRecordersList() {
+        auto sim = startRecorder({seed("朝ドラ", 8, "1")});
         TAppFixture data;
-        data.CopyShippedData();
-        WriteConfig(data, {RecorderEntry("RD1", sim->Port())});
+        data.copyShippedData();
+        writeConfig(data, {recorderEntry("RD1", sim->port())});
         QProcess process;
-        QVERIFY2(StartAndWait(process, data.Folder(), {}),
+        QVERIFY2(startAndWait(process, data.folder(), {}),
                  process.readAllStandardError().constData());
-        QTRY_VERIFY_WITH_TIMEOUT(Requested(*sim, "/program.htm"), 90000);
-        QVERIFY(Terminate(process, SIGTERM));
+        QTRY_VERIFY_WITH_TIMEOUT(requested(*sim, "/program.htm"), 90000);
+        QVERIFY(terminate(process, SIGTERM));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
 
         TStringListKey store;
-        data.LoadConfig(store);
-        QVERIFY(HasLineStarting(store.Section("Desktop"), "TvProForm="));
-        const TStringListEx* recorders = store.Section("RDConfig");
-        QVERIFY(recorders && recorders->Lines.size() == 2);
-        QVERIFY(recorders->Lines[1].find("Port=" + std::to_string(sim->Port())) !=
+        data.loadConfig(store);
+        QVERIFY(hasLineStarting(store.section("Desktop"), "TvProForm="));
+        const TStringListEx* recorders = store.section("RDConfig");
+        QVERIFY(recorders && recorders->lines.size() == 2);
+        QVERIFY(recorders->lines[1].find("Port=" + std::to_string(sim->port())) !=
                 std::string::npos);
-        QVERIFY(store.Section("TvRead"));  // the guide driver kept its positions
+        QVERIFY(store.section("TvRead"));  // the guide driver kept its positions
     }
 
-    void DemoConfigPointsAtTheEmulators() {
+    void demoConfigPointsAtTheEmulators() {
         TAppFixture data;
-        QVERIFY(DemoConfig(data.Folder(), 4001, 4002));
+        QVERIFY(demoConfig(data.folder(), 4001, 4002));
         TStringListKey store;
-        data.LoadConfig(store);
-        const TStringListEx* recorders = store.Section("RDConfig");
-        QVERIFY(recorders && recorders->Lines.size() == 2);
+        data.loadConfig(store);
+        const TStringListEx* recorders = store.section("RDConfig");
+        QVERIFY(recorders && recorders->lines.size() == 2);
         TStringListEx entry;
-        entry.SplitFields(recorders->Lines[1]);
-        QCOMPARE(entry.ReadString("Host", ""), SjisString("http://127.0.0.1"));
-        QCOMPARE(entry.ReadInteger("Port", 0), 4001);
-        QCOMPARE(store.Section("TvSite")->ReadString("TvGuide", ""),
+        entry.splitFields(recorders->lines[1]);
+        QCOMPARE(entry.readString("Host", ""), SjisString("http://127.0.0.1"));
+        QCOMPARE(entry.readInteger("Port", 0), 4001);
+        QCOMPARE(store.section("TvSite")->readString("TvGuide", ""),
                  SjisString("http://127.0.0.1:4002/tv"));
         int visible = 0;
-        for (const SjisString& line : store.Section("Channel")->Lines)
+        for (const SjisString& line : store.section("Channel")->lines)
             visible += line.find(",Visible=1,") != SjisString::npos;
         QCOMPARE(visible, 8);  // Tokyo's first page, two CS analogue, one CS digital
 
         // The next start: the user's settings stay, the addresses follow the new ports.
-        store.Section("Root")->WriteInteger("TvReadDay", 7);
-        store.SetSection("Mine", std::vector<SjisString>{"kept=1"});
-        store.SaveToFile((data.Folder() / "config.ini").string());
-        QVERIFY(DemoConfig(data.Folder(), 5001, 5002));
+        store.section("Root")->writeInteger("TvReadDay", 7);
+        store.setSection("Mine", std::vector<SjisString>{"kept=1"});
+        store.saveToFile((data.folder() / "config.ini").string());
+        QVERIFY(demoConfig(data.folder(), 5001, 5002));
         TStringListKey again;
-        data.LoadConfig(again);
-        entry.SplitFields(again.Section("RDConfig")->Lines[1]);
-        QCOMPARE(entry.ReadInteger("Port", 0), 5001);
-        QCOMPARE(again.Section("TvSite")->ReadString("CsDigital", ""),
+        data.loadConfig(again);
+        entry.splitFields(again.section("RDConfig")->lines[1]);
+        QCOMPARE(entry.readInteger("Port", 0), 5001);
+        QCOMPARE(again.section("TvSite")->readString("CsDigital", ""),
                  SjisString("http://127.0.0.1:5002/sp110"));
-        QCOMPARE(again.Section("Root")->ReadInteger("TvReadDay", 0), 7);
-        QCOMPARE(again.Section("Mine")->ReadString("kept", ""), SjisString("1"));
-        QCOMPARE(again.Section("Channel")->Lines, store.Section("Channel")->Lines);
+        QCOMPARE(again.section("Root")->readInteger("TvReadDay", 0), 7);
+        QCOMPARE(again.section("Mine")->readString("kept", ""), SjisString("1"));
+        QCOMPARE(again.section("Channel")->lines, store.section("Channel")->lines);
     }
 
-    void BackupToolClosesOnSignal() {
+    void backupToolClosesOnSignal() {
         TAppFixture data;
-        data.CopyShipped("define.ini");
+        data.copyShipped("define.ini");
         QProcess process;
-        process.setProcessEnvironment(Offscreen());
+        process.setProcessEnvironment(offscreen());
         process.start(kProgram, {QStringLiteral("-b"), QStringLiteral("--data-dir"),
-                                 QString::fromStdString(data.Folder().string())});
+                                 QString::fromStdString(data.folder().string())});
         QVERIFY(process.waitForStarted(10000));
         // The tool writes nothing at start; once the handler is there, a signal waits
         // for the event loop and then closes the window the normal way.
-        QTRY_VERIFY_WITH_TIMEOUT(Catches(process.processId(), SIGTERM), 90000);
-        QVERIFY(Terminate(process, SIGTERM));
+        QTRY_VERIFY_WITH_TIMEOUT(catches(process.processId(), SIGTERM), 90000);
+        QVERIFY(terminate(process, SIGTERM));
         QCOMPARE(process.exitCode(), 0);
-        QVERIFY(data.Exists("config.ini"));
+        QVERIFY(data.exists("config.ini"));
     }
 
-    void MissingDefineIniEndsWithAMessage() {
+    void missingDefineIniEndsWithAMessage() {
         // A copy of the program in a folder of its own, so that the define.ini shipped
         // next to the build's executables is not found either.
         TAppFixture bin;
         TAppFixture data;
-        data.CopyShipped("default.htm");
-        fs::copy_file(kProgram.toStdString(), bin.Folder() / "tavimora");
+        data.copyShipped("default.htm");
+        fs::copy_file(kProgram.toStdString(), bin.folder() / "tavimora");
         for (const QStringList& mode : {QStringList{}, QStringList{QStringLiteral("-e")},
                                         QStringList{QStringLiteral("-b")}}) {
             QProcess process;
-            process.setProcessEnvironment(Offscreen());
-            process.start(QString::fromStdString((bin.Folder() / "tavimora").string()),
+            process.setProcessEnvironment(offscreen());
+            process.start(QString::fromStdString((bin.folder() / "tavimora").string()),
                           mode + QStringList{QStringLiteral("--data-dir"),
-                                             QString::fromStdString(data.Folder().string())});
+                                             QString::fromStdString(data.folder().string())});
             QVERIFY(process.waitForFinished(30000));
             QCOMPARE(process.exitStatus(), QProcess::NormalExit);
             QVERIFY(process.exitCode() != 0);
@@ -225,7 +225,7 @@ private slots:
             QVERIFY2(
                 error.contains(QString::fromUtf8("起動に必要なファイルを読み込めませんでした")),
                 qPrintable(error));
-            QVERIFY(!data.Exists("config.ini"));
+            QVERIFY(!data.exists("config.ini"));
         }
     }
 
@@ -233,7 +233,7 @@ private slots:
     // loop while the window is being destroyed. A signal arriving then finds no window
     // to close, and must not bring the program down. Message boxes wait for a person
     // only on a real display, so this runs on a virtual one.
-    void SignalWhileAShutdownMessageIsOpenIsHarmless() {
+    void signalWhileAShutdownMessageIsOpenIsHarmless() {
         const QString xvfbProgram = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfbProgram.isEmpty()) QSKIP("needs Xvfb");
         QProcess xvfb;
@@ -248,9 +248,9 @@ private slots:
         QVERIFY2(number.endsWith('\n'), "Xvfb gave no display");
 
         TAppFixture data;
-        data.CopyShippedData();
-        fs::create_directory(data.Folder() / "config.ini");
-        const fs::path shot = data.Folder() / "shot.png";
+        data.copyShippedData();
+        fs::create_directory(data.folder() / "config.ini");
+        const fs::path shot = data.folder() / "shot.png";
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("DISPLAY"),
@@ -259,7 +259,7 @@ private slots:
         process.setProcessEnvironment(env);
         process.start(kProgram,
                       {QStringLiteral("-e"), QStringLiteral("--data-dir"),
-                       QString::fromStdString(data.Folder().string()),
+                       QString::fromStdString(data.folder().string()),
                        QStringLiteral("--screenshot"), QString::fromStdString(shot.string())});
         QVERIFY(process.waitForStarted(10000));
         // The window closes itself once its picture is taken; the box about "config.ini"
@@ -271,15 +271,15 @@ private slots:
         ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
         QVERIFY2(!process.waitForFinished(2000), process.readAllStandardError().constData());
         // A second signal ends it at once.
-        QVERIFY(Terminate(process, SIGTERM));
+        QVERIFY(terminate(process, SIGTERM));
         QCOMPARE(process.exitStatus(), QProcess::CrashExit);
         xvfb.terminate();
         QVERIFY(xvfb.waitForFinished(10000));
     }
 
-    void BadCommandLineIsAUsageError() {
+    void badCommandLineIsAUsageError() {
         QProcess process;
-        process.setProcessEnvironment(Offscreen());
+        process.setProcessEnvironment(offscreen());
         process.start(kProgram, {QStringLiteral("--data-dir")});
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitCode(), 2);

@@ -9,7 +9,7 @@ Q_DECLARE_METATYPE(TRunMode)
 class RunModeTest : public QObject {
     Q_OBJECT
 private slots:
-    void ChoosesWindow_data() {
+    void choosesWindow_data() {
         QTest::addColumn<Args>("args");
         QTest::addColumn<TRunMode>("mode");
         QTest::newRow("none") << Args{} << TRunMode::Default;
@@ -24,23 +24,23 @@ private slots:
         QTest::newRow("folder named -b") << Args{"--data-dir", "-b", "-e"} << TRunMode::Simple;
         QTest::newRow("after options") << Args{"--data-dir", "/tmp", "-e"} << TRunMode::Simple;
     }
-    void ChoosesWindow() {
+    void choosesWindow() {
         QFETCH(Args, args);
         QFETCH(TRunMode, mode);
-        QCOMPARE(ParseCommandLine(args).Mode, mode);
+        QCOMPARE(parseCommandLine(args).mode, mode);
     }
 
-    void ReadsValuedOptions() {
-        TCommandLine cmd = ParseCommandLine({"-e", "--data-dir", "/data", "--screenshot", "a.png"});
-        QCOMPARE(cmd.DataDir, std::string("/data"));
-        QCOMPARE(cmd.Screenshot, std::string("a.png"));
-        QVERIFY(ParseCommandLine({}).DataDir.empty());
+    void readsValuedOptions() {
+        TCommandLine cmd = parseCommandLine({"-e", "--data-dir", "/data", "--screenshot", "a.png"});
+        QCOMPARE(cmd.dataDir, std::string("/data"));
+        QCOMPARE(cmd.screenshot, std::string("a.png"));
+        QVERIFY(parseCommandLine({}).dataDir.empty());
     }
 
-    void RefusesOptionWithoutValue() {
-        QVERIFY_THROWS_EXCEPTION(CommandLineError, ParseCommandLine({"--data-dir"}));
-        QVERIFY_THROWS_EXCEPTION(CommandLineError, ParseCommandLine({"--data-dir", ""}));
-        QVERIFY_THROWS_EXCEPTION(CommandLineError, ParseCommandLine({"-e", "--screenshot"}));
+    void refusesOptionWithoutValue() {
+        QVERIFY_THROWS_EXCEPTION(CommandLineError, parseCommandLine({"--data-dir"}));
+        QVERIFY_THROWS_EXCEPTION(CommandLineError, parseCommandLine({"--data-dir", ""}));
+        QVERIFY_THROWS_EXCEPTION(CommandLineError, parseCommandLine({"-e", "--screenshot"}));
     }
 };
 

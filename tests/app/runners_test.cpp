@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kReadTimeoutMs = 20000;  // the runners' first tick comes after a second
 
-QStringList RowTexts(const TRdRecListView& list, int rd, int row) {
+QStringList rowTexts(const TRdRecListView& list, int rd, int row) {
     QStringList cells;
     const QTreeWidgetItem* item = list.topLevelItem(rd)->child(row);
     for (int c = 0; c < list.columnCount(); ++c) cells << item->text(c);
@@ -40,227 +40,227 @@ QStringList RowTexts(const TRdRecListView& list, int rd, int row) {
 class RunnersTest : public QObject {
     Q_OBJECT
 private slots:
-    void CellsOfAReservation_data() {
+    void cellsOfAReservation_data() {
         QTest::addColumn<int>("channelNo");
         QTest::addColumn<QString>("channel");
-        QTest::newRow("list text") << 0 << U("ＴＢＳ");
-        QTest::newRow("terrestrial") << 6 << U("CH 6");
-        QTest::newRow("BS") << 101 << U("BS1");
-        QTest::newRow("line input") << 202 << U("Line2");
+        QTest::newRow("list text") << 0 << u("ＴＢＳ");
+        QTest::newRow("terrestrial") << 6 << u("CH 6");
+        QTest::newRow("BS") << 101 << u("BS1");
+        QTest::newRow("line input") << 202 << u("Line2");
     }
-    void CellsOfAReservation() {
+    void cellsOfAReservation() {
         QFETCH(int, channelNo);
         QFETCH(QString, channel);
         TRdSchedulelItem r;
-        r.Execution = true;
-        r.EncodeNo = 1;
-        r.Title = J("映画");
-        r.ChannelText = J("ＴＢＳ");
-        r.ChannelNo = channelNo;
-        r.SetDateFromList("2026/12/12");
-        r.SetTimesFromList("21:05-22:50");
-        auto cells = ReservationCells(r);
-        QCOMPARE(FromSjis(cells[0]), U("Ｖ"));
-        QCOMPARE(FromSjis(cells[1]), U("R2"));
-        QCOMPARE(FromSjis(cells[2]), U("   12/12(土)"));
-        QCOMPARE(FromSjis(cells[3]), U("21:05-22:50"));
-        QCOMPARE(FromSjis(cells[4]), channel);
-        QCOMPARE(FromSjis(cells[5]), U("映画"));
+        r.execution = true;
+        r.encodeNo = 1;
+        r.title = J("映画");
+        r.channelText = J("ＴＢＳ");
+        r.channelNo = channelNo;
+        r.setDateFromList("2026/12/12");
+        r.setTimesFromList("21:05-22:50");
+        auto cells = reservationCells(r);
+        QCOMPARE(fromSjis(cells[0]), u("Ｖ"));
+        QCOMPARE(fromSjis(cells[1]), u("R2"));
+        QCOMPARE(fromSjis(cells[2]), u("   12/12(土)"));
+        QCOMPARE(fromSjis(cells[3]), u("21:05-22:50"));
+        QCOMPARE(fromSjis(cells[4]), channel);
+        QCOMPARE(fromSjis(cells[5]), u("映画"));
 
-        r.Execution = false;
-        r.SetDateFromList(J("毎月～金"));
-        cells = ReservationCells(r);
-        QCOMPARE(FromSjis(cells[0]), U("  "));
-        QCOMPARE(FromSjis(cells[2]).trimmed(), U("月～金曜日"));
+        r.execution = false;
+        r.setDateFromList(J("毎月～金"));
+        cells = reservationCells(r);
+        QCOMPARE(fromSjis(cells[0]), u("  "));
+        QCOMPARE(fromSjis(cells[2]).trimmed(), u("月～金曜日"));
 
         // Read from a file: only the value the form posts.
-        r.ChannelText.clear();
-        r.ChannelNo = 0;
-        r.ChannelStr = "12";
-        QCOMPARE(FromSjis(ReservationCells(r)[4]), U("12"));
+        r.channelText.clear();
+        r.channelNo = 0;
+        r.channelStr = "12";
+        QCOMPARE(fromSjis(reservationCells(r)[4]), u("12"));
     }
 
-    void SimpleWindowReadsTheListWhenShown() {
-        auto sim = StartRecorder({Seed("朝ドラ", 8, "1"), Seed("映画", 21, "6")});
+    void simpleWindowReadsTheListWhenShown() {
+        auto sim = startRecorder({seed("朝ドラ", 8, "1"), seed("映画", 21, "6")});
         TAppFixture data;
-        data.CopyShippedData();
-        WriteConfig(data, {RecorderEntry("RD1", sim->Port())});
+        data.copyShippedData();
+        writeConfig(data, {recorderEntry("RD1", sim->port())});
         QtSeams seams;
         TProcForm proc;
-        TMainForm form(seams.Make(data.Folder()), {});
-        form.SetProgressForm(&proc);
-        TRdSchedules& runners = *Shared().RdSchedules;
-        QCOMPARE(runners.Count(), 0);  // nothing before the window is shown
-        QCOMPARE(Shared().TvSchedule->Active(), false);
+        TMainForm form(seams.make(data.folder()), {});
+        form.setProgressForm(&proc);
+        TRdSchedules& runners = *shared().rdSchedules;
+        QCOMPARE(runners.count(), 0);  // nothing before the window is shown
+        QCOMPARE(shared().tvSchedule->active(), false);
 
         form.show();
-        QCOMPARE(runners.Count(), 1);
-        QVERIFY(runners.TimerEnabled());
-        QCOMPARE(runners.ProgressView(), static_cast<IProgressView*>(&proc));
-        QVERIFY(Shared().TvSchedule->Active());
-        QVERIFY(!Child<QPushButton>(form, "BtnEnter").isEnabled());
+        QCOMPARE(runners.count(), 1);
+        QVERIFY(runners.timerEnabled());
+        QCOMPARE(runners.progressView(), static_cast<IProgressView*>(&proc));
+        QVERIFY(shared().tvSchedule->active());
+        QVERIFY(!child<QPushButton>(form, "BtnEnter").isEnabled());
 
-        TRdRecListView& list = form.RdRecList();
-        QTRY_COMPARE_WITH_TIMEOUT(list.ReservationCount(0), 2, kReadTimeoutMs);
-        QVERIFY(Requested(*sim, "/program.htm"));
-        QVERIFY(Child<QPushButton>(form, "BtnEnter").isEnabled());
+        TRdRecListView& list = form.rdRecList();
+        QTRY_COMPARE_WITH_TIMEOUT(list.reservationCount(0), 2, kReadTimeoutMs);
+        QVERIFY(requested(*sim, "/program.htm"));
+        QVERIFY(child<QPushButton>(form, "BtnEnter").isEnabled());
         QCOMPARE(list.topLevelItem(0)->text(0), QStringLiteral("RD1"));
-        QCOMPARE(RowTexts(list, 0, 1), (QStringList{U("Ｖ"), U("R1"), U("12/12(土)"),
-                                                    U("21:15-22:00"), U("CH 6"), U("映画")}));
+        QCOMPARE(rowTexts(list, 0, 1), (QStringList{u("Ｖ"), u("R1"), u("12/12(土)"),
+                                                    u("21:15-22:00"), u("CH 6"), u("映画")}));
         QVERIFY(seams.messages.shown.empty());
     }
 
-    void DeleteButtonAsksThenDeletes() {
-        auto sim = StartRecorder({Seed("朝ドラ", 8, "1"), Seed("映画", 21, "6")});
+    void deleteButtonAsksThenDeletes() {
+        auto sim = startRecorder({seed("朝ドラ", 8, "1"), seed("映画", 21, "6")});
         TAppFixture data;
-        data.CopyShippedData();
-        WriteConfig(data, {RecorderEntry("RD1", sim->Port())});
+        data.copyShippedData();
+        writeConfig(data, {recorderEntry("RD1", sim->port())});
         QtSeams seams;
         TProcForm proc;
-        TMainForm form(seams.Make(data.Folder()), {});
-        form.SetProgressForm(&proc);
+        TMainForm form(seams.make(data.folder()), {});
+        form.setProgressForm(&proc);
         form.show();
-        TRdRecListView& list = form.RdRecList();
-        QTRY_COMPARE_WITH_TIMEOUT(list.ReservationCount(0), 2, kReadTimeoutMs);
-        QPushButton& del = Child<QPushButton>(form, "BBtnRecDel");
+        TRdRecListView& list = form.rdRecList();
+        QTRY_COMPARE_WITH_TIMEOUT(list.reservationCount(0), 2, kReadTimeoutMs);
+        QPushButton& del = child<QPushButton>(form, "BBtnRecDel");
         QVERIFY(!del.isEnabled());
         list.setCurrentItem(list.topLevelItem(0));  // a recorder's row is no reservation
         QVERIFY(!del.isEnabled());
         list.setCurrentItem(list.topLevelItem(0)->child(0));
         QVERIFY(del.isEnabled());
 
-        TRdSchedule& runner = Shared().RdSchedules->Items(0);
+        TRdSchedule& runner = shared().rdSchedules->items(0);
         seams.messages.confirm = MsgResult::No;
         del.click();
         QCOMPARE(seams.messages.shown.size(), size_t(1));
         QCOMPARE(seams.messages.shown[0].kind, MsgKind::Confirmation);
-        QVERIFY(FromSjis(seams.messages.shown[0].text).contains(U("朝ドラ")));
-        QCOMPARE(runner.JobKind, kRdJobIdle);
+        QVERIFY(fromSjis(seams.messages.shown[0].text).contains(u("朝ドラ")));
+        QCOMPARE(runner.jobKind, kRdJobIdle);
 
         seams.messages.confirm = MsgResult::Yes;
         del.click();
-        QCOMPARE(runner.JobKind, kRdJobDelete);
+        QCOMPARE(runner.jobKind, kRdJobDelete);
         // The job's message disables the window until the job has ended.
         QTRY_VERIFY_WITH_TIMEOUT(proc.isVisible(), kReadTimeoutMs);
         QVERIFY(!form.isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(sim->Reservations().size(), size_t(1), kReadTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(list.ReservationCount(0), 1, kReadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(sim->reservations().size(), size_t(1), kReadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(list.reservationCount(0), 1, kReadTimeoutMs);
         QTRY_VERIFY(!proc.isVisible());
         QVERIFY(form.isEnabled());
-        QCOMPARE(RowTexts(list, 0, 0).last(), U("映画"));
+        QCOMPARE(rowTexts(list, 0, 0).last(), u("映画"));
         QVERIFY(!del.isEnabled());  // the deleted row's successor is not selected in its place
-        QCOMPARE(sim->Reservations()[0].Field("title_name"), J("映画"));
+        QCOMPARE(sim->reservations()[0].field("title_name"), J("映画"));
         QCOMPARE(seams.messages.shown.size(), size_t(2));  // no warning
     }
 
-    void SelectionFollowsItsReservation() {
+    void selectionFollowsItsReservation() {
         TAppFixture data;
-        data.CopyShippedData();
-        WriteConfig(data, {RecorderEntry("RD1", 9)});
+        data.copyShippedData();
+        writeConfig(data, {recorderEntry("RD1", 9)});
         QtSeams seams;
-        TMainForm form(seams.Make(data.Folder()), {});  // not shown: nothing is read
-        TRdSchedules& runners = *Shared().RdSchedules;
-        runners.Rebuild();
-        TRdScheduleItems& live = runners.Items(0).Client().Items;
-        for (const char* title : {"朝ドラ", "映画", "深夜"}) live.Add().Title = J(title);
-        TRdRecListView& list = form.RdRecList();
-        list.Fill(runners);
+        TMainForm form(seams.make(data.folder()), {});  // not shown: nothing is read
+        TRdSchedules& runners = *shared().rdSchedules;
+        runners.rebuild();
+        TRdScheduleItems& live = runners.items(0).client().items;
+        for (const char* title : {"朝ドラ", "映画", "深夜"}) live.add().title = J(title);
+        TRdRecListView& list = form.rdRecList();
+        list.fill(runners);
         list.setCurrentItem(list.topLevelItem(0)->child(1));
         int rd = -1, item = -1;
 
-        live.Remove(0);
-        list.FillRecorder(runners, 0);
-        QVERIFY(list.Selected(rd, item));
+        live.remove(0);
+        list.fillRecorder(runners, 0);
+        QVERIFY(list.selected(rd, item));
         QCOMPARE(item, 0);
-        QCOMPARE(RowTexts(list, 0, 0).last(), U("映画"));
+        QCOMPARE(rowTexts(list, 0, 0).last(), u("映画"));
 
-        live.Remove(0);
-        list.FillRecorder(runners, 0);
-        QCOMPARE(list.ReservationCount(0), 1);
-        QVERIFY(!list.Selected(rd, item));
+        live.remove(0);
+        list.fillRecorder(runners, 0);
+        QCOMPARE(list.reservationCount(0), 1);
+        QVERIFY(!list.selected(rd, item));
     }
 
-    void DefaultWindowListsEveryRecorderAndFollowsSettings() {
-        auto first = StartRecorder({Seed("朝ドラ", 8, "1")});
-        auto second = StartRecorder({Seed("映画", 21, "6"), Seed("深夜", 23, "4")});
+    void defaultWindowListsEveryRecorderAndFollowsSettings() {
+        auto first = startRecorder({seed("朝ドラ", 8, "1")});
+        auto second = startRecorder({seed("映画", 21, "6"), seed("深夜", 23, "4")});
         TAppFixture data;
-        data.CopyShippedData();
-        WriteConfig(data, {RecorderEntry("RD1", first->Port())});
+        data.copyShippedData();
+        writeConfig(data, {recorderEntry("RD1", first->port())});
         QtSeams seams;
-        TMainProForm form(seams.Make(data.Folder()), {});
+        TMainProForm form(seams.make(data.folder()), {});
         form.show();
-        TRdRecListView& list = form.RdRecList();
+        TRdRecListView& list = form.rdRecList();
         QCOMPARE(list.parentWidget()->objectName(), QStringLiteral("TabSheetRd"));
-        QTRY_COMPARE_WITH_TIMEOUT(list.ReservationCount(0), 1, kReadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(list.reservationCount(0), 1, kReadTimeoutMs);
         QCOMPARE(list.topLevelItemCount(), 1);
 
         // A programme in the guide shows whether guide reading restarts.
-        Shared().DataTvItems->AddItem(std::make_unique<TDataTvItem>());
-        TConfigData& config = *Shared().ConfigData;
-        TDataRdItem& added = config.RdItems.Add();
-        added.Name = "RD2";
-        added.Host = "http://127.0.0.1";
-        added.Port = second->Port();
-        form.SettingsAccepted(kConfigRecorders | kConfigGeneral);
-        QCOMPARE(Shared().RdSchedules->Count(), 2);
+        shared().dataTvItems->addItem(std::make_unique<TDataTvItem>());
+        TConfigData& config = *shared().configData;
+        TDataRdItem& added = config.rdItems.add();
+        added.name = "RD2";
+        added.host = "http://127.0.0.1";
+        added.port = second->port();
+        form.settingsAccepted(kConfigRecorders | kConfigGeneral);
+        QCOMPARE(shared().rdSchedules->count(), 2);
         QCOMPARE(list.topLevelItemCount(), 2);
         QCOMPARE(list.topLevelItem(1)->text(0), QStringLiteral("RD2"));
-        QTRY_COMPARE_WITH_TIMEOUT(list.ReservationCount(1), 2, kReadTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(list.ReservationCount(0), 1, kReadTimeoutMs);
-        QCOMPARE(Shared().DataTvItems->Count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(list.reservationCount(1), 2, kReadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(list.reservationCount(0), 1, kReadTimeoutMs);
+        QCOMPARE(shared().dataTvItems->count(), 1);
 
-        form.SettingsAccepted(kConfigChannels);
-        QCOMPARE(Shared().DataTvItems->Count(), 0);
-        QTRY_COMPARE(form.LabelTvCount().text(), U("番組数: 0"));
+        form.settingsAccepted(kConfigChannels);
+        QCOMPARE(shared().dataTvItems->count(), 0);
+        QTRY_COMPARE(form.labelTvCount().text(), u("番組数: 0"));
     }
 
-    void SimpleWindowLogsGuideMessagesAndCountsProgrammes() {
+    void simpleWindowLogsGuideMessagesAndCountsProgrammes() {
         GuideSim guide;
-        guide.Start();
+        guide.start();
         TAppFixture data;
-        data.CopyShippedData();
-        WriteConfig(data, {},
+        data.copyShippedData();
+        writeConfig(data, {},
                     {"Name=ＮＨＫ総合・東京,ChannelTv=1,Visible=1,PageNo=0,Mode=0,AdrNo=0013,"
                      "ChannelEx=1,UseTvGuide=1"},
-                    {"[TvSite]", "TvGuide=" + guide.Sites().TvGuide,
-                     "CsAnalog=" + guide.Sites().CsAnalog, "CsDigital=" + guide.Sites().CsDigital});
+                    {"[TvSite]", "TvGuide=" + guide.sites().tvGuide,
+                     "CsAnalog=" + guide.sites().csAnalog, "CsDigital=" + guide.sites().csDigital});
         QtSeams seams;
-        TMainForm form(seams.Make(data.Folder()), {});
-        QCOMPARE(Shared().TvSchedule->Sites().TvGuide, guide.Sites().TvGuide);
-        QLabel& count = form.LabelTvCount();
-        QCOMPARE(count.text(), U("番組数: 0"));
+        TMainForm form(seams.make(data.folder()), {});
+        QCOMPARE(shared().tvSchedule->sites().tvGuide, guide.sites().tvGuide);
+        QLabel& count = form.labelTvCount();
+        QCOMPARE(count.text(), u("番組数: 0"));
         form.show();
-        QPlainTextEdit& log = Child<QPlainTextEdit>(form, "MemoDebugLog");
+        QPlainTextEdit& log = child<QPlainTextEdit>(form, "MemoDebugLog");
         QTRY_VERIFY_WITH_TIMEOUT(!log.toPlainText().isEmpty(), kReadTimeoutMs);
         const QString first = log.toPlainText().split(QLatin1Char('\n')).front();
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\|.+"))
                      .match(first)
                      .hasMatch(),
                  qPrintable(first));
-        QTRY_VERIFY_WITH_TIMEOUT(Shared().DataTvItems->Count() > 0, kReadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(shared().dataTvItems->count() > 0, kReadTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(
-            count.text(), U("番組数: ") + QString::number(Shared().DataTvItems->Count()), 5000);
+            count.text(), u("番組数: ") + QString::number(shared().dataTvItems->count()), 5000);
     }
 
-    void DestroyedWindowLeavesNoRunnerBehind() {
-        auto sim = StartRecorder({Seed("朝ドラ", 8, "1")});
+    void destroyedWindowLeavesNoRunnerBehind() {
+        auto sim = startRecorder({seed("朝ドラ", 8, "1")});
         TAppFixture data;
-        data.CopyShippedData();
-        WriteConfig(data, {RecorderEntry("RD1", sim->Port())});
+        data.copyShippedData();
+        writeConfig(data, {recorderEntry("RD1", sim->port())});
         QtSeams seams;
         TProcForm proc;
         {
-            TMainProForm form(seams.Make(data.Folder()), {});
-            form.SetProgressForm(&proc);
+            TMainProForm form(seams.make(data.folder()), {});
+            form.setProgressForm(&proc);
             form.show();
-            QTRY_COMPARE_WITH_TIMEOUT(form.RdRecList().ReservationCount(0), 1, kReadTimeoutMs);
+            QTRY_COMPARE_WITH_TIMEOUT(form.rdRecList().reservationCount(0), 1, kReadTimeoutMs);
             // A job whose message is still shown when the window goes.
-            QVERIFY(Shared().RdSchedules->ReadDetail(0, 0));
+            QVERIFY(shared().rdSchedules->readDetail(0, 0));
             QVERIFY(proc.isVisible());
         }
-        QVERIFY(!Shared().RdSchedules);
+        QVERIFY(!shared().rdSchedules);
         QVERIFY(!proc.isVisible());  // stopping took the runner's message away
-        QVERIFY(data.Exists("config.ini"));
+        QVERIFY(data.exists("config.ini"));
         QTest::qWait(200);  // a late answer of the recorder reaches nothing
     }
 };

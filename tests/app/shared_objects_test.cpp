@@ -21,7 +21,7 @@ struct Seams {
     FakeClock clock;
     HeadlessLoop loop;
     RecordingMessageBox messages;
-    TPlatform Make(const std::filesystem::path& folder) {
+    TPlatform make(const std::filesystem::path& folder) {
         return TPlatform{clock, loop, messages, loop, folder};
     }
 };
@@ -31,96 +31,96 @@ struct Seams {
 class SharedObjectsTest : public QObject {
     Q_OBJECT
 private slots:
-    void CreatesEveryObjectAndFreesThemAll() {
+    void createsEveryObjectAndFreesThemAll() {
         TAppFixture data;
-        data.CopyShipped("define.ini");
+        data.copyShipped("define.ini");
         Seams seams;
-        CreateSharedObjects(seams.Make(data.Folder()), {});
-        TSharedObjects& s = Shared();
-        QVERIFY(s.DataDateTime && s.DataDef && s.DataSave && s.RdDefineItems);
-        QVERIFY(s.DefineChannelItems && s.DataGenruItems && s.DataListViewTvDef &&
-                s.DataListViewTv);
-        QVERIFY(s.DataSearchEngineItems && s.DataTimeRectItems && s.ConfigData && s.DataSearchHist);
-        QVERIFY(s.DataTvItems && s.DataListTvScheduleItems);
-        QCOMPARE(s.Folder, data.Folder());
+        createSharedObjects(seams.make(data.folder()), {});
+        TSharedObjects& s = shared();
+        QVERIFY(s.dataDateTime && s.dataDef && s.dataSave && s.rdDefineItems);
+        QVERIFY(s.defineChannelItems && s.dataGenruItems && s.dataListViewTvDef &&
+                s.dataListViewTv);
+        QVERIFY(s.dataSearchEngineItems && s.dataTimeRectItems && s.configData && s.dataSearchHist);
+        QVERIFY(s.dataTvItems && s.dataListTvScheduleItems);
+        QCOMPARE(s.folder, data.folder());
         // The clock took the platform's time.
-        QCOMPARE(s.DataDateTime->Yer, seams.clock.now.Year);
-        QCOMPARE(s.DataDateTime->Hou, seams.clock.now.Hour);
+        QCOMPARE(s.dataDateTime->yer, seams.clock.current.year);
+        QCOMPARE(s.dataDateTime->hou, seams.clock.current.hour);
         // The definitions reached the tables, and the configuration took the genre table.
-        QVERIFY(s.RdDefineItems->Count() > 0);
-        QVERIFY(s.DataSearchEngineItems->Count() > 0);
-        QCOMPARE(s.ConfigData->GenruItems.Count(), s.DataGenruItems->Count());
-        QCOMPARE(s.DataListViewTv->Columns.Count(), s.DataListViewTvDef->Columns.Count());
+        QVERIFY(s.rdDefineItems->count() > 0);
+        QVERIFY(s.dataSearchEngineItems->count() > 0);
+        QCOMPARE(s.configData->genruItems.count(), s.dataGenruItems->count());
+        QCOMPARE(s.dataListViewTv->columns.count(), s.dataListViewTvDef->columns.count());
         QVERIFY_THROWS_EXCEPTION(std::logic_error,
-                                 CreateSharedObjects(seams.Make(data.Folder()), {}));
+                                 createSharedObjects(seams.make(data.folder()), {}));
 
-        FreeSharedObjects();
-        QVERIFY(!s.DataDateTime && !s.DataDef && !s.DataSave && !s.ConfigData && !s.DataTvItems);
-        QVERIFY(!s.DataListViewTv && !s.DataSearchHist && !s.DataListTvScheduleItems);
-        FreeSharedObjects();  // again: nothing left to free
+        freeSharedObjects();
+        QVERIFY(!s.dataDateTime && !s.dataDef && !s.dataSave && !s.configData && !s.dataTvItems);
+        QVERIFY(!s.dataListViewTv && !s.dataSearchHist && !s.dataListTvScheduleItems);
+        freeSharedObjects();  // again: nothing left to free
         QVERIFY(seams.messages.shown.empty());
 
         // What the objects wrote into the settings store while being freed was there
         // before the settings store wrote "config.ini".
         TStringListKey store;
-        data.LoadConfig(store);
+        data.loadConfig(store);
         for (const char* section : {"Root", "RDRate", "Channel", "RDConfig", "Genru", "SearchHist",
                                     "TvColumnPro", "TvColumnRoot"})
-            QVERIFY2(store.Section(section), section);
+            QVERIFY2(store.section(section), section);
     }
 
-    void KeepsWhatConfigIniHeld() {
+    void keepsWhatConfigIniHeld() {
         TAppFixture data;
-        data.CopyShipped("define.ini");
-        data.WriteSjis("config.ini", {"[Root]", "TvReadDay=5", "AddressCode=123", "[Mine]", "x=1"});
-        QVERIFY(ConfigFileExists(data.Folder()));
+        data.copyShipped("define.ini");
+        data.writeSjis("config.ini", {"[Root]", "TvReadDay=5", "AddressCode=123", "[Mine]", "x=1"});
+        QVERIFY(configFileExists(data.folder()));
         Seams seams;
         {
-            TSharedObjectsScope scope(seams.Make(data.Folder()), {});
-            QCOMPARE(Shared().ConfigData->TvReadDay, 5);
-            QCOMPARE(Shared().ConfigData->AddressCode, SjisString("0123"));
+            TSharedObjectsScope scope(seams.make(data.folder()), {});
+            QCOMPARE(shared().configData->tvReadDay, 5);
+            QCOMPARE(shared().configData->addressCode, SjisString("0123"));
         }
         TStringListKey store;
-        data.LoadConfig(store);
-        QCOMPARE(store.Section("Root")->ReadInteger("TvReadDay", 0), 5);
-        QCOMPARE(store.Section("Mine")->ReadString("x", ""), SjisString("1"));
+        data.loadConfig(store);
+        QCOMPARE(store.section("Root")->readInteger("TvReadDay", 0), 5);
+        QCOMPARE(store.section("Mine")->readString("x", ""), SjisString("1"));
     }
 
-    void MissingDefineIniFreesWhatWasMade() {
+    void missingDefineIniFreesWhatWasMade() {
         TAppFixture data;
         TAppFixture empty;
         Seams seams;
         try {
-            CreateSharedObjects(seams.Make(data.Folder()), empty.Folder());
+            createSharedObjects(seams.make(data.folder()), empty.folder());
             QFAIL("start-up went on without define.ini");
         } catch (const FileError& e) {
             QVERIFY(std::string(e.what()).find("define.ini") != std::string::npos);
         }
-        QVERIFY(!Shared().DataDateTime);
-        QVERIFY(!Shared().DataDef);
-        QVERIFY(!data.Exists("config.ini"));
-        QVERIFY(!ConfigFileExists(data.Folder()));
+        QVERIFY(!shared().dataDateTime);
+        QVERIFY(!shared().dataDef);
+        QVERIFY(!data.exists("config.ini"));
+        QVERIFY(!configFileExists(data.folder()));
     }
 
-    void UnreadableDefineIniRaisesFileError() {
+    void unreadableDefineIniRaisesFileError() {
         TAppFixture data;
-        std::filesystem::create_directory(data.Folder() / "define.ini");
+        std::filesystem::create_directory(data.folder() / "define.ini");
         Seams seams;
-        QVERIFY_THROWS_EXCEPTION(FileError, CreateSharedObjects(seams.Make(data.Folder()), {}));
-        QVERIFY(!Shared().DataDateTime);
+        QVERIFY_THROWS_EXCEPTION(FileError, createSharedObjects(seams.make(data.folder()), {}));
+        QVERIFY(!shared().dataDateTime);
     }
 
-    void FailedSaveIsReported() {
+    void failedSaveIsReported() {
         Seams seams;
         std::filesystem::path gone;
         {
             TAppFixture data;
-            data.CopyShipped("define.ini");
-            gone = data.Folder();
-            CreateSharedObjects(seams.Make(data.Folder()), {});
+            data.copyShipped("define.ini");
+            gone = data.folder();
+            createSharedObjects(seams.make(data.folder()), {});
         }  // the folder is removed under the running program
         QVERIFY(!std::filesystem::exists(gone));
-        FreeSharedObjects();
+        freeSharedObjects();
         QCOMPARE(seams.messages.shown.size(), size_t{1});
         QCOMPARE(seams.messages.shown[0].kind, MsgKind::Error);
         QVERIFY(seams.messages.shown[0].text.rfind(

@@ -13,7 +13,7 @@ const std::string kPage =
     "<td><IMG name=\"SearchEngine\" src=\"b.gif\" border=\"0\" "
     "alt=\"x\"></td>\r\n</body></html>\r\n";
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
     text.replace(text.find(from), from.size(), to);
     return text;
 }
@@ -23,29 +23,29 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 class StartPageTest : public QObject {
     Q_OBJECT
 private slots:
-    void BannerDigitIsOneToEight() {
+    void bannerDigitIsOneToEight() {
         for (int r = 0; r < 8; ++r) {
-            std::string page = RefreshStartPageText(kPage, r, std::nullopt);
+            std::string page = refreshStartPageText(kPage, r, std::nullopt);
             std::string digit(1, static_cast<char>('1' + r));
-            QCOMPARE(page, Replaced(kPage, "zaridi_pci_5", "zaridi_pci_" + digit));
+            QCOMPARE(page, replaced(kPage, "zaridi_pci_5", "zaridi_pci_" + digit));
         }
     }
 
-    void OnlyTheFirstBannerChanges() {
+    void onlyTheFirstBannerChanges() {
         std::string page = "zaridi_pci_1 zaridi_pci_1";
-        QCOMPARE(RefreshStartPageText(page, 6, std::nullopt),
+        QCOMPARE(refreshStartPageText(page, 6, std::nullopt),
                  std::string("zaridi_pci_7 zaridi_pci_1"));
     }
 
-    void ImageSourceReplacedKeepingTagAndBorder() {
-        std::string page = RefreshStartPageText(kPage, 4, SjisString("a.gif"));
-        QCOMPARE(page, Replaced(kPage, "src=\"b.gif\"", "src=\"a.gif\""));
+    void imageSourceReplacedKeepingTagAndBorder() {
+        std::string page = refreshStartPageText(kPage, 4, SjisString("a.gif"));
+        QCOMPARE(page, replaced(kPage, "src=\"b.gif\"", "src=\"a.gif\""));
         // A second refresh replaces the source again rather than adding one.
-        QCOMPARE(RefreshStartPageText(page, 4, SjisString("c.gif")),
-                 Replaced(kPage, "src=\"b.gif\"", "src=\"c.gif\""));
+        QCOMPARE(refreshStartPageText(page, 4, SjisString("c.gif")),
+                 replaced(kPage, "src=\"b.gif\"", "src=\"c.gif\""));
     }
 
-    void MissingMarkersLeaveTextUnchanged_data() {
+    void missingMarkersLeaveTextUnchanged_data() {
         QTest::addColumn<QByteArray>("page");
         QTest::newRow("no markers") << QByteArray("<html><img src=\"x.gif\" border=\"0\"></html>");
         QTest::newRow("banner marker at the end") << QByteArray("<p>zaridi_pci_");
@@ -54,43 +54,43 @@ private slots:
         QTest::newRow("border only in a later tag")
             << QByteArray("<IMG name=\"SearchEngine\" src=\"b.gif\"><p>keep</p><img border=\"0\">");
     }
-    void MissingMarkersLeaveTextUnchanged() {
+    void missingMarkersLeaveTextUnchanged() {
         QFETCH(QByteArray, page);
         std::string text = page.toStdString();
-        QCOMPARE(RefreshStartPageText(text, 3, SjisString("a.gif")), text);
+        QCOMPARE(refreshStartPageText(text, 3, SjisString("a.gif")), text);
     }
 
-    void RewritesTheFileInPlace() {
+    void rewritesTheFileInPlace() {
         TAppFixture data;
-        WriteFileAtomic(data.Folder() / "Default.htm", kPage);
-        RefreshStartPage(data.Folder(), {}, SjisString("a.gif"));
-        std::string page = ReadFileBytes(data.Folder() / "Default.htm");
-        QVERIFY(!data.Exists("default.htm"));  // the file keeps its spelling
+        writeFileAtomic(data.folder() / "Default.htm", kPage);
+        refreshStartPage(data.folder(), {}, SjisString("a.gif"));
+        std::string page = readFileBytes(data.folder() / "Default.htm");
+        QVERIFY(!data.exists("default.htm"));  // the file keeps its spelling
         QVERIFY(page.find("src=\"a.gif\" border=\"0\"") != std::string::npos);
         size_t banner = page.find("zaridi_pci_") + 11;
         QVERIFY(page[banner] >= '1' && page[banner] <= '8');
         QCOMPARE(page.size(), kPage.size());
     }
 
-    void TakesTheShippedPageWhenTheFolderHasNone() {
+    void takesTheShippedPageWhenTheFolderHasNone() {
         TAppFixture data;
         TAppFixture shipped;
-        WriteFileAtomic(shipped.Folder() / "default.htm", kPage);
-        RefreshStartPage(data.Folder(), shipped.Folder());
-        QVERIFY(data.Exists("default.htm"));
-        QCOMPARE(ReadFileBytes(shipped.Folder() / "default.htm"), kPage);
+        writeFileAtomic(shipped.folder() / "default.htm", kPage);
+        refreshStartPage(data.folder(), shipped.folder());
+        QVERIFY(data.exists("default.htm"));
+        QCOMPARE(readFileBytes(shipped.folder() / "default.htm"), kPage);
     }
 
-    void MissingPageRaisesFileError() {
+    void missingPageRaisesFileError() {
         TAppFixture data;
-        QVERIFY_THROWS_EXCEPTION(FileError, RefreshStartPage(data.Folder(), data.Folder()));
-        QVERIFY(!data.Exists("default.htm"));
+        QVERIFY_THROWS_EXCEPTION(FileError, refreshStartPage(data.folder(), data.folder()));
+        QVERIFY(!data.exists("default.htm"));
     }
 
-    void ShippedPageHasBothMarkers() {
+    void shippedPageHasBothMarkers() {
         std::string page =
-            ReadFileBytes(std::filesystem::path(TAVIMORA_SHIPPED_DATA) / "default.htm");
-        std::string refreshed = RefreshStartPageText(page, 0, SjisString("search_google.gif"));
+            readFileBytes(std::filesystem::path(TAVIMORA_SHIPPED_DATA) / "default.htm");
+        std::string refreshed = refreshStartPageText(page, 0, SjisString("search_google.gif"));
         QVERIFY(refreshed.find("class=\"zaridi_pci_1\"") != std::string::npos);
         QVERIFY(
             refreshed.find("<IMG name=\"SearchEngine\" src=\"search_google.gif\" border=\"0\"") !=

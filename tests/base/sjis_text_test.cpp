@@ -12,41 +12,41 @@
 
 namespace {
 
-std::vector<SjisString> Js(const std::vector<std::string>& utf8) {
+std::vector<SjisString> js(const std::vector<std::string>& utf8) {
     std::vector<SjisString> out;
     for (const auto& s : utf8) out.push_back(J(s));
     return out;
 }
 
-std::vector<std::string> Utf8(const std::vector<SjisString>& sjis) {
+std::vector<std::string> utf8(const std::vector<SjisString>& sjis) {
     std::vector<std::string> out;
-    for (const auto& s : sjis) out.push_back(SjisToUtf8(s));
+    for (const auto& s : sjis) out.push_back(sjisToUtf8(s));
     return out;
 }
 
 TEST(SjisText, CharacterFunctions) {
-    EXPECT_TRUE(IsLeadByte(J("あ")));
-    EXPECT_TRUE(IsLeadByte("\xE0"));
-    EXPECT_FALSE(IsLeadByte("a"));
-    EXPECT_FALSE(IsLeadByte("\xA0"));  // half-width katakana range
-    EXPECT_FALSE(IsLeadByte(""));
+    EXPECT_TRUE(isLeadByte(J("あ")));
+    EXPECT_TRUE(isLeadByte("\xE0"));
+    EXPECT_FALSE(isLeadByte("a"));
+    EXPECT_FALSE(isLeadByte("\xA0"));  // half-width katakana range
+    EXPECT_FALSE(isLeadByte(""));
 
-    EXPECT_EQ(CharLength(J("ab日本c")), 5);
-    EXPECT_EQ(CharLength(""), 0);
-    EXPECT_EQ(CharLength("a\x82"), 2);  // a lead byte at the very end is one character
+    EXPECT_EQ(charLength(J("ab日本c")), 5);
+    EXPECT_EQ(charLength(""), 0);
+    EXPECT_EQ(charLength("a\x82"), 2);  // a lead byte at the very end is one character
 
-    EXPECT_EQ(CharCopy(J("日本語abc"), 2, 3), J("本語a"));
-    EXPECT_EQ(CharCopy(J("日本語"), -2, 2), J("日本"));  // counts from the first character
-    EXPECT_EQ(CharCopy(J("日本語"), 3, 10), J("語"));
-    EXPECT_EQ(CharCopy(J("日本語"), 5, 1), "");
+    EXPECT_EQ(charCopy(J("日本語abc"), 2, 3), J("本語a"));
+    EXPECT_EQ(charCopy(J("日本語"), -2, 2), J("日本"));  // counts from the first character
+    EXPECT_EQ(charCopy(J("日本語"), 3, 10), J("語"));
+    EXPECT_EQ(charCopy(J("日本語"), 5, 1), "");
 
-    EXPECT_TRUE(IsDigitChar("0"));
-    EXPECT_TRUE(IsDigitChar(J("９")));
-    EXPECT_FALSE(IsDigitChar(J("Ａ")));
-    EXPECT_FALSE(IsDigitChar("x"));
+    EXPECT_TRUE(isDigitChar("0"));
+    EXPECT_TRUE(isDigitChar(J("９")));
+    EXPECT_FALSE(isDigitChar(J("Ａ")));
+    EXPECT_FALSE(isDigitChar("x"));
 
-    EXPECT_TRUE(IsOneOf(J("休止"), Js({"放送", "休止"})));
-    EXPECT_FALSE(IsOneOf(J("休"), Js({"放送", "休止"})));
+    EXPECT_TRUE(isOneOf(J("休止"), js({"放送", "休止"})));
+    EXPECT_FALSE(isOneOf(J("休"), js({"放送", "休止"})));
 }
 
 TEST(SjisText, ExtractNumber) {
@@ -59,7 +59,7 @@ TEST(SjisText, ExtractNumber) {
         {"第1話と2", 0, 12},           {"", 7, 7},     {"０３", 0, 3},
         {"9999999999999", 0, INT_MAX},
     };
-    for (const Case& c : cases) EXPECT_EQ(ExtractNumber(J(c.text), c.def), c.want) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(extractNumber(J(c.text), c.def), c.want) << c.text;
 }
 
 TEST(SjisText, TrimBlanks) {
@@ -72,7 +72,7 @@ TEST(SjisText, TrimBlanks) {
         {"", ""},
         {"題　名", "題　名"},
     };
-    for (const Case& c : cases) EXPECT_EQ(SjisToUtf8(TrimBlanks(J(c.text))), c.want) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(sjisToUtf8(trimBlanks(J(c.text))), c.want) << c.text;
 }
 
 TEST(SjisText, FindBetweenAny) {
@@ -89,11 +89,11 @@ TEST(SjisText, FindBetweenAny) {
     for (const Case& c : cases) {
         SjisString between = "x", rest = "y";
         bool found =
-            FindBetweenAny(J(c.text), Js({"／全", "【全"}), Js({"話】", "話"}), between, rest);
+            findBetweenAny(J(c.text), js({"／全", "【全"}), js({"話】", "話"}), between, rest);
         EXPECT_EQ(found, c.found) << c.text;
         if (c.found) {
-            EXPECT_EQ(SjisToUtf8(between), c.between);
-            EXPECT_EQ(SjisToUtf8(rest), c.rest);
+            EXPECT_EQ(sjisToUtf8(between), c.between);
+            EXPECT_EQ(sjisToUtf8(rest), c.rest);
         } else {
             EXPECT_EQ(between, "x");
             EXPECT_EQ(rest, "y");
@@ -101,8 +101,8 @@ TEST(SjisText, FindBetweenAny) {
     }
     // A marker is never found from the second byte of a character: "ア" is 83 41, "A" 41.
     SjisString between, rest;
-    EXPECT_FALSE(FindBetweenAny(J("ア"), {"A"}, {""}, between, rest));
-    EXPECT_EQ(FindChars(J("アA"), "A"), 2u);
+    EXPECT_FALSE(findBetweenAny(J("ア"), {"A"}, {""}, between, rest));
+    EXPECT_EQ(findChars(J("アA"), "A"), 2u);
 }
 
 TEST(SjisText, SplitTrailingNumbers) {
@@ -121,19 +121,19 @@ TEST(SjisText, SplitTrailingNumbers) {
     };
     for (const Case& c : cases) {
         std::vector<SjisString> out{"stale"};
-        SplitTrailingNumbers(J(c.title), out);
-        EXPECT_EQ(Utf8(out), c.want) << c.title;
+        splitTrailingNumbers(J(c.title), out);
+        EXPECT_EQ(utf8(out), c.want) << c.title;
     }
 }
 
-void Programme(TDataTvItem& p, const std::string& title, const std::string& comment, int minutes) {
-    p.Title = J(title);
-    p.Comment = J(comment);
-    p.Channel = 2;
-    p.DateTimeStart = TDataTvDateTime(2006, 12, 24, 23, 30);
-    p.DateTimeStop = p.DateTimeStart;
-    p.DateTimeStop.IncMinutes(minutes);
-    p.Status.SetValue(MarkTalkNoMoney, true);
+void programme(TDataTvItem& p, const std::string& title, const std::string& comment, int minutes) {
+    p.title = J(title);
+    p.comment = J(comment);
+    p.channel = 2;
+    p.dateTimeStart = TDataTvDateTime(2006, 12, 24, 23, 30);
+    p.dateTimeStop = p.dateTimeStart;
+    p.dateTimeStop.incMinutes(minutes);
+    p.status.setValue(MarkTalkNoMoney, true);
 }
 
 TEST(EpisodeAnalysis, SplitsTitlesTotalsCommentsAndTimes) {
@@ -176,36 +176,36 @@ TEST(EpisodeAnalysis, SplitsTitlesTotalsCommentsAndTimes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         TDataTvItem p;
-        Programme(p, c.title, c.comment, c.minutes);
+        programme(p, c.title, c.comment, c.minutes);
         TDataTvItems out;
-        TGetTvStanderd::AnalyseEpisodes(p, out);
-        ASSERT_EQ(out.Count(), static_cast<int>(c.want.size()));
-        for (int i = 0; i < out.Count(); ++i) {
-            const TDataTvItem& e = out.Item(i);
+        TGetTvStanderd::analyseEpisodes(p, out);
+        ASSERT_EQ(out.count(), static_cast<int>(c.want.size()));
+        for (int i = 0; i < out.count(); ++i) {
+            const TDataTvItem& e = out.item(i);
             const Want& w = c.want[static_cast<size_t>(i)];
-            EXPECT_EQ(SjisToUtf8(e.Title), w.title);
-            EXPECT_EQ(e.TalkNo, w.talkNo);
-            EXPECT_EQ(e.TalkMax, w.talkMax);
-            EXPECT_EQ(e.Status.Value(MarkTalkFirst), w.first);
-            EXPECT_EQ(e.Status.Value(MarkTalkLast), w.last);
-            EXPECT_TRUE(e.Status.Value(MarkTalkNoMoney));  // the rest of the programme is kept
-            EXPECT_EQ(e.Channel, 2);
-            EXPECT_EQ(SjisToUtf8(e.Comment), w.comment);
-            EXPECT_EQ(e.DateTimeStart.Hou, w.startHour);
-            EXPECT_EQ(e.DateTimeStart.Min, w.startMinute);
-            EXPECT_EQ(e.DurationMinutes(), w.minutes);
+            EXPECT_EQ(sjisToUtf8(e.title), w.title);
+            EXPECT_EQ(e.talkNo, w.talkNo);
+            EXPECT_EQ(e.talkMax, w.talkMax);
+            EXPECT_EQ(e.status.value(MarkTalkFirst), w.first);
+            EXPECT_EQ(e.status.value(MarkTalkLast), w.last);
+            EXPECT_TRUE(e.status.value(MarkTalkNoMoney));  // the rest of the programme is kept
+            EXPECT_EQ(e.channel, 2);
+            EXPECT_EQ(sjisToUtf8(e.comment), w.comment);
+            EXPECT_EQ(e.dateTimeStart.hou, w.startHour);
+            EXPECT_EQ(e.dateTimeStart.min, w.startMinute);
+            EXPECT_EQ(e.durationMinutes(), w.minutes);
         }
     }
 }
 
 TEST(EpisodeAnalysis, EpisodesAfterMidnightAreOnTheNextDay) {
     TDataTvItem p;
-    Programme(p, "特集＃3＃4", "", 60);
+    programme(p, "特集＃3＃4", "", 60);
     TDataTvItems out;
-    TGetTvStanderd::AnalyseEpisodes(p, out);
-    ASSERT_EQ(out.Count(), 2);
-    EXPECT_EQ(out.Item(1).DateTimeStart.ToDateTime(), (DateTime{2006, 12, 25, 0, 0, 0}));
-    EXPECT_EQ(out.Item(1).DateTimeStop.ToDateTime(), (DateTime{2006, 12, 25, 0, 30, 0}));
+    TGetTvStanderd::analyseEpisodes(p, out);
+    ASSERT_EQ(out.count(), 2);
+    EXPECT_EQ(out.item(1).dateTimeStart.toDateTime(), (DateTime{2006, 12, 25, 0, 0, 0}));
+    EXPECT_EQ(out.item(1).dateTimeStop.toDateTime(), (DateTime{2006, 12, 25, 0, 30, 0}));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 namespace {
 
 // Oracle: a direct iconv call, independent of the conversion helper's error handling.
-std::string IconvOracle(const char* to, const char* from, const std::string& in) {
+std::string iconvOracle(const char* to, const char* from, const std::string& in) {
     iconv_t cd = iconv_open(to, from);
     std::string out(in.size() * 4 + 8, '\0');
     char* src = const_cast<char*>(in.data());
@@ -25,7 +25,7 @@ struct Case {
     const char* sjisHex;  // expected CP932 bytes
 };
 
-std::string Hex(const std::string& s) {
+std::string hex(const std::string& s) {
     static const char* d = "0123456789ABCDEF";
     std::string h;
     for (unsigned char c : s) { h += d[c >> 4]; h += d[c & 15]; }
@@ -43,32 +43,32 @@ TEST(Sjis, RoundTripsAgreeWithIconv) {
         {"", ""},
     };
     for (const Case& c : cases) {
-        SjisString sjis = Utf8ToSjisStrict(c.utf8);
-        EXPECT_EQ(Hex(sjis), c.sjisHex) << c.utf8;
-        EXPECT_EQ(sjis, IconvOracle("CP932", "UTF-8", c.utf8)) << c.utf8;
-        EXPECT_EQ(SjisToUtf8(sjis), IconvOracle("UTF-8", "CP932", sjis)) << c.utf8;
-        EXPECT_EQ(SjisToUtf8(sjis), c.utf8);
+        SjisString sjis = utf8ToSjisStrict(c.utf8);
+        EXPECT_EQ(hex(sjis), c.sjisHex) << c.utf8;
+        EXPECT_EQ(sjis, iconvOracle("CP932", "UTF-8", c.utf8)) << c.utf8;
+        EXPECT_EQ(sjisToUtf8(sjis), iconvOracle("UTF-8", "CP932", sjis)) << c.utf8;
+        EXPECT_EQ(sjisToUtf8(sjis), c.utf8);
     }
 }
 
 TEST(Sjis, CharactersCp932LacksAreReplacedAndCounted) {
     size_t replaced = 0;
     // "€" and an emoji have no CP932 code: each becomes "?" and is counted.
-    SjisString s = Utf8ToSjis("a€b🍣c", &replaced);
+    SjisString s = utf8ToSjis("a€b🍣c", &replaced);
     EXPECT_EQ(s, "a?b?c");
     EXPECT_EQ(replaced, 2u);
-    EXPECT_THROW(Utf8ToSjisStrict("a€b"), ConvertError);
+    EXPECT_THROW(utf8ToSjisStrict("a€b"), ConvertError);
     EXPECT_THROW(J("🍣"), ConvertError);
 
     // Invalid UTF-8 is not dropped either.
-    Utf8ToSjis("x\xC3", &replaced);
+    utf8ToSjis("x\xC3", &replaced);
     EXPECT_EQ(replaced, 1u);
 }
 
 TEST(Sjis, InvalidCp932BytesBecomeReplacementCharacters) {
     size_t replaced = 0;
     // 0xA0 is unassigned, 0x81 at the end is a lone lead byte.
-    std::string u = SjisToUtf8(std::string("a\xA0" "b\x81", 4), &replaced);
+    std::string u = sjisToUtf8(std::string("a\xA0" "b\x81", 4), &replaced);
     EXPECT_EQ(u, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
     EXPECT_EQ(replaced, 2u);
 }

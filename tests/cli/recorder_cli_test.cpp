@@ -24,51 +24,51 @@ public:
                                       "--model",  model,      "--state", state.string()};
         args.insert(args.end(), extra.begin(), extra.end());
         // "recorder frame RD-XS40 on http://127.0.0.1:<port> page <n>"
-        const std::string line = process_.StartAndReadLine(BuiltProgram("tavimora-sim"), args);
+        const std::string line = process_.startAndReadLine(builtProgram("tavimora-sim"), args);
         const size_t at = line.find("127.0.0.1:");
         if (at != std::string::npos) port_ = std::stoi(line.substr(at + 10));
     }
 
-    int Port() const { return port_; }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    void Stop() { process_.Terminate(); }
+    int port() const { return port_; }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    void stop() { process_.terminate(); }
 
 private:
     ChildProcess process_;
     int port_ = 0;
 };
 
-RecorderSeed Seed(const char* title, const char* date, int hour, const char* channel, int list,
+RecorderSeed seed(const char* title, const char* date, int hour, const char* channel, int list,
                   bool exec) {
-    return RecorderSeed{.Title = J(title),
-                        .Channel = channel,
-                        .Medium = 0,
-                        .ListPosition = list,
-                        .Date = J(date),
-                        .StartHour = hour,
-                        .StartMinute = 15,
-                        .EndHour = hour + 1,
-                        .EndMinute = 0,
-                        .Exec = exec,
-                        .Detail = J("説明")};
+    return RecorderSeed{.title = J(title),
+                        .channel = channel,
+                        .medium = 0,
+                        .listPosition = list,
+                        .date = J(date),
+                        .startHour = hour,
+                        .startMinute = 15,
+                        .endHour = hour + 1,
+                        .endMinute = 0,
+                        .exec = exec,
+                        .detail = J("説明")};
 }
 
-void WriteState(const fs::path& path, RecorderFamily family) {
-    RecorderState state = DefaultRecorderState();
-    for (const RecorderSeed& seed : {Seed("朝ドラ", "2026/12/12(土)", 8, "1", 0, true),
-                                     Seed("ニュース", "11", 19, "3", 1, false)})
-        AddSeededReservation(family, state, seed);
-    WriteFileAtomic(path, FormatRecorderState(state));
+void writeState(const fs::path& path, RecorderFamily family) {
+    RecorderState state = defaultRecorderState();
+    for (const RecorderSeed& seed : {seed("朝ドラ", "2026/12/12(土)", 8, "1", 0, true),
+                                     seed("ニュース", "11", 19, "3", 1, false)})
+        addSeededReservation(family, state, seed);
+    writeFileAtomic(path, formatRecorderState(state));
 }
 
 // Title, repeat or date, times and active flag of each reservation the emulator holds.
-std::vector<std::string> Held(const fs::path& state) {
+std::vector<std::string> heldTitles(const fs::path& state) {
     std::vector<std::string> out;
-    for (const RecorderReservation& r : LoadRecorderStateFile(state).Reservations)
-        out.push_back(SjisToUtf8(r.Field("title_name")) + "|" + SjisToUtf8(r.Field("date")) + "|" +
-                      r.Field("start_hour") + ":" + r.Field("start_minute") + "-" +
-                      r.Field("end_hour") + ":" + r.Field("end_minute") + "|" + r.Field("bExec") +
-                      "|" + SjisToUtf8(r.Field("detail")));
+    for (const RecorderReservation& r : loadRecorderStateFile(state).reservations)
+        out.push_back(sjisToUtf8(r.field("title_name")) + "|" + sjisToUtf8(r.field("date")) + "|" +
+                      r.field("start_hour") + ":" + r.field("start_minute") + "-" +
+                      r.field("end_hour") + ":" + r.field("end_minute") + "|" + r.field("bExec") +
+                      "|" + sjisToUtf8(r.field("detail")));
     return out;
 }
 
@@ -84,24 +84,24 @@ TEST(RecorderCli, ListBackupAndRestoreRoundTrip) {
         SCOPED_TRACE(f.family);
         TempDir dir;
         const fs::path state = dir / "state.txt";
-        WriteState(state, f.kind);
-        const std::vector<std::string> seeded = Held(state);
+        writeState(state, f.kind);
+        const std::vector<std::string> seeded = heldTitles(state);
         ASSERT_EQ(seeded.size(), 2u);
         SimProcess sim(f.family, f.model, state);
-        ASSERT_GT(sim.Port(), 0);
+        ASSERT_GT(sim.port(), 0);
         const std::vector<std::string> base{"recorder",
                                             "--model",
                                             f.model,
                                             "--host",
                                             "http://127.0.0.1",
                                             "--port",
-                                            std::to_string(sim.Port()),
+                                            std::to_string(sim.port()),
                                             "--data-dir",
                                             dir.path().string()};
         auto run = [&](std::vector<std::string> extra) {
             std::vector<std::string> args = base;
             args.insert(args.end(), extra.begin(), extra.end());
-            return RunCli(dir, args);
+            return runCli(dir, args);
         };
 
         ProcessOutcome list = run({"list"});
@@ -114,36 +114,36 @@ TEST(RecorderCli, ListBackupAndRestoreRoundTrip) {
         ProcessOutcome backup = run({"backup", file.string()});
         ASSERT_EQ(backup.status, 0) << backup.err;
         TRdScheduleItems saved;
-        ASSERT_TRUE(saved.LoadFromFile(file));
-        ASSERT_EQ(saved.Count(), 2);
-        EXPECT_EQ(saved[0].Comment, J("説明"));
+        ASSERT_TRUE(saved.loadFromFile(file));
+        ASSERT_EQ(saved.count(), 2);
+        EXPECT_EQ(saved[0].comment, J("説明"));
 
         ProcessOutcome add = run({"restore", file.string(), "--add"});
         ASSERT_EQ(add.status, 0) << add.err;
         std::vector<std::string> twice = seeded;
         twice.insert(twice.end(), seeded.begin(), seeded.end());
-        EXPECT_EQ(Held(state), twice);
+        EXPECT_EQ(heldTitles(state), twice);
 
         ProcessOutcome replace = run({"restore", file.string(), "--replace"});
         ASSERT_EQ(replace.status, 0) << replace.err;
-        EXPECT_EQ(Held(state), seeded);
+        EXPECT_EQ(heldTitles(state), seeded);
     }
 }
 
 TEST(RecorderCli, FailuresExitNonZeroWithAMessage) {
     TempDir dir;
     const fs::path state = dir / "state.txt";
-    WriteState(state, RecorderFamily::Frame);
+    writeState(state, RecorderFamily::Frame);
     SimProcess sim("frame", "RD-XS40", state, {"--user", "TOSHIBA", "--password", "pw"});
-    ASSERT_GT(sim.Port(), 0);
-    const std::vector<std::string> held = Held(state);
-    dir.WriteSjis("bad.rdr", {"2", "Title=x"});
+    ASSERT_GT(sim.port(), 0);
+    const std::vector<std::string> held = heldTitles(state);
+    dir.writeSjis("bad.rdr", {"2", "Title=x"});
     auto run = [&](const std::string& model, const std::string& password,
                    std::vector<std::string> extra) {
-        std::vector<std::string> args{"recorder", "--model", model,        "--host", sim.Url(),
+        std::vector<std::string> args{"recorder", "--model", model,        "--host", sim.url(),
                                       "--user",   "TOSHIBA", "--password", password};
         args.insert(args.end(), extra.begin(), extra.end());
-        return RunCli(dir, args);
+        return runCli(dir, args);
     };
 
     ProcessOutcome ok = run("RD-XS40", "pw", {"list"});
@@ -170,15 +170,15 @@ TEST(RecorderCli, FailuresExitNonZeroWithAMessage) {
         EXPECT_TRUE(c.outcome.out.empty()) << c.outcome.out;
     }
     EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(Held(state), held);
+    EXPECT_EQ(heldTitles(state), held);
 
-    sim.Stop();  // the recorder is down
+    sim.stop();  // the recorder is down
     for (const std::vector<std::string>& action :
          {std::vector<std::string>{"list"}, std::vector<std::string>{"backup", file.string()}}) {
         ProcessOutcome down = run("RD-XS40", "pw", action);
         EXPECT_EQ(down.status, 1);
         EXPECT_NE(down.err.find("failed"), std::string::npos) << down.err;
-        EXPECT_NE(down.err.find(sim.Url()), std::string::npos) << down.err;
+        EXPECT_NE(down.err.find(sim.url()), std::string::npos) << down.err;
     }
     EXPECT_FALSE(fs::exists(file));
 }

@@ -13,33 +13,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view page(reinterpret_cast<const char*>(data), size);
 
     TGetAddressItems areas;
-    ParseAreaPage(page, areas);
-    for (int i = 0; i < areas.Count(); ++i) {
-        const TGetAddressItem& a = areas.Item(i);
-        if (a.AdrNo.empty() || a.AdrNo.size() > 7 || a.AdrNo[0] != '0') std::abort();
-        if (areas.Find(a.AdrNo) != &a) std::abort();  // each code once
+    parseAreaPage(page, areas);
+    for (int i = 0; i < areas.count(); ++i) {
+        const TGetAddressItem& a = areas.item(i);
+        if (a.adrNo.empty() || a.adrNo.size() > 7 || a.adrNo[0] != '0') std::abort();
+        if (areas.find(a.adrNo) != &a) std::abort();  // each code once
     }
 
     TConfigChannelItems channels;
     TGetChannelReadItem item{"0013", kKindTerrestrial};
-    int added = ParseChannelGridPage(page, item, 0, channels);
-    if (added != channels.Count()) std::abort();
-    if (ParseChannelGridPage(page, item, 1, channels) != 0) std::abort();  // all known now
-    for (int i = 0; i < channels.Count(); ++i)
-        for (int j = i + 1; j < channels.Count(); ++j)
-            if (channels.Item(i).ChannelTv == channels.Item(j).ChannelTv) std::abort();
+    int added = parseChannelGridPage(page, item, 0, channels);
+    if (added != channels.count()) std::abort();
+    if (parseChannelGridPage(page, item, 1, channels) != 0) std::abort();  // all known now
+    for (int i = 0; i < channels.count(); ++i)
+        for (int j = i + 1; j < channels.count(); ++j)
+            if (channels.item(i).channelTv == channels.item(j).channelTv) std::abort();
 
     for (int kind : {kKindCsAnalog, kKindCsDigital}) {
         TConfigChannelItems cs;
         SjisString genre;
         if (kind == kKindCsAnalog)
-            ParseCsAnalogChannelPage(page, genre, cs);
+            parseCsAnalogChannelPage(page, genre, cs);
         else
-            ParseCsDigitalChannelPage(page, genre, cs);
-        for (int i = 0; i < cs.Count(); ++i) {
-            if (cs.Item(i).Mode != kind || cs.Item(i).ChannelEx == -1) std::abort();
-            for (int j = i + 1; j < cs.Count(); ++j)
-                if (cs.Item(i).ChannelEx == cs.Item(j).ChannelEx) std::abort();
+            parseCsDigitalChannelPage(page, genre, cs);
+        for (int i = 0; i < cs.count(); ++i) {
+            if (cs.item(i).mode != kind || cs.item(i).channelEx == -1) std::abort();
+            for (int j = i + 1; j < cs.count(); ++j)
+                if (cs.item(i).channelEx == cs.item(j).channelEx) std::abort();
         }
     }
     return 0;

@@ -20,15 +20,15 @@ struct Env {
         // One channel of every kind, and one sharing its number with another kind.
         const int kinds[] = {kKindTerrestrial, kKindCsAnalog, kKindCsDigital, kKindBsDigital};
         for (int kind : kinds) {
-            TConfigChannelItem& c = channels.Add();
-            c.Name = "c";
-            c.Mode = kind;
-            c.Visible = 1;
-            c.ChannelTv = 4;
-            c.ChannelEx = 300;
-            c.UseTvGuide = kind == kKindTerrestrial || kind == kKindBsDigital;
-            c.UseCsAnalog = kind == kKindCsAnalog;
-            c.UseCsDigital = kind == kKindCsDigital;
+            TConfigChannelItem& c = channels.add();
+            c.name = "c";
+            c.mode = kind;
+            c.visible = 1;
+            c.channelTv = 4;
+            c.channelEx = 300;
+            c.useTvGuide = kind == kKindTerrestrial || kind == kKindBsDigital;
+            c.useCsAnalog = kind == kKindCsAnalog;
+            c.useCsDigital = kind == kKindCsDigital;
         }
     }
     HeadlessLoop loop;
@@ -51,46 +51,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     switch (which) {
         case 0: {
-            env.tv.PreparePage(slot);
-            env.tv.PageReceived(text);
-            while (env.tv.ParseState() != 0) env.tv.ParseStep();
+            env.tv.preparePage(slot);
+            env.tv.pageReceived(text);
+            while (env.tv.parseState() != 0) env.tv.parseStep();
             break;
         }
         case 1:
-            env.analog.PreparePage(300, slot);
-            env.analog.PageReceived(text);
+            env.analog.preparePage(300, slot);
+            env.analog.pageReceived(text);
             break;
         case 2:
-            env.digital.PreparePage(300, slot);
-            env.digital.PageReceived(text);
+            env.digital.preparePage(300, slot);
+            env.digital.pageReceived(text);
             break;
         case 3: {
             TTvGuideCell cell;
-            ParseTvGuideCell(text, slot, cell);
+            parseTvGuideCell(text, slot, cell);
             break;
         }
         case 4: {
             // Title and comment split at the first NUL byte.
             TDataTvItem p;
             size_t cut = text.find('\0');
-            p.Title = text.substr(0, cut);
-            p.Comment = cut == SjisString::npos ? SjisString() : text.substr(cut + 1);
-            p.DateTimeStart.Assign(slot);
-            p.DateTimeStop.Assign(slot);
-            p.DateTimeStop.IncMinutes(static_cast<int>(size % 1500));
+            p.title = text.substr(0, cut);
+            p.comment = cut == SjisString::npos ? SjisString() : text.substr(cut + 1);
+            p.dateTimeStart.assign(slot);
+            p.dateTimeStop.assign(slot);
+            p.dateTimeStop.incMinutes(static_cast<int>(size % 1500));
             TDataTvItems out;
             TGetTvStanderd::AnalyseEpisodes(p, out);
             break;
         }
         default: {
             std::vector<SjisString> parts;
-            SplitTrailingNumbers(text, parts);
+            splitTrailingNumbers(text, parts);
             SjisString between, rest;
-            FindBetweenAny(text, {J("／全"), J("【全")}, {J("話】"), J("話")}, between, rest);
-            (void)TrimBlanks(text);
-            (void)CharCopy(text, static_cast<int>(size % 7) - 2, static_cast<int>(size % 11));
-            (void)ExtractNumber(text, -1);
-            (void)CharLength(text);
+            findBetweenAny(text, {j("／全"), j("【全")}, {j("話】"), j("話")}, between, rest);
+            (void)trimBlanks(text);
+            (void)charCopy(text, static_cast<int>(size % 7) - 2, static_cast<int>(size % 11));
+            (void)extractNumber(text, -1);
+            (void)charLength(text);
             break;
         }
     }

@@ -12,32 +12,32 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     TStringListEx fields;
-    fields.SplitFields(text);
-    if (fields.Count() < 1) std::abort();  // splitting always gives at least one line
+    fields.splitFields(text);
+    if (fields.count() < 1) std::abort();  // splitting always gives at least one line
 
     // Join then split gives the same lines, also one level deeper.
-    SjisString joined = fields.JoinFields();
+    SjisString joined = fields.joinFields();
     TStringListEx back;
-    back.SplitFields(joined);
-    if (back.Lines != fields.Lines) std::abort();
+    back.splitFields(joined);
+    if (back.lines != fields.lines) std::abort();
     TStringListEx outer({joined, "x"});
     TStringListEx outerBack;
-    outerBack.SplitFields(outer.JoinFields());
-    if (outerBack.Count() != 2 || outerBack[0] != joined) std::abort();
-    for (const SjisString& line : fields.Lines)
+    outerBack.splitFields(outer.joinFields());
+    if (outerBack.count() != 2 || outerBack[0] != joined) std::abort();
+    for (const SjisString& line : fields.lines)
         if (TStringListEx::DecodeField(TStringListEx::EncodeField(line)) != line) std::abort();
 
     // Keyed reads on the fields as a record.
-    (void)fields.ReadString("Name", "d");
-    (void)fields.ReadInteger("Port", 80);
-    (void)fields.ReadFlag("Visible", 0);
-    (void)fields.ReadIndex("RecRate", RateCodes(), 0);
+    (void)fields.readString("Name", "d");
+    (void)fields.readInteger("Port", 80);
+    (void)fields.readFlag("Visible", 0);
+    (void)fields.readIndex("RecRate", rateCodes(), 0);
     try {
-        (void)fields.ReadDateTime("When", {});
+        (void)fields.readDateTime("When", {});
     } catch (const ConvertError&) {
     }
     try {
-        (void)StringToColor(fields.ReadString("RecMarkColor", "clRed"));
+        (void)stringToColor(fields.readString("RecMarkColor", "clRed"));
     } catch (const ConvertError&) {
     }
 
@@ -45,37 +45,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TStringListEx record = fields;
     const SjisString& value = fields[0];
     if (!value.empty()) {
-        record.WriteString("Key", value);
-        if (record.ReadString("KEY", "default") != value) std::abort();
+        record.writeString("Key", value);
+        if (record.readString("KEY", "default") != value) std::abort();
     }
-    int before = record.Count();
-    bool had = record.IndexOfKey("Key") >= 0;
-    record.WriteString("key", "");
-    if (record.Count() != before - (had ? 1 : 0)) std::abort();
+    int before = record.count();
+    bool had = record.indexOfKey("Key") >= 0;
+    record.writeString("key", "");
+    if (record.count() != before - (had ? 1 : 0)) std::abort();
 
     TRdDefineItems models;
-    models.Add().Name = "RD-XS40";
+    models.add().name = "RD-XS40";
     TDataRdItem recorder(models);
     try {
-        recorder.ReadFrom(fields);
+        recorder.readFrom(fields);
         TStringListEx written;
-        recorder.WriteTo(written);
+        recorder.writeTo(written);
         TStringListEx line;
-        line.SplitFields(written.JoinFields());
+        line.splitFields(written.joinFields());
         TDataRdItem again(models);
-        again.ReadFrom(line);
-        if (!again.SameAs(recorder) && recorder.Channels.Count() != 0) std::abort();
+        again.readFrom(line);
+        if (!again.sameAs(recorder) && recorder.channels.count() != 0) std::abort();
     } catch (const ConvertError&) {
     }
 
-    while (fields.Count() > 0) {
-        int before = fields.Count();
+    while (fields.count() > 0) {
+        int before = fields.count();
         if (before % 2)
-            (void)fields.TakeFirstInteger();
+            (void)fields.takeFirstInteger();
         else
-            (void)fields.TakeFirstString();
-        if (fields.Count() != before - 1) std::abort();
+            (void)fields.takeFirstString();
+        if (fields.count() != before - 1) std::abort();
     }
-    if (fields.TakeFirstInteger() != -1 || !fields.TakeFirstString().empty()) std::abort();
+    if (fields.takeFirstInteger() != -1 || !fields.takeFirstString().empty()) std::abort();
     return 0;
 }

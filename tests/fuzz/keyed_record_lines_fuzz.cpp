@@ -15,50 +15,50 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     TStringListKey store;
-    store.LoadFromLines(SplitLines(text));
+    store.loadFromLines(splitLines(text));
 
     std::vector<SjisString> saved;
-    store.SaveToLines(saved);
+    store.saveToLines(saved);
     TStringListKey again;
-    again.LoadFromLines(saved);
-    if (again.Count() != store.Count()) std::abort();
-    for (int i = 0; i < store.Count(); ++i)
-        if (again.Name(i) != store.Name(i) || again.Body(i).Lines != store.Body(i).Lines)
+    again.loadFromLines(saved);
+    if (again.count() != store.count()) std::abort();
+    for (int i = 0; i < store.count(); ++i)
+        if (again.name(i) != store.name(i) || again.body(i).lines != store.body(i).lines)
             std::abort();
     std::vector<SjisString> savedAgain;
-    again.SaveToLines(savedAgain);
+    again.saveToLines(savedAgain);
     if (savedAgain != saved) std::abort();
 
     TRdDefineItems models;
-    models.Load(store);
+    models.load(store);
     TDefineChannelItems kinds;
-    kinds.Load(store);
+    kinds.load(store);
     TDataGenruItems genres;
-    genres.LoadDefaults(store);
-    genres.LoadFromSection(store.Section("Genru"));
+    genres.loadDefaults(store);
+    genres.loadFromSection(store.section("Genru"));
     TDataTimeRectItems bands;
-    bands.LoadDefaults(store);
-    for (int i = 0; i < bands.Count(); ++i) (void)InTimeRect(i % 24, bands.Item(i));
+    bands.loadDefaults(store);
+    for (int i = 0; i < bands.count(); ++i) (void)inTimeRect(i % 24, bands.item(i));
 
     TConfigChannelItems channels;
-    channels.ReadSection(store.Section("Channel"));
-    channels.NumberAndSort();
+    channels.readSection(store.section("Channel"));
+    channels.numberAndSort();
     TDataRdItems recorders(models);
     try {
-        recorders.ReadSection(store.Section("RDConfig"));
+        recorders.readSection(store.section("RDConfig"));
     } catch (const ConvertError&) {
     }
-    for (int i = 0; i < recorders.Count() && i < 4; ++i)
-        for (int c = 0; c < channels.Count() && c < 8; ++c)
-            (void)recorders.Item(i).ChannelText(channels.Item(c));
+    for (int i = 0; i < recorders.count() && i < 4; ++i)
+        for (int c = 0; c < channels.count() && c < 8; ++c)
+            (void)recorders.item(i).channelText(channels.item(c));
 
     // What was read writes and reads back the same.
     TStringListEx section;
-    channels.WriteSection(section);
+    channels.writeSection(section);
     TConfigChannelItems channelsBack;
-    if (channelsBack.ReadSection(&section) != 4 || !channelsBack.SameAs(channels)) std::abort();
-    recorders.WriteSection(section);
+    if (channelsBack.readSection(&section) != 4 || !channelsBack.sameAs(channels)) std::abort();
+    recorders.writeSection(section);
     TDataRdItems recordersBack(models);
-    if (recordersBack.ReadSection(&section) != 4) std::abort();
+    if (recordersBack.readSection(&section) != 4) std::abort();
     return 0;
 }

@@ -10,22 +10,22 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view line(reinterpret_cast<const char*>(data), size);
     TDataTvItem p;
-    p.FromRecordLine(line);
+    p.fromRecordLine(line);
 
     // Whatever was read must write and read back unchanged.
-    SjisString written = p.ToRecordLine();
+    SjisString written = p.toRecordLine();
     TDataTvItem back;
-    back.FromRecordLine(written);
-    if (back.ToRecordLine() != written) __builtin_trap();
+    back.fromRecordLine(written);
+    if (back.toRecordLine() != written) __builtin_trap();
 
     static TConfigChannelItems* channels = [] {
         auto* table = new TConfigChannelItems;
-        for (int kind = 0; kind < 4; ++kind) table->Add().Mode = kind;
+        for (int kind = 0; kind < 4; ++kind) table->add().mode = kind;
         return table;
     }();
-    (void)p.DurationMinutes();
-    (void)p.IsSameProgramme(back, *channels);
-    (void)p.DateTimeStart.IsValidDateTime();
+    (void)p.durationMinutes();
+    (void)p.isSameProgramme(back, *channels);
+    (void)p.dateTimeStart.isValidDateTime();
     (void)TDataTvItem::CompareByStartAndChannel(p, back);
     return 0;
 }

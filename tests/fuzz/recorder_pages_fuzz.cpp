@@ -16,19 +16,19 @@ namespace {
 
 void CheckScriptListAgainstPlainSearch(std::string_view page, const TRdScheduleItems& items) {
     std::string_view rest = page;
-    const SjisString region = TakeBetween("<DIV ID=\"DrawArea\">", "function\tDrawData(){", rest);
+    const SjisString region = takeBetween("<DIV ID=\"DrawArea\">", "function\tDrawData(){", rest);
     int count = 0;
     for (int i = 0; !region.empty(); ++i) {
         const std::string at = "[" + std::to_string(i) + "]=\"";
-        const SjisString number = PeekBetween("c1" + at, "\"", region);
+        const SjisString number = peekBetween("c1" + at, "\"", region);
         if (number.empty()) break;
-        if (i >= items.Count() || PageInt(number) != items[i].RdNo ||
-            RemoveBrTags(PeekBetween("c3" + at, "\"", region)) != items[i].Title ||
-            PeekBetween("c5" + at, "\"", region) != items[i].ChannelText)
+        if (i >= items.count() || pageInt(number) != items[i].rdNo ||
+            removeBrTags(peekBetween("c3" + at, "\"", region)) != items[i].title ||
+            peekBetween("c5" + at, "\"", region) != items[i].channelText)
             std::abort();
         ++count;
     }
-    if (count != items.Count()) std::abort();
+    if (count != items.count()) std::abort();
 }
 
 }  // namespace
@@ -39,32 +39,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view page(reinterpret_cast<const char*>(data + 1), size - 1);
 
     TRdDefineItem model;
-    model.NetNaviVer = flags & 3;
-    model.EncoderMax = (flags & 4) ? 2 : 1;
-    model.Ex5 = (flags & 8) ? 1 : 0;
-    model.NetNaviSelectStyle = (flags & 16) ? 1 : 0;
-    model.Folder = (flags & 32) ? 1 : 0;
-    model.AudioAutoChapter = (flags & 64) ? 1 : 0;
+    model.netNaviVer = flags & 3;
+    model.encoderMax = (flags & 4) ? 2 : 1;
+    model.ex5 = (flags & 8) ? 1 : 0;
+    model.netNaviSelectStyle = (flags & 16) ? 1 : 0;
+    model.folder = (flags & 32) ? 1 : 0;
+    model.audioAutoChapter = (flags & 64) ? 1 : 0;
 
     TRdScheduleItems items;
-    (void)ParseRdFrameNo(page);
-    (void)ParseRdScriptFrameNo(page);
-    (void)SelectedValue(page, "dvdr", (flags & 128) != 0, model.NetNaviSelectStyle != 0);
+    (void)parseRdFrameNo(page);
+    (void)parseRdScriptFrameNo(page);
+    (void)selectedValue(page, "dvdr", (flags & 128) != 0, model.netNaviSelectStyle != 0);
 
-    ParseRdList(page, model, items);
-    ParseRdOptions(page, model, items);
-    for (int i = 0; i < items.Count(); ++i) {
-        (void)ParseRdDetail(page, model, items[i]);
-        (void)JoinQuery(RdEntryForm(items[i], model, items));
+    parseRdList(page, model, items);
+    parseRdOptions(page, model, items);
+    for (int i = 0; i < items.count(); ++i) {
+        (void)parseRdDetail(page, model, items[i]);
+        (void)joinQuery(rdEntryForm(items[i], model, items));
     }
 
-    ParseRdScriptList(page, items);
+    parseRdScriptList(page, items);
     CheckScriptListAgainstPlainSearch(page, items);
-    ParseRdScriptOptions(page, items);
-    items.Add();
-    for (int i = 0; i < items.Count(); ++i) {
-        ParseRdScriptDetail(page, items, items[i]);
-        (void)JoinQuery(RdScriptEntryForm(items[i], items));
+    parseRdScriptOptions(page, items);
+    items.add();
+    for (int i = 0; i < items.count(); ++i) {
+        parseRdScriptDetail(page, items, items[i]);
+        (void)joinQuery(rdScriptEntryForm(items[i], items));
     }
     return 0;
 }

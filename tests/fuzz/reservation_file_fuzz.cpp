@@ -13,49 +13,49 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    std::vector<SjisString> lines = SplitLines(bytes);
+    std::vector<SjisString> lines = splitLines(bytes);
     // Files without the version line load nothing; give most inputs one.
     if (!lines.empty() && !lines.front().empty() && lines.front()[0] == '#') lines.front() = "1";
 
     // The same lines as a presets section: reading and writing back must be stable too.
     TRdRecConfigItems presets, presetsBack;
-    if (presets.LoadFromLines(lines) == TRdRecConfigItems::Loaded) {
+    if (presets.loadFromLines(lines) == TRdRecConfigItems::Loaded) {
         std::vector<SjisString> a, b;
-        presets.SaveToLines(a);
-        if (presetsBack.LoadFromLines(a) != TRdRecConfigItems::Loaded) std::abort();
-        presetsBack.SaveToLines(b);
-        if (a != b || !presets.SameAs(presetsBack)) std::abort();
+        presets.saveToLines(a);
+        if (presetsBack.loadFromLines(a) != TRdRecConfigItems::Loaded) std::abort();
+        presetsBack.saveToLines(b);
+        if (a != b || !presets.sameAs(presetsBack)) std::abort();
     }
 
     TRdScheduleItems list;
-    if (!list.LoadReservationLines(lines)) {
-        if (list.Count() != 0) std::abort();
+    if (!list.loadReservationLines(lines)) {
+        if (list.count() != 0) std::abort();
         return 0;
     }
 
     const DateTime today{2004, 5, 5, 12, 0, 0};
-    for (int i = 0; i < list.Count(); ++i) {
+    for (int i = 0; i < list.count(); ++i) {
         TRdSchedulelItem& r = list[i];
-        (void)r.FormDateText();
-        (void)r.DateTimeStart.DisplayText("yy/mm/dd(aaa)");
-        (void)FormatRdDateTime(r.Title, r.DateTimeStart);
-        (void)r.DateTimeStart.RepeatKind();
-        for (int w = 0; w <= 8; ++w) (void)r.DateTimeStart.RecursOn(w);
-        (void)list.FindConflict(r, i);
+        (void)r.formDateText();
+        (void)r.dateTimeStart.displayText("yy/mm/dd(aaa)");
+        (void)formatRdDateTime(r.title, r.dateTimeStart);
+        (void)r.dateTimeStart.repeatKind();
+        for (int w = 0; w <= 8; ++w) (void)r.dateTimeStart.recursOn(w);
+        (void)list.findConflict(r, i);
         TRdSchedulelItem copy;
-        copy.Assign(r);
-        copy.DateTimeStart.ToggleRepeat(today);
-        copy.SetTimesFromList(r.Title);
-        copy.SetDateFromList(r.Comment);
+        copy.assign(r);
+        copy.dateTimeStart.toggleRepeat(today);
+        copy.setTimesFromList(r.title);
+        copy.setDateFromList(r.comment);
     }
 
     std::vector<SjisString> once, twice;
-    list.SaveReservationLines(once);
+    list.saveReservationLines(once);
     for (const SjisString& line : once)
         if (line.find_first_of("\r\n") != SjisString::npos) std::abort();
     TRdScheduleItems back;
-    if (!back.LoadReservationLines(once) || back.Count() != list.Count()) std::abort();
-    back.SaveReservationLines(twice);
+    if (!back.loadReservationLines(once) || back.count() != list.count()) std::abort();
+    back.saveReservationLines(twice);
     if (once != twice) std::abort();
     return 0;
 }

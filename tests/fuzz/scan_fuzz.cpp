@@ -23,25 +23,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view walk = page;
     for (;;) {
         size_t before = walk.size();
-        SjisString item = TakeBetween(start, end, walk);
+        SjisString item = takeBetween(start, end, walk);
         if (walk.size() > before || item.size() > before) std::abort();
         if (item.empty() && walk.size() == before) break;  // nothing consumed: the walk ends
         if (walk.data() + walk.size() != page.data() + page.size()) std::abort();
     }
-    SjisString peek = PeekBetween(start, end, page);
+    SjisString peek = peekBetween(start, end, page);
     if (peek.size() > page.size()) std::abort();
-    if (TextBefore(start, page).size() > page.size()) std::abort();
+    if (textBefore(start, page).size() > page.size()) std::abort();
     SjisString second;
-    FromSecondMatch(start, page, second);
+    fromSecondMatch(start, page, second);
     std::string_view cut = page;
-    size_t p = CutAfter(start, cut);
+    size_t p = cutAfter(start, cut);
     if (p != 0 && page.substr(p - 1, start.size()) != start) std::abort();
 
-    SjisString sjis = EucToSjis(page);
+    SjisString sjis = eucToSjis(page);
     if (sjis.size() > page.size()) std::abort();
-    SjisString decoded = DecodeBasicEntities(page);
+    SjisString decoded = decodeBasicEntities(page);
     if (decoded.size() > page.size()) std::abort();
-    std::string encoded = UrlEncode(page);
+    std::string encoded = urlEncode(page);
     if (encoded.size() < page.size() || encoded.size() > 3 * page.size()) std::abort();
     return 0;
 }

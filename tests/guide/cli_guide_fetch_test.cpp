@@ -23,13 +23,13 @@ class SimProcess {
 public:
     explicit SimProcess(int seed) {
         // "guide sites on http://127.0.0.1:PORT (...)"
-        const std::string line = process_.StartAndReadLine(
-            BuiltProgram("tavimora-sim"), {"guide", "--port", "0", "--seed", std::to_string(seed)});
+        const std::string line = process_.startAndReadLine(
+            builtProgram("tavimora-sim"), {"guide", "--port", "0", "--seed", std::to_string(seed)});
         size_t at = line.find("http://");
         if (at != std::string::npos) base_ = line.substr(at, line.find(' ', at) - at);
     }
 
-    const std::string& BaseUrl() const { return base_; }
+    const std::string& baseUrl() const { return base_; }
 
 private:
     ChildProcess process_;
@@ -37,90 +37,90 @@ private:
 };
 
 // Today's guide day at the machine's clock.
-DateTime GuideToday(const DateTime& now) {
-    return (now.Hour < 4 ? now.AddDays(-1) : now).DatePart();
+DateTime guideToday(const DateTime& now) {
+    return (now.hour < 4 ? now.addDays(-1) : now).datePart();
 }
 
 // A data folder whose config.ini reads `channels` from the sites at `base`.
-void WriteConfig(const TempDir& dir, const std::string& base,
+void writeConfig(const TempDir& dir, const std::string& base,
                  const std::function<void(TConfigChannelItems&)>& channels) {
     TDataSave save(dir.path());
     TRdDefineItems models;
     TDataGenruItems genres;
     TConfigData config(save, models, genres);
-    channels(config.ChannelItems);
-    config.WriteSections(config);
-    save.Store().SetSection(
+    channels(config.channelItems);
+    config.writeSections(config);
+    save.store().setSection(
         "TvSite", std::vector<SjisString>{"TvGuide=" + base + "/tv", "CsAnalog=" + base + "/sp",
                                           "CsDigital=" + base + "/sp110"});
-    save.Save();
+    save.save();
 }
 
 // "yyyy/mm/dd hh:mm-hh:mm", channel name, title: the first three columns of guide show.
-std::string ShowKey(const DateTime& start, const DateTime& stop, const SjisString& channel,
+std::string showKey(const DateTime& start, const DateTime& stop, const SjisString& channel,
                     const SjisString& title) {
     char text[64];
-    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d-%02d:%02d\t", start.Year,
-                  start.Month, start.Day, start.Hour, start.Minute, stop.Hour, stop.Minute);
-    return text + SjisToUtf8(channel) + "\t" + SjisToUtf8(title);
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d-%02d:%02d\t", start.year,
+                  start.month, start.day, start.hour, start.minute, stop.hour, stop.minute);
+    return text + sjisToUtf8(channel) + "\t" + sjisToUtf8(title);
 }
 
-DateTime FromMinute(long long m) {
-    DateTime v = DateTime::FromDayNumber(m / 1440);
-    v.Hour = static_cast<int>(m % 1440 / 60);
-    v.Minute = static_cast<int>(m % 60);
+DateTime fromMinute(long long m) {
+    DateTime v = DateTime::fromDayNumber(m / 1440);
+    v.hour = static_cast<int>(m % 1440 / 60);
+    v.minute = static_cast<int>(m % 60);
     return v;
 }
 
-std::multiset<std::string> ShowKeys(const std::multiset<ProgrammeKey>& programmes,
+std::multiset<std::string> showKeys(const std::multiset<ProgrammeKey>& programmes,
                                     const TConfigChannelItems& channels) {
     std::multiset<std::string> out;
     for (const auto& [channel, start, stop, title] : programmes)
         out.insert(
-            ShowKey(FromMinute(start), FromMinute(stop), channels.Item(channel).Name, title));
+            showKey(fromMinute(start), fromMinute(stop), channels.item(channel).name, title));
     return out;
 }
 
 TEST(CliGuideFetch, AThreeDayFetchFillsTheGuideThatShowListsCompletely) {
     const int seed = 11;
     SimProcess simProcess(seed);
-    ASSERT_FALSE(simProcess.BaseUrl().empty());
+    ASSERT_FALSE(simProcess.baseUrl().empty());
     // Not across the change of the guide day at 04:00.
-    const DateTime early = SystemClock().Now();
-    if (early.Hour == 3 && early.Minute >= 58)
+    const DateTime early = SystemClock().now();
+    if (early.hour == 3 && early.minute >= 58)
         std::this_thread::sleep_for(
-            std::chrono::seconds((60 - early.Minute) * 60 - early.Second + 2));
-    const DateTime before = SystemClock().Now();
+            std::chrono::seconds((60 - early.minute) * 60 - early.second + 2));
+    const DateTime before = SystemClock().now();
 
     GuideSimOptions options;
-    options.Seed = seed;
-    options.Days = 8;
-    options.Today = GuideToday(before);
+    options.seed = seed;
+    options.days = 8;
+    options.today = guideToday(before);
     const GuideSim truth(options);
     // One grid page per slot (the grid is parsed ten cells per 100 ms tick) and both
     // CS lists.
     TConfigChannelItems channels;
-    truth.AddTvGuideChannels(channels, "0023");
-    truth.AddCsAnalogChannels(channels);
-    truth.AddCsDigitalChannels(channels);
+    truth.addTvGuideChannels(channels, "0023");
+    truth.addCsAnalogChannels(channels);
+    truth.addCsDigitalChannels(channels);
 
     TempDir dir;
-    WriteConfig(dir, simProcess.BaseUrl(),
-                [&](TConfigChannelItems& table) { table.AssignFrom(channels); });
+    writeConfig(dir, simProcess.baseUrl(),
+                [&](TConfigChannelItems& table) { table.assignFrom(channels); });
     ProcessOutcome fetched =
-        RunCli(dir, {"guide", "fetch", "--data-dir", dir.path().string(), "--days", "3"});
+        runCli(dir, {"guide", "fetch", "--data-dir", dir.path().string(), "--days", "3"});
     ASSERT_EQ(fetched.status, 0) << fetched.err;
     EXPECT_NE(fetched.out.find("ON TV JAPANから"), std::string::npos);
     EXPECT_NE(fetched.out.find("スカパー! 110のデータを受信"), std::string::npos);
-    EXPECT_TRUE(FileExistsNoCase(dir.path(), "tvguide.txt"));
+    EXPECT_TRUE(fileExistsNoCase(dir.path(), "tvguide.txt"));
     TStringListKey settings;
-    settings.LoadFromFile((dir / "config.ini").string());
-    ASSERT_NE(settings.Section("TvRead"), nullptr);
-    EXPECT_EQ(settings.Section("TvRead")->Count(), 4);
+    settings.loadFromFile((dir / "config.ini").string());
+    ASSERT_NE(settings.section("TvRead"), nullptr);
+    EXPECT_EQ(settings.section("TvRead")->count(), 4);
 
-    ProcessOutcome shown = RunCli(dir, {"guide", "show", "--data-dir", dir.path().string()});
+    ProcessOutcome shown = runCli(dir, {"guide", "show", "--data-dir", dir.path().string()});
     ASSERT_EQ(shown.status, 0) << shown.err;
-    const DateTime after = SystemClock().Now();
+    const DateTime after = SystemClock().now();
 
     std::multiset<std::string> listed;
     std::istringstream lines(shown.out);
@@ -129,9 +129,9 @@ TEST(CliGuideFetch, AThreeDayFetchFillsTheGuideThatShowListsCompletely) {
     // Everything listed is a programme of the three days, once; every one that had not
     // ended when the listing was made is there.
     std::multiset<std::string> possible =
-        ShowKeys(ExpectedProgrammes(truth, channels, options.Today, 3, before), channels);
+        showKeys(expectedProgrammes(truth, channels, options.today, 3, before), channels);
     std::multiset<std::string> required =
-        ShowKeys(ExpectedProgrammes(truth, channels, options.Today, 3, after), channels);
+        showKeys(expectedProgrammes(truth, channels, options.today, 3, after), channels);
     ASSERT_GT(required.size(), 400u);
     for (const std::string& l : listed) {
         EXPECT_EQ(listed.count(l), 1u) << l;
@@ -141,96 +141,96 @@ TEST(CliGuideFetch, AThreeDayFetchFillsTheGuideThatShowListsCompletely) {
 
     // A second fetch finds every reader at its end and asks for nothing more.
     ProcessOutcome again =
-        RunCli(dir, {"guide", "fetch", "--data-dir", dir.path().string(), "--days", "3"});
+        runCli(dir, {"guide", "fetch", "--data-dir", dir.path().string(), "--days", "3"});
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out.find("を呼び出し"), std::string::npos) << again.out;
 }
 
 TEST(CliGuideFetch, FailuresEndWithStatusOneAndWholeFiles) {
     TempDir dir;
-    ProcessOutcome none = RunCli(dir, {"guide", "fetch", "--data-dir", dir.path().string()});
+    ProcessOutcome none = runCli(dir, {"guide", "fetch", "--data-dir", dir.path().string()});
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.err.find("no config.ini"), std::string::npos) << none.err;
 
     // Sites that never answer: the fetch gives up, keeping readable files behind.
     GuideSim sim;
-    sim.Start();
-    const std::string dead = sim.BaseUrl();
+    sim.start();
+    const std::string dead = sim.baseUrl();
     TConfigChannelItems channels;
-    sim.AddTvGuideChannels(channels, "0023");
-    sim.Stop();
-    WriteConfig(dir, dead, [&](TConfigChannelItems& table) { table.AssignFrom(channels); });
-    ProcessOutcome lost = RunCli(dir, {"guide", "fetch", "--data-dir", dir.path().string(),
+    sim.addTvGuideChannels(channels, "0023");
+    sim.stop();
+    writeConfig(dir, dead, [&](TConfigChannelItems& table) { table.assignFrom(channels); });
+    ProcessOutcome lost = runCli(dir, {"guide", "fetch", "--data-dir", dir.path().string(),
                                        "--days", "1", "--stall-timeout", "1"});
     EXPECT_EQ(lost.status, 1);
     EXPECT_NE(lost.err.find("no guide page could be read"), std::string::npos) << lost.err;
     EXPECT_NE(lost.out.find("ON TV JAPANのデータ受信に失敗"), std::string::npos);
-    EXPECT_EQ(ReadFileLines(dir / "tvguide.txt"), std::vector<SjisString>{"5"});
+    EXPECT_EQ(readFileLines(dir / "tvguide.txt"), std::vector<SjisString>{"5"});
     TStringListKey settings;
-    settings.LoadFromFile((dir / "config.ini").string());
-    EXPECT_NE(settings.Section("Channel"), nullptr);
-    EXPECT_NE(settings.Section("TvRead"), nullptr);
+    settings.loadFromFile((dir / "config.ini").string());
+    EXPECT_NE(settings.section("Channel"), nullptr);
+    EXPECT_NE(settings.section("TvRead"), nullptr);
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
 
-    ProcessOutcome bad = RunCli(dir, {"guide", "fetch", "--days", "0"});
+    ProcessOutcome bad = runCli(dir, {"guide", "fetch", "--days", "0"});
     EXPECT_EQ(bad.status, 2);
 }
 
 TEST(CliGuideFetch, AnInterruptedFetchKeepsWhatItHasRead) {
     GuideSim sim;
-    sim.Start();
+    sim.start();
     TConfigChannelItems channels;
-    sim.AddTvGuideChannels(channels, "0023");
-    sim.AddCsAnalogChannels(channels);
+    sim.addTvGuideChannels(channels, "0023");
+    sim.addCsAnalogChannels(channels);
     TempDir dir;
-    WriteConfig(dir, sim.BaseUrl(),
-                [&](TConfigChannelItems& table) { table.AssignFrom(channels); });
+    writeConfig(dir, sim.baseUrl(),
+                [&](TConfigChannelItems& table) { table.assignFrom(channels); });
 
     ChildProcess fetch;
-    ASSERT_TRUE(fetch.Start(BuiltProgram("tavimora-cli"),
+    ASSERT_TRUE(fetch.start(builtProgram("tavimora-cli"),
                             {"guide", "fetch", "--data-dir", dir.path().string(), "--days", "7"},
                             dir.path()));
     // Stop it once a few grid pages are in.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
-        std::vector<HttpRequest> requests = sim.Server()->Requests();
+        std::vector<HttpRequest> requests = sim.server()->requests();
         if (std::count_if(requests.begin(), requests.end(), [](const HttpRequest& r) {
-                return r.Path.ends_with("gridNormal.php");
+                return r.path.ends_with("gridNormal.php");
             }) >= 3)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    const int wstatus = fetch.Terminate(SIGINT);
+    const int wstatus = fetch.terminate(SIGINT);
     ASSERT_TRUE(WIFEXITED(wstatus));
     EXPECT_EQ(WEXITSTATUS(wstatus), 130);
-    EXPECT_NE(ReadFileBytes(dir / "stderr").find("stopped after"), std::string::npos);
+    EXPECT_NE(readFileBytes(dir / "stderr").find("stopped after"), std::string::npos);
 
     // What was read is kept, and the positions go on from there.
-    std::vector<SjisString> cached = ReadFileLines(dir / "tvguide.txt");
+    std::vector<SjisString> cached = readFileLines(dir / "tvguide.txt");
     EXPECT_GT(cached.size(), 20u);
     TStringListKey settings;
-    settings.LoadFromFile((dir / "config.ini").string());
-    const TStringListEx* read = settings.Section("TvRead");
+    settings.loadFromFile((dir / "config.ini").string());
+    const TStringListEx* read = settings.section("TvRead");
     ASSERT_NE(read, nullptr);
     TStringListEx tv;
-    tv.SplitFields((*read)[1]);
-    const DateTime today = GuideToday(SystemClock().Now());
-    EXPECT_GT(tv.ReadDateTime("GetDateTimeTvGuide", {}),
-              (DateTime{today.Year, today.Month, today.Day, 4, 0, 0}));
+    tv.splitFields((*read)[1]);
+    const DateTime today = guideToday(SystemClock().now());
+    EXPECT_GT(tv.readDateTime("GetDateTimeTvGuide", {}),
+              (DateTime{today.year, today.month, today.day, 4, 0, 0}));
 }
 
 TEST(CliGuideFetch, AreasAndChannelsAreDiscoveredAndSaved) {
     SimProcess simProcess(3);
-    ASSERT_FALSE(simProcess.BaseUrl().empty());
+    ASSERT_FALSE(simProcess.baseUrl().empty());
     TempDir dir;
-    WriteConfig(dir, simProcess.BaseUrl(), [](TConfigChannelItems&) {});
+    writeConfig(dir, simProcess.baseUrl(), [](TConfigChannelItems&) {});
 
-    ProcessOutcome areas = RunCli(dir, {"guide", "areas", "--data-dir", dir.path().string()});
+    ProcessOutcome areas = runCli(dir, {"guide", "areas", "--data-dir", dir.path().string()});
     ASSERT_EQ(areas.status, 0) << areas.err;
     EXPECT_EQ(areas.out, "0013\t東京\n0027\t大阪\n0023\t愛知\n");
 
-    ProcessOutcome found = RunCli(dir, {"guide", "channels", "--data-dir", dir.path().string(),
+    ProcessOutcome found = runCli(dir, {"guide", "channels", "--data-dir", dir.path().string(),
                                         "--area", "0013", "--kinds", "tv,bs,csa,csd", "--save"});
     ASSERT_EQ(found.status, 0) << found.err;
     // Tokyo's eleven, five BS digital, six CS analogue and five CS digital, each once,
@@ -246,20 +246,20 @@ TEST(CliGuideFetch, AreasAndChannelsAreDiscoveredAndSaved) {
     TRdDefineItems models;
     TDataGenruItems genres;
     TConfigData config(save, models, genres);
-    config.Load();
-    ASSERT_EQ(config.ChannelItems.Count(), 27);
-    EXPECT_EQ(config.AddressCode, "0013");
-    EXPECT_TRUE(config.UseCsDigital);
+    config.load();
+    ASSERT_EQ(config.channelItems.count(), 27);
+    EXPECT_EQ(config.addressCode, "0013");
+    EXPECT_TRUE(config.useCsDigital);
     int visible = 0, bothCs = 0;
-    for (int i = 0; i < config.ChannelItems.Count(); ++i) {
-        const TConfigChannelItem& c = config.ChannelItems.Item(i);
-        visible += c.Visible;
-        bothCs += c.UseTvGuide && c.UseCsAnalog;
+    for (int i = 0; i < config.channelItems.count(); ++i) {
+        const TConfigChannelItem& c = config.channelItems.item(i);
+        visible += c.visible;
+        bothCs += c.useTvGuide && c.useCsAnalog;
     }
     EXPECT_EQ(visible, 27);
     EXPECT_EQ(bothCs, 6);
 
-    ProcessOutcome unknown = RunCli(dir, {"guide", "channels", "--kinds", "tv"});
+    ProcessOutcome unknown = runCli(dir, {"guide", "channels", "--kinds", "tv"});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.err.find("--area"), std::string::npos);
 }

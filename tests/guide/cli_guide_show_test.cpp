@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // "guide show" with the blank-separated `options` on the data folder `dir`.
-std::vector<std::string> ShowArgs(const TempDir& dir, const std::string& options) {
+std::vector<std::string> showArgs(const TempDir& dir, const std::string& options) {
     std::vector<std::string> args{"guide", "show", "--data-dir", dir.path().string()};
     std::istringstream words(options);
     for (std::string word; words >> word;) args.push_back(word);
@@ -24,58 +24,58 @@ std::vector<std::string> ShowArgs(const TempDir& dir, const std::string& options
 
 class GuideShowTest : public ::testing::Test {
 protected:
-    GuideShowTest() : now(clock, timers) {
-        fs::copy_file(ShippedDataDir() / "define.ini", dir / "define.ini");
+    GuideShowTest() : now_(clock_, timers_) {
+        fs::copy_file(shippedDataDir() / "define.ini", dir_ / "define.ini");
         TConfigChannelItems table;
-        MakeChannels(table, {kKindTerrestrial, kKindBsDigital, kKindCsAnalog});
-        table.Item(0).Name = J("ＮＨＫ総合");
-        table.Item(1).Name = J("ＢＳ日テレ");
-        table.Item(2).Name = J("スカチャン");
+        makeChannels(table, {kKindTerrestrial, kKindBsDigital, kKindCsAnalog});
+        table.item(0).name = J("ＮＨＫ総合");
+        table.item(1).name = J("ＢＳ日テレ");
+        table.item(2).name = J("スカチャン");
         TStringListEx channelSection;
-        table.WriteSection(channelSection);
+        table.writeSection(channelSection);
         TStringListKey config;
-        config.SetSection("Channel", channelSection);
-        config.SetSection("Genru",
+        config.setSection("Channel", channelSection);
+        config.setSection("Genru",
                           std::vector<SjisString>{"Version=0", J("GenruTvStr=時代劇,GenruRdNo=2")});
-        config.SaveToFile((dir / "config.ini").string());
-        MakeChannels(channels, {kKindTerrestrial, kKindBsDigital, kKindCsAnalog});
+        config.saveToFile((dir_ / "config.ini").string());
+        makeChannels(channels_, {kKindTerrestrial, kKindBsDigital, kKindCsAnalog});
     }
 
     // Programmes far in the future, so that the real clock of the process keeps them.
-    void WriteGuide() {
-        TDataTvItemsEx cache(now, timers, channels, dir.path());
-        auto late = Programme(2, At(2099, 1, 2, 21, 0), 60, "深夜の映画");
-        late->Status.SetValue(MarkTalkFirst, true);
-        late->Status.SetValue(MarkTalkStereo, true);
-        cache.AddItem(std::move(late));
-        auto drama = Programme(1, At(2099, 1, 2, 19, 0), 54, "時代劇スペシャル");
-        drama->GenruStr = J("時代劇");
-        drama->Status.SetValue(MarkTalkLast, true);
-        cache.AddItem(std::move(drama));
-        auto news = Programme(0, At(2099, 1, 2, 19, 0), 30, "ニュース７");
-        news->Comment = J("今夜の映画情報も");
-        cache.AddItem(std::move(news));
-        cache.AddItem(Programme(7, At(2099, 1, 1, 6, 0), 15, "天気"));
-        cache.AddItem(Programme(0, At(2001, 1, 1, 6, 0), 15, "昔の番組"));  // ended long ago
-        cache.Save();
+    void writeGuide() {
+        TDataTvItemsEx cache(now_, timers_, channels_, dir_.path());
+        auto late = programme(2, at(2099, 1, 2, 21, 0), 60, "深夜の映画");
+        late->status.setValue(MarkTalkFirst, true);
+        late->status.setValue(MarkTalkStereo, true);
+        cache.addItem(std::move(late));
+        auto drama = programme(1, at(2099, 1, 2, 19, 0), 54, "時代劇スペシャル");
+        drama->genruStr = J("時代劇");
+        drama->status.setValue(MarkTalkLast, true);
+        cache.addItem(std::move(drama));
+        auto news = programme(0, at(2099, 1, 2, 19, 0), 30, "ニュース７");
+        news->comment = J("今夜の映画情報も");
+        cache.addItem(std::move(news));
+        cache.addItem(programme(7, at(2099, 1, 1, 6, 0), 15, "天気"));
+        cache.addItem(programme(0, at(2001, 1, 1, 6, 0), 15, "昔の番組"));  // ended long ago
+        cache.save();
     }
 
-    std::string Show(const std::string& options = {}) {
-        ProcessOutcome r = RunCli(dir, ShowArgs(dir, options));
+    std::string show(const std::string& options = {}) {
+        ProcessOutcome r = runCli(dir_, showArgs(dir_, options));
         EXPECT_EQ(r.status, 0) << options;
         return r.out;
     }
 
-    TempDir dir;
-    FakeClock clock;
-    ManualTimers timers;
-    TDataDateTime now;
-    TConfigChannelItems channels;
+    TempDir dir_;
+    FakeClock clock_;
+    ManualTimers timers_;
+    TDataDateTime now_;
+    TConfigChannelItems channels_;
 };
 
 TEST_F(GuideShowTest, ListsTheCacheInStartAndChannelOrder) {
-    WriteGuide();
-    EXPECT_EQ(Show(),
+    writeGuide();
+    EXPECT_EQ(show(),
               "2099/01/01 06:00-06:15\t(7)\t天気\t\n"
               "2099/01/02 19:00-19:30\tＮＨＫ総合\tニュース７\t\n"
               "2099/01/02 19:00-19:54\tＢＳ日テレ\t時代劇スペシャル\t終\n"
@@ -83,7 +83,7 @@ TEST_F(GuideShowTest, ListsTheCacheInStartAndChannelOrder) {
 }
 
 TEST_F(GuideShowTest, FiltersLikeTheProgrammeList) {
-    WriteGuide();
+    writeGuide();
     struct Case {
         std::string options;
         std::vector<std::string> titles;
@@ -98,9 +98,9 @@ TEST_F(GuideShowTest, FiltersLikeTheProgrammeList) {
         {"--keyword 無い", {}},
     };
     for (const auto& c : cases) {
-        std::string out = Show(c.options);
+        std::string out = show(c.options);
         std::vector<std::string> titles;
-        for (const std::string& line : SplitLines(out)) {
+        for (const std::string& line : splitLines(out)) {
             size_t a = line.find('\t', line.find('\t') + 1);
             titles.push_back(line.substr(a + 1, line.find('\t', a + 1) - a - 1));
         }
@@ -109,14 +109,14 @@ TEST_F(GuideShowTest, FiltersLikeTheProgrammeList) {
 }
 
 TEST_F(GuideShowTest, MissingOrForeignFilesFail) {
-    ProcessOutcome missing = RunCli(dir, ShowArgs(dir, ""));
+    ProcessOutcome missing = runCli(dir_, showArgs(dir_, ""));
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "");
-    WriteFileLines(dir / "tvguide.txt", {"4", "Title=x"});
-    EXPECT_EQ(RunCli(dir, ShowArgs(dir, "")).status, 1);
-    EXPECT_EQ(RunCli(dir, ShowArgs(dir, "--new --final")).status, 2);
-    EXPECT_EQ(RunCli(dir, {"guide", "show", "--channel", "x"}).status, 2);
-    EXPECT_EQ(RunCli(dir, {"guide", "nosuch"}).status, 2);
+    writeFileLines(dir_ / "tvguide.txt", {"4", "Title=x"});
+    EXPECT_EQ(runCli(dir_, showArgs(dir_, "")).status, 1);
+    EXPECT_EQ(runCli(dir_, showArgs(dir_, "--new --final")).status, 2);
+    EXPECT_EQ(runCli(dir_, {"guide", "show", "--channel", "x"}).status, 2);
+    EXPECT_EQ(runCli(dir_, {"guide", "nosuch"}).status, 2);
 }
 
 }  // namespace

@@ -29,29 +29,29 @@ public:
     explicit CsRig(const Site& site) : site_(site) {
         now = TDateTimeCtrl(2006, 12, 24, 4, 0);
         // A channel of another kind with the number of the first CS channel comes first.
-        TConfigChannelItem& other = channels.Add();
-        other.Name = "BS";
-        other.Mode = kKindBsDigital;
-        other.ChannelEx = site.analog ? 300 : 800;
-        other.UseTvGuide = 1;
-        other.Visible = 1;
+        TConfigChannelItem& other = channels.add();
+        other.name = "BS";
+        other.mode = kKindBsDigital;
+        other.channelEx = site.analog ? 300 : 800;
+        other.useTvGuide = 1;
+        other.visible = 1;
         if (site.analog)
-            sim.AddCsAnalogChannels(channels);
+            sim.addCsAnalogChannels(channels);
         else
-            sim.AddCsDigitalChannels(channels);
-        reader = site.make(Links());
-        Wire(*reader);
+            sim.addCsDigitalChannels(channels);
+        reader = site.make(links());
+        wire(*reader);
     }
-    void Start(int days) {
-        reader->SetEndBound(days);
-        reader->BuildChannelList();
-        reader->StartFromToday();
+    void start(int days) {
+        reader->setEndBound(days);
+        reader->buildChannelList();
+        reader->startFromToday();
     }
-    std::vector<GuideSimProgramme> Truth(int channelNo, const DateTime& day) const {
-        return site_.analog ? sim.CsAnalogProgrammes(channelNo, day)
-                            : sim.CsDigitalProgrammes(channelNo, day);
+    std::vector<GuideSimProgramme> truth(int channelNo, const DateTime& day) const {
+        return site_.analog ? sim.csAnalogProgrammes(channelNo, day)
+                            : sim.csDigitalProgrammes(channelNo, day);
     }
-    SjisString Message(const char* tail) const { return reader->SiteName() + J(tail); }
+    SjisString message(const char* tail) const { return reader->siteName() + J(tail); }
 
     std::unique_ptr<TGetTvCs> reader;
 
@@ -67,31 +67,31 @@ struct Expected {
     bool free = false;
 };
 
-std::vector<Expected> Expect(const std::vector<GuideSimProgramme>& served, bool analog) {
+std::vector<Expected> expect(const std::vector<GuideSimProgramme>& served, bool analog) {
     std::vector<Expected> out;
     for (const GuideSimProgramme& p : served) {
-        if (p.OffAir) continue;
-        bool free = analog && p.Free;
-        SjisString title = free ? p.BaseTitle : p.Title;
-        if (p.Episodes.size() >= 2) {
-            long long share = (p.Stop.DayNumber() * 1440 + p.Stop.Hour * 60 + p.Stop.Minute -
-                               (p.Start.DayNumber() * 1440 + p.Start.Hour * 60 + p.Start.Minute)) /
-                              static_cast<long long>(p.Episodes.size());
+        if (p.offAir) continue;
+        bool free = analog && p.free;
+        SjisString title = free ? p.baseTitle : p.title;
+        if (p.episodes.size() >= 2) {
+            long long share = (p.stop.dayNumber() * 1440 + p.stop.hour * 60 + p.stop.minute -
+                               (p.start.dayNumber() * 1440 + p.start.hour * 60 + p.start.minute)) /
+                              static_cast<long long>(p.episodes.size());
             TDataTvDateTime start;
-            start.SetDateTime(p.Start);
-            for (size_t k = 0; k < p.Episodes.size(); ++k) {
+            start.setDateTime(p.start);
+            for (size_t k = 0; k < p.episodes.size(); ++k) {
                 TDataTvDateTime stop = start;
-                stop.IncMinutes(static_cast<int>(share));
-                out.push_back({p.BaseTitle, p.EpisodeLines[k] + "\r\n" + p.CommentRest,
-                               start.ToDateTime(), stop.ToDateTime(), p.Episodes[k], p.EpisodeTotal,
+                stop.incMinutes(static_cast<int>(share));
+                out.push_back({p.baseTitle, p.episodeLines[k] + "\r\n" + p.commentRest,
+                               start.toDateTime(), stop.toDateTime(), p.episodes[k], p.episodeTotal,
                                free});
                 start = stop;
             }
-        } else if (p.Episodes.size() == 1) {
+        } else if (p.episodes.size() == 1) {
             out.push_back(
-                {p.BaseTitle, p.Comment, p.Start, p.Stop, p.Episodes[0], p.EpisodeTotal, free});
+                {p.baseTitle, p.comment, p.start, p.stop, p.episodes[0], p.episodeTotal, free});
         } else {
-            out.push_back({title, p.Comment, p.Start, p.Stop, 0, p.EpisodeTotal, free});
+            out.push_back({title, p.comment, p.start, p.stop, 0, p.episodeTotal, free});
         }
     }
     return out;
@@ -101,58 +101,58 @@ TEST(GetTvCs, ReadsEverySheetOfTheDaysIntoTheProgrammesServed) {
     for (const Site& site : kSites) {
         SCOPED_TRACE(site.name);
         CsRig rig(site);
-        rig.channels.Item(2).Visible = 0;  // the second CS channel is hidden
-        rig.Start(2);
-        const TConfigChannelItems& list = rig.reader->Channels();
-        const int n = list.Count();
-        ASSERT_EQ(n, rig.channels.Count() - 2);
-        ASSERT_TRUE(rig.Drive(*rig.reader, [&] { return rig.pages.size() == 2u * n; }));
+        rig.channels.item(2).visible = 0;  // the second CS channel is hidden
+        rig.start(2);
+        const TConfigChannelItems& list = rig.reader->channels();
+        const int n = list.count();
+        ASSERT_EQ(n, rig.channels.count() - 2);
+        ASSERT_TRUE(rig.drive(*rig.reader, [&] { return rig.pages.size() == 2u * n; }));
 
         int episodes = 0, offAir = 0, free = 0, midnight = 0;
         for (size_t k = 0; k < rig.pages.size(); ++k) {
-            const int number = list.Item(static_cast<int>(k) % n).ChannelEx;
+            const int number = list.item(static_cast<int>(k) % n).channelEx;
             const DateTime day{2006, 12, 24 + static_cast<int>(k) / n, 4, 0, 0};
-            SCOPED_TRACE(std::to_string(number) + " " + FormatShortDateTime(day));
+            SCOPED_TRACE(std::to_string(number) + " " + formatShortDateTime(day));
             int channel = -1;
-            for (int i = 0; i < rig.channels.Count() && channel < 0; ++i)
-                if (rig.channels.Item(i).ChannelEx == number &&
-                    rig.channels.Item(i).Mode != kKindBsDigital)
+            for (int i = 0; i < rig.channels.count() && channel < 0; ++i)
+                if (rig.channels.item(i).channelEx == number &&
+                    rig.channels.item(i).mode != kKindBsDigital)
                     channel = i;
-            const std::vector<GuideSimProgramme> served = rig.Truth(number, day);
-            const std::vector<Expected> want = Expect(served, site.analog);
-            const TDataTvItems& got = *rig.pages[k].Items;
-            ASSERT_EQ(got.Count(), static_cast<int>(want.size()));
-            for (int i = 0; i < got.Count(); ++i) {
-                const TDataTvItem& g = got.Item(i);
+            const std::vector<GuideSimProgramme> served = rig.truth(number, day);
+            const std::vector<Expected> want = expect(served, site.analog);
+            const TDataTvItems& got = *rig.pages[k].items;
+            ASSERT_EQ(got.count(), static_cast<int>(want.size()));
+            for (int i = 0; i < got.count(); ++i) {
+                const TDataTvItem& g = got.item(i);
                 const Expected& w = want[static_cast<size_t>(i)];
-                SCOPED_TRACE(SjisToUtf8(w.title));
-                EXPECT_EQ(g.Title, w.title);
-                EXPECT_EQ(g.Comment, w.comment);
-                EXPECT_EQ(g.DateTimeStart.ToDateTime(), w.start);
-                EXPECT_EQ(g.DateTimeStop.ToDateTime(), w.stop);
-                EXPECT_EQ(g.Channel, channel);
-                EXPECT_EQ(g.GenruStr, site.analog ? rig.channels.Item(channel).GenreName : "");
-                EXPECT_EQ(g.TalkNo, w.talkNo);
-                EXPECT_EQ(g.TalkMax, w.talkMax);
+                SCOPED_TRACE(sjisToUtf8(w.title));
+                EXPECT_EQ(g.title, w.title);
+                EXPECT_EQ(g.comment, w.comment);
+                EXPECT_EQ(g.dateTimeStart.toDateTime(), w.start);
+                EXPECT_EQ(g.dateTimeStop.toDateTime(), w.stop);
+                EXPECT_EQ(g.channel, channel);
+                EXPECT_EQ(g.genruStr, site.analog ? rig.channels.item(channel).genreName : "");
+                EXPECT_EQ(g.talkNo, w.talkNo);
+                EXPECT_EQ(g.talkMax, w.talkMax);
                 for (int mark = 0; mark < TvMarkCount; ++mark) {
                     bool on = (mark == MarkTalkNoMoney && w.free) ||
                               (mark == MarkTalkFirst && w.talkNo == 1) ||
                               (mark == MarkTalkLast && w.talkMax > 0 && w.talkNo == w.talkMax);
-                    EXPECT_EQ(g.Status.Value(mark), on) << "mark " << mark;
+                    EXPECT_EQ(g.status.value(mark), on) << "mark " << mark;
                 }
                 episodes += w.talkMax > 0;
                 free += w.free;
-                midnight += w.start.Day != day.Day;
+                midnight += w.start.day != day.day;
             }
-            for (const GuideSimProgramme& p : served) offAir += p.OffAir;
+            for (const GuideSimProgramme& p : served) offAir += p.offAir;
         }
         EXPECT_GT(episodes, 0);
         EXPECT_GT(offAir, 0);
         EXPECT_GT(midnight, 0);
         EXPECT_EQ(free > 0, site.analog);
-        EXPECT_EQ(rig.reader->Position().ToDateTime(), (DateTime{2006, 12, 26, 4, 0, 0}));
-        EXPECT_EQ(rig.reader->ListIndex(), 0);
-        EXPECT_EQ(rig.Requests(), 2u * n);
+        EXPECT_EQ(rig.reader->position().toDateTime(), (DateTime{2006, 12, 26, 4, 0, 0}));
+        EXPECT_EQ(rig.reader->listIndex(), 0);
+        EXPECT_EQ(rig.requests(), 2u * n);
         EXPECT_EQ(rig.errors, 0);
     }
 }
@@ -162,32 +162,32 @@ TEST(GetTvCs, ASheetIsTriedSixTimesThenStartedAgainOnTheNextTick) {
         for (bool stopped : {false, true}) {
             SCOPED_TRACE(std::string(site.name) + (stopped ? " stopped" : " dropping"));
             CsRig rig(site);
-            rig.Start(1);
+            rig.start(1);
             if (stopped)
-                rig.sim.Stop();
+                rig.sim.stop();
             else
-                rig.sim.SetDropConnections(true);
-            rig.reader->Step();
-            ASSERT_TRUE(rig.Wait([&] { return rig.errors == 1; }));
-            EXPECT_EQ(rig.Count(rig.Message("のデータ受信に失敗")), TGetTvCs::kTries);
+                rig.sim.setDropConnections(true);
+            rig.reader->step();
+            ASSERT_TRUE(rig.wait([&] { return rig.errors == 1; }));
+            EXPECT_EQ(rig.count(rig.message("のデータ受信に失敗")), TGetTvCs::kTries);
             if (!stopped) {
-                EXPECT_EQ(rig.Requests(), 6u);
+                EXPECT_EQ(rig.requests(), 6u);
             }
-            EXPECT_FALSE(rig.reader->Waiting());
+            EXPECT_FALSE(rig.reader->waiting());
             EXPECT_TRUE(rig.pages.empty());
 
             // The next tick starts the same sheet again, with a fresh count.
             if (stopped)
-                rig.sim.Start();
+                rig.sim.start();
             else
-                rig.sim.SetDropConnections(false);
-            ASSERT_TRUE(rig.Drive(*rig.reader, [&] { return rig.pages.size() == 1; }));
+                rig.sim.setDropConnections(false);
+            ASSERT_TRUE(rig.drive(*rig.reader, [&] { return rig.pages.size() == 1; }));
             EXPECT_EQ(rig.errors, 1);
-            EXPECT_EQ(rig.reader->RetryCount(), 0);
-            const auto requests = rig.sim.Server()->Requests();
-            EXPECT_EQ(requests.back().Query + requests.back().Body,
-                      requests.front().Query + requests.front().Body);
-            EXPECT_EQ(rig.reader->ListIndex(), 1);
+            EXPECT_EQ(rig.reader->retryCount(), 0);
+            const auto requests = rig.sim.server()->requests();
+            EXPECT_EQ(requests.back().query + requests.back().body,
+                      requests.front().query + requests.front().body);
+            EXPECT_EQ(rig.reader->listIndex(), 1);
         }
     }
 }
@@ -196,24 +196,24 @@ TEST(GetTvCs, AnIncompleteSheetIsAskedForAgainOnTheNextTick) {
     for (const Site& site : kSites) {
         SCOPED_TRACE(site.name);
         CsRig rig(site);
-        rig.Start(1);
-        rig.sim.SetTruncate(true);
-        rig.reader->Step();
-        ASSERT_TRUE(rig.Wait([&] { return rig.Count(rig.Message("のデータを受信")) == 1; }));
-        EXPECT_FALSE(rig.reader->Waiting());
+        rig.start(1);
+        rig.sim.setTruncate(true);
+        rig.reader->step();
+        ASSERT_TRUE(rig.wait([&] { return rig.count(rig.message("のデータを受信")) == 1; }));
+        EXPECT_FALSE(rig.reader->waiting());
         EXPECT_TRUE(rig.pages.empty());
-        EXPECT_EQ(rig.reader->ListIndex(), 0);
-        rig.sim.SetTruncate(false);
-        rig.reader->Step();
-        ASSERT_TRUE(rig.Wait([&] { return rig.pages.size() == 1; }));
-        EXPECT_EQ(rig.Requests(), 2u);
+        EXPECT_EQ(rig.reader->listIndex(), 0);
+        rig.sim.setTruncate(false);
+        rig.reader->step();
+        ASSERT_TRUE(rig.wait([&] { return rig.pages.size() == 1; }));
+        EXPECT_EQ(rig.requests(), 2u);
         EXPECT_EQ(rig.errors, 0);
     }
 }
 
 TEST(GetTvCs, StoredDayAndChannelAreTakenAsTheyAre) {
     CsRig rig(kSites[1]);
-    rig.Start(3);
+    rig.start(3);
     struct Case {
         std::vector<SjisString> state;
         DateTime day;
@@ -230,23 +230,23 @@ TEST(GetTvCs, StoredDayAndChannelAreTakenAsTheyAre) {
         {{"GetDateTimeCsAnalog=2006/12/30 04:00:00"}, {2006, 12, 21, 4, 0, 0}, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(rig.reader->LoadState(TStringListEx(c.state)));
-        EXPECT_EQ(rig.reader->Position().ToDateTime(), c.day) << c.state.front();
-        EXPECT_EQ(rig.reader->ListIndex(), c.index) << c.state.front();
+        EXPECT_TRUE(rig.reader->loadState(TStringListEx(c.state)));
+        EXPECT_EQ(rig.reader->position().toDateTime(), c.day) << c.state.front();
+        EXPECT_EQ(rig.reader->listIndex(), c.index) << c.state.front();
     }
-    rig.reader->LoadState(
+    rig.reader->loadState(
         TStringListEx({"GetDateTimeCsDigital=2006/12/25 04:00:00", "ChannelIndexCsDigital=4"}));
     TStringListEx saved;
-    EXPECT_TRUE(rig.reader->SaveState(saved));
-    EXPECT_EQ(saved.Lines, (std::vector<SjisString>{"GetDateTimeCsDigital=2006/12/25 04:00:00",
+    EXPECT_TRUE(rig.reader->saveState(saved));
+    EXPECT_EQ(saved.lines, (std::vector<SjisString>{"GetDateTimeCsDigital=2006/12/25 04:00:00",
                                                     "ChannelIndexCsDigital=4"}));
 
     // An index beyond a shorter channel list starts the list again.
-    rig.reader->LoadState(TStringListEx({"ChannelIndexCsDigital=40"}));
-    rig.reader->Step();
-    ASSERT_TRUE(rig.Wait([&] { return rig.pages.size() == 1; }));
-    EXPECT_EQ(rig.reader->ListIndex(), 1);
-    EXPECT_NE(rig.sim.Server()->Requests().front().Body.find("&list=800&FROM=12-25-2006"),
+    rig.reader->loadState(TStringListEx({"ChannelIndexCsDigital=40"}));
+    rig.reader->step();
+    ASSERT_TRUE(rig.wait([&] { return rig.pages.size() == 1; }));
+    EXPECT_EQ(rig.reader->listIndex(), 1);
+    EXPECT_NE(rig.sim.server()->requests().front().body.find("&list=800&FROM=12-25-2006"),
               std::string::npos);
 }
 

@@ -20,32 +20,32 @@ using namespace std::chrono_literals;
 // the first pages short.
 struct DiscoveryRig {
     DiscoveryRig()
-        : sim(Options()), server([this](const HttpRequest& r) {
+        : sim(options()), server([this](const HttpRequest& r) {
               int n = ++served;
-              HttpResponse response = sim.Handle(r);
-              if (drop.count(n)) response.Drop = true;
-              if (n <= truncateFirst) response.Body.resize(response.Body.size() / 2);
+              HttpResponse response = sim.handle(r);
+              if (drop.count(n)) response.drop = true;
+              if (n <= truncateFirst) response.body.resize(response.body.size() / 2);
               return response;
           }) {
-        sites.TvGuide = server.BaseUrl() + "/tv";
-        sites.CsAnalog = server.BaseUrl() + "/sp";
-        sites.CsDigital = server.BaseUrl() + "/sp110";
+        sites.tvGuide = server.baseUrl() + "/tv";
+        sites.csAnalog = server.baseUrl() + "/sp";
+        sites.csDigital = server.baseUrl() + "/sp110";
     }
-    static GuideSimOptions Options() {
+    static GuideSimOptions options() {
         GuideSimOptions o;
-        o.Today = {2026, 12, 12, 0, 0, 0};
+        o.today = {2026, 12, 12, 0, 0, 0};
         return o;
     }
-    TGetChannelLinks Links() { return {loop, now, sites}; }
+    TGetChannelLinks links() { return {loop, now, sites}; }
 
     // Starts `d` and waits for its report: 1 done, 2 error, 0 none.
     template <class D>
-    int Run(D& d) {
+    int run(D& d) {
         int outcome = 0;
-        d.OnDone = [&](auto&) { outcome = 1; };
-        d.OnError = [&](auto&) { outcome = 2; };
-        d.Start();
-        loop.RunUntil([&] { return outcome != 0; }, 20s);
+        d.onDone = [&](auto&) { outcome = 1; };
+        d.onError = [&](auto&) { outcome = 2; };
+        d.start();
+        loop.runUntil([&] { return outcome != 0; }, 20s);
         return outcome;
     }
 
@@ -60,43 +60,43 @@ struct DiscoveryRig {
 };
 
 // Name, guide code, number, page, kind, area of each channel.
-std::vector<std::string> Describe(const TConfigChannelItems& channels) {
+std::vector<std::string> describe(const TConfigChannelItems& channels) {
     std::vector<std::string> out;
-    for (int i = 0; i < channels.Count(); ++i) {
-        const TConfigChannelItem& c = channels.Item(i);
-        out.push_back(SjisToUtf8(c.Name) + "|" + std::to_string(c.ChannelTv) + "|" +
-                      std::to_string(c.ChannelEx) + "|" + std::to_string(c.PageNo) + "|" +
-                      std::to_string(c.Mode) + "|" + SjisToUtf8(c.AdrNo) + "|" +
-                      SjisToUtf8(c.GenreName));
+    for (int i = 0; i < channels.count(); ++i) {
+        const TConfigChannelItem& c = channels.item(i);
+        out.push_back(sjisToUtf8(c.name) + "|" + std::to_string(c.channelTv) + "|" +
+                      std::to_string(c.channelEx) + "|" + std::to_string(c.pageNo) + "|" +
+                      std::to_string(c.mode) + "|" + sjisToUtf8(c.adrNo) + "|" +
+                      sjisToUtf8(c.genreName));
     }
     return out;
 }
 
 TEST(Discovery, AreasComeFromTheAreaPage) {
     DiscoveryRig rig;
-    TGetAddress discovery(rig.Links());
-    ASSERT_EQ(rig.Run(discovery), 1);
-    ASSERT_EQ(discovery.Areas.Count(), 3);
-    EXPECT_EQ(discovery.Areas.Item(0).AdrNo, "0013");
-    EXPECT_EQ(discovery.Areas.Item(0).Name, J("東京"));
-    EXPECT_EQ(discovery.Areas.Item(1).AdrNo, "0027");
-    EXPECT_EQ(discovery.Areas.Item(2).Name, J("愛知"));
-    std::vector<HttpRequest> requests = rig.server.Requests();
+    TGetAddress discovery(rig.links());
+    ASSERT_EQ(rig.run(discovery), 1);
+    ASSERT_EQ(discovery.areas.count(), 3);
+    EXPECT_EQ(discovery.areas.item(0).adrNo, "0013");
+    EXPECT_EQ(discovery.areas.item(0).name, J("東京"));
+    EXPECT_EQ(discovery.areas.item(1).adrNo, "0027");
+    EXPECT_EQ(discovery.areas.item(2).name, J("愛知"));
+    std::vector<HttpRequest> requests = rig.server.requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].Path, "/tv/areachange/areaselect.php3");
-    EXPECT_EQ(requests[0].Query, "s_hiduke=20261212&s_jikan=2105&tv=1&force=1");
+    EXPECT_EQ(requests[0].path, "/tv/areachange/areaselect.php3");
+    EXPECT_EQ(requests[0].query, "s_hiduke=20261212&s_jikan=2105&tv=1&force=1");
 
     // A second start lists them afresh.
-    ASSERT_EQ(rig.Run(discovery), 1);
-    EXPECT_EQ(discovery.Areas.Count(), 3);
+    ASSERT_EQ(rig.run(discovery), 1);
+    EXPECT_EQ(discovery.areas.count(), 3);
 }
 
 TEST(Discovery, AnAreaFailureIsReportedAtOnce) {
     DiscoveryRig rig;
     rig.drop = {1, 2};
-    TGetAddress discovery(rig.Links());
-    EXPECT_EQ(rig.Run(discovery), 2);
-    EXPECT_EQ(rig.server.RequestCount(), 1u);
+    TGetAddress discovery(rig.links());
+    EXPECT_EQ(rig.run(discovery), 2);
+    EXPECT_EQ(rig.server.requestCount(), 1u);
 }
 
 TEST(Discovery, AreaLinksGiveCodesAndNamesOnce) {
@@ -106,34 +106,34 @@ TEST(Discovery, AreaLinksGiveCodesAndNamesOnce) {
           "<A href=\"javascript:sendUrl(0,'027')\">大阪</A>"
           "<A href=\"javascript:sendUrl(0,'013')\">東京（再掲）</A>");
     TGetAddressItems areas;
-    ParseAreaPage(page, areas);
-    ASSERT_EQ(areas.Count(), 2);
-    EXPECT_EQ(areas.Item(0).AdrNo, "0013");
-    EXPECT_EQ(areas.Item(0).Name, J("東京"));
-    EXPECT_EQ(areas.Item(1).AdrNo, "0027");
+    parseAreaPage(page, areas);
+    ASSERT_EQ(areas.count(), 2);
+    EXPECT_EQ(areas.item(0).adrNo, "0013");
+    EXPECT_EQ(areas.item(0).name, J("東京"));
+    EXPECT_EQ(areas.item(1).adrNo, "0027");
 }
 
 TEST(Discovery, GridStationsAreFoundOncePerCode) {
     DiscoveryRig rig;
-    TGetChannel discovery(rig.Links());
-    discovery.ReadItems.Add("0013", kKindTerrestrial);
-    discovery.ReadItems.Add("3001", kKindBsDigital);
-    discovery.ReadItems.Add("0027", kKindTerrestrial);  // shares its BS stations with Tokyo
-    ASSERT_EQ(rig.Run(discovery), 1);
+    TGetChannel discovery(rig.links());
+    discovery.readItems.add("0013", kKindTerrestrial);
+    discovery.readItems.add("3001", kKindBsDigital);
+    discovery.readItems.add("0027", kKindTerrestrial);  // shares its BS stations with Tokyo
+    ASSERT_EQ(rig.run(discovery), 1);
 
     TConfigChannelItems expected;
-    rig.sim.AddTvGuideChannels(expected, "0013", kKindTerrestrial);
-    rig.sim.AddTvGuideChannels(expected, "3001", kKindBsDigital);
-    rig.sim.AddTvGuideChannels(expected, "0027", kKindTerrestrial);
-    EXPECT_EQ(Describe(discovery.Channels), Describe(expected));
-    EXPECT_EQ(discovery.Channels.Count(), 11 + 5 + 7);
-    EXPECT_EQ(discovery.Channels.Item(0).Visible, 0);  // the user decides
+    rig.sim.addTvGuideChannels(expected, "0013", kKindTerrestrial);
+    rig.sim.addTvGuideChannels(expected, "3001", kKindBsDigital);
+    rig.sim.addTvGuideChannels(expected, "0027", kKindTerrestrial);
+    EXPECT_EQ(describe(discovery.channels), describe(expected));
+    EXPECT_EQ(discovery.channels.count(), 11 + 5 + 7);
+    EXPECT_EQ(discovery.channels.item(0).visible, 0);  // the user decides
 
     // Each area page by page, until a page adds nothing new.
-    std::vector<HttpRequest> requests = rig.server.Requests();
+    std::vector<HttpRequest> requests = rig.server.requests();
     std::vector<std::string> asked;
     for (const HttpRequest& r : requests) {
-        const std::string& q = r.Query;
+        const std::string& q = r.query;
         asked.push_back(q.substr(0, q.find("&genre")));
     }
     EXPECT_EQ(asked,
@@ -142,8 +142,8 @@ TEST(Discovery, GridStationsAreFoundOncePerCode) {
                   "frame=off&tikicd=0013&way=v&page=3", "frame=off&tikicd=3001&way=v&page=1",
                   "frame=off&tikicd=3001&way=v&page=2", "frame=off&tikicd=0027&way=v&page=1",
                   "frame=off&tikicd=0027&way=v&page=2", "frame=off&tikicd=0027&way=v&page=3"}));
-    EXPECT_EQ(requests[0].Path, "/tv/program/gridNormal.php");
-    EXPECT_EQ(requests[0].Query,
+    EXPECT_EQ(requests[0].path, "/tv/program/gridNormal.php");
+    EXPECT_EQ(requests[0].query,
               "frame=off&tikicd=0013&way=v&page=1&genre=all&hour_select=6&s_hiduke=20261212"
               "&s_jikan=2105");
 }
@@ -151,14 +151,14 @@ TEST(Discovery, GridStationsAreFoundOncePerCode) {
 TEST(Discovery, AnIncompleteGridPageIsFetchedAgainAndNotParsed) {
     DiscoveryRig rig;
     rig.truncateFirst = 2;
-    TGetChannel discovery(rig.Links());
-    discovery.ReadItems.Add("0023", kKindTerrestrial);
-    ASSERT_EQ(rig.Run(discovery), 1);
-    EXPECT_EQ(discovery.RetryCount(), 2);
+    TGetChannel discovery(rig.links());
+    discovery.readItems.add("0023", kKindTerrestrial);
+    ASSERT_EQ(rig.run(discovery), 1);
+    EXPECT_EQ(discovery.retryCount(), 2);
     TConfigChannelItems expected;
-    rig.sim.AddTvGuideChannels(expected, "0023", kKindTerrestrial);
-    EXPECT_EQ(Describe(discovery.Channels), Describe(expected));
-    EXPECT_EQ(rig.server.RequestCount(), 2u + 2u);  // two cut short, page 1 and page 2
+    rig.sim.addTvGuideChannels(expected, "0023", kKindTerrestrial);
+    EXPECT_EQ(describe(discovery.channels), describe(expected));
+    EXPECT_EQ(rig.server.requestCount(), 2u + 2u);  // two cut short, page 1 and page 2
 }
 
 TEST(Discovery, FiveFailuresInAWholeRunAreTolerated) {
@@ -172,57 +172,57 @@ TEST(Discovery, FiveFailuresInAWholeRunAreTolerated) {
     for (const Case& c : cases) {
         DiscoveryRig rig;
         rig.drop = c.drop;
-        TGetChannel discovery(rig.Links());
-        discovery.ReadItems.Add("0013", kKindTerrestrial);
-        EXPECT_EQ(rig.Run(discovery), c.outcome) << c.drop.size();
+        TGetChannel discovery(rig.links());
+        discovery.readItems.add("0013", kKindTerrestrial);
+        EXPECT_EQ(rig.run(discovery), c.outcome) << c.drop.size();
         // The sixth failure came on page 3, which has no station of its own.
-        EXPECT_EQ(discovery.Channels.Count(), 11);
+        EXPECT_EQ(discovery.channels.count(), 11);
     }
 }
 
 TEST(Discovery, CsChannelListsGiveNumbersNamesAndGenres) {
     DiscoveryRig rig;
-    TGetChannelCsAnalog analog(rig.Links());
-    ASSERT_EQ(rig.Run(analog), 1);
+    TGetChannelCsAnalog analog(rig.links());
+    ASSERT_EQ(rig.run(analog), 1);
     TConfigChannelItems expected;
-    rig.sim.AddCsAnalogChannels(expected);
-    EXPECT_EQ(Describe(analog.Channels), Describe(expected));
-    EXPECT_EQ(analog.Channels.Item(0).GenreName, J("映画"));
-    EXPECT_EQ(analog.Mode(), 1);
+    rig.sim.addCsAnalogChannels(expected);
+    EXPECT_EQ(describe(analog.channels), describe(expected));
+    EXPECT_EQ(analog.channels.item(0).genreName, J("映画"));
+    EXPECT_EQ(analog.mode(), 1);
 
-    TGetChannelCsDigital digital(rig.Links());
-    ASSERT_EQ(rig.Run(digital), 1);
-    expected.Clear();
-    rig.sim.AddCsDigitalChannels(expected);
-    EXPECT_EQ(Describe(digital.Channels), Describe(expected));
-    EXPECT_EQ(digital.Channels.Item(0).GenreName, J("映画"));
-    EXPECT_EQ(digital.Mode(), 2);
+    TGetChannelCsDigital digital(rig.links());
+    ASSERT_EQ(rig.run(digital), 1);
+    expected.clear();
+    rig.sim.addCsDigitalChannels(expected);
+    EXPECT_EQ(describe(digital.channels), describe(expected));
+    EXPECT_EQ(digital.channels.item(0).genreName, J("映画"));
+    EXPECT_EQ(digital.mode(), 2);
 
-    std::vector<HttpRequest> requests = rig.server.Requests();
+    std::vector<HttpRequest> requests = rig.server.requests();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].Path, "/sp/prog/channel/");
-    EXPECT_EQ(requests[1].Path, "/sp110/prog110/channel/index.html");
+    EXPECT_EQ(requests[0].path, "/sp/prog/channel/");
+    EXPECT_EQ(requests[1].path, "/sp110/prog110/channel/index.html");
 }
 
 TEST(Discovery, ACsListIsTriedSixTimesThenFails) {
     DiscoveryRig rig;
     rig.drop = {1, 2, 3, 4, 5, 6};
-    TGetChannelCsDigital digital(rig.Links());
-    EXPECT_EQ(rig.Run(digital), 2);
-    EXPECT_EQ(rig.server.RequestCount(), 6u);
-    EXPECT_EQ(digital.RetryCount(), TGetChannelStanderd::kRetries);
+    TGetChannelCsDigital digital(rig.links());
+    EXPECT_EQ(rig.run(digital), 2);
+    EXPECT_EQ(rig.server.requestCount(), 6u);
+    EXPECT_EQ(digital.retryCount(), TGetChannelStanderd::kRetries);
 
     rig.drop = {7, 8, 9, 10, 11};  // a new start counts afresh
-    EXPECT_EQ(rig.Run(digital), 1);
-    EXPECT_EQ(digital.Channels.Count(), 5);
+    EXPECT_EQ(rig.run(digital), 1);
+    EXPECT_EQ(digital.channels.count(), 5);
 }
 
 TEST(Discovery, CapturedCsListsParse) {
     SjisString genre;
     TConfigChannelItems channels;
     // Without any "Ch." the list ends at once.
-    ParseCsAnalogChannelPage(J("<html><!--チャンネル--><span>映画</span></html>"), genre, channels);
-    EXPECT_EQ(channels.Count(), 0);
+    parseCsAnalogChannelPage(J("<html><!--チャンネル--><span>映画</span></html>"), genre, channels);
+    EXPECT_EQ(channels.count(), 0);
 
     // A channel under two genres is kept once, under the first; a number that is not
     // one is passed over.
@@ -237,13 +237,13 @@ TEST(Discovery, CapturedCsListsParse) {
           "<a href=\"channel/310.html\">Ch.310</a></span><a "
           "href=\"channel/310.html\">劇場</a></span>");
     genre.clear();
-    ParseCsAnalogChannelPage(analog, genre, channels);
-    ASSERT_EQ(channels.Count(), 2);
-    EXPECT_EQ(channels.Item(0).Name, J("シネマ"));
-    EXPECT_EQ(channels.Item(0).ChannelEx, 300);
-    EXPECT_EQ(channels.Item(0).GenreName, J("映画"));
-    EXPECT_EQ(channels.Item(1).GenreName, J("再掲"));
-    EXPECT_EQ(channels.Item(1).Mode, kKindCsAnalog);
+    parseCsAnalogChannelPage(analog, genre, channels);
+    ASSERT_EQ(channels.count(), 2);
+    EXPECT_EQ(channels.item(0).name, J("シネマ"));
+    EXPECT_EQ(channels.item(0).channelEx, 300);
+    EXPECT_EQ(channels.item(0).genreName, J("映画"));
+    EXPECT_EQ(channels.item(1).genreName, J("再掲"));
+    EXPECT_EQ(channels.item(1).mode, kKindCsAnalog);
 
     // Upper-case cells are read when there are no lower-case ones; a blank-padded
     // alt text names the genre.
@@ -254,14 +254,14 @@ TEST(Discovery, CapturedCsListsParse) {
           "<TD class=no><A href=\"ch801.html\">801</A></TD><TD class=empty></TD>"
           "<TD class=no><A href=\"ch802.html\">x</A></TD><TD class=nm><A "
           "href=\"ch802.html\">名前</A></TD>");
-    channels.Clear();
+    channels.clear();
     genre.clear();
-    ParseCsDigitalChannelPage(digital, genre, channels);
-    ASSERT_EQ(channels.Count(), 1);
-    EXPECT_EQ(channels.Item(0).Name, J("シネマ１１０"));
-    EXPECT_EQ(channels.Item(0).ChannelEx, 800);
-    EXPECT_EQ(channels.Item(0).GenreName, J("映画"));
-    EXPECT_EQ(channels.Item(0).Mode, kKindCsDigital);
+    parseCsDigitalChannelPage(digital, genre, channels);
+    ASSERT_EQ(channels.count(), 1);
+    EXPECT_EQ(channels.item(0).name, J("シネマ１１０"));
+    EXPECT_EQ(channels.item(0).channelEx, 800);
+    EXPECT_EQ(channels.item(0).genreName, J("映画"));
+    EXPECT_EQ(channels.item(0).mode, kKindCsDigital);
 }
 
 TEST(Discovery, EveryTitleSegmentOfAGridCellIsExamined) {
@@ -274,24 +274,24 @@ TEST(Discovery, EveryTitleSegmentOfAGridCellIsExamined) {
         "<TD><a href=\"s.php?ch=0099\"><b>番号なし</b></a></TD>");
     TConfigChannelItems channels;
     TGetChannelReadItem item{"0013", kKindTerrestrial};
-    EXPECT_EQ(ParseChannelGridPage(page, item, 1, channels), 3);
-    ASSERT_EQ(channels.Count(), 3);
-    EXPECT_EQ(channels.Item(0).ChannelTv, 4);
-    EXPECT_EQ(channels.Item(0).ChannelEx, 4);
-    EXPECT_EQ(channels.Item(1).Name, J("ＴＢＳ"));
-    EXPECT_EQ(channels.Item(1).ChannelEx, 6);
-    EXPECT_EQ(channels.Item(1).PageNo, 1);
-    EXPECT_EQ(channels.Item(2).ChannelEx, -1);
-    EXPECT_EQ(channels.Item(2).GenreName, J("地上波・BS・CS"));
-    EXPECT_EQ(ParseChannelGridPage(page, item, 2, channels), 0);
+    EXPECT_EQ(parseChannelGridPage(page, item, 1, channels), 3);
+    ASSERT_EQ(channels.count(), 3);
+    EXPECT_EQ(channels.item(0).channelTv, 4);
+    EXPECT_EQ(channels.item(0).channelEx, 4);
+    EXPECT_EQ(channels.item(1).name, J("ＴＢＳ"));
+    EXPECT_EQ(channels.item(1).channelEx, 6);
+    EXPECT_EQ(channels.item(1).pageNo, 1);
+    EXPECT_EQ(channels.item(2).channelEx, -1);
+    EXPECT_EQ(channels.item(2).genreName, J("地上波・BS・CS"));
+    EXPECT_EQ(parseChannelGridPage(page, item, 2, channels), 0);
 }
 
 TEST(Discovery, QueriesCarryTheCurrentDateAndTime) {
     TDateTimeCtrl at{2006, 12, 6, 4, 9};
-    EXPECT_EQ(ChannelGridQuery("0013", 0, at),
+    EXPECT_EQ(channelGridQuery("0013", 0, at),
               "frame=off&tikicd=0013&way=v&page=1&genre=all&hour_select=6&s_hiduke=20061206"
               "&s_jikan=0409");
-    EXPECT_EQ(AreaSelectQuery(at), "s_hiduke=20061206&s_jikan=0409&tv=1&force=1");
+    EXPECT_EQ(areaSelectQuery(at), "s_hiduke=20061206&s_jikan=0409&tv=1&force=1");
 }
 
 }  // namespace

@@ -29,68 +29,68 @@
 // title.
 using ProgrammeKey = std::tuple<int, long long, long long, SjisString>;
 
-inline long long MinuteOf(const DateTime& v) {
-    return v.DayNumber() * 1440 + v.Hour * 60 + v.Minute;
+inline long long minuteOf(const DateTime& v) {
+    return v.dayNumber() * 1440 + v.hour * 60 + v.minute;
 }
-inline long long MinuteOf(const TDateTimeCtrl& v) { return MinuteOf(v.ToDateTime()); }
+inline long long minuteOf(const TDateTimeCtrl& v) { return minuteOf(v.toDateTime()); }
 
 // The channel table a discovery of Tokyo, BS digital and both CS lists gives, each
 // channel on its own guide only.
-inline void AddSimChannels(const GuideSim& sim, TConfigChannelItems& channels) {
-    sim.AddTvGuideChannels(channels, "0013", kKindTerrestrial);
-    sim.AddTvGuideChannels(channels, "3001", kKindBsDigital);
-    sim.AddCsAnalogChannels(channels);
-    sim.AddCsDigitalChannels(channels);
+inline void addSimChannels(const GuideSim& sim, TConfigChannelItems& channels) {
+    sim.addTvGuideChannels(channels, "0013", kKindTerrestrial);
+    sim.addTvGuideChannels(channels, "3001", kKindBsDigital);
+    sim.addCsAnalogChannels(channels);
+    sim.addCsDigitalChannels(channels);
 }
 
 // What a complete read of `days` guide days from `today` (04:00) leaves in the cache
 // at `now`, according to the emulator: every grid programme touching the read span,
 // every CS programme of the read days split into its episodes, off-air ones dropped.
-inline std::multiset<ProgrammeKey> ExpectedProgrammes(const GuideSim& sim,
+inline std::multiset<ProgrammeKey> expectedProgrammes(const GuideSim& sim,
                                                       const TConfigChannelItems& channels,
                                                       const DateTime& today, int days,
                                                       const DateTime& now) {
     std::map<int, const GuideSimStation*> grid;  // station code -> station
-    for (const GuideSimArea& area : sim.Options().Layout.Areas)
-        for (const auto& page : area.Pages)
-            for (const GuideSimStation& s : page) grid.emplace(std::stoi(s.Code), &s);
+    for (const GuideSimArea& area : sim.options().layout.areas)
+        for (const auto& page : area.pages)
+            for (const GuideSimStation& s : page) grid.emplace(std::stoi(s.code), &s);
 
-    const DateTime first{today.Year, today.Month, today.Day, 4, 0, 0};
-    const long long from = MinuteOf(first);
+    const DateTime first{today.year, today.month, today.day, 4, 0, 0};
+    const long long from = minuteOf(first);
     const long long to = from + days * 1440LL;
-    const long long nowMinute = MinuteOf(now);
+    const long long nowMinute = minuteOf(now);
     std::multiset<ProgrammeKey> out;
-    for (int i = 0; i < channels.Count(); ++i) {
-        const TConfigChannelItem& c = channels.Item(i);
-        if (!c.Visible) continue;
-        if (c.UseTvGuide) {
-            auto it = grid.find(c.ChannelTv);
+    for (int i = 0; i < channels.count(); ++i) {
+        const TConfigChannelItem& c = channels.item(i);
+        if (!c.visible) continue;
+        if (c.useTvGuide) {
+            auto it = grid.find(c.channelTv);
             if (it == grid.end()) continue;
             for (int d = -1; d <= days; ++d) {
-                for (const GuideSimProgramme& p : sim.StationDay(*it->second, first.AddDays(d))) {
-                    long long start = MinuteOf(p.Start), stop = MinuteOf(p.Stop);
+                for (const GuideSimProgramme& p : sim.stationDay(*it->second, first.addDays(d))) {
+                    long long start = minuteOf(p.start), stop = minuteOf(p.stop);
                     if (stop > from && start < to && stop >= nowMinute)
-                        out.emplace(i, start, stop, p.Title);
+                        out.emplace(i, start, stop, p.title);
                 }
             }
         }
-        const bool csa = c.UseCsAnalog != 0;
-        if (!csa && !c.UseCsDigital) continue;
+        const bool csa = c.useCsAnalog != 0;
+        if (!csa && !c.useCsDigital) continue;
         for (int d = 0; d < days; ++d) {
-            DateTime day = first.AddDays(d);
-            for (const GuideSimProgramme& p : csa ? sim.CsAnalogProgrammes(c.ChannelEx, day)
-                                                  : sim.CsDigitalProgrammes(c.ChannelEx, day)) {
-                if (p.OffAir) continue;
-                long long start = MinuteOf(p.Start), stop = MinuteOf(p.Stop);
-                if (p.Episodes.empty()) {
+            DateTime day = first.addDays(d);
+            for (const GuideSimProgramme& p : csa ? sim.csAnalogProgrammes(c.channelEx, day)
+                                                  : sim.csDigitalProgrammes(c.channelEx, day)) {
+                if (p.offAir) continue;
+                long long start = minuteOf(p.start), stop = minuteOf(p.stop);
+                if (p.episodes.empty()) {
                     if (stop >= nowMinute)
-                        out.emplace(i, start, stop, csa && p.Free ? p.BaseTitle : p.Title);
+                        out.emplace(i, start, stop, csa && p.free ? p.baseTitle : p.title);
                     continue;
                 }
-                const long long share = (stop - start) / static_cast<long long>(p.Episodes.size());
-                for (size_t k = 0; k < p.Episodes.size(); ++k) {
+                const long long share = (stop - start) / static_cast<long long>(p.episodes.size());
+                for (size_t k = 0; k < p.episodes.size(); ++k) {
                     long long s = start + share * static_cast<long long>(k);
-                    if (s + share >= nowMinute) out.emplace(i, s, s + share, p.BaseTitle);
+                    if (s + share >= nowMinute) out.emplace(i, s, s + share, p.baseTitle);
                 }
             }
         }
@@ -98,23 +98,23 @@ inline std::multiset<ProgrammeKey> ExpectedProgrammes(const GuideSim& sim,
     return out;
 }
 
-inline std::multiset<ProgrammeKey> CachedProgrammes(const TDataTvItems& cache) {
+inline std::multiset<ProgrammeKey> cachedProgrammes(const TDataTvItems& cache) {
     std::multiset<ProgrammeKey> out;
-    for (int i = 0; i < cache.Count(); ++i) {
-        const TDataTvItem& p = cache.Item(i);
-        out.emplace(p.Channel, MinuteOf(p.DateTimeStart), MinuteOf(p.DateTimeStop), p.Title);
+    for (int i = 0; i < cache.count(); ++i) {
+        const TDataTvItem& p = cache.item(i);
+        out.emplace(p.channel, minuteOf(p.dateTimeStart), minuteOf(p.dateTimeStop), p.title);
     }
     return out;
 }
 
 // The grid and sheet requests the emulator has seen, in order, from `first` on.
 struct SeenRequest {
-    std::string Site;  // "tv", "csa", "csd"
-    std::string Day;   // grid: "yyyymmdd hhmm"; sheets: "M-D-YYYY"
-    std::string Channel;
+    std::string site;  // "tv", "csa", "csd"
+    std::string day;   // grid: "yyyymmdd hhmm"; sheets: "M-D-YYYY"
+    std::string channel;
 };
 
-inline std::string FormField(std::string_view data, std::string_view name) {
+inline std::string formField(std::string_view data, std::string_view name) {
     std::string key = std::string(name) + "=";
     size_t p = 0;
     while (p < data.size()) {
@@ -127,98 +127,98 @@ inline std::string FormField(std::string_view data, std::string_view name) {
     return {};
 }
 
-inline std::vector<SeenRequest> SheetRequests(HttpServer& server, size_t first = 0) {
+inline std::vector<SeenRequest> sheetRequests(HttpServer& server, size_t first = 0) {
     std::vector<SeenRequest> out;
-    std::vector<HttpRequest> all = server.Requests();
+    std::vector<HttpRequest> all = server.requests();
     for (size_t i = first; i < all.size(); ++i) {
         const HttpRequest& r = all[i];
-        const std::string& data = r.Query.empty() ? r.Body : r.Query;
-        if (r.Path.ends_with("/program/gridNormal.php"))
-            out.push_back({"tv", FormField(data, "s_hiduke") + " " + FormField(data, "s_jikan"),
-                           FormField(data, "tikicd") + "-" + FormField(data, "page")});
-        else if (r.Path.ends_with("/prog/ProgramSheet"))
-            out.push_back({"csa", FormField(data, "FROM"), FormField(data, "list")});
-        else if (r.Path.ends_with("/prog110/ProgramSheet"))
-            out.push_back({"csd", FormField(data, "FROM"), FormField(data, "list")});
+        const std::string& data = r.query.empty() ? r.body : r.query;
+        if (r.path.ends_with("/program/gridNormal.php"))
+            out.push_back({"tv", formField(data, "s_hiduke") + " " + formField(data, "s_jikan"),
+                           formField(data, "tikicd") + "-" + formField(data, "page")});
+        else if (r.path.ends_with("/prog/ProgramSheet"))
+            out.push_back({"csa", formField(data, "FROM"), formField(data, "list")});
+        else if (r.path.ends_with("/prog110/ProgramSheet"))
+            out.push_back({"csd", formField(data, "FROM"), formField(data, "list")});
     }
     return out;
 }
 
 struct DriverRig {
     // The emulator serves every date; the clock stands at 04:00 of its "today".
-    explicit DriverRig(std::uint32_t seed = 7) : sim(Options(seed)) {
-        sim.Start();
-        clock.now = DateTime{2026, 12, 12, 4, 0, 0};
+    explicit DriverRig(std::uint32_t seed = 7) : sim(options(seed)) {
+        sim.start();
+        clock.current = DateTime{2026, 12, 12, 4, 0, 0};
         now = std::make_unique<TDataDateTime>(clock, timers);
         save = std::make_unique<TDataSave>(dir.path());
         config = std::make_unique<TConfigData>(*save, models, genres);
-        AddSimChannels(sim, config->ChannelItems);
+        addSimChannels(sim, config->channelItems);
         // The definitions point nowhere; the settings' own section wins.
-        definitions.SetSection("TvSite", std::vector<SjisString>{"TvGuide=http://127.0.0.1:9",
+        definitions.setSection("TvSite", std::vector<SjisString>{"TvGuide=http://127.0.0.1:9",
                                                                  "CsAnalog=http://127.0.0.1:9",
                                                                  "CsDigital=http://127.0.0.1:9"});
-        PointSettingsAt(sim.Sites());
-        cache = std::make_unique<TDataTvItemsEx>(*now, timers, config->ChannelItems, dir.path());
+        pointSettingsAt(sim.sites());
+        cache = std::make_unique<TDataTvItemsEx>(*now, timers, config->channelItems, dir.path());
     }
     ~DriverRig() { driver.reset(); }
 
-    static GuideSimOptions Options(std::uint32_t seed) {
+    static GuideSimOptions options(std::uint32_t seed) {
         GuideSimOptions o;
-        o.Seed = seed;
-        o.Days = 0;
-        o.Today = DateTime{2026, 12, 12, 0, 0, 0};
+        o.seed = seed;
+        o.days = 0;
+        o.today = DateTime{2026, 12, 12, 0, 0, 0};
         return o;
     }
 
-    void PointSettingsAt(const TGuideSiteAddresses& sites) {
-        save->Store().SetSection("TvSite", std::vector<SjisString>{"TvGuide=" + sites.TvGuide,
-                                                                   "CsAnalog=" + sites.CsAnalog,
-                                                                   "CsDigital=" + sites.CsDigital});
+    void pointSettingsAt(const TGuideSiteAddresses& sites) {
+        save->store().setSection("TvSite", std::vector<SjisString>{"TvGuide=" + sites.tvGuide,
+                                                                   "CsAnalog=" + sites.csAnalog,
+                                                                   "CsDigital=" + sites.csDigital});
     }
 
-    TTvSchedule& MakeDriver() {
+    TTvSchedule& makeDriver() {
         driver.reset();
         driver = std::make_unique<TTvSchedule>(
             TTvScheduleLinks{*now, timers, loop, *config, definitions}, cache.get());
-        driver->OnMessage = [this](TTvSchedule& sender, const SjisString& text) {
+        driver->onMessage = [this](TTvSchedule& sender, const SjisString& text) {
             EXPECT_EQ(&sender, driver.get());
             messages.push_back(text);
         };
         return *driver;
     }
 
-    void SetClock(const DateTime& t) {
-        clock.now = t;
-        now->Refresh();
+    void setClock(const DateTime& t) {
+        clock.current = t;
+        now->refresh();
     }
 
     // A reader waits for the network (not for its own parsing).
-    bool AwaitingNetwork() const {
-        return (driver->TvGuide().Waiting() && driver->TvGuide().ParseState() == 0) ||
-               driver->CsAnalog().Waiting() || driver->CsDigital().Waiting();
+    bool awaitingNetwork() const {
+        return (driver->tvGuide().waiting() && driver->tvGuide().parseState() == 0) ||
+               driver->csAnalog().waiting() || driver->csDigital().waiting();
     }
 
     // One driver tick, then the HTTP results it caused.
-    void Tick() {
-        timers.Tick(TTvSchedule::kIntervalMs);
-        loop.RunUntil([this] { return !AwaitingNetwork(); }, std::chrono::seconds(10));
+    void tick() {
+        timers.tick(TTvSchedule::kIntervalMs);
+        loop.runUntil([this] { return !awaitingNetwork(); }, std::chrono::seconds(10));
     }
 
     // Ticks until `done` or `maxTicks`; true when done.
-    bool RunUntil(const std::function<bool()>& done, int maxTicks = 20000) {
+    bool runUntil(const std::function<bool()>& done, int maxTicks = 20000) {
         for (int i = 0; i < maxTicks; ++i) {
             if (done()) return true;
-            Tick();
+            tick();
         }
         return done();
     }
 
-    std::multiset<ProgrammeKey> Expected(int days) const {
-        return ExpectedProgrammes(sim, config->ChannelItems, DateTime{2026, 12, 12, 0, 0, 0}, days,
-                                  clock.now);
+    std::multiset<ProgrammeKey> expected(int days) const {
+        return expectedProgrammes(sim, config->channelItems, DateTime{2026, 12, 12, 0, 0, 0}, days,
+                                  clock.current);
     }
 
-    int Count(const SjisString& message) const {
+    int count(const SjisString& message) const {
         int n = 0;
         for (const SjisString& m : messages) n += m == message;
         return n;

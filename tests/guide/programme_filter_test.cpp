@@ -19,15 +19,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<SjisString> Sjis(const std::vector<std::string>& utf8) {
+std::vector<SjisString> sjis(const std::vector<std::string>& utf8) {
     std::vector<SjisString> out;
     for (const auto& s : utf8) out.push_back(J(s));
     return out;
 }
 
-std::vector<SjisString> Items(const TDataSearchHist& hist) {
+std::vector<SjisString> items(const TDataSearchHist& hist) {
     std::vector<SjisString> out;
-    for (int i = 0; i < hist.Count(); ++i) out.push_back(hist.Item(i));
+    for (int i = 0; i < hist.count(); ++i) out.push_back(hist.item(i));
     return out;
 }
 
@@ -47,285 +47,285 @@ TEST(SjisContains, MatchesOnlyOnCharacterBoundaries) {
         {"\x83\x83\x83\x41", J("ア"), true},  // "ャ" then "ア"
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SjisContains(c.text, c.needle), c.found) << SjisToUtf8(c.text);
+        EXPECT_EQ(sjisContains(c.text, c.needle), c.found) << sjisToUtf8(c.text);
 }
 
 class SearchTvTest : public ::testing::Test {
 protected:
-    SearchTvTest() : filter(genres, bands) {
-        TDataGenruItem& drama = genres.Add();
-        drama.GenruTvStr = J("ドラマ");
-        drama.GenruRdNo = 2;
-        TDataGenruItem& film = genres.Add();
-        film.GenruTvStr = J("映画");
-        film.GenruRdNo = 0;
+    SearchTvTest() : filter_(genres_, bands_) {
+        TDataGenruItem& drama = genres_.add();
+        drama.genruTvStr = J("ドラマ");
+        drama.genruRdNo = 2;
+        TDataGenruItem& film = genres_.add();
+        film.genruTvStr = J("映画");
+        film.genruRdNo = 0;
         TStringListKey definitions;
-        definitions.SetSection("TimeRect", Sjis({"ゴールデン,19,22", "深夜,22,4"}));
-        bands.LoadDefaults(definitions);
+        definitions.setSection("TimeRect", sjis({"ゴールデン,19,22", "深夜,22,4"}));
+        bands_.loadDefaults(definitions);
     }
-    TDataGenruItems genres;
-    TDataTimeRectItems bands;
-    TDataSearchTv filter;
+    TDataGenruItems genres_;
+    TDataTimeRectItems bands_;
+    TDataSearchTv filter_;
 };
 
 TEST_F(SearchTvTest, NewFilterAcceptsEverything) {
-    EXPECT_EQ(filter.GenreNo(), -1);
-    EXPECT_EQ(filter.ChannelIndex(), -1);
-    EXPECT_EQ(filter.TimeBandIndex(), -1);
-    EXPECT_EQ(filter.NewOrFinal(), -1);
-    EXPECT_TRUE(filter.Keyword().empty());
-    auto p = Programme(3, At(2026, 12, 12, 12, 0), 30);
-    EXPECT_TRUE(filter.Accepts(*p));
+    EXPECT_EQ(filter_.genreNo(), -1);
+    EXPECT_EQ(filter_.channelIndex(), -1);
+    EXPECT_EQ(filter_.timeBandIndex(), -1);
+    EXPECT_EQ(filter_.newOrFinal(), -1);
+    EXPECT_TRUE(filter_.keyword().empty());
+    auto p = programme(3, at(2026, 12, 12, 12, 0), 30);
+    EXPECT_TRUE(filter_.accepts(*p));
 }
 
 TEST_F(SearchTvTest, EachConditionFilters) {
-    auto p = Programme(3, At(2026, 12, 12, 23, 0), 30, "ニュース");
-    p->Comment = J("今夜の映画の紹介");
-    p->GenruStr = J("ドラマ");
-    p->Status.SetValue(MarkTalkLast, true);
+    auto p = programme(3, at(2026, 12, 12, 23, 0), 30, "ニュース");
+    p->comment = J("今夜の映画の紹介");
+    p->genruStr = J("ドラマ");
+    p->status.setValue(MarkTalkLast, true);
     struct Case {
         const char* name;
         std::function<void(TDataSearchTv&)> set;
         bool accepted;
     };
     const Case cases[] = {
-        {"genre 2", [](TDataSearchTv& f) { f.SetGenreNo(2); }, true},
-        {"genre 0", [](TDataSearchTv& f) { f.SetGenreNo(0); }, false},
-        {"channel 3", [](TDataSearchTv& f) { f.SetChannelIndex(3); }, true},
-        {"channel 4", [](TDataSearchTv& f) { f.SetChannelIndex(4); }, false},
-        {"band 22-4", [](TDataSearchTv& f) { f.SetTimeBandIndex(1); }, true},
-        {"band 19-22", [](TDataSearchTv& f) { f.SetTimeBandIndex(0); }, false},
-        {"no such band", [](TDataSearchTv& f) { f.SetTimeBandIndex(9); }, true},
-        {"new only", [](TDataSearchTv& f) { f.SetNewOrFinal(0); }, false},
-        {"final only", [](TDataSearchTv& f) { f.SetNewOrFinal(1); }, true},
-        {"other value", [](TDataSearchTv& f) { f.SetNewOrFinal(5); }, true},
-        {"keyword in comment", [](TDataSearchTv& f) { f.SetKeyword(J("映画")); }, true},
-        {"keyword in title", [](TDataSearchTv& f) { f.SetKeyword(J("ュー")); }, true},
-        {"keyword absent", [](TDataSearchTv& f) { f.SetKeyword(J("天気")); }, false},
-        {"keyword case", [](TDataSearchTv& f) { f.SetKeyword("X"); }, false},
+        {"genre 2", [](TDataSearchTv& f) { f.setGenreNo(2); }, true},
+        {"genre 0", [](TDataSearchTv& f) { f.setGenreNo(0); }, false},
+        {"channel 3", [](TDataSearchTv& f) { f.setChannelIndex(3); }, true},
+        {"channel 4", [](TDataSearchTv& f) { f.setChannelIndex(4); }, false},
+        {"band 22-4", [](TDataSearchTv& f) { f.setTimeBandIndex(1); }, true},
+        {"band 19-22", [](TDataSearchTv& f) { f.setTimeBandIndex(0); }, false},
+        {"no such band", [](TDataSearchTv& f) { f.setTimeBandIndex(9); }, true},
+        {"new only", [](TDataSearchTv& f) { f.setNewOrFinal(0); }, false},
+        {"final only", [](TDataSearchTv& f) { f.setNewOrFinal(1); }, true},
+        {"other value", [](TDataSearchTv& f) { f.setNewOrFinal(5); }, true},
+        {"keyword in comment", [](TDataSearchTv& f) { f.setKeyword(J("映画")); }, true},
+        {"keyword in title", [](TDataSearchTv& f) { f.setKeyword(J("ュー")); }, true},
+        {"keyword absent", [](TDataSearchTv& f) { f.setKeyword(J("天気")); }, false},
+        {"keyword case", [](TDataSearchTv& f) { f.setKeyword("X"); }, false},
     };
     for (const auto& c : cases) {
-        filter.Reset();
-        c.set(filter);
-        EXPECT_EQ(filter.Accepts(*p), c.accepted) << c.name;
+        filter_.reset();
+        c.set(filter_);
+        EXPECT_EQ(filter_.accepts(*p), c.accepted) << c.name;
     }
     // No mapping for the genre text: lookup gives -1, which no genre filter matches.
-    p->GenruStr = J("アニメ");
-    filter.Reset();
-    filter.SetGenreNo(2);
-    EXPECT_FALSE(filter.Accepts(*p));
+    p->genruStr = J("アニメ");
+    filter_.reset();
+    filter_.setGenreNo(2);
+    EXPECT_FALSE(filter_.accepts(*p));
 }
 
 TEST_F(SearchTvTest, OnChangeOnlyForRealChanges) {
     int changes = 0;
-    filter.OnChange = [&](TDataSearchTv& f) {
-        EXPECT_EQ(&f, &filter);
+    filter_.onChange = [&](TDataSearchTv& f) {
+        EXPECT_EQ(&f, &filter_);
         ++changes;
     };
-    filter.SetKeyword(J("映画"));
-    filter.SetKeyword(J("映画"));
-    filter.SetGenreNo(-1);
-    filter.SetChannelIndex(2);
-    filter.SetChannelIndex(2);
-    filter.SetTimeBandIndex(0);
-    filter.SetNewOrFinal(1);
-    filter.SetNewOrFinal(1);
+    filter_.setKeyword(J("映画"));
+    filter_.setKeyword(J("映画"));
+    filter_.setGenreNo(-1);
+    filter_.setChannelIndex(2);
+    filter_.setChannelIndex(2);
+    filter_.setTimeBandIndex(0);
+    filter_.setNewOrFinal(1);
+    filter_.setNewOrFinal(1);
     EXPECT_EQ(changes, 4);
-    filter.Reset();
+    filter_.reset();
     EXPECT_EQ(changes, 4);
-    EXPECT_EQ(filter.ChannelIndex(), -1);
-    EXPECT_TRUE(filter.Keyword().empty());
+    EXPECT_EQ(filter_.channelIndex(), -1);
+    EXPECT_TRUE(filter_.keyword().empty());
 }
 
 TEST(SearchHist, AddMovesToTheTopAndKeepsTwenty) {
     TDataSearchHist hist;
-    for (const char* k : {"映画", "ニュース", "ドラマ"}) hist.Add(J(k));
-    EXPECT_EQ(Items(hist), Sjis({"ドラマ", "ニュース", "映画"}));
-    hist.Add(J("ニュース"));
-    EXPECT_EQ(Items(hist), Sjis({"ニュース", "ドラマ", "映画"}));
-    hist.Add("");
-    EXPECT_EQ(hist.Count(), 3);
+    for (const char* k : {"映画", "ニュース", "ドラマ"}) hist.add(J(k));
+    EXPECT_EQ(items(hist), sjis({"ドラマ", "ニュース", "映画"}));
+    hist.add(J("ニュース"));
+    EXPECT_EQ(items(hist), sjis({"ニュース", "ドラマ", "映画"}));
+    hist.add("");
+    EXPECT_EQ(hist.count(), 3);
 
     TDataSearchHist full;
-    for (int i = 0; i < 21; ++i) full.Add("k" + std::to_string(i));
-    ASSERT_EQ(full.Count(), 20);
-    EXPECT_EQ(full.Item(0), "k20");
-    EXPECT_EQ(full.Item(19), "k1");
+    for (int i = 0; i < 21; ++i) full.add("k" + std::to_string(i));
+    ASSERT_EQ(full.count(), 20);
+    EXPECT_EQ(full.item(0), "k20");
+    EXPECT_EQ(full.item(19), "k1");
 }
 
 TEST(SearchHist, LoadsTheOldFileOnceThenTheSection) {
     TempDir dir;
-    dir.WriteSjis("SearchHist.TXT", {"天気", "", "映画"});
+    dir.writeSjis("SearchHist.TXT", {"天気", "", "映画"});
     {
         TDataSave store(dir.path());
-        store.Store().SetSection("SearchHist", Sjis({"使われない"}));
+        store.store().setSection("SearchHist", sjis({"使われない"}));
         TDataSearchHist hist(store);
-        EXPECT_EQ(Items(hist), Sjis({"天気", "映画"}));
-        EXPECT_FALSE(FileExistsNoCase(dir.path(), "searchhist.txt"));
-        hist.Add(J("アニメ"));
+        EXPECT_EQ(items(hist), sjis({"天気", "映画"}));
+        EXPECT_FALSE(fileExistsNoCase(dir.path(), "searchhist.txt"));
+        hist.add(J("アニメ"));
     }  // the history writes its section, then the store writes config.ini
     TDataSave store(dir.path());
     TDataSearchHist hist(store);
-    EXPECT_EQ(Items(hist), Sjis({"アニメ", "天気", "映画"}));
+    EXPECT_EQ(items(hist), sjis({"アニメ", "天気", "映画"}));
 }
 
 TEST(SearchHist, KeywordsThatWouldBreakTheSectionAreNotSaved) {
     TDataSearchHist hist;
-    for (const char* k : {"ok", "[Root]", "two\r\nlines", "[]"}) hist.Add(k);
+    for (const char* k : {"ok", "[Root]", "two\r\nlines", "[]"}) hist.add(k);
     TStringListKey store;
-    hist.SaveUser(store);
+    hist.saveUser(store);
     std::vector<SjisString> lines;
-    store.SaveToLines(lines);
+    store.saveToLines(lines);
     EXPECT_EQ(lines, (std::vector<SjisString>{"[SearchHist]", "[]", "ok"}));
 
     TStringListKey many;
     std::vector<SjisString> keywords;
     for (int i = 0; i < 30; ++i) keywords.push_back("k" + std::to_string(i));
-    many.SetSection("SearchHist", keywords);
+    many.setSection("SearchHist", keywords);
     TDataSearchHist loaded;
-    EXPECT_TRUE(loaded.LoadUser(many));
-    EXPECT_EQ(loaded.Count(), 20);
-    EXPECT_FALSE(loaded.LoadUser(TStringListKey()));
-    EXPECT_EQ(loaded.Count(), 20);
+    EXPECT_TRUE(loaded.loadUser(many));
+    EXPECT_EQ(loaded.count(), 20);
+    EXPECT_FALSE(loaded.loadUser(TStringListKey()));
+    EXPECT_EQ(loaded.count(), 20);
 }
 
 TEST(SearchEngines, ShippedTableAndSearchUrl) {
-    TDataDef definitions(ShippedDataDir());
+    TDataDef definitions(shippedDataDir());
     TDataSearchEngineItems engines(definitions);
-    ASSERT_GE(engines.Count(), 3);
-    for (int i = 0; i < engines.Count(); ++i) {
-        const TDataSearchEngineItem& e = engines.Item(i);
-        EXPECT_FALSE(e.Caption.empty());
-        EXPECT_EQ(e.UrlPrefix.rfind("https://", 0), 0u) << e.UrlPrefix;
-        EXPECT_FALSE(e.StartPageText.empty());
-        EXPECT_FALSE(e.ShortCut.empty());
+    ASSERT_GE(engines.count(), 3);
+    for (int i = 0; i < engines.count(); ++i) {
+        const TDataSearchEngineItem& e = engines.item(i);
+        EXPECT_FALSE(e.caption.empty());
+        EXPECT_EQ(e.urlPrefix.rfind("https://", 0), 0u) << e.urlPrefix;
+        EXPECT_FALSE(e.startPageText.empty());
+        EXPECT_FALSE(e.shortCut.empty());
     }
-    EXPECT_NE(engines.Item(0).UrlPrefix.find("&q="), SjisString::npos);  // "&" survived
-    std::string url = engines.SearchUrl(0, J("ア") + " 1");
-    EXPECT_EQ(url, engines.Item(0).UrlPrefix + "%83%41%201" + engines.Item(0).UrlSuffix);
+    EXPECT_NE(engines.item(0).urlPrefix.find("&q="), SjisString::npos);  // "&" survived
+    std::string url = engines.searchUrl(0, J("ア") + " 1");
+    EXPECT_EQ(url, engines.item(0).urlPrefix + "%83%41%201" + engines.item(0).urlSuffix);
 
     TStringListKey none;
-    engines.Load(none);
-    EXPECT_EQ(engines.Count(), 0);
+    engines.load(none);
+    EXPECT_EQ(engines.count(), 0);
 }
 
 TEST(SearchEngines, PositionalRecordsInFieldOrder) {
     TStringListKey definitions;
-    definitions.SetSection("SearchEngine",
-                           Sjis({"検索,http://a/?x=1&aq=,&ax=2,img.gif,Ctrl+S", ""}));
+    definitions.setSection("SearchEngine",
+                           sjis({"検索,http://a/?x=1&aq=,&ax=2,img.gif,Ctrl+S", ""}));
     TDataSearchEngineItems engines;
-    engines.Load(definitions);
-    ASSERT_EQ(engines.Count(), 1);
-    EXPECT_EQ(engines.Item(0).Caption, J("検索"));
-    EXPECT_EQ(engines.Item(0).UrlPrefix, "http://a/?x=1&q=");
-    EXPECT_EQ(engines.Item(0).UrlSuffix, "&x=2");
-    EXPECT_EQ(engines.Item(0).StartPageText, "img.gif");
-    EXPECT_EQ(engines.Item(0).ShortCut, "Ctrl+S");
-    EXPECT_EQ(engines.SearchUrl(0, "ab"), "http://a/?x=1&q=ab&x=2");
+    engines.load(definitions);
+    ASSERT_EQ(engines.count(), 1);
+    EXPECT_EQ(engines.item(0).caption, J("検索"));
+    EXPECT_EQ(engines.item(0).urlPrefix, "http://a/?x=1&q=");
+    EXPECT_EQ(engines.item(0).urlSuffix, "&x=2");
+    EXPECT_EQ(engines.item(0).startPageText, "img.gif");
+    EXPECT_EQ(engines.item(0).shortCut, "Ctrl+S");
+    EXPECT_EQ(engines.searchUrl(0, "ab"), "http://a/?x=1&q=ab&x=2");
 }
 
 TEST(ListColumns, ShippedDefaultsOfferEveryColumnKindOnce) {
-    TDataDef definitions(ShippedDataDir());
+    TDataDef definitions(shippedDataDir());
     TDataListViewTv defaults(definitions);
-    EXPECT_EQ(defaults.ListFontSize, 12);
+    EXPECT_EQ(defaults.listFontSize, 12);
     std::multiset<int> modes;
-    for (int i = 0; i < defaults.Columns.Count(); ++i) {
-        const TDataListViewTvColumnItem& c = defaults.Columns.Item(i);
-        modes.insert(c.Mode);
-        EXPECT_FALSE(c.Caption.empty());
-        EXPECT_FALSE(c.Comment.empty());
-        EXPECT_GT(c.Width, 0);
+    for (int i = 0; i < defaults.columns.count(); ++i) {
+        const TDataListViewTvColumnItem& c = defaults.columns.item(i);
+        modes.insert(c.mode);
+        EXPECT_FALSE(c.caption.empty());
+        EXPECT_FALSE(c.comment.empty());
+        EXPECT_GT(c.width, 0);
     }
     EXPECT_EQ(modes, (std::multiset<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
 TEST(ListColumns, UserSetOverlaysTheDefaultsAndIsSavedAtTheEnd) {
     TempDir dir;
-    TDataDef definitions(ShippedDataDir());
+    TDataDef definitions(shippedDataDir());
     TDataListViewTv defaults(definitions);
     {
         TDataSave store(dir.path());  // no config.ini yet
         TDataListViewTv user(defaults, store);
-        EXPECT_TRUE(user.Columns.SameAs(defaults.Columns));
-        EXPECT_EQ(user.ListFontSize, 12);
-        user.Columns.Remove(0);
-        user.Columns.Move(0, 3);
-        user.Columns.Item(0).Width = 77;
-        user.ListFontSize = 16;
+        EXPECT_TRUE(user.columns.sameAs(defaults.columns));
+        EXPECT_EQ(user.listFontSize, 12);
+        user.columns.remove(0);
+        user.columns.move(0, 3);
+        user.columns.item(0).width = 77;
+        user.listFontSize = 16;
     }
     TDataSave store(dir.path());
-    ASSERT_NE(store.Store().Section("TvColumnPro"), nullptr);
-    EXPECT_EQ(store.Store().Section("TvColumnRoot")->Lines,
+    ASSERT_NE(store.store().section("TvColumnPro"), nullptr);
+    EXPECT_EQ(store.store().section("TvColumnRoot")->lines,
               (std::vector<SjisString>{"ListFontSize=16"}));
     TDataListViewTv user(defaults, store);
-    ASSERT_EQ(user.Columns.Count(), defaults.Columns.Count() - 1);
-    EXPECT_EQ(user.Columns.Item(0).Mode, defaults.Columns.Item(2).Mode);
-    EXPECT_EQ(user.Columns.Item(0).Width, 77);
-    EXPECT_EQ(user.Columns.Item(3).Caption, defaults.Columns.Item(1).Caption);
-    EXPECT_EQ(user.Columns.Item(3).Comment, defaults.Columns.Item(1).Comment);
-    EXPECT_EQ(user.ListFontSize, 16);
+    ASSERT_EQ(user.columns.count(), defaults.columns.count() - 1);
+    EXPECT_EQ(user.columns.item(0).mode, defaults.columns.item(2).mode);
+    EXPECT_EQ(user.columns.item(0).width, 77);
+    EXPECT_EQ(user.columns.item(3).caption, defaults.columns.item(1).caption);
+    EXPECT_EQ(user.columns.item(3).comment, defaults.columns.item(1).comment);
+    EXPECT_EQ(user.listFontSize, 16);
 }
 
 TEST(ListColumns, UserSectionsReplaceColumnsAndFontSizeSeparately) {
     TStringListKey definitions;
-    definitions.SetSection("TvColumn", Sjis({"番組名,番組名,7,300", "開始,開始,3,x"}));
+    definitions.setSection("TvColumn", sjis({"番組名,番組名,7,300", "開始,開始,3,x"}));
     TDataListViewTv set;
-    set.LoadDefaults(definitions);
-    ASSERT_EQ(set.Columns.Count(), 2);
-    EXPECT_EQ(set.Columns.Item(1).Width, -1);  // unreadable positional number
+    set.loadDefaults(definitions);
+    ASSERT_EQ(set.columns.count(), 2);
+    EXPECT_EQ(set.columns.item(1).width, -1);  // unreadable positional number
 
     TStringListKey store;
-    EXPECT_FALSE(set.LoadUser(store));
-    store.SetSection("TvColumnRoot", std::vector<SjisString>{"Other=1"});
-    EXPECT_TRUE(set.LoadUser(store));
-    EXPECT_EQ(set.ListFontSize, 12);  // a missing key keeps the size
-    EXPECT_EQ(set.Columns.Count(), 2);
-    store.SetSection("TvColumnPro", Sjis({"Caption=題,Mode=7", "Mode=5,Width=90"}));
-    EXPECT_TRUE(set.LoadUser(store));
-    ASSERT_EQ(set.Columns.Count(), 2);
-    EXPECT_EQ(set.Columns.Item(0).Caption, J("題"));
-    EXPECT_EQ(set.Columns.Item(0).Width, TDataListViewTvColumnItem().Width);
-    EXPECT_EQ(set.Columns.Item(1).Mode, 5);
-    EXPECT_EQ(set.Columns.Item(1).Width, 90);
+    EXPECT_FALSE(set.loadUser(store));
+    store.setSection("TvColumnRoot", std::vector<SjisString>{"Other=1"});
+    EXPECT_TRUE(set.loadUser(store));
+    EXPECT_EQ(set.listFontSize, 12);  // a missing key keeps the size
+    EXPECT_EQ(set.columns.count(), 2);
+    store.setSection("TvColumnPro", sjis({"Caption=題,Mode=7", "Mode=5,Width=90"}));
+    EXPECT_TRUE(set.loadUser(store));
+    ASSERT_EQ(set.columns.count(), 2);
+    EXPECT_EQ(set.columns.item(0).caption, J("題"));
+    EXPECT_EQ(set.columns.item(0).width, TDataListViewTvColumnItem().width);
+    EXPECT_EQ(set.columns.item(1).mode, 5);
+    EXPECT_EQ(set.columns.item(1).width, 90);
 }
 
 TEST(GridColumns, VisibleChannelsThenTheUserOrder) {
     TConfigChannelItems channels;
-    MakeChannels(channels, {0, 0, 1, 2, 3});
-    channels.Item(1).Visible = 0;
+    makeChannels(channels, {0, 0, 1, 2, 3});
+    channels.item(1).visible = 0;
     TDataListTvScheduleItems columns;
-    columns.SetDefault(channels);
-    EXPECT_EQ(columns.Count(), 4);
-    EXPECT_EQ(columns.Item(1), 2);
+    columns.setDefault(channels);
+    EXPECT_EQ(columns.count(), 4);
+    EXPECT_EQ(columns.item(1), 2);
 
     TStringListKey store;
-    EXPECT_FALSE(columns.LoadUser(store, channels.Count()));
-    EXPECT_EQ(columns.Count(), 4);
-    store.SetSection("TvColumnSch", std::vector<SjisString>{"Value=3", "Value=40", "Value=-1", "",
+    EXPECT_FALSE(columns.loadUser(store, channels.count()));
+    EXPECT_EQ(columns.count(), 4);
+    store.setSection("TvColumnSch", std::vector<SjisString>{"Value=3", "Value=40", "Value=-1", "",
                                                             "Other=2", "Value=1"});
     TDataListTvScheduleItems loaded(channels, store);
-    ASSERT_EQ(loaded.Count(), 3);
-    EXPECT_EQ(loaded.Item(0), 3);
-    EXPECT_EQ(loaded.Item(1), 0);  // no "Value": 0
-    EXPECT_EQ(loaded.Item(2), 1);
+    ASSERT_EQ(loaded.count(), 3);
+    EXPECT_EQ(loaded.item(0), 3);
+    EXPECT_EQ(loaded.item(1), 0);  // no "Value": 0
+    EXPECT_EQ(loaded.item(2), 1);
 
     TStringListKey saved;
-    loaded.SaveUser(saved);
-    EXPECT_EQ(saved.Section("TvColumnSch")->Lines,
+    loaded.saveUser(saved);
+    EXPECT_EQ(saved.section("TvColumnSch")->lines,
               (std::vector<SjisString>{"Value=3", "Value=0", "Value=1"}));
     TDataListTvScheduleItems back;
-    back.LoadUser(saved, 30);
+    back.loadUser(saved, 30);
     EXPECT_TRUE(back == loaded);
 }
 
 TEST(GridColumns, AStoredColumnBeyondTheChannelTableIsDropped) {
     TConfigChannelItems channels;
-    for (int i = 0; i < 30; ++i) channels.Add().Visible = 1;
+    for (int i = 0; i < 30; ++i) channels.add().visible = 1;
     TStringListKey store;
-    store.SetSection("TvColumnSch", std::vector<SjisString>{"Value=40", "Value=29"});
+    store.setSection("TvColumnSch", std::vector<SjisString>{"Value=40", "Value=29"});
     TDataListTvScheduleItems columns(channels, store);
-    ASSERT_EQ(columns.Count(), 1);
-    EXPECT_EQ(columns.Item(0), 29);
+    ASSERT_EQ(columns.count(), 1);
+    EXPECT_EQ(columns.item(0), 29);
 }
 
 }  // namespace

@@ -15,59 +15,59 @@
 
 struct ReaderRig {
     explicit ReaderRig(GuideSimOptions options = {}) : sim(std::move(options)) {
-        sim.Start();
-        sites = sim.Sites();
+        sim.start();
+        sites = sim.sites();
     }
 
     // A finished page as the reader reported it.
     struct Page {
-        std::unique_ptr<TDataTvItems> Items;
+        std::unique_ptr<TDataTvItems> items;
     };
 
-    void Wire(TGetTvStanderd& reader) {
-        reader.OnPageDone = [this](TGetTvStanderd& sender) {
+    void wire(TGetTvStanderd& reader) {
+        reader.onPageDone = [this](TGetTvStanderd& sender) {
             auto copy = std::make_unique<TDataTvItems>();
-            for (int i = 0; i < sender.Items.Count(); ++i) {
+            for (int i = 0; i < sender.items.count(); ++i) {
                 auto item = std::make_unique<TDataTvItem>();
-                item->Assign(sender.Items.Item(i));
-                copy->Add(std::move(item));
+                item->assign(sender.items.item(i));
+                copy->add(std::move(item));
             }
             pages.push_back({std::move(copy)});
         };
-        reader.OnError = [this](TGetTvStanderd&) { ++errors; };
-        reader.OnMessage = [this](TGetTvStanderd&, const SjisString& text) {
+        reader.onError = [this](TGetTvStanderd&) { ++errors; };
+        reader.onMessage = [this](TGetTvStanderd&, const SjisString& text) {
             messages.push_back(text);
         };
     }
 
     // Ticks `reader` (and lets HTTP results in between ticks) until `done`.
-    bool Drive(TGetTvStanderd& reader, const std::function<bool()>& done,
+    bool drive(TGetTvStanderd& reader, const std::function<bool()>& done,
                std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
         auto deadline = std::chrono::steady_clock::now() + timeout;
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
-            reader.Step();
-            loop.RunUntil(done, std::chrono::milliseconds(2));
+            reader.step();
+            loop.runUntil(done, std::chrono::milliseconds(2));
         }
         return true;
     }
     // Lets results in without ticking.
-    bool Wait(const std::function<bool()>& done,
+    bool wait(const std::function<bool()>& done,
               std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
-        return loop.RunUntil(done, timeout);
+        return loop.runUntil(done, timeout);
     }
-    size_t Requests() { return sim.Server() ? sim.Server()->RequestCount() : 0; }
-    int Count(const SjisString& message) const {
+    size_t requests() { return sim.server() ? sim.server()->requestCount() : 0; }
+    int count(const SjisString& message) const {
         int n = 0;
         for (const SjisString& m : messages) n += m == message;
         return n;
     }
-    TGetTvLinks Links() { return {loop, now, channels, sites}; }
+    TGetTvLinks links() { return {loop, now, channels, sites}; }
     // Index of the configured channel with this station code on the grid, or -1.
-    int ChannelOfCode(const std::string& code) const {
+    int channelOfCode(const std::string& code) const {
         int value = std::stoi(code);
-        for (int i = 0; i < channels.Count(); ++i)
-            if (channels.Item(i).UseTvGuide && channels.Item(i).ChannelTv == value) return i;
+        for (int i = 0; i < channels.count(); ++i)
+            if (channels.item(i).useTvGuide && channels.item(i).channelTv == value) return i;
         return -1;
     }
 
@@ -81,4 +81,4 @@ struct ReaderRig {
     int errors = 0;
 };
 
-inline DateTime ToDateTime(const TDateTimeCtrl& v) { return v.ToDateTime(); }
+inline DateTime toDateTime(const TDateTimeCtrl& v) { return v.toDateTime(); }

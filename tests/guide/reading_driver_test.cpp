@@ -10,46 +10,46 @@
 namespace {
 
 // Ticks until every reader has reached its end bound.
-void ReadToEnd(DriverRig& rig) {
-    ASSERT_TRUE(rig.RunUntil([&] { return rig.driver->ReachedEndBound(); }))
-        << "tv " << FormatShortDateTime(rig.driver->TvGuide().Position().ToDateTime()) << " csa "
-        << FormatShortDateTime(rig.driver->CsAnalog().Position().ToDateTime());
+void readToEnd(DriverRig& rig) {
+    ASSERT_TRUE(rig.runUntil([&] { return rig.driver->reachedEndBound(); }))
+        << "tv " << formatShortDateTime(rig.driver->tvGuide().position().toDateTime()) << " csa "
+        << formatShortDateTime(rig.driver->csAnalog().position().toDateTime());
 }
 
 TEST(TvSchedule, BoundsAreKeptCurrentButNothingIsRequestedBeforeActivation) {
     DriverRig rig;
-    rig.SetClock({2026, 12, 10, 2, 30, 0});  // before 04:00: today's guide day is the 9th
-    TTvSchedule& driver = rig.MakeDriver();
-    EXPECT_EQ(driver.LastMinute(), -1);
-    for (int i = 0; i < 5; ++i) rig.Tick();
+    rig.setClock({2026, 12, 10, 2, 30, 0});  // before 04:00: today's guide day is the 9th
+    TTvSchedule& driver = rig.makeDriver();
+    EXPECT_EQ(driver.lastMinute(), -1);
+    for (int i = 0; i < 5; ++i) rig.tick();
     for (int r = 0; r < TTvSchedule::kReaderCount; ++r)
-        EXPECT_EQ(driver.Reader(r).EndBound.Compare(TDataTvDateTime(2026, 12, 12, 4, 0)), 0) << r;
-    EXPECT_EQ(driver.LastMinute(), 30);
-    EXPECT_EQ(rig.sim.Server()->RequestCount(), 0u);
-    EXPECT_FALSE(driver.ReachedEndBound());
+        EXPECT_EQ(driver.reader(r).endBound.compare(TDataTvDateTime(2026, 12, 12, 4, 0)), 0) << r;
+    EXPECT_EQ(driver.lastMinute(), 30);
+    EXPECT_EQ(rig.sim.server()->requestCount(), 0u);
+    EXPECT_FALSE(driver.reachedEndBound());
 
     // A changed number of days counts from the next minute on.
-    rig.config->TvReadDay = 5;
-    rig.Tick();
-    EXPECT_EQ(driver.Reader(0).EndBound.Day, 12);
-    rig.SetClock({2026, 12, 10, 2, 31, 0});
-    rig.Tick();
+    rig.config->tvReadDay = 5;
+    rig.tick();
+    EXPECT_EQ(driver.reader(0).endBound.day, 12);
+    rig.setClock({2026, 12, 10, 2, 31, 0});
+    rig.tick();
     for (int r = 0; r < TTvSchedule::kReaderCount; ++r)
-        EXPECT_EQ(driver.Reader(r).EndBound.Compare(TDataTvDateTime(2026, 12, 14, 4, 0)), 0) << r;
-    EXPECT_EQ(rig.sim.Server()->RequestCount(), 0u);
+        EXPECT_EQ(driver.reader(r).endBound.compare(TDataTvDateTime(2026, 12, 14, 4, 0)), 0) << r;
+    EXPECT_EQ(rig.sim.server()->requestCount(), 0u);
 }
 
 TEST(TvSchedule, AThreeDayFetchFillsTheCacheWithEveryProgrammeOnce) {
     DriverRig rig;
-    rig.config->TvReadDay = 3;
-    TTvSchedule& driver = rig.MakeDriver();
-    driver.SetActive(true);
-    ReadToEnd(rig);
+    rig.config->tvReadDay = 3;
+    TTvSchedule& driver = rig.makeDriver();
+    driver.setActive(true);
+    readToEnd(rig);
 
-    std::multiset<ProgrammeKey> expected = rig.Expected(3);
+    std::multiset<ProgrammeKey> expected = rig.expected(3);
     ASSERT_GT(expected.size(), 1000u);
     for (const ProgrammeKey& k : expected) ASSERT_EQ(expected.count(k), 1u);
-    std::multiset<ProgrammeKey> cached = CachedProgrammes(*rig.cache);
+    std::multiset<ProgrammeKey> cached = cachedProgrammes(*rig.cache);
     EXPECT_EQ(cached.size(), expected.size());
     std::vector<ProgrammeKey> missing, extra;
     std::set_difference(expected.begin(), expected.end(), cached.begin(), cached.end(),
@@ -60,219 +60,219 @@ TEST(TvSchedule, AThreeDayFetchFillsTheCacheWithEveryProgrammeOnce) {
                                  << std::get<0>(missing.front());
     EXPECT_TRUE(extra.empty()) << extra.size() << " extra, first on channel "
                                << std::get<0>(extra.front());
-    EXPECT_TRUE(rig.cache->Modified());
+    EXPECT_TRUE(rig.cache->modified());
 
     // Each page once: 3 terrestrial groups x 12 slots, 6 + 5 CS channels x 3 days.
-    std::vector<SeenRequest> requests = SheetRequests(*rig.sim.Server());
+    std::vector<SeenRequest> requests = sheetRequests(*rig.sim.server());
     EXPECT_EQ(requests.size(), 3u * 12 + 6 * 3 + 5 * 3);
-    EXPECT_EQ(driver.PagesMerged(), static_cast<int>(requests.size()));
+    EXPECT_EQ(driver.pagesMerged(), static_cast<int>(requests.size()));
     // The readers said what they did, through the driver.
-    EXPECT_EQ(rig.Count(J("ON TV JAPANから12月12日 04時0013-0を呼び出し")), 1);
-    EXPECT_EQ(rig.Count(J("スカパーから12月14日 04時360を呼び出し")), 1);
+    EXPECT_EQ(rig.count(J("ON TV JAPANから12月12日 04時0013-0を呼び出し")), 1);
+    EXPECT_EQ(rig.count(J("スカパーから12月14日 04時360を呼び出し")), 1);
 
     // Nothing more is asked for once the end is reached.
-    size_t before = rig.sim.Server()->RequestCount();
-    for (int i = 0; i < 20; ++i) rig.Tick();
-    EXPECT_EQ(rig.sim.Server()->RequestCount(), before);
+    size_t before = rig.sim.server()->requestCount();
+    for (int i = 0; i < 20; ++i) rig.tick();
+    EXPECT_EQ(rig.sim.server()->requestCount(), before);
 }
 
 TEST(TvSchedule, ReadersStayStillWhileTheCacheLoads) {
     DriverRig rig;
     {
         // A cache file long enough to need a second load slice.
-        TDataTvItemsEx earlier(*rig.now, rig.timers, rig.config->ChannelItems, rig.dir.path());
+        TDataTvItemsEx earlier(*rig.now, rig.timers, rig.config->channelItems, rig.dir.path());
         for (int i = 0; i < 150; ++i) {
             auto p = std::make_unique<TDataTvItem>();
-            p->Channel = 0;
-            p->Title = "x";
-            p->DateTimeStart = TDataTvDateTime(2026, 12, 20, 4, 0);
-            p->DateTimeStart.IncMinutes(i);
-            p->DateTimeStop = p->DateTimeStart;
-            p->DateTimeStop.IncMinutes(1);
-            earlier.AddItem(std::move(p));
+            p->channel = 0;
+            p->title = "x";
+            p->dateTimeStart = TDataTvDateTime(2026, 12, 20, 4, 0);
+            p->dateTimeStart.incMinutes(i);
+            p->dateTimeStop = p->dateTimeStart;
+            p->dateTimeStop.incMinutes(1);
+            earlier.addItem(std::move(p));
         }
-        earlier.Save();
+        earlier.save();
     }
-    TTvSchedule& driver = rig.MakeDriver();
-    driver.SetActive(true);
-    ASSERT_EQ(rig.cache->Load(), 4);
-    ASSERT_TRUE(rig.cache->Loading());
-    ASSERT_EQ(rig.cache->Count(), TDataTvItemsEx::kLoadStepLines);
-    for (int i = 0; i < 5; ++i) rig.Tick();
-    EXPECT_EQ(rig.sim.Server()->RequestCount(), 0u);
+    TTvSchedule& driver = rig.makeDriver();
+    driver.setActive(true);
+    ASSERT_EQ(rig.cache->load(), 4);
+    ASSERT_TRUE(rig.cache->loading());
+    ASSERT_EQ(rig.cache->count(), TDataTvItemsEx::kLoadStepLines);
+    for (int i = 0; i < 5; ++i) rig.tick();
+    EXPECT_EQ(rig.sim.server()->requestCount(), 0u);
 
-    rig.timers.Tick(TDataTvItemsEx::kLoadIntervalMs);
-    ASSERT_FALSE(rig.cache->Loading());
-    rig.Tick();
-    EXPECT_EQ(rig.sim.Server()->RequestCount(), 3u);  // one page per reader
+    rig.timers.tick(TDataTvItemsEx::kLoadIntervalMs);
+    ASSERT_FALSE(rig.cache->loading());
+    rig.tick();
+    EXPECT_EQ(rig.sim.server()->requestCount(), 3u);  // one page per reader
 }
 
 TEST(TvSchedule, SwitchingOnTwiceStartsReadingOnce) {
     DriverRig rig;
-    TTvSchedule& driver = rig.MakeDriver();
-    driver.SetActive(true);
-    ASSERT_TRUE(rig.RunUntil([&] { return driver.TvGuide().GroupIndex() == 1; }));
-    driver.SetActive(true);  // no new start: the group list is not begun again
-    EXPECT_EQ(driver.TvGuide().GroupIndex(), 1);
+    TTvSchedule& driver = rig.makeDriver();
+    driver.setActive(true);
+    ASSERT_TRUE(rig.runUntil([&] { return driver.tvGuide().groupIndex() == 1; }));
+    driver.setActive(true);  // no new start: the group list is not begun again
+    EXPECT_EQ(driver.tvGuide().groupIndex(), 1);
 
-    driver.SetActive(false);
-    size_t before = rig.sim.Server()->RequestCount();
-    for (int i = 0; i < 30; ++i) rig.Tick();
-    EXPECT_EQ(rig.sim.Server()->RequestCount(), before);
-    EXPECT_TRUE(rig.timers.Tick(TTvSchedule::kIntervalMs) > 0);  // the timer still runs
+    driver.setActive(false);
+    size_t before = rig.sim.server()->requestCount();
+    for (int i = 0; i < 30; ++i) rig.tick();
+    EXPECT_EQ(rig.sim.server()->requestCount(), before);
+    EXPECT_TRUE(rig.timers.tick(TTvSchedule::kIntervalMs) > 0);  // the timer still runs
 }
 
 TEST(TvSchedule, ARestartResumesAtTheStoredPositions) {
     DriverRig rig;
-    rig.config->TvReadDay = 200;  // the CS readers stay busy too
-    rig.MakeDriver().SetActive(true);
+    rig.config->tvReadDay = 200;  // the CS readers stay busy too
+    rig.makeDriver().setActive(true);
     // Read into the second day.
-    ASSERT_TRUE(rig.RunUntil([&] {
-        return rig.driver->TvGuide().Position().Compare(TDataTvDateTime(2026, 12, 13, 10, 0)) >=
+    ASSERT_TRUE(rig.runUntil([&] {
+        return rig.driver->tvGuide().position().compare(TDataTvDateTime(2026, 12, 13, 10, 0)) >=
                    0 &&
-               !rig.driver->TvGuide().Waiting() && !rig.AwaitingNetwork();
+               !rig.driver->tvGuide().waiting() && !rig.awaitingNetwork();
     }));
-    const TDataTvDateTime tvAt = rig.driver->TvGuide().Position();
-    const int tvGroup = rig.driver->TvGuide().GroupIndex();
-    const TDataTvDateTime csaAt = rig.driver->CsAnalog().Position();
-    const int csaIndex = rig.driver->CsAnalog().ListIndex();
-    const TDataTvDateTime csdAt = rig.driver->CsDigital().Position();
-    const int csdIndex = rig.driver->CsDigital().ListIndex();
-    ASSERT_GT(csaAt.Compare(TDataTvDateTime(2026, 12, 13, 4, 0)), 0);
+    const TDataTvDateTime tvAt = rig.driver->tvGuide().position();
+    const int tvGroup = rig.driver->tvGuide().groupIndex();
+    const TDataTvDateTime csaAt = rig.driver->csAnalog().position();
+    const int csaIndex = rig.driver->csAnalog().listIndex();
+    const TDataTvDateTime csdAt = rig.driver->csDigital().position();
+    const int csdIndex = rig.driver->csDigital().listIndex();
+    ASSERT_GT(csaAt.compare(TDataTvDateTime(2026, 12, 13, 4, 0)), 0);
     rig.driver.reset();  // saves "TvRead"
 
-    const TStringListEx* section = rig.save->Store().Section("TvRead");
+    const TStringListEx* section = rig.save->store().section("TvRead");
     ASSERT_NE(section, nullptr);
-    ASSERT_EQ(section->Count(), 4);
+    ASSERT_EQ(section->count(), 4);
     EXPECT_EQ((*section)[0], "Version=3");
     TStringListEx tvState;
-    tvState.SplitFields((*section)[1]);
-    EXPECT_EQ(tvState.ReadDateTime("GetDateTimeTvGuide", {}), tvAt.ToDateTime());
+    tvState.splitFields((*section)[1]);
+    EXPECT_EQ(tvState.readDateTime("GetDateTimeTvGuide", {}), tvAt.toDateTime());
 
-    const size_t firstNew = rig.sim.Server()->RequestCount();
-    TTvSchedule& again = rig.MakeDriver();
-    EXPECT_EQ(again.TvGuide().Position().Compare(tvAt), 0);
-    EXPECT_EQ(again.CsAnalog().Position().Compare(csaAt), 0);
-    EXPECT_EQ(again.CsAnalog().ListIndex(), csaIndex);
-    EXPECT_EQ(again.CsDigital().Position().Compare(csdAt), 0);
-    EXPECT_EQ(again.CsDigital().ListIndex(), csdIndex);
-    again.SetActive(true);
-    for (int i = 0; i < 60; ++i) rig.Tick();
+    const size_t firstNew = rig.sim.server()->requestCount();
+    TTvSchedule& again = rig.makeDriver();
+    EXPECT_EQ(again.tvGuide().position().compare(tvAt), 0);
+    EXPECT_EQ(again.csAnalog().position().compare(csaAt), 0);
+    EXPECT_EQ(again.csAnalog().listIndex(), csaIndex);
+    EXPECT_EQ(again.csDigital().position().compare(csdAt), 0);
+    EXPECT_EQ(again.csDigital().listIndex(), csdIndex);
+    again.setActive(true);
+    for (int i = 0; i < 60; ++i) rig.tick();
 
-    std::vector<SeenRequest> seen = SheetRequests(*rig.sim.Server(), firstNew);
+    std::vector<SeenRequest> seen = sheetRequests(*rig.sim.server(), firstNew);
     char slot[32];
-    std::snprintf(slot, sizeof slot, "%04d%02d%02d %02d%02d", tvAt.Yer, tvAt.Mon, tvAt.Day,
-                  tvAt.Hou, tvAt.Min);
+    std::snprintf(slot, sizeof slot, "%04d%02d%02d %02d%02d", tvAt.yer, tvAt.mon, tvAt.day,
+                  tvAt.hou, tvAt.min);
     auto firstOf = [&](const std::string& site) {
         for (const SeenRequest& r : seen)
-            if (r.Site == site) return r;
+            if (r.site == site) return r;
         return SeenRequest{};
     };
     // The slot goes on from its first group: the group list starts again on activation.
-    EXPECT_EQ(firstOf("tv").Day, slot) << "group " << tvGroup;
-    EXPECT_EQ(firstOf("tv").Channel, "0013-1");
+    EXPECT_EQ(firstOf("tv").day, slot) << "group " << tvGroup;
+    EXPECT_EQ(firstOf("tv").channel, "0013-1");
     for (const SeenRequest& r : seen) {
-        if (r.Site != "tv") continue;
-        EXPECT_GE(r.Day, std::string(slot)) << "an earlier slot read again";
+        if (r.site != "tv") continue;
+        EXPECT_GE(r.day, std::string(slot)) << "an earlier slot read again";
     }
     auto sheetDay = [](const TDateTimeCtrl& d) {
-        return std::to_string(d.Mon) + "-" + std::to_string(d.Day) + "-" + std::to_string(d.Yer);
+        return std::to_string(d.mon) + "-" + std::to_string(d.day) + "-" + std::to_string(d.yer);
     };
-    EXPECT_EQ(firstOf("csa").Day, sheetDay(csaAt));
-    EXPECT_EQ(firstOf("csa").Channel,
-              std::to_string(again.CsAnalog().Channels().Item(csaIndex).ChannelEx));
-    EXPECT_EQ(firstOf("csd").Day, sheetDay(csdAt));
-    EXPECT_EQ(firstOf("csd").Channel,
-              std::to_string(again.CsDigital().Channels().Item(csdIndex).ChannelEx));
+    EXPECT_EQ(firstOf("csa").day, sheetDay(csaAt));
+    EXPECT_EQ(firstOf("csa").channel,
+              std::to_string(again.csAnalog().channels().item(csaIndex).channelEx));
+    EXPECT_EQ(firstOf("csd").day, sheetDay(csdAt));
+    EXPECT_EQ(firstOf("csd").channel,
+              std::to_string(again.csDigital().channels().item(csdIndex).channelEx));
 }
 
 TEST(TvSchedule, RefreshStartsFromTodayWithAnEmptyCache) {
     DriverRig rig;
     // Positions stored two days ahead.
     TStringListEx tv, csa, csd;
-    tv.WriteDateTime("GetDateTimeTvGuide", {2026, 12, 14, 16, 0, 0});
-    csa.WriteDateTime("GetDateTimeCsAnalog", {2026, 12, 14, 4, 0, 0});
-    csa.WriteInteger("ChannelIndexCsAnalog", 3);
-    csd.WriteDateTime("GetDateTimeCsDigital", {2026, 12, 14, 4, 0, 0});
-    csd.WriteInteger("ChannelIndexCsDigital", 1);
+    tv.writeDateTime("GetDateTimeTvGuide", {2026, 12, 14, 16, 0, 0});
+    csa.writeDateTime("GetDateTimeCsAnalog", {2026, 12, 14, 4, 0, 0});
+    csa.writeInteger("ChannelIndexCsAnalog", 3);
+    csd.writeDateTime("GetDateTimeCsDigital", {2026, 12, 14, 4, 0, 0});
+    csd.writeInteger("ChannelIndexCsDigital", 1);
     // A line beyond the readers belongs to no one.
-    rig.save->Store().SetSection(
-        "TvRead", std::vector<SjisString>{"Version=3", tv.JoinFields(), csa.JoinFields(),
-                                          csd.JoinFields(), "Junk=1"});
-    rig.config->TvReadDay = 5;
-    TTvSchedule& driver = rig.MakeDriver();
-    driver.SetActive(true);
-    ASSERT_TRUE(rig.RunUntil([&] { return driver.PagesMerged() >= 6; }));
-    std::vector<SeenRequest> seen = SheetRequests(*rig.sim.Server());
+    rig.save->store().setSection(
+        "TvRead", std::vector<SjisString>{"Version=3", tv.joinFields(), csa.joinFields(),
+                                          csd.joinFields(), "Junk=1"});
+    rig.config->tvReadDay = 5;
+    TTvSchedule& driver = rig.makeDriver();
+    driver.setActive(true);
+    ASSERT_TRUE(rig.runUntil([&] { return driver.pagesMerged() >= 6; }));
+    std::vector<SeenRequest> seen = sheetRequests(*rig.sim.server());
     ASSERT_FALSE(seen.empty());
     for (const SeenRequest& r : seen)
-        EXPECT_TRUE(r.Day.substr(0, 8) == "20261214" || r.Day == "12-14-2026") << r.Day;
-    ASSERT_GT(rig.cache->Count(), 0);
+        EXPECT_TRUE(r.day.substr(0, 8) == "20261214" || r.day == "12-14-2026") << r.day;
+    ASSERT_GT(rig.cache->count(), 0);
 
-    driver.Refresh();
-    EXPECT_EQ(rig.cache->Count(), 0);
-    EXPECT_TRUE(rig.cache->Modified());
-    const size_t firstNew = rig.sim.Server()->RequestCount();
+    driver.refresh();
+    EXPECT_EQ(rig.cache->count(), 0);
+    EXPECT_TRUE(rig.cache->modified());
+    const size_t firstNew = rig.sim.server()->requestCount();
     ASSERT_TRUE(
-        rig.RunUntil([&] { return SheetRequests(*rig.sim.Server(), firstNew).size() >= 6; }));
-    ASSERT_TRUE(rig.RunUntil([&] { return !rig.AwaitingNetwork(); }));
-    seen = SheetRequests(*rig.sim.Server(), firstNew);
+        rig.runUntil([&] { return sheetRequests(*rig.sim.server(), firstNew).size() >= 6; }));
+    ASSERT_TRUE(rig.runUntil([&] { return !rig.awaitingNetwork(); }));
+    seen = sheetRequests(*rig.sim.server(), firstNew);
     for (const SeenRequest& r : seen) {
-        if (r.Site == "tv")
-            EXPECT_EQ(r.Day, "20261212 0400");
+        if (r.site == "tv")
+            EXPECT_EQ(r.day, "20261212 0400");
         else
-            EXPECT_EQ(r.Day, "12-12-2026");
+            EXPECT_EQ(r.day, "12-12-2026");
     }
     // Only programmes of the new reading are cached.
-    for (int i = 0; i < rig.cache->Count(); ++i)
-        EXPECT_LT(rig.cache->Item(i).DateTimeStart.Compare(TDataTvDateTime(2026, 12, 13, 10, 0)),
+    for (int i = 0; i < rig.cache->count(); ++i)
+        EXPECT_LT(rig.cache->item(i).dateTimeStart.compare(TDataTvDateTime(2026, 12, 13, 10, 0)),
                   0);
 }
 
 TEST(TvSchedule, AFailingSiteIsRetriedAndNeverStopsTheOtherReaders) {
     DriverRig rig;
-    GuideSim dead(DriverRig::Options(7));
-    dead.Start();
-    TGuideSiteAddresses sites = rig.sim.Sites();
-    sites.CsAnalog = dead.Sites().CsAnalog;
-    dead.Stop();  // nothing listens there any more
-    rig.PointSettingsAt(sites);
-    rig.config->TvReadDay = 1;
-    TTvSchedule& driver = rig.MakeDriver();
-    driver.SetActive(true);
-    ASSERT_TRUE(rig.RunUntil([&] {
-        return driver.LastMinute() >= 0 &&
-               driver.TvGuide().Position().Compare(driver.TvGuide().EndBound) >= 0 &&
-               !driver.TvGuide().Waiting() &&
-               driver.CsDigital().Position().Compare(driver.CsDigital().EndBound) >= 0;
+    GuideSim dead(DriverRig::options(7));
+    dead.start();
+    TGuideSiteAddresses sites = rig.sim.sites();
+    sites.csAnalog = dead.sites().csAnalog;
+    dead.stop();  // nothing listens there any more
+    rig.pointSettingsAt(sites);
+    rig.config->tvReadDay = 1;
+    TTvSchedule& driver = rig.makeDriver();
+    driver.setActive(true);
+    ASSERT_TRUE(rig.runUntil([&] {
+        return driver.lastMinute() >= 0 &&
+               driver.tvGuide().position().compare(driver.tvGuide().endBound) >= 0 &&
+               !driver.tvGuide().waiting() &&
+               driver.csDigital().position().compare(driver.csDigital().endBound) >= 0;
     }));
     // The CS analogue reader asked again and again, six tries per round.
-    EXPECT_EQ(driver.CsAnalog().Position().Compare(TDataTvDateTime(2026, 12, 12, 4, 0)), 0);
-    EXPECT_GE(rig.Count(J("スカパーのデータ受信に失敗")), 2 * TGetTvCs::kTries);
-    EXPECT_FALSE(driver.ReachedEndBound());
+    EXPECT_EQ(driver.csAnalog().position().compare(TDataTvDateTime(2026, 12, 12, 4, 0)), 0);
+    EXPECT_GE(rig.count(J("スカパーのデータ受信に失敗")), 2 * TGetTvCs::kTries);
+    EXPECT_FALSE(driver.reachedEndBound());
 }
 
 TEST(TvSchedule, AStoppedOrTruncatingSiteIsReadCompletelyOnceItRecovers) {
     DriverRig rig;
-    rig.config->TvReadDay = 2;
-    TTvSchedule& driver = rig.MakeDriver();
-    driver.SetActive(true);
-    ASSERT_TRUE(rig.RunUntil([&] { return driver.PagesMerged() >= 5; }));
+    rig.config->tvReadDay = 2;
+    TTvSchedule& driver = rig.makeDriver();
+    driver.setActive(true);
+    ASSERT_TRUE(rig.runUntil([&] { return driver.pagesMerged() >= 5; }));
 
-    rig.sim.SetTruncate(true);  // pages end early, without their end markers
-    const int merged = driver.PagesMerged();
+    rig.sim.setTruncate(true);  // pages end early, without their end markers
+    const int merged = driver.pagesMerged();
     ASSERT_TRUE(
-        rig.RunUntil([&] { return rig.Count(J("ON TV JAPANのデータを受信")) > merged + 3; }));
-    for (int i = 0; i < 40; ++i) rig.Tick();
-    rig.sim.SetTruncate(false);
+        rig.runUntil([&] { return rig.count(J("ON TV JAPANのデータを受信")) > merged + 3; }));
+    for (int i = 0; i < 40; ++i) rig.tick();
+    rig.sim.setTruncate(false);
 
-    rig.sim.Stop();
-    ASSERT_TRUE(rig.RunUntil([&] { return rig.Count(J("ON TV JAPANのデータ受信に失敗")) >= 3; }));
-    EXPECT_GE(rig.Count(J("スカパー! 110のデータ受信に失敗")), TGetTvCs::kTries);
-    rig.sim.Start();  // the same port again
+    rig.sim.stop();
+    ASSERT_TRUE(rig.runUntil([&] { return rig.count(J("ON TV JAPANのデータ受信に失敗")) >= 3; }));
+    EXPECT_GE(rig.count(J("スカパー! 110のデータ受信に失敗")), TGetTvCs::kTries);
+    rig.sim.start();  // the same port again
 
-    ReadToEnd(rig);
-    EXPECT_EQ(CachedProgrammes(*rig.cache), rig.Expected(2));
+    readToEnd(rig);
+    EXPECT_EQ(cachedProgrammes(*rig.cache), rig.expected(2));
 }
 
 }  // namespace

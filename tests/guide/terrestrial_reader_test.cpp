@@ -10,15 +10,15 @@
 
 namespace {
 
-SjisString WithoutBreaks(const SjisString& text) {
+SjisString withoutBreaks(const SjisString& text) {
     SjisString out;
     for (char c : text)
         if (c != '\r' && c != '\n') out += c;
     return out;
 }
 
-int GenreIndex(const SjisString& genre) {
-    const auto& table = TvGenruNames();
+int genreIndex(const SjisString& genre) {
+    const auto& table = tvGenruNames();
     for (size_t i = 0; i < table.size(); ++i)
         if (table[i] == genre) return static_cast<int>(i);
     return 10;
@@ -27,65 +27,65 @@ int GenreIndex(const SjisString& genre) {
 class TerrestrialTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        rig.sim.AddTvGuideChannels(rig.channels, "0013");
-        rig.Wire(reader);
+        rig_.sim.addTvGuideChannels(rig_.channels, "0013");
+        rig_.wire(reader_);
     }
-    void Start(int days) {
-        reader.SetEndBound(days);
-        reader.BuildChannelList();
-        reader.StartFromToday();
+    void start(int days) {
+        reader_.setEndBound(days);
+        reader_.buildChannelList();
+        reader_.startFromToday();
     }
-    ReaderRig rig;
-    TGetTv reader{rig.Links()};
+    ReaderRig rig_;
+    TGetTv reader_{rig_.links()};
 };
 
 TEST_F(TerrestrialTest, ReadsEveryPageOfTheDaysIntoTheProgrammesServed) {
     // A hidden channel, and a station the table does not know.
-    rig.channels.Item(rig.ChannelOfCode("0006")).Visible = 0;
-    rig.channels.Item(rig.ChannelOfCode("0012")).ChannelTv = 9999;
-    Start(2);
-    ASSERT_EQ(reader.Groups().Count(), 2);
-    ASSERT_TRUE(rig.Drive(reader, [&] { return rig.pages.size() == 16; }));
+    rig_.channels.item(rig_.channelOfCode("0006")).visible = 0;
+    rig_.channels.item(rig_.channelOfCode("0012")).channelTv = 9999;
+    start(2);
+    ASSERT_EQ(reader_.groups().count(), 2);
+    ASSERT_TRUE(rig_.drive(reader_, [&] { return rig_.pages.size() == 16; }));
 
     int crossMidnight = 0, afterMidnight = 0, across0400 = 0, extended = 0, icons = 0;
     std::set<int> flagged;  // channels whose programmes carry the extension mark
-    for (size_t k = 0; k < rig.pages.size(); ++k) {
+    for (size_t k = 0; k < rig_.pages.size(); ++k) {
         const int day = static_cast<int>(k / 8);
         const int page = static_cast<int>(k % 2) + 1;
         const DateTime slot{2006, 12, 6 + day, GuideSlotHours[k / 2 % 4], 0, 0};
-        SCOPED_TRACE(FormatShortDateTime(slot) + " page " + std::to_string(page));
+        SCOPED_TRACE(formatShortDateTime(slot) + " page " + std::to_string(page));
         if (k % 8 == 0) flagged.clear();  // a new guide day starts clear
 
         std::vector<GuideSimProgramme> want;
-        for (GuideSimProgramme& p : rig.sim.GridProgrammes("0013", page, slot)) {
-            int channel = rig.ChannelOfCode(p.Station.Code);
-            if (channel >= 0 && rig.channels.Item(channel).Visible) want.push_back(std::move(p));
+        for (GuideSimProgramme& p : rig_.sim.gridProgrammes("0013", page, slot)) {
+            int channel = rig_.channelOfCode(p.station.code);
+            if (channel >= 0 && rig_.channels.item(channel).visible) want.push_back(std::move(p));
         }
-        const TDataTvItems& got = *rig.pages[k].Items;
-        ASSERT_EQ(got.Count(), static_cast<int>(want.size()));
-        for (int i = 0; i < got.Count(); ++i) {
-            const TDataTvItem& g = got.Item(i);
+        const TDataTvItems& got = *rig_.pages[k].items;
+        ASSERT_EQ(got.count(), static_cast<int>(want.size()));
+        for (int i = 0; i < got.count(); ++i) {
+            const TDataTvItem& g = got.item(i);
             const GuideSimProgramme& w = want[static_cast<size_t>(i)];
-            const int channel = rig.ChannelOfCode(w.Station.Code);
-            EXPECT_EQ(g.Title, w.Title);
-            EXPECT_EQ(g.DateTimeStart.ToDateTime(), w.Start);
-            EXPECT_EQ(g.DateTimeStop.ToDateTime(), w.Stop);
-            EXPECT_EQ(g.Channel, channel);
-            EXPECT_EQ(g.GenruStr, w.Genre);
-            EXPECT_EQ(g.Genre, GenreIndex(w.Genre));
-            EXPECT_EQ(g.Comment, WithoutBreaks(w.Comment));
-            EXPECT_EQ(g.ExtensionIndex, -1);
+            const int channel = rig_.channelOfCode(w.station.code);
+            EXPECT_EQ(g.title, w.title);
+            EXPECT_EQ(g.dateTimeStart.toDateTime(), w.start);
+            EXPECT_EQ(g.dateTimeStop.toDateTime(), w.stop);
+            EXPECT_EQ(g.channel, channel);
+            EXPECT_EQ(g.genruStr, w.genre);
+            EXPECT_EQ(g.genre, genreIndex(w.genre));
+            EXPECT_EQ(g.comment, withoutBreaks(w.comment));
+            EXPECT_EQ(g.extensionIndex, -1);
             for (int mark = 1; mark <= 11; ++mark)
-                EXPECT_EQ(g.Status.Value(mark), (w.Icons >> mark & 1) != 0) << "mark " << mark;
-            if (w.Extension) flagged.insert(channel);
-            EXPECT_EQ(g.Status.Value(MarkExtended), flagged.count(channel) == 1);
-            EXPECT_FALSE(g.Status.Value(MarkTalkNoMoney));
+                EXPECT_EQ(g.status.value(mark), (w.icons >> mark & 1) != 0) << "mark " << mark;
+            if (w.extension) flagged.insert(channel);
+            EXPECT_EQ(g.status.value(MarkExtended), flagged.count(channel) == 1);
+            EXPECT_FALSE(g.status.value(MarkTalkNoMoney));
 
-            crossMidnight += w.Start.Day != w.Stop.Day;
-            afterMidnight += slot.Hour == 22 && w.Start.Day != slot.Day;
-            across0400 += w.Start.Hour == 3 && w.Stop.Hour == 4 && w.Stop.Minute > 0;
-            extended += g.Status.Value(MarkExtended);
-            icons += w.Icons != 0;
+            crossMidnight += w.start.day != w.stop.day;
+            afterMidnight += slot.hour == 22 && w.start.day != slot.day;
+            across0400 += w.start.hour == 3 && w.stop.hour == 4 && w.stop.minute > 0;
+            extended += g.status.value(MarkExtended);
+            icons += w.icons != 0;
         }
     }
     // The days served hold what the reader must get right.
@@ -96,73 +96,73 @@ TEST_F(TerrestrialTest, ReadsEveryPageOfTheDaysIntoTheProgrammesServed) {
     EXPECT_GT(icons, 0);
 
     // One request per group and slot, and no more once the bound is reached.
-    EXPECT_EQ(rig.Requests(), 16u);
-    EXPECT_EQ(reader.Position().ToDateTime(), (DateTime{2006, 12, 8, 4, 0, 0}));
-    for (int i = 0; i < 5; ++i) reader.Step();
-    rig.loop.RunUntil([] { return false; }, std::chrono::milliseconds(50));
-    EXPECT_EQ(rig.Requests(), 16u);
-    EXPECT_EQ(rig.Count(J("ON TV JAPANのデータを受信")), 16);
-    EXPECT_EQ(rig.errors, 0);
+    EXPECT_EQ(rig_.requests(), 16u);
+    EXPECT_EQ(reader_.position().toDateTime(), (DateTime{2006, 12, 8, 4, 0, 0}));
+    for (int i = 0; i < 5; ++i) reader_.step();
+    rig_.loop.runUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(rig_.requests(), 16u);
+    EXPECT_EQ(rig_.count(J("ON TV JAPANのデータを受信")), 16);
+    EXPECT_EQ(rig_.errors, 0);
 }
 
 TEST_F(TerrestrialTest, AFailedPageIsAskedForAgainOnTheNextTick) {
-    rig.sim.Stop();
-    Start(1);
-    ASSERT_TRUE(rig.Drive(reader, [&] { return rig.errors >= 3; }));
-    EXPECT_EQ(rig.Count(J("ON TV JAPANのデータ受信に失敗")), rig.errors);
-    EXPECT_TRUE(rig.pages.empty());
-    EXPECT_EQ(reader.GroupIndex(), 0);
-    EXPECT_EQ(reader.Position().ToDateTime(), (DateTime{2006, 12, 6, 4, 0, 0}));
+    rig_.sim.stop();
+    start(1);
+    ASSERT_TRUE(rig_.drive(reader_, [&] { return rig_.errors >= 3; }));
+    EXPECT_EQ(rig_.count(J("ON TV JAPANのデータ受信に失敗")), rig_.errors);
+    EXPECT_TRUE(rig_.pages.empty());
+    EXPECT_EQ(reader_.groupIndex(), 0);
+    EXPECT_EQ(reader_.position().toDateTime(), (DateTime{2006, 12, 6, 4, 0, 0}));
 
-    rig.sim.Start();  // back on the same port
-    ASSERT_TRUE(rig.Drive(reader, [&] { return rig.pages.size() == 1; }));
-    EXPECT_EQ(rig.sim.Server()->Requests().front().Query,
-              TvGuideQuery("0013", 0, TDataTvDateTime(2006, 12, 6, 4, 0)));
-    EXPECT_GT(rig.pages[0].Items->Count(), 0);
-    EXPECT_EQ(reader.GroupIndex(), 1);
+    rig_.sim.start();  // back on the same port
+    ASSERT_TRUE(rig_.drive(reader_, [&] { return rig_.pages.size() == 1; }));
+    EXPECT_EQ(rig_.sim.server()->requests().front().query,
+              tvGuideQuery("0013", 0, TDataTvDateTime(2006, 12, 6, 4, 0)));
+    EXPECT_GT(rig_.pages[0].items->count(), 0);
+    EXPECT_EQ(reader_.groupIndex(), 1);
 }
 
 TEST_F(TerrestrialTest, AnIncompletePageIsAskedForAgainAfterAPause) {
-    rig.sim.SetTruncate(true);
-    Start(1);
-    reader.Step();
+    rig_.sim.setTruncate(true);
+    start(1);
+    reader_.step();
     SjisString received = J("ON TV JAPANのデータを受信");
-    ASSERT_TRUE(rig.Wait([&] { return rig.Count(received) == 1; }));
-    EXPECT_FALSE(reader.Waiting());
-    EXPECT_EQ(reader.ParseState(), 0);
+    ASSERT_TRUE(rig_.wait([&] { return rig_.count(received) == 1; }));
+    EXPECT_FALSE(reader_.waiting());
+    EXPECT_EQ(reader_.parseState(), 0);
 
-    for (int i = 0; i < TGetTv::kIncompletePauseTicks; ++i) reader.Step();
-    rig.loop.RunUntil([] { return false; }, std::chrono::milliseconds(50));
-    EXPECT_EQ(rig.Requests(), 1u);
-    reader.Step();
-    ASSERT_TRUE(rig.Wait([&] { return rig.Requests() == 2; }));
+    for (int i = 0; i < TGetTv::kIncompletePauseTicks; ++i) reader_.step();
+    rig_.loop.runUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(rig_.requests(), 1u);
+    reader_.step();
+    ASSERT_TRUE(rig_.wait([&] { return rig_.requests() == 2; }));
 
-    rig.sim.SetTruncate(false);
-    ASSERT_TRUE(rig.Drive(reader, [&] { return rig.pages.size() == 1; }));
-    const auto requests = rig.sim.Server()->Requests();
-    for (const HttpRequest& r : requests) EXPECT_EQ(r.Query, requests.front().Query);
-    EXPECT_EQ(rig.errors, 0);
-    EXPECT_EQ(rig.pages[0].Items->Count(),
-              static_cast<int>(rig.sim.GridProgrammes("0013", 1, {2006, 12, 6, 4, 0, 0}).size()));
+    rig_.sim.setTruncate(false);
+    ASSERT_TRUE(rig_.drive(reader_, [&] { return rig_.pages.size() == 1; }));
+    const auto requests = rig_.sim.server()->requests();
+    for (const HttpRequest& r : requests) EXPECT_EQ(r.query, requests.front().query);
+    EXPECT_EQ(rig_.errors, 0);
+    EXPECT_EQ(rig_.pages[0].items->count(),
+              static_cast<int>(rig_.sim.gridProgrammes("0013", 1, {2006, 12, 6, 4, 0, 0}).size()));
 }
 
 TEST_F(TerrestrialTest, ACancelledPageIsDroppedAndAskedForAgain) {
-    Start(1);
-    reader.Step();
-    ASSERT_TRUE(reader.Waiting());
-    reader.Cancel();
-    ASSERT_TRUE(rig.Wait([&] { return !reader.Waiting(); }));
-    EXPECT_EQ(reader.ParseState(), 0);
-    reader.Step();  // clears the cancel
-    EXPECT_FALSE(reader.CancelRequested());
-    ASSERT_TRUE(rig.Drive(reader, [&] { return rig.pages.size() == 1; }));
-    const auto requests = rig.sim.Server()->Requests();
+    start(1);
+    reader_.step();
+    ASSERT_TRUE(reader_.waiting());
+    reader_.cancel();
+    ASSERT_TRUE(rig_.wait([&] { return !reader_.waiting(); }));
+    EXPECT_EQ(reader_.parseState(), 0);
+    reader_.step();  // clears the cancel
+    EXPECT_FALSE(reader_.cancelRequested());
+    ASSERT_TRUE(rig_.drive(reader_, [&] { return rig_.pages.size() == 1; }));
+    const auto requests = rig_.sim.server()->requests();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[1].Query, requests[0].Query);
+    EXPECT_EQ(requests[1].query, requests[0].query);
 }
 
 TEST_F(TerrestrialTest, StoredPositionOnlyMovesForward) {
-    Start(3);
+    start(3);
     struct Case {
         std::string stored;
         DateTime want;
@@ -175,13 +175,13 @@ TEST_F(TerrestrialTest, StoredPositionOnlyMovesForward) {
     };
     for (const Case& c : cases) {
         TStringListEx state;
-        state.Add("GetDateTimeTvGuide=" + c.stored);
-        EXPECT_TRUE(reader.LoadState(state));
-        EXPECT_EQ(reader.Position().ToDateTime(), c.want) << c.stored;
+        state.add("GetDateTimeTvGuide=" + c.stored);
+        EXPECT_TRUE(reader_.loadState(state));
+        EXPECT_EQ(reader_.position().toDateTime(), c.want) << c.stored;
     }
     TStringListEx saved;
-    EXPECT_TRUE(reader.SaveState(saved));
-    EXPECT_EQ(saved.Lines, (std::vector<SjisString>{"GetDateTimeTvGuide=2006/12/08 22:00:00"}));
+    EXPECT_TRUE(reader_.saveState(saved));
+    EXPECT_EQ(saved.lines, (std::vector<SjisString>{"GetDateTimeTvGuide=2006/12/08 22:00:00"}));
 }
 
 TEST(TvGuideCell, TimesGenreAndStation) {
@@ -239,14 +239,14 @@ TEST(TvGuideCell, TimesGenreAndStation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TTvGuideCell out;
-        bool ok = ParseTvGuideCell(c.cell, TDataTvDateTime(2006, 12, 6, c.slotHour, 0), out);
+        bool ok = parseTvGuideCell(c.cell, TDataTvDateTime(2006, 12, 6, c.slotHour, 0), out);
         ASSERT_EQ(ok, c.ok);
         if (!ok) continue;
-        EXPECT_EQ(out.DateTimeStart.ToDateTime(), c.start);
-        EXPECT_EQ(out.DateTimeStop.ToDateTime(), c.stop);
-        EXPECT_EQ(out.Genre, c.genre);
-        EXPECT_EQ(out.StationCode, "0004");
-        EXPECT_EQ(out.Title, J("番組"));
+        EXPECT_EQ(out.dateTimeStart.toDateTime(), c.start);
+        EXPECT_EQ(out.dateTimeStop.toDateTime(), c.stop);
+        EXPECT_EQ(out.genre, c.genre);
+        EXPECT_EQ(out.stationCode, "0004");
+        EXPECT_EQ(out.title, J("番組"));
     }
 
     // The comment loses its line breaks; a short link gives what it has.
@@ -254,11 +254,11 @@ TEST(TvGuideCell, TimesGenreAndStation) {
     SjisString text = " title=\"" + J("10:00-11:00 映画/洋画") +
                       "\" href=\"ab12\">T</a><span class=\"style_corner\">" +
                       J("一行目\r\n二行目") + "</span>";
-    ASSERT_TRUE(ParseTvGuideCell(text, TDataTvDateTime(2006, 12, 6, 10, 0), out));
-    EXPECT_EQ(out.Comment, J("一行目二行目"));
-    EXPECT_EQ(out.StationCode, "ab12");
-    EXPECT_EQ(out.GenruStr, J("映画"));
-    EXPECT_EQ(out.Genre, 0);
+    ASSERT_TRUE(parseTvGuideCell(text, TDataTvDateTime(2006, 12, 6, 10, 0), out));
+    EXPECT_EQ(out.comment, J("一行目二行目"));
+    EXPECT_EQ(out.stationCode, "ab12");
+    EXPECT_EQ(out.genruStr, J("映画"));
+    EXPECT_EQ(out.genre, 0);
 }
 
 }  // namespace

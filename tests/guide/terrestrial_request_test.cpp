@@ -22,10 +22,10 @@ TEST(GetTvRequest, EachSiteGetsTheRequestOfItsGuide) {
         {"terrestrial",
          {2006, 12, 6, 10, 0},
          [](TConfigChannelItem& c) {
-             c.AdrNo = "0123";
-             c.PageNo = 0;
-             c.ChannelTv = 1;
-             c.UseTvGuide = 1;
+             c.adrNo = "0123";
+             c.pageNo = 0;
+             c.channelTv = 1;
+             c.useTvGuide = 1;
          },
          [](const TGetTvLinks& l) { return std::make_unique<TGetTv>(l); },
          "POST",
@@ -38,9 +38,9 @@ TEST(GetTvRequest, EachSiteGetsTheRequestOfItsGuide) {
         {"CS analogue",
          {2006, 1, 5, 10, 0},
          [](TConfigChannelItem& c) {
-             c.ChannelEx = 300;
-             c.Mode = kKindCsAnalog;
-             c.UseCsAnalog = 1;
+             c.channelEx = 300;
+             c.mode = kKindCsAnalog;
+             c.useCsAnalog = 1;
          },
          [](const TGetTvLinks& l) { return std::make_unique<TGetTvCsAnalog>(l); },
          "POST",
@@ -51,9 +51,9 @@ TEST(GetTvRequest, EachSiteGetsTheRequestOfItsGuide) {
         {"CS digital",
          {2006, 12, 24, 10, 0},
          [](TConfigChannelItem& c) {
-             c.ChannelEx = 800;
-             c.Mode = kKindCsDigital;
-             c.UseCsDigital = 1;
+             c.channelEx = 800;
+             c.mode = kKindCsDigital;
+             c.useCsDigital = 1;
          },
          [](const TGetTvLinks& l) { return std::make_unique<TGetTvCsDigital>(l); },
          "POST",
@@ -66,24 +66,24 @@ TEST(GetTvRequest, EachSiteGetsTheRequestOfItsGuide) {
         SCOPED_TRACE(c.name);
         ReaderRig rig;
         rig.now = c.now;
-        TConfigChannelItem& channel = rig.channels.Add();
-        channel.Visible = 1;
+        TConfigChannelItem& channel = rig.channels.add();
+        channel.visible = 1;
         c.channel(channel);
-        std::unique_ptr<TGetTvStanderd> reader = c.make(rig.Links());
-        rig.Wire(*reader);
-        reader->SetEndBound(1);
-        reader->BuildChannelList();
-        reader->StartFromToday();
-        reader->Step();
-        ASSERT_TRUE(rig.Wait([&] { return rig.Requests() >= 1; }));
-        HttpRequest r = rig.sim.Server()->Requests().front();
-        EXPECT_EQ(r.Method, c.method);
-        EXPECT_EQ(r.Path, c.path);
-        EXPECT_EQ(r.Query, c.query);
-        EXPECT_EQ(r.Body, J(c.bodyUtf8));
-        EXPECT_EQ(r.Header("Content-type"), "application/x-www-form-urlencoded");
+        std::unique_ptr<TGetTvStanderd> reader = c.make(rig.links());
+        rig.wire(*reader);
+        reader->setEndBound(1);
+        reader->buildChannelList();
+        reader->startFromToday();
+        reader->step();
+        ASSERT_TRUE(rig.wait([&] { return rig.requests() >= 1; }));
+        HttpRequest r = rig.sim.server()->requests().front();
+        EXPECT_EQ(r.method, c.method);
+        EXPECT_EQ(r.path, c.path);
+        EXPECT_EQ(r.query, c.query);
+        EXPECT_EQ(r.body, J(c.bodyUtf8));
+        EXPECT_EQ(r.header("Content-type"), "application/x-www-form-urlencoded");
         ASSERT_FALSE(rig.messages.empty());
-        EXPECT_EQ(SjisToUtf8(rig.messages.front()), c.messageUtf8);
+        EXPECT_EQ(sjisToUtf8(rig.messages.front()), c.messageUtf8);
     }
 }
 
@@ -101,22 +101,22 @@ TEST(GetTvRequest, EndBoundIsFourOClockOfTheLastDay) {
     for (const Case& c : cases) {
         ReaderRig rig;
         rig.now = c.now;
-        TGetTv reader(rig.Links());
-        reader.SetEndBound(c.days);
-        EXPECT_EQ(reader.EndBound.ToDateTime(), c.want);
+        TGetTv reader(rig.links());
+        reader.setEndBound(c.days);
+        EXPECT_EQ(reader.endBound.toDateTime(), c.want);
     }
 }
 
 TEST(GetTvRequest, GroupsAndChannelListsComeFromTheChannelTable) {
     ReaderRig rig;
     auto add = [&](const char* name, const char* adr, int page, bool visible, bool tv, bool cs) {
-        TConfigChannelItem& c = rig.channels.Add();
-        c.Name = name;
-        c.AdrNo = adr;
-        c.PageNo = page;
-        c.Visible = visible;
-        c.UseTvGuide = tv;
-        c.UseCsAnalog = cs;
+        TConfigChannelItem& c = rig.channels.add();
+        c.name = name;
+        c.adrNo = adr;
+        c.pageNo = page;
+        c.visible = visible;
+        c.useTvGuide = tv;
+        c.useCsAnalog = cs;
     };
     add("A", "0013", 0, true, true, false);
     add("B", "0013", 0, true, true, true);   // same page as A: no request of its own
@@ -125,36 +125,36 @@ TEST(GetTvRequest, GroupsAndChannelListsComeFromTheChannelTable) {
     add("E", "3001", 0, true, false, true);  // not on the terrestrial guide
     add("F", "0013", 0, true, true, false);  // A's page again
     add("G", "3001", 0, true, true, false);
-    TGetTv tv(rig.Links());
-    tv.BuildChannelList();
+    TGetTv tv(rig.links());
+    tv.buildChannelList();
     std::vector<std::string> groups;
-    for (int i = 0; i < tv.Groups().Count(); ++i) groups.push_back(tv.Groups().Item(i).Name);
+    for (int i = 0; i < tv.groups().count(); ++i) groups.push_back(tv.groups().item(i).name);
     EXPECT_EQ(groups, (std::vector<std::string>{"A", "D", "G"}));
 
-    TGetTvCsAnalog cs(rig.Links());
-    cs.BuildChannelList();
+    TGetTvCsAnalog cs(rig.links());
+    cs.buildChannelList();
     std::vector<std::string> list;
-    for (int i = 0; i < cs.Channels().Count(); ++i) list.push_back(cs.Channels().Item(i).Name);
+    for (int i = 0; i < cs.channels().count(); ++i) list.push_back(cs.channels().item(i).name);
     EXPECT_EQ(list, (std::vector<std::string>{"B", "E"}));
 }
 
 TEST(GetTvRequest, NothingIsAskedForAtOrAfterTheEndBound) {
     ReaderRig rig;
-    rig.sim.AddTvGuideChannels(rig.channels, "0013");
-    rig.sim.AddCsDigitalChannels(rig.channels);
-    TGetTv tv(rig.Links());
-    TGetTvCsDigital cs(rig.Links());
+    rig.sim.addTvGuideChannels(rig.channels, "0013");
+    rig.sim.addCsDigitalChannels(rig.channels);
+    TGetTv tv(rig.links());
+    TGetTvCsDigital cs(rig.links());
     for (TGetTvStanderd* r :
          {static_cast<TGetTvStanderd*>(&tv), static_cast<TGetTvStanderd*>(&cs)}) {
-        r->BuildChannelList();
-        r->StartFromToday();
-        r->SetEndBound(0);  // today's 04:00: the first page already lies on the bound
-        r->Step();
+        r->buildChannelList();
+        r->startFromToday();
+        r->setEndBound(0);  // today's 04:00: the first page already lies on the bound
+        r->step();
     }
-    rig.loop.RunUntil([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_EQ(rig.Requests(), 0u);
-    EXPECT_FALSE(tv.Waiting());
-    EXPECT_FALSE(cs.Waiting());
+    rig.loop.runUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(rig.requests(), 0u);
+    EXPECT_FALSE(tv.waiting());
+    EXPECT_FALSE(cs.waiting());
 }
 
 }  // namespace

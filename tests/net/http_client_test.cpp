@@ -52,8 +52,8 @@ namespace {
 const SjisString kHost = "http://127.0.0.1";
 
 // Echoes what arrived, so each test can also look at the server's records.
-HttpResponse Echo(const HttpRequest& r) {
-    return {200, {{"Content-Type", "text/html"}}, r.Method + " " + r.Path + "?" + r.Query};
+HttpResponse echo(const HttpRequest& r) {
+    return {200, {{"Content-Type", "text/html"}}, r.method + " " + r.path + "?" + r.query};
 }
 
 class HttpClientTest : public ::testing::Test {
@@ -63,119 +63,119 @@ protected:
         SjisString text;
     };
 
-    void SetUp() override { Wire(*http); }
+    void SetUp() override { wire(*http_); }
 
-    void Wire(THttpGetPutV& client) {
-        client.OnReceiveLog = [this](THttpGetPutV& sender, const SjisString& text) {
-            EXPECT_EQ(&sender, http.get());
-            EXPECT_EQ(std::this_thread::get_id(), uiThread);
-            logged.push_back(text);
+    void wire(THttpGetPutV& client) {
+        client.onReceiveLog = [this](THttpGetPutV& sender, const SjisString& text) {
+            EXPECT_EQ(&sender, http_.get());
+            EXPECT_EQ(std::this_thread::get_id(), uiThread_);
+            logged_.push_back(text);
         };
-        client.OnReceive = [this](THttpGetPutV& sender, const SjisString& text) {
-            EXPECT_EQ(&sender, http.get());
-            EXPECT_EQ(std::this_thread::get_id(), uiThread);
+        client.onReceive = [this](THttpGetPutV& sender, const SjisString& text) {
+            EXPECT_EQ(&sender, http_.get());
+            EXPECT_EQ(std::this_thread::get_id(), uiThread_);
             // The log event comes first, with the same text.
-            EXPECT_FALSE(logged.empty());
-            if (!logged.empty()) {
-                EXPECT_EQ(logged.back(), text);
+            EXPECT_FALSE(logged_.empty());
+            if (!logged_.empty()) {
+                EXPECT_EQ(logged_.back(), text);
             }
-            events.push_back({"receive", text});
+            events_.push_back({"receive", text});
         };
-        client.OnError = [this](THttpGetPutV& sender) {
-            EXPECT_EQ(&sender, http.get());
-            EXPECT_EQ(std::this_thread::get_id(), uiThread);
-            events.push_back({"error", sender.ErrorText()});
+        client.onError = [this](THttpGetPutV& sender) {
+            EXPECT_EQ(&sender, http_.get());
+            EXPECT_EQ(std::this_thread::get_id(), uiThread_);
+            events_.push_back({"error", sender.errorText()});
         };
-        client.OnRequestLog = [this](THttpGetPutV&, const SjisString& text) {
-            EXPECT_EQ(std::this_thread::get_id(), uiThread);
-            requestLogs.push_back(text);
+        client.onRequestLog = [this](THttpGetPutV&, const SjisString& text) {
+            EXPECT_EQ(std::this_thread::get_id(), uiThread_);
+            requestLogs_.push_back(text);
         };
     }
 
-    bool WaitEvents(size_t count, std::chrono::milliseconds timeout = 10s) {
-        return loop.RunUntil([&] { return events.size() >= count; }, timeout);
+    bool waitEvents(size_t count, std::chrono::milliseconds timeout = 10s) {
+        return loop_.runUntil([&] { return events_.size() >= count; }, timeout);
     }
     // Runs the loop until something outside it (the server) is in the state wanted.
-    bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
+    bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
         auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!loop.RunUntil(done, 10ms))
+        while (!loop_.runUntil(done, 10ms))
             if (std::chrono::steady_clock::now() > deadline) return false;
         return true;
     }
     // Runs the loop for a while, to show that nothing arrives.
-    void RunFor(std::chrono::milliseconds time) {
-        loop.RunUntil([] { return false; }, time);
+    void runFor(std::chrono::milliseconds time) {
+        loop_.runUntil([] { return false; }, time);
     }
 
-    std::thread::id uiThread = std::this_thread::get_id();
-    HeadlessLoop loop;
-    std::unique_ptr<THttpGetPutV> http = std::make_unique<THttpGetPutV>(loop);
-    std::vector<Event> events;
-    std::vector<SjisString> logged;
-    std::vector<SjisString> requestLogs;
+    std::thread::id uiThread_ = std::this_thread::get_id();
+    HeadlessLoop loop_;
+    std::unique_ptr<THttpGetPutV> http_ = std::make_unique<THttpGetPutV>(loop_);
+    std::vector<Event> events_;
+    std::vector<SjisString> logged_;
+    std::vector<SjisString> requestLogs_;
 };
 
 TEST_F(HttpClientTest, GetSpeaksHttp10WithTheProgramsUserAgentAndNoCache) {
-    HttpServer server(Echo);
-    http->Get(server.Port(), kHost, "", "", "", "dir/index.htm");
-    ASSERT_TRUE(WaitEvents(1));
-    ASSERT_EQ(events[0].kind, "receive");
-    EXPECT_EQ(events[0].text, "GET /dir/index.htm?");
+    HttpServer server(echo);
+    http_->get(server.port(), kHost, "", "", "", "dir/index.htm");
+    ASSERT_TRUE(waitEvents(1));
+    ASSERT_EQ(events_[0].kind, "receive");
+    EXPECT_EQ(events_[0].text, "GET /dir/index.htm?");
 
-    auto requests = server.Requests();
+    auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     const HttpRequest& r = requests[0];
-    EXPECT_EQ(r.Method, "GET");
-    EXPECT_EQ(r.Version, "HTTP/1.0");
-    EXPECT_EQ(r.Header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 5.5; Windows 98)");
-    EXPECT_EQ(r.Header("Pragma"), "no-cache");
-    EXPECT_FALSE(r.HasHeader("Content-type"));
-    EXPECT_FALSE(r.HasHeader("Authorization"));
-    EXPECT_EQ(r.Body, "");
-    EXPECT_EQ(requestLogs,
+    EXPECT_EQ(r.method, "GET");
+    EXPECT_EQ(r.version, "HTTP/1.0");
+    EXPECT_EQ(r.header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 5.5; Windows 98)");
+    EXPECT_EQ(r.header("Pragma"), "no-cache");
+    EXPECT_FALSE(r.hasHeader("Content-type"));
+    EXPECT_FALSE(r.hasHeader("Authorization"));
+    EXPECT_EQ(r.body, "");
+    EXPECT_EQ(requestLogs_,
               std::vector<SjisString>{"[GET]\r\n[HOST]\r\nhttp://127.0.0.1\r\n[URL]\r\n"
                                       "dir/index.htm\r\n[INFO]\r\n\r\n"});
 }
 
 TEST_F(HttpClientTest, GetWithAQueryArrivesAsAFormPost) {
-    HttpServer server(Echo);
-    http->Get(server.Port(), kHost, "a=1&b=2", "", "", "x.htm");
-    ASSERT_TRUE(WaitEvents(1));
-    EXPECT_EQ(events[0].text, "POST /x.htm?a=1&b=2");
-    auto r = server.Requests().at(0);
-    EXPECT_EQ(r.Version, "HTTP/1.0");
-    EXPECT_EQ(r.Header("Content-type"), "application/x-www-form-urlencoded");
-    EXPECT_EQ(r.Header("Content-Length"), "7");
-    EXPECT_EQ(r.Body, "a=1&b=2");
-    EXPECT_EQ(requestLogs.at(0),
+    HttpServer server(echo);
+    http_->get(server.port(), kHost, "a=1&b=2", "", "", "x.htm");
+    ASSERT_TRUE(waitEvents(1));
+    EXPECT_EQ(events_[0].text, "POST /x.htm?a=1&b=2");
+    auto r = server.requests().at(0);
+    EXPECT_EQ(r.version, "HTTP/1.0");
+    EXPECT_EQ(r.header("Content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(r.header("Content-Length"), "7");
+    EXPECT_EQ(r.body, "a=1&b=2");
+    EXPECT_EQ(requestLogs_.at(0),
               "[GET]\r\n[HOST]\r\nhttp://127.0.0.1\r\n[URL]\r\nx.htm\r\n[INFO]\r\na=1&b=2\r\n");
 }
 
 // The body and the path are sent whole, however long: nothing is cut at 2,047 bytes.
 TEST_F(HttpClientTest, PutSendsLongBodiesAndPathsWhole) {
-    HttpServer server(Echo);
+    HttpServer server(echo);
     SjisString data = "Decode=S&title=" + J("番組表") + "&x=";
     while (data.size() < 10000) data += "0123456789&=";
     SjisString path = "program/" + std::string(3000, 'p') + "/entry.htm";
-    http->Put(server.Port(), kHost, data, "", "", path);
-    ASSERT_TRUE(WaitEvents(1));
-    ASSERT_EQ(events[0].kind, "receive");
-    auto r = server.Requests().at(0);
-    EXPECT_EQ(r.Method, "POST");
-    EXPECT_EQ(r.Path, "/" + path);
-    EXPECT_EQ(r.Query, "");
-    EXPECT_EQ(r.Header("Content-type"), "application/x-www-form-urlencoded");
-    EXPECT_EQ(r.Body, data);
-    EXPECT_EQ(requestLogs.at(0), "[PUT]\r\n[HOST]\r\nhttp://127.0.0.1\r\n[URL]\r\n" + path +
+    http_->put(server.port(), kHost, data, "", "", path);
+    ASSERT_TRUE(waitEvents(1));
+    ASSERT_EQ(events_[0].kind, "receive");
+    auto r = server.requests().at(0);
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.path, "/" + path);
+    EXPECT_EQ(r.query, "");
+    EXPECT_EQ(r.header("Content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(r.body, data);
+    EXPECT_EQ(requestLogs_.at(0), "[PUT]\r\n[HOST]\r\nhttp://127.0.0.1\r\n[URL]\r\n" + path +
                                      "\r\n[INFO]\r\n" + data + "\r\n");
 }
 
 TEST_F(HttpClientTest, EmptyPathRequestsTheRootAndPortZeroUsesTheAddresssPort) {
-    HttpServer server(Echo);
+    HttpServer server(echo);
     // Port 0: the port written in the base address, as the guide sites' readers pass it.
-    http->Get(0, server.BaseUrl(), "", "", "", "");
-    ASSERT_TRUE(WaitEvents(1));
-    EXPECT_EQ(events[0].text, "GET /?");
+    http_->get(0, server.baseUrl(), "", "", "", "");
+    ASSERT_TRUE(waitEvents(1));
+    EXPECT_EQ(events_[0].text, "GET /?");
 }
 
 TEST(HttpUrl, BuildHttpUrl) {
@@ -191,7 +191,7 @@ TEST(HttpUrl, BuildHttpUrl) {
         {"http://rd", 81, "", "http://rd:81"},
         {"http://rd", 80, "", "http://rd"},
     };
-    for (const Case& c : cases) EXPECT_EQ(BuildHttpUrl(c.host, c.port, c.path), c.url);
+    for (const Case& c : cases) EXPECT_EQ(buildHttpUrl(c.host, c.port, c.path), c.url);
 }
 
 TEST(HttpUrl, SplitHttpUrl) {
@@ -211,144 +211,144 @@ TEST(HttpUrl, SplitHttpUrl) {
         {"http://rd?q", "http", "rd", 0, "/", "q"},
     };
     for (const Case& c : cases) {
-        THttpUrlParts p = SplitHttpUrl(c.url);
-        EXPECT_EQ(p.Scheme, c.scheme) << c.url;
-        EXPECT_EQ(p.Host, c.host) << c.url;
-        EXPECT_EQ(p.Port, c.port) << c.url;
-        EXPECT_EQ(p.Path, c.path) << c.url;
-        EXPECT_EQ(p.Query, c.query) << c.url;
+        THttpUrlParts p = splitHttpUrl(c.url);
+        EXPECT_EQ(p.scheme, c.scheme) << c.url;
+        EXPECT_EQ(p.host, c.host) << c.url;
+        EXPECT_EQ(p.port, c.port) << c.url;
+        EXPECT_EQ(p.path, c.path) << c.url;
+        EXPECT_EQ(p.query, c.query) << c.url;
     }
 }
 
 TEST_F(HttpClientTest, BasicAuthenticationAnswersTheChallenge) {
     HttpServer server([](const HttpRequest&) { return HttpResponse{200, {}, "list"}; });
-    server.SetOptions({.User = "rduser", .Password = "secret"});
+    server.setOptions({.user = "rduser", .password = "secret"});
     // Without credentials, and with wrong ones, the challenge page is a page like any other.
-    http->Get(server.Port(), kHost, "", "", "", "index.htm");
-    ASSERT_TRUE(WaitEvents(1));
-    http->Get(server.Port(), kHost, "", "wrong", "rduser", "index.htm");
-    ASSERT_TRUE(WaitEvents(2));
-    http->Get(server.Port(), kHost, "", "secret", "rduser", "index.htm");
-    ASSERT_TRUE(WaitEvents(3));
-    EXPECT_EQ(events[0].kind, "receive");
-    EXPECT_EQ(events[0].text, "<html><body>401 Unauthorized</body></html>");
-    EXPECT_EQ(events[1].text, "<html><body>401 Unauthorized</body></html>");
-    EXPECT_EQ(events[2].kind, "receive");
-    EXPECT_EQ(events[2].text, "list");
-    auto requests = server.Requests();
+    http_->get(server.port(), kHost, "", "", "", "index.htm");
+    ASSERT_TRUE(waitEvents(1));
+    http_->get(server.port(), kHost, "", "wrong", "rduser", "index.htm");
+    ASSERT_TRUE(waitEvents(2));
+    http_->get(server.port(), kHost, "", "secret", "rduser", "index.htm");
+    ASSERT_TRUE(waitEvents(3));
+    EXPECT_EQ(events_[0].kind, "receive");
+    EXPECT_EQ(events_[0].text, "<html><body>401 Unauthorized</body></html>");
+    EXPECT_EQ(events_[1].text, "<html><body>401 Unauthorized</body></html>");
+    EXPECT_EQ(events_[2].kind, "receive");
+    EXPECT_EQ(events_[2].text, "list");
+    auto requests = server.requests();
     ASSERT_EQ(requests.size(), 3u);
-    EXPECT_EQ(requests[2].Header("Authorization"), BasicAuthorization("rduser", "secret"));
+    EXPECT_EQ(requests[2].header("Authorization"), basicAuthorization("rduser", "secret"));
 }
 
 TEST_F(HttpClientTest, TheStatusIsNotExaminedA404PageIsDelivered) {
     HttpServer server([](const HttpRequest&) {
         return HttpResponse{404, {}, "<html>not here</html>"};
     });
-    http->Get(server.Port(), kHost, "", "", "", "missing.htm");
-    ASSERT_TRUE(WaitEvents(1));
-    EXPECT_EQ(events[0].kind, "receive");
-    EXPECT_EQ(events[0].text, "<html>not here</html>");
+    http_->get(server.port(), kHost, "", "", "", "missing.htm");
+    ASSERT_TRUE(waitEvents(1));
+    EXPECT_EQ(events_[0].kind, "receive");
+    EXPECT_EQ(events_[0].text, "<html>not here</html>");
 }
 
 TEST_F(HttpClientTest, EmptyBodyDroppedAndRefusedConnectionsAreErrors) {
-    HttpServer server(Echo);
-    server.SetOptions({.EmptyBody = true});
-    http->Get(server.Port(), kHost, "", "", "", "a.htm");
-    ASSERT_TRUE(WaitEvents(1));
-    server.SetOptions({.DropConnection = true});
-    http->Get(server.Port(), kHost, "", "", "", "b.htm");
-    ASSERT_TRUE(WaitEvents(2));
-    uint16_t closedPort = server.Port();
-    server.Stop();
-    http->Get(closedPort, kHost, "", "", "", "c.htm");
-    ASSERT_TRUE(WaitEvents(3));
+    HttpServer server(echo);
+    server.setOptions({.emptyBody = true});
+    http_->get(server.port(), kHost, "", "", "", "a.htm");
+    ASSERT_TRUE(waitEvents(1));
+    server.setOptions({.dropConnection = true});
+    http_->get(server.port(), kHost, "", "", "", "b.htm");
+    ASSERT_TRUE(waitEvents(2));
+    uint16_t closedPort = server.port();
+    server.stop();
+    http_->get(closedPort, kHost, "", "", "", "c.htm");
+    ASSERT_TRUE(waitEvents(3));
 
-    for (const Event& e : events) EXPECT_EQ(e.kind, "error") << e.text;
-    EXPECT_NE(events[0].text.find("empty"), std::string::npos) << events[0].text;
-    EXPECT_NE(events[2].text.find("refused"), std::string::npos) << events[2].text;
-    EXPECT_TRUE(logged.empty());
+    for (const Event& e : events_) EXPECT_EQ(e.kind, "error") << e.text;
+    EXPECT_NE(events_[0].text.find("empty"), std::string::npos) << events_[0].text;
+    EXPECT_NE(events_[2].text.find("refused"), std::string::npos) << events_[2].text;
+    EXPECT_TRUE(logged_.empty());
 }
 
 TEST_F(HttpClientTest, AServerThatNeverAnswersTimesOut) {
-    HttpServer server(Echo);
-    server.SetOptions({.Delay = 60s});
+    HttpServer server(echo);
+    server.setOptions({.delay = 60s});
     auto start = std::chrono::steady_clock::now();
-    http->Get(server.Port(), kHost, "", "", "", "slow.htm");
-    ASSERT_TRUE(WaitEvents(1, 20s));
+    http_->get(server.port(), kHost, "", "", "", "slow.htm");
+    ASSERT_TRUE(waitEvents(1, 20s));
     auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(events[0].kind, "error");
+    EXPECT_EQ(events_[0].kind, "error");
     EXPECT_GE(waited, 4s);
     EXPECT_LT(waited, 15s);
 }
 
 TEST_F(HttpClientTest, AfterStopALateAnswerRaisesNothing) {
-    HttpServer server(Echo);
-    server.SetOptions({.Delay = 300ms});
-    http->Get(server.Port(), kHost, "", "", "", "late.htm");
-    http->Stop();
-    EXPECT_TRUE(http->Stopped());
-    ASSERT_TRUE(WaitFor([&] { return server.FinishedCount() == 1; }));
-    RunFor(500ms);  // the worker finishes its request; nothing may reach the caller
-    server.SetOptions({.EmptyBody = true});
-    http->Get(server.Port(), kHost, "", "", "", "empty.htm");  // an error is dropped too
-    ASSERT_TRUE(WaitFor([&] { return server.FinishedCount() == 2; }));
-    RunFor(500ms);
-    EXPECT_TRUE(events.empty());
-    EXPECT_TRUE(logged.empty());
-    EXPECT_EQ(requestLogs.size(), 2u);
+    HttpServer server(echo);
+    server.setOptions({.delay = 300ms});
+    http_->get(server.port(), kHost, "", "", "", "late.htm");
+    http_->stop();
+    EXPECT_TRUE(http_->stopped());
+    ASSERT_TRUE(waitFor([&] { return server.finishedCount() == 1; }));
+    runFor(500ms);  // the worker finishes its request; nothing may reach the caller
+    server.setOptions({.emptyBody = true});
+    http_->get(server.port(), kHost, "", "", "", "empty.htm");  // an error is dropped too
+    ASSERT_TRUE(waitFor([&] { return server.finishedCount() == 2; }));
+    runFor(500ms);
+    EXPECT_TRUE(events_.empty());
+    EXPECT_TRUE(logged_.empty());
+    EXPECT_EQ(requestLogs_.size(), 2u);
 }
 
 TEST_F(HttpClientTest, EntitiesAreDecodedOnceAndEucIsConvertedWhenAsked) {
     HttpServer server([](const HttpRequest& r) {
-        if (r.Path == "/euc") return HttpResponse{200, {}, "\xA4\xA2\x8E\xB1&lt;x"};
+        if (r.path == "/euc") return HttpResponse{200, {}, "\xA4\xA2\x8E\xB1&lt;x"};
         return HttpResponse{200, {}, "a &amp;lt; b"};
     });
-    http->Get(server.Port(), kHost, "", "", "", "entities");
-    ASSERT_TRUE(WaitEvents(1));
-    EXPECT_EQ(events[0].text, "a &lt; b");
+    http_->get(server.port(), kHost, "", "", "", "entities");
+    ASSERT_TRUE(waitEvents(1));
+    EXPECT_EQ(events_[0].text, "a &lt; b");
 
-    http->Get(server.Port(), kHost, "", "", "", "euc");
-    ASSERT_TRUE(WaitEvents(2));
-    EXPECT_EQ(events[1].text, "\xA4\xA2\x8E\xB1<x");  // off: bytes as sent
+    http_->get(server.port(), kHost, "", "", "", "euc");
+    ASSERT_TRUE(waitEvents(2));
+    EXPECT_EQ(events_[1].text, "\xA4\xA2\x8E\xB1<x");  // off: bytes as sent
 
-    http->SetConvertEuc(true);
-    EXPECT_TRUE(http->ConvertEuc());
-    http->Get(server.Port(), kHost, "", "", "", "euc");
-    ASSERT_TRUE(WaitEvents(3));
-    EXPECT_EQ(events[2].text, "\x82\xA0\xB1<x");
+    http_->setConvertEuc(true);
+    EXPECT_TRUE(http_->convertEuc());
+    http_->get(server.port(), kHost, "", "", "", "euc");
+    ASSERT_TRUE(waitEvents(3));
+    EXPECT_EQ(events_[2].text, "\x82\xA0\xB1<x");
 }
 
 TEST_F(HttpClientTest, ARequestHandedOverInFlightIsPerformedNext) {
-    HttpServer server(Echo);
-    server.SetOptions({.Delay = 200ms});
-    http->Get(server.Port(), kHost, "", "", "", "first");
-    ASSERT_TRUE(WaitFor([&] { return server.RequestCount() == 1; }));
-    http->Get(server.Port(), kHost, "", "", "", "second");
-    ASSERT_TRUE(WaitEvents(2));
-    EXPECT_EQ(events[0].text, "GET /first?");
-    EXPECT_EQ(events[1].text, "GET /second?");
+    HttpServer server(echo);
+    server.setOptions({.delay = 200ms});
+    http_->get(server.port(), kHost, "", "", "", "first");
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() == 1; }));
+    http_->get(server.port(), kHost, "", "", "", "second");
+    ASSERT_TRUE(waitEvents(2));
+    EXPECT_EQ(events_[0].text, "GET /first?");
+    EXPECT_EQ(events_[1].text, "GET /second?");
 }
 
 TEST_F(HttpClientTest, DestructionDuringATransferIsPromptAndSilent) {
-    HttpServer server(Echo);
-    server.SetOptions({.Delay = 30s});
-    http->Get(server.Port(), kHost, "", "", "", "hang.htm");
-    ASSERT_TRUE(WaitFor([&] { return server.RequestCount() == 1; }));
+    HttpServer server(echo);
+    server.setOptions({.delay = 30s});
+    http_->get(server.port(), kHost, "", "", "", "hang.htm");
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() == 1; }));
     auto start = std::chrono::steady_clock::now();
-    http.reset();
+    http_.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
-    RunFor(200ms);
-    EXPECT_TRUE(events.empty());
+    runFor(200ms);
+    EXPECT_TRUE(events_.empty());
 }
 
 TEST_F(HttpClientTest, DestructionDuringAHostLookupIsPrompt) {
-    http->Get(0, std::string("http://") + kSlowLookupHost, "", "", "", "x.htm");
+    http_->get(0, std::string("http://") + kSlowLookupHost, "", "", "", "x.htm");
     {
         std::unique_lock lock(slowLookup.mutex);
         ASSERT_TRUE(slowLookup.changed.wait_for(lock, 10s, [] { return slowLookup.started; }));
     }
     auto start = std::chrono::steady_clock::now();
-    http.reset();
+    http_.reset();
     auto took = std::chrono::steady_clock::now() - start;
     {
         std::lock_guard lock(slowLookup.mutex);
@@ -356,29 +356,29 @@ TEST_F(HttpClientTest, DestructionDuringAHostLookupIsPrompt) {
     }
     slowLookup.changed.notify_all();
     EXPECT_LT(took, 2s);
-    RunFor(100ms);
-    EXPECT_TRUE(events.empty());
+    runFor(100ms);
+    EXPECT_TRUE(events_.empty());
 }
 
 TEST_F(HttpClientTest, AResultStillInThePostNeverReachesADestroyedClient) {
-    HttpServer server(Echo);
-    http->Get(server.Port(), kHost, "", "", "", "quick.htm");
+    HttpServer server(echo);
+    http_->get(server.port(), kHost, "", "", "", "quick.htm");
     // Wait without running the loop: the worker posts its result into the queue.
-    for (int i = 0; i < 500 && server.FinishedCount() == 0; ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 500 && server.finishedCount() == 0; ++i) std::this_thread::sleep_for(10ms);
     std::this_thread::sleep_for(300ms);
-    http.reset();
-    loop.Pump();
-    EXPECT_TRUE(events.empty());
-    EXPECT_TRUE(logged.empty());
+    http_.reset();
+    loop_.pump();
+    EXPECT_TRUE(events_.empty());
+    EXPECT_TRUE(logged_.empty());
 }
 
 TEST_F(HttpClientTest, AHandlerMayDestroyTheClientWhileLogging) {
-    HttpServer server(Echo);
-    http->OnReceiveLog = [this](THttpGetPutV&, const SjisString&) { http.reset(); };
-    http->Get(server.Port(), kHost, "", "", "", "bye.htm");
-    ASSERT_TRUE(loop.RunUntil([&] { return !http; }, 10s));
-    RunFor(100ms);
-    EXPECT_TRUE(events.empty());  // OnReceive is not raised on a destroyed client
+    HttpServer server(echo);
+    http_->onReceiveLog = [this](THttpGetPutV&, const SjisString&) { http_.reset(); };
+    http_->get(server.port(), kHost, "", "", "", "bye.htm");
+    ASSERT_TRUE(loop_.runUntil([&] { return !http_; }, 10s));
+    runFor(100ms);
+    EXPECT_TRUE(events_.empty());  // OnReceive is not raised on a destroyed client
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 namespace {
 
 // Sends `request` and reads until the server closes the connection.
-std::string Exchange(uint16_t port, const std::string& request) {
+std::string exchange(uint16_t port, const std::string& request) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -33,22 +33,22 @@ std::string Exchange(uint16_t port, const std::string& request) {
 
 TEST(HttpServer, AnswersHttp11AndRecordsTheRequest) {
     HttpServer server([](const HttpRequest& r) {
-        return HttpResponse{200, {{"X-Seen", r.Header("x-probe")}}, "body:" + r.Body};
+        return HttpResponse{200, {{"X-Seen", r.header("x-probe")}}, "body:" + r.body};
     });
-    std::string answer = Exchange(server.Port(),
+    std::string answer = exchange(server.port(),
                                   "POST /a/b.htm?k=v&w HTTP/1.1\r\nHost: x\r\nX-Probe:  yes \r\n"
                                   "Content-Length: 5\r\n\r\nhello");
     EXPECT_EQ(answer,
               "HTTP/1.1 200 OK\r\nX-Seen: yes\r\nContent-Length: 10\r\nConnection: close\r\n\r\n"
               "body:hello");
-    auto requests = server.Requests();
+    auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].Method, "POST");
-    EXPECT_EQ(requests[0].Path, "/a/b.htm");
-    EXPECT_EQ(requests[0].Query, "k=v&w");
-    EXPECT_EQ(requests[0].Version, "HTTP/1.1");
-    EXPECT_EQ(requests[0].Body, "hello");
-    EXPECT_EQ(server.FinishedCount(), 1u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].path, "/a/b.htm");
+    EXPECT_EQ(requests[0].query, "k=v&w");
+    EXPECT_EQ(requests[0].version, "HTTP/1.1");
+    EXPECT_EQ(requests[0].body, "hello");
+    EXPECT_EQ(server.finishedCount(), 1u);
 }
 
 TEST(HttpServer, ChallengesRequestsWithoutTheCredentials) {
@@ -57,16 +57,16 @@ TEST(HttpServer, ChallengesRequestsWithoutTheCredentials) {
         ++handled;
         return HttpResponse{200, {}, "in"};
     });
-    server.SetOptions({.User = "u", .Password = "p"});
-    std::string refused = Exchange(server.Port(), "GET / HTTP/1.0\r\n\r\n");
+    server.setOptions({.user = "u", .password = "p"});
+    std::string refused = exchange(server.port(), "GET / HTTP/1.0\r\n\r\n");
     EXPECT_EQ(refused.rfind("HTTP/1.0 401 Unauthorized\r\n", 0), 0u) << refused;
     EXPECT_NE(refused.find("WWW-Authenticate: Basic realm="), std::string::npos);
     std::string let =
-        Exchange(server.Port(),
-                 "GET / HTTP/1.0\r\nAuthorization: " + BasicAuthorization("u", "p") + "\r\n\r\n");
+        exchange(server.port(),
+                 "GET / HTTP/1.0\r\nAuthorization: " + basicAuthorization("u", "p") + "\r\n\r\n");
     EXPECT_NE(let.find("\r\n\r\nin"), std::string::npos) << let;
     EXPECT_EQ(handled, 1);
-    EXPECT_EQ(BasicAuthorization("Aladdin", "open sesame"), "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==");
+    EXPECT_EQ(basicAuthorization("Aladdin", "open sesame"), "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Hex(std::string_view s) {
+std::string hex(std::string_view s) {
     static const char* d = "0123456789ABCDEF";
     std::string h;
     for (unsigned char c : s) {
@@ -22,7 +22,7 @@ std::string Hex(std::string_view s) {
     return h;
 }
 
-std::string Bytes(std::initializer_list<int> bytes) {
+std::string bytes(std::initializer_list<int> bytes) {
     std::string s;
     for (int b : bytes) s += static_cast<char>(b);
     return s;
@@ -42,30 +42,30 @@ TEST(Scan, CutAfterReturnsThePositionAndKeepsTheRest) {
     };
     for (const Case& c : cases) {
         std::string_view text = c.text;
-        EXPECT_EQ(CutAfter(c.marker, text), c.position) << c.marker << " in " << c.text;
+        EXPECT_EQ(cutAfter(c.marker, text), c.position) << c.marker << " in " << c.text;
         EXPECT_EQ(text, c.rest) << c.marker << " in " << c.text;
     }
 }
 
 TEST(Scan, SplitAtGivesTheTextBeforeAndConsumesTheMarker) {
     std::string_view text = "key=value=x";
-    EXPECT_EQ(SplitAt("=", text), "key");
+    EXPECT_EQ(splitAt("=", text), "key");
     EXPECT_EQ(text, "value=x");
-    EXPECT_EQ(SplitAt(";", text), "");
+    EXPECT_EQ(splitAt(";", text), "");
     EXPECT_EQ(text, "value=x");
-    EXPECT_EQ(SplitAt("", text), "");
+    EXPECT_EQ(splitAt("", text), "");
     EXPECT_EQ(text, "value=x");
-    EXPECT_EQ(SplitAt("v", text), "");  // found first: nothing before it
+    EXPECT_EQ(splitAt("v", text), "");  // found first: nothing before it
     EXPECT_EQ(text, "alue=x");
 }
 
 TEST(Scan, TakeBetweenWalksRepeatedElements) {
     std::string_view text = "x<td>1</td><td>2</td>";
-    EXPECT_EQ(TakeBetween("<td", "</td>", text), ">1");
+    EXPECT_EQ(takeBetween("<td", "</td>", text), ">1");
     EXPECT_EQ(text, "<td>2</td>");
-    EXPECT_EQ(TakeBetween("<td", "</td>", text), ">2");
+    EXPECT_EQ(takeBetween("<td", "</td>", text), ">2");
     EXPECT_EQ(text, "");
-    EXPECT_EQ(TakeBetween("<td", "</td>", text), "");
+    EXPECT_EQ(takeBetween("<td", "</td>", text), "");
 }
 
 TEST(Scan, TakeBetweenEdgeCases) {
@@ -86,7 +86,7 @@ TEST(Scan, TakeBetweenEdgeCases) {
     };
     for (const Case& c : cases) {
         std::string_view text = c.text;
-        EXPECT_EQ(TakeBetween(c.start, c.end, text), c.between) << c.text;
+        EXPECT_EQ(takeBetween(c.start, c.end, text), c.between) << c.text;
         EXPECT_EQ(text, c.rest) << c.text;
     }
 }
@@ -107,48 +107,48 @@ TEST(Scan, PeekBetweenLeavesTheTextAlone) {
     };
     for (const Case& c : cases) {
         const std::string text = c.text;
-        EXPECT_EQ(PeekBetween(c.start, c.end, text), c.between) << c.text;
+        EXPECT_EQ(peekBetween(c.start, c.end, text), c.between) << c.text;
         EXPECT_EQ(text, c.text);
     }
 }
 
 TEST(Scan, TextBeforeAndFromSecondMatch) {
-    EXPECT_EQ(TextBefore("<", "abc"), "abc");
-    EXPECT_EQ(TextBefore("<", "ab<c<d"), "ab");
-    EXPECT_EQ(TextBefore("", "abc"), "abc");
+    EXPECT_EQ(textBefore("<", "abc"), "abc");
+    EXPECT_EQ(textBefore("<", "ab<c<d"), "ab");
+    EXPECT_EQ(textBefore("", "abc"), "abc");
 
     SjisString result;
-    EXPECT_TRUE(FromSecondMatch("<tr", "a<tr>1<tr>2", result));
+    EXPECT_TRUE(fromSecondMatch("<tr", "a<tr>1<tr>2", result));
     EXPECT_EQ(result, "<tr>2");
-    EXPECT_FALSE(FromSecondMatch("<tr", "a<tr>1", result));
+    EXPECT_FALSE(fromSecondMatch("<tr", "a<tr>1", result));
     EXPECT_EQ(result, "a<tr>1");
-    EXPECT_FALSE(FromSecondMatch("<tr", "none", result));
+    EXPECT_FALSE(fromSecondMatch("<tr", "none", result));
     EXPECT_EQ(result, "none");
-    EXPECT_FALSE(FromSecondMatch("", "a<tr>1<tr>2", result));
+    EXPECT_FALSE(fromSecondMatch("", "a<tr>1<tr>2", result));
     EXPECT_EQ(result, "a<tr>1<tr>2");
-    EXPECT_TRUE(FromSecondMatch("aa", "aaaa", result));  // occurrences do not overlap
+    EXPECT_TRUE(fromSecondMatch("aa", "aaaa", result));  // occurrences do not overlap
     EXPECT_EQ(result, "aa");
 }
 
 TEST(Scan, JoinQueryJoinsWithoutEscaping) {
-    EXPECT_EQ(JoinQuery({"Decode=S", "bExec=ON"}), "Decode=S&bExec=ON");
-    EXPECT_EQ(JoinQuery({}), "");
-    EXPECT_EQ(JoinQuery({"a b=&"}), "a b=&");
-    EXPECT_EQ(JoinQuery({"", ""}), "&");
+    EXPECT_EQ(joinQuery({"Decode=S", "bExec=ON"}), "Decode=S&bExec=ON");
+    EXPECT_EQ(joinQuery({}), "");
+    EXPECT_EQ(joinQuery({"a b=&"}), "a b=&");
+    EXPECT_EQ(joinQuery({"", ""}), "&");
 }
 
 TEST(Scan, UrlEncodeExamples) {
-    EXPECT_EQ(UrlEncode("a b"), "a%20b");
-    EXPECT_EQ(UrlEncode(J("あ")), "%82%A0");
-    EXPECT_EQ(UrlEncode("A-1"), "A%2D1");
-    EXPECT_EQ(UrlEncode("-._~+"), "%2D%2E%5F%7E%2B");
+    EXPECT_EQ(urlEncode("a b"), "a%20b");
+    EXPECT_EQ(urlEncode(J("あ")), "%82%A0");
+    EXPECT_EQ(urlEncode("A-1"), "A%2D1");
+    EXPECT_EQ(urlEncode("-._~+"), "%2D%2E%5F%7E%2B");
     // "ア" is 83 41: the trail byte is the letter "A" but is encoded with its lead byte.
-    EXPECT_EQ(UrlEncode(J("アA")), "%83%41A");
+    EXPECT_EQ(urlEncode(J("アA")), "%83%41A");
     // Half-width katakana are single bytes: encoded, and the next byte stays literal.
-    EXPECT_EQ(UrlEncode(J("ｱA")), "%B1A");
+    EXPECT_EQ(urlEncode(J("ｱA")), "%B1A");
     // A lead byte's trail may itself look like a lead byte; it does not force the next.
-    EXPECT_EQ(UrlEncode(Bytes({0x82, 0x82, 'A'})), "%82%82A");
-    EXPECT_EQ(UrlEncode(""), "");
+    EXPECT_EQ(urlEncode(bytes({0x82, 0x82, 'A'})), "%82%82A");
+    EXPECT_EQ(urlEncode(""), "");
 }
 
 // Oracle: libcurl's escaping. It keeps "-._~" as they are and knows nothing of Shift-JIS,
@@ -176,12 +176,12 @@ TEST(Scan, UrlEncodeAgreesWithCurl) {
     int agreed = 0;
     for (int a = 0; a < 256; ++a) {
         for (int b = 0; b < 256; ++b) {
-            std::string s = Bytes({a, b});
-            std::string ours = UrlEncode(s);
-            ASSERT_EQ(curlUnescape(ours), s) << Hex(s);
+            std::string s = bytes({a, b});
+            std::string ours = urlEncode(s);
+            ASSERT_EQ(curlUnescape(ours), s) << hex(s);
             for (char c : ours) ASSERT_TRUE(isalnum(static_cast<unsigned char>(c)) || c == '%');
             if (!isUnreservedMark(a) && !isUnreservedMark(b) && !isLead(a)) {
-                ASSERT_EQ(ours, curlEscape(s)) << Hex(s);
+                ASSERT_EQ(ours, curlEscape(s)) << hex(s);
                 ++agreed;
             }
         }
@@ -192,23 +192,23 @@ TEST(Scan, UrlEncodeAgreesWithCurl) {
     for (int i = 0; i < 2000; ++i) {
         std::string s(random() % 40, '\0');
         for (char& c : s) c = static_cast<char>(random() % 256);
-        ASSERT_EQ(curlUnescape(UrlEncode(s)), s) << Hex(s);
+        ASSERT_EQ(curlUnescape(urlEncode(s)), s) << hex(s);
     }
     curl_easy_cleanup(curl);
 }
 
 TEST(Scan, EucToSjisExamples) {
-    EXPECT_EQ(Hex(EucToSjis(Bytes({0xA4, 0xA2}))), "82 A0");
-    EXPECT_EQ(Hex(EucToSjis(Bytes({0x8E, 0xB1}))), "B1");
-    EXPECT_EQ(Hex(EucToSjis(Bytes({0xA4, 0xA2, 0x8E, 0xB1, 'x'}))), "82 A0 B1 78");
-    EXPECT_EQ(Hex(EucToSjis(Bytes({0x8F, 'a'}))), "8F 61");  // three-byte codes are not known
-    EXPECT_EQ(EucToSjis("<td>plain</td>"), "<td>plain</td>");
+    EXPECT_EQ(hex(eucToSjis(bytes({0xA4, 0xA2}))), "82 A0");
+    EXPECT_EQ(hex(eucToSjis(bytes({0x8E, 0xB1}))), "B1");
+    EXPECT_EQ(hex(eucToSjis(bytes({0xA4, 0xA2, 0x8E, 0xB1, 'x'}))), "82 A0 B1 78");
+    EXPECT_EQ(hex(eucToSjis(bytes({0x8F, 'a'}))), "8F 61");  // three-byte codes are not known
+    EXPECT_EQ(eucToSjis("<td>plain</td>"), "<td>plain</td>");
     // A stray high byte never swallows the marker after it, nor vanishes at the end.
-    EXPECT_EQ(Hex(EucToSjis(Bytes({0xA4, '<', 0xA4}))), "A4 3C A4");
-    EXPECT_EQ(Hex(EucToSjis(Bytes({'a', 0x8E}))), "61 8E");
+    EXPECT_EQ(hex(eucToSjis(bytes({0xA4, '<', 0xA4}))), "A4 3C A4");
+    EXPECT_EQ(hex(eucToSjis(bytes({'a', 0x8E}))), "61 8E");
 }
 
-std::string IconvEucToCp932(const std::string& in, bool* ok) {
+std::string iconvEucToCp932(const std::string& in, bool* ok) {
     iconv_t cd = iconv_open("CP932", "EUC-JP");
     std::string out(16, '\0');
     char* src = const_cast<char*>(in.data());
@@ -227,21 +227,21 @@ TEST(Scan, EucToSjisAgreesWithIconv) {
     int compared = 0;
     for (int c1 = 0xA1; c1 <= 0xFE; ++c1) {
         for (int c2 = 0xA1; c2 <= 0xFE; ++c2) {
-            std::string euc = Bytes({c1, c2});
+            std::string euc = bytes({c1, c2});
             bool ok = false;
-            std::string expected = IconvEucToCp932(euc, &ok);
+            std::string expected = iconvEucToCp932(euc, &ok);
             if (!ok) continue;  // not a character of JIS X 0208
-            ASSERT_EQ(Hex(EucToSjis(euc)), Hex(expected)) << Hex(euc);
+            ASSERT_EQ(hex(eucToSjis(euc)), hex(expected)) << hex(euc);
             ++compared;
         }
     }
     EXPECT_EQ(compared, 6879);  // every character of JIS X 0208
     for (int b = 0xA1; b <= 0xDF; ++b) {
-        std::string euc = Bytes({0x8E, b, 'z'});
+        std::string euc = bytes({0x8E, b, 'z'});
         bool ok = false;
-        std::string expected = IconvEucToCp932(euc, &ok);
-        ASSERT_TRUE(ok) << Hex(euc);
-        EXPECT_EQ(Hex(EucToSjis(euc)), Hex(expected));
+        std::string expected = iconvEucToCp932(euc, &ok);
+        ASSERT_TRUE(ok) << hex(euc);
+        EXPECT_EQ(hex(eucToSjis(euc)), hex(expected));
     }
 }
 
@@ -258,7 +258,7 @@ TEST(Scan, DecodeBasicEntitiesDecodesThreeEntitiesOnce) {
         {"&lt&gt;", "&lt>"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(DecodeBasicEntities(c.in), c.out) << c.in;
+    for (const Case& c : cases) EXPECT_EQ(decodeBasicEntities(c.in), c.out) << c.in;
 }
 
 }  // namespace

@@ -15,24 +15,24 @@ namespace {
 
 class RdRecFaults : public ::testing::TestWithParam<Variant> {
 protected:
-    Harness h{GetParam()};
-    bool Script() const { return GetParam().Family == RecorderFamily::Script; }
-    void SetUp() override { h.Seed(3); }
-    size_t Count(const std::string& request) const {
+    Harness h_{GetParam()};
+    bool script() const { return GetParam().family == RecorderFamily::Script; }
+    void SetUp() override { h_.seed(3); }
+    size_t count(const std::string& request) const {
         size_t n = 0;
-        for (const std::string& r : h.sim->RequestLog()) n += r == request;
+        for (const std::string& r : h_.sim->requestLog()) n += r == request;
         return n;
     }
-    std::string FrameRequest() const {
-        return Script() ? "GET /reserve/b_rsv.htm" : "GET /program/b_prgrm.htm";
+    std::string frameRequest() const {
+        return script() ? "GET /reserve/b_rsv.htm" : "GET /program/b_prgrm.htm";
     }
 };
 
 TEST_P(RdRecFaults, RequestsFollowTheStepsOfTheFamily) {
-    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadList(); }));
-    const std::string p = std::to_string(h.sim->PageNo());
+    ASSERT_TRUE(h_.runJob([](TGetRdRec& c) { c.readList(); }));
+    const std::string p = std::to_string(h_.sim->pageNo());
     const std::vector<std::string> expected =
-        Script() ? std::vector<std::string>{"GET /reserve/b_rsv.htm",
+        script() ? std::vector<std::string>{"GET /reserve/b_rsv.htm",
                                             "GET /program/" + p + "/program.htm",
                                             "POST /reserve/" + p + "/b_rsvinfo.htm?1&1",
                                             "POST /reserve/" + p + "/rsvinfo.htm?1&1",
@@ -43,227 +43,227 @@ TEST_P(RdRecFaults, RequestsFollowTheStepsOfTheFamily) {
                                             "GET /program/" + p + "/program.htm",
                                             "POST /program/" + p + "/b_proginfo.htm?0",
                                             "GET /program/" + p + "/proginfo.htm"};
-    EXPECT_EQ(h.sim->RequestLog(), expected);
+    EXPECT_EQ(h_.sim->requestLog(), expected);
     const std::vector<std::string> steps =
-        Script() ? std::vector<std::string>{"フレームチェック",    "録画予約リスト取得",
+        script() ? std::vector<std::string>{"フレームチェック",    "録画予約リスト取得",
                                             "予約詳細取得１Ｆ",    "予約詳細取得１",
                                             "予約情報取得２Ｆ",    "予約情報取得２",
                                             "予約一覧基本情報取得"}
                  : std::vector<std::string>{"フレームチェック", "録画予約リスト取得",
                                             "予約詳細取得１", "予約一覧基本情報取得"};
-    EXPECT_EQ(h.requestSteps, steps);
-    EXPECT_EQ(h.receivedSteps, steps);
+    EXPECT_EQ(h_.requestSteps, steps);
+    EXPECT_EQ(h_.receivedSteps, steps);
 }
 
 TEST_P(RdRecFaults, TwoDroppedConnectionsAreRetriedAndTheJobGoesOn) {
-    h.sim->DropConnections(2);
-    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadList(); }));
-    EXPECT_EQ(h.events, (std::vector<std::string>{"ListRead", "Finished"}));
-    EXPECT_EQ(h.client.Retries, 2);
-    EXPECT_EQ(h.client.Items.Count(), 3);
-    EXPECT_EQ(Count(FrameRequest()), 3u);  // the same step, three times
+    h_.sim->dropConnections(2);
+    ASSERT_TRUE(h_.runJob([](TGetRdRec& c) { c.readList(); }));
+    EXPECT_EQ(h_.events, (std::vector<std::string>{"ListRead", "Finished"}));
+    EXPECT_EQ(h_.client.retries, 2);
+    EXPECT_EQ(h_.client.items.count(), 3);
+    EXPECT_EQ(count(frameRequest()), 3u);  // the same step, three times
 }
 
 TEST_P(RdRecFaults, TheThirdFailureEndsTheJob) {
-    h.sim->DropConnections(3);
-    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.EnterReservation(3, c.WorkItem); }));
+    h_.sim->dropConnections(3);
+    ASSERT_TRUE(h_.runJob([](TGetRdRec& c) { c.enterReservation(3, c.workItem); }));
     // The progress message goes away first, then the failure is reported once.
-    EXPECT_EQ(h.events,
+    EXPECT_EQ(h_.events,
               (std::vector<std::string>{"Message:予約を登録中です", "EndMessage", "Error"}));
-    EXPECT_FALSE(h.client.Running());
-    EXPECT_EQ(h.client.Retries, 2);
-    EXPECT_NE(h.client.ErrorText().find("step 1"), std::string::npos) << h.client.ErrorText();
-    EXPECT_EQ(h.sim->RequestCount(), 3u);
-    EXPECT_EQ(h.sim->Reservations().size(), 3u);
+    EXPECT_FALSE(h_.client.running());
+    EXPECT_EQ(h_.client.retries, 2);
+    EXPECT_NE(h_.client.errorText().find("step 1"), std::string::npos) << h_.client.errorText();
+    EXPECT_EQ(h_.sim->requestCount(), 3u);
+    EXPECT_EQ(h_.sim->reservations().size(), 3u);
     // Nothing more happens afterwards.
-    h.loop.RunUntil([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_EQ(h.sim->RequestCount(), 3u);
+    h_.loop.runUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(h_.sim->requestCount(), 3u);
 }
 
 TEST_P(RdRecFaults, FailuresAnywhereInOneJobCount) {
-    h.sim->DropConnections(2);
-    h.sim->DropConnections(1, 5);  // later in the same job
-    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadList(); }));
-    EXPECT_EQ(h.events, (std::vector<std::string>{"EndMessage", "Error"}));
-    EXPECT_EQ(h.sim->RequestCount(), 6u);
+    h_.sim->dropConnections(2);
+    h_.sim->dropConnections(1, 5);  // later in the same job
+    ASSERT_TRUE(h_.runJob([](TGetRdRec& c) { c.readList(); }));
+    EXPECT_EQ(h_.events, (std::vector<std::string>{"EndMessage", "Error"}));
+    EXPECT_EQ(h_.sim->requestCount(), 6u);
     // A new job starts counting afresh.
-    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadList(); }));
-    EXPECT_EQ(h.events, (std::vector<std::string>{"ListRead", "Finished"}));
-    EXPECT_EQ(h.client.Retries, 0);
+    ASSERT_TRUE(h_.runJob([](TGetRdRec& c) { c.readList(); }));
+    EXPECT_EQ(h_.events, (std::vector<std::string>{"ListRead", "Finished"}));
+    EXPECT_EQ(h_.client.retries, 0);
 }
 
 TEST_P(RdRecFaults, AWrongPasswordFails) {
     Harness secured(GetParam(), "TOSHIBA", "secret");
-    secured.Seed(3);
-    secured.recorder.Password = "wrong";
-    ASSERT_TRUE(secured.RunJob([](TGetRdRec& c) { c.ReadList(); }));
+    secured.seed(3);
+    secured.recorder.password = "wrong";
+    ASSERT_TRUE(secured.runJob([](TGetRdRec& c) { c.readList(); }));
     EXPECT_EQ(secured.events, (std::vector<std::string>{"EndMessage", "Error"}));
-    EXPECT_EQ(secured.client.Items.Count(), 0);
+    EXPECT_EQ(secured.client.items.count(), 0);
 
-    secured.recorder.Password = "secret";
-    ASSERT_TRUE(secured.RunJob([](TGetRdRec& c) { c.ReadList(); }));
+    secured.recorder.password = "secret";
+    ASSERT_TRUE(secured.runJob([](TGetRdRec& c) { c.readList(); }));
     EXPECT_EQ(secured.events, (std::vector<std::string>{"ListRead", "Finished"}));
-    EXPECT_EQ(secured.client.Items.Count(), 3);
+    EXPECT_EQ(secured.client.items.count(), 3);
 }
 
 TEST_P(RdRecFaults, ARecorderThatIsDownFails) {
-    h.sim->Down();
-    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadList(); }));
-    EXPECT_EQ(h.events, (std::vector<std::string>{"EndMessage", "Error"}));
-    EXPECT_FALSE(h.client.ErrorText().empty());
+    h_.sim->down();
+    ASSERT_TRUE(h_.runJob([](TGetRdRec& c) { c.readList(); }));
+    EXPECT_EQ(h_.events, (std::vector<std::string>{"EndMessage", "Error"}));
+    EXPECT_FALSE(h_.client.errorText().empty());
 
-    h.sim->Up();
-    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadList(); }));
-    EXPECT_EQ(h.events, (std::vector<std::string>{"ListRead", "Finished"}));
-    EXPECT_EQ(h.client.FrameNo, h.sim->PageNo());
+    h_.sim->up();
+    ASSERT_TRUE(h_.runJob([](TGetRdRec& c) { c.readList(); }));
+    EXPECT_EQ(h_.events, (std::vector<std::string>{"ListRead", "Finished"}));
+    EXPECT_EQ(h_.client.frameNo, h_.sim->pageNo());
 }
 
 // After a restart the recorder has another page number: requests under the old one fail
 // and act on nothing.
 TEST_P(RdRecFaults, AStalePageNumberActsOnNothing) {
-    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadList(); }));
-    const int old = h.client.FrameNo;
-    h.sim->Down();
-    h.sim->Up();
-    ASSERT_NE(h.sim->PageNo(), old);
-    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.DeleteReservation(0); }));
-    EXPECT_TRUE(h.Raised("Error"));
-    EXPECT_EQ(h.sim->Reservations().size(), 3u);
+    ASSERT_TRUE(h_.runJob([](TGetRdRec& c) { c.readList(); }));
+    const int old = h_.client.frameNo;
+    h_.sim->down();
+    h_.sim->up();
+    ASSERT_NE(h_.sim->pageNo(), old);
+    ASSERT_TRUE(h_.runJob([](TGetRdRec& c) { c.deleteReservation(0); }));
+    EXPECT_TRUE(h_.raised("Error"));
+    EXPECT_EQ(h_.sim->reservations().size(), 3u);
 
-    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadList(); }));
-    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.DeleteReservation(0); }));
-    EXPECT_FALSE(h.Raised("Error")) << h.client.ErrorText();
-    EXPECT_EQ(h.sim->Reservations().size(), 2u);
+    ASSERT_TRUE(h_.runJob([](TGetRdRec& c) { c.readList(); }));
+    ASSERT_TRUE(h_.runJob([](TGetRdRec& c) { c.deleteReservation(0); }));
+    EXPECT_FALSE(h_.raised("Error")) << h_.client.errorText();
+    EXPECT_EQ(h_.sim->reservations().size(), 2u);
 }
 
 // A recorder that answers the delete page but keeps the reservation (one it is recording,
 // say): deleting everything ends with the failure instead of going round for ever.
 TEST_P(RdRecFaults, DeletingEverythingEndsWhenTheRecorderKeepsItsReservations) {
     HttpServer keeping([this](const HttpRequest& r) {
-        if (r.Path.ends_with("/delete.htm")) return HttpResponse{200, {}, "<html></html>"};
-        return h.sim->Handle(r);
+        if (r.path.ends_with("/delete.htm")) return HttpResponse{200, {}, "<html></html>"};
+        return h_.sim->handle(r);
     });
-    h.recorder.Port = keeping.Port();
-    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadList(); }));
-    h.events.clear();
-    h.client.DeleteAllReservations();
-    ASSERT_TRUE(h.Run(std::chrono::seconds(10))) << "still deleting";
-    EXPECT_EQ(h.events.back(), "Error");
-    EXPECT_EQ(h.events[h.events.size() - 2], "EndMessage");
-    EXPECT_FALSE(h.Raised("AllDeleted"));
-    EXPECT_EQ(h.client.Retries, 2);
-    EXPECT_NE(h.client.ErrorText().find("removed nothing"), std::string::npos)
-        << h.client.ErrorText();
-    EXPECT_EQ(h.sim->Reservations().size(), 3u);
+    h_.recorder.port = keeping.port();
+    ASSERT_TRUE(h_.runJob([](TGetRdRec& c) { c.readList(); }));
+    h_.events.clear();
+    h_.client.deleteAllReservations();
+    ASSERT_TRUE(h_.run(std::chrono::seconds(10))) << "still deleting";
+    EXPECT_EQ(h_.events.back(), "Error");
+    EXPECT_EQ(h_.events[h_.events.size() - 2], "EndMessage");
+    EXPECT_FALSE(h_.raised("AllDeleted"));
+    EXPECT_EQ(h_.client.retries, 2);
+    EXPECT_NE(h_.client.errorText().find("removed nothing"), std::string::npos)
+        << h_.client.errorText();
+    EXPECT_EQ(h_.sim->reservations().size(), 3u);
 }
 
 // A detail read with no reservation at Index (the empty slot) reads nothing and ends well.
 TEST_P(RdRecFaults, DetailOfTheEmptySlotFillsNothing) {
-    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadDetail(3); }));
-    EXPECT_EQ(h.events.back(), "DetailRead");
-    EXPECT_FALSE(h.Raised("Error"));
-    ASSERT_EQ(h.client.Items.Count(), 3);
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(h.client.Items[i].HasDetail);
-    EXPECT_TRUE(h.messages.shown.empty());
+    ASSERT_TRUE(h_.runJob([](TGetRdRec& c) { c.readDetail(3); }));
+    EXPECT_EQ(h_.events.back(), "DetailRead");
+    EXPECT_FALSE(h_.raised("Error"));
+    ASSERT_EQ(h_.client.items.count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(h_.client.items[i].hasDetail);
+    EXPECT_TRUE(h_.messages.shown.empty());
 }
 
 TEST_P(RdRecFaults, AnEmptyRecorderReadsAnEmptyList) {
-    h.sim->SetState(DefaultRecorderState());
-    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadList(); }));
-    EXPECT_EQ(h.events, (std::vector<std::string>{"ListRead", "Finished"}));
-    EXPECT_EQ(h.client.Items.Count(), 0);
-    EXPECT_FALSE(h.client.Items.GenreValues.empty());
-    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadAllDetails(); }));
-    EXPECT_EQ(h.events.back(), "LoopDone");
+    h_.sim->setState(defaultRecorderState());
+    ASSERT_TRUE(h_.runJob([](TGetRdRec& c) { c.readList(); }));
+    EXPECT_EQ(h_.events, (std::vector<std::string>{"ListRead", "Finished"}));
+    EXPECT_EQ(h_.client.items.count(), 0);
+    EXPECT_FALSE(h_.client.items.genreValues.empty());
+    ASSERT_TRUE(h_.runJob([](TGetRdRec& c) { c.readAllDetails(); }));
+    EXPECT_EQ(h_.events.back(), "LoopDone");
 }
 
 TEST_P(RdRecFaults, AHandlerMayStartTheNextJob) {
     int finished = 0;
-    h.client.OnFinished = [&](TGetRdRec& c) {
-        if (++finished == 1) c.ReadAllDetails();
+    h_.client.onFinished = [&](TGetRdRec& c) {
+        if (++finished == 1) c.readAllDetails();
     };
-    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadList(); }));
-    EXPECT_EQ(h.events.back(), "LoopDone");
+    ASSERT_TRUE(h_.runJob([](TGetRdRec& c) { c.readList(); }));
+    EXPECT_EQ(h_.events.back(), "LoopDone");
     EXPECT_EQ(finished, 2);
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(h.client.Items[i].HasDetail) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(h_.client.items[i].hasDetail) << i;
 }
 
 TEST_P(RdRecFaults, ANewJobReplacesOneInFlight) {
-    h.client.ReadList();  // its first answer is still on the way
-    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadAllDetails(); }));
-    EXPECT_FALSE(h.Raised("ListRead"));
-    EXPECT_EQ(h.events.back(), "LoopDone");
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(h.client.Items[i].HasDetail) << i;
+    h_.client.readList();  // its first answer is still on the way
+    ASSERT_TRUE(h_.runJob([](TGetRdRec& c) { c.readAllDetails(); }));
+    EXPECT_FALSE(h_.raised("ListRead"));
+    EXPECT_EQ(h_.events.back(), "LoopDone");
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(h_.client.items[i].hasDetail) << i;
 }
 
 TEST_P(RdRecFaults, AHandlerMayDestroyTheClient) {
-    auto client = std::make_unique<TGetRdRec>(h.loop, h.messages);
-    client->Recorder = &h.recorder;
-    client->Model = GetParam().Model;
+    auto client = std::make_unique<TGetRdRec>(h_.loop, h_.messages);
+    client->recorder = &h_.recorder;
+    client->model = GetParam().model;
     bool read = false;
-    client->OnListRead = [&](TGetRdRec&) {
+    client->onListRead = [&](TGetRdRec&) {
         read = true;
         client.reset();
     };
-    client->ReadList();
-    ASSERT_TRUE(h.loop.RunUntil([&] { return client == nullptr; }, std::chrono::seconds(30)));
+    client->readList();
+    ASSERT_TRUE(h_.loop.runUntil([&] { return client == nullptr; }, std::chrono::seconds(30)));
     EXPECT_TRUE(read);
-    h.loop.RunUntil([] { return false; }, std::chrono::milliseconds(50));
+    h_.loop.runUntil([] { return false; }, std::chrono::milliseconds(50));
 }
 
 TEST_P(RdRecFaults, WithoutARecorderTheJobFails) {
-    h.client.Recorder = nullptr;
-    h.events.clear();
-    h.client.ReadList();  // fails at once, three times
-    EXPECT_EQ(h.events, (std::vector<std::string>{"EndMessage", "Error"}));
-    EXPECT_FALSE(h.client.Running());
+    h_.client.recorder = nullptr;
+    h_.events.clear();
+    h_.client.readList();  // fails at once, three times
+    EXPECT_EQ(h_.events, (std::vector<std::string>{"EndMessage", "Error"}));
+    EXPECT_FALSE(h_.client.running());
 }
 
 TEST_P(RdRecFaults, AnEmptyBulkEntryFinishesAtOnce) {
     TRdScheduleItems none;
-    h.events.clear();
-    h.client.EnterReservations(none);
-    EXPECT_EQ(h.events, (std::vector<std::string>{"EndMessage", "Finished", "LoopDone"}));
-    EXPECT_EQ(h.sim->RequestCount(), 0u);
+    h_.events.clear();
+    h_.client.enterReservations(none);
+    EXPECT_EQ(h_.events, (std::vector<std::string>{"EndMessage", "Finished", "LoopDone"}));
+    EXPECT_EQ(h_.sim->requestCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, RdRecFaults,
-                         ::testing::Values(ShippedVariant("RD-XS40"), ShippedVariant("RD-XD91")),
-                         VariantName);
+                         ::testing::Values(shippedVariant("RD-XS40"), shippedVariant("RD-XD91")),
+                         variantName);
 
 // The frame-page models warn when a reservation's channel is not among the options, and
 // carry on.
 TEST(RdRecChannelWarning, ShowsTheWarningAndCarriesOn) {
-    Harness h(ShippedVariant("RD-XS40"));
-    RecorderState state = h.sim->State();
+    Harness h(shippedVariant("RD-XS40"));
+    RecorderState state = h.sim->state();
     RecorderSeed seed{
-        .Title = J("外部入力"), .Channel = "999", .Date = "11", .StartHour = 1, .EndHour = 2};
-    state.Reservations.push_back(SeedReservation(RecorderFamily::Frame, state, seed));
-    state.Reservations.back().RdNo = 1;
-    h.sim->SetState(std::move(state));
-    ASSERT_TRUE(h.RunJob([](TGetRdRec& c) { c.ReadDetail(0); }));
+        .title = J("外部入力"), .channel = "999", .date = "11", .startHour = 1, .endHour = 2};
+    state.reservations.push_back(seedReservation(RecorderFamily::Frame, state, seed));
+    state.reservations.back().rdNo = 1;
+    h.sim->setState(std::move(state));
+    ASSERT_TRUE(h.runJob([](TGetRdRec& c) { c.readDetail(0); }));
     EXPECT_EQ(h.events.back(), "DetailRead");
     ASSERT_EQ(h.messages.shown.size(), 1u);
     EXPECT_EQ(h.messages.shown[0].kind, MsgKind::Warning);
-    EXPECT_EQ(U(h.messages.shown[0].text), "チャンネル情報取得エラー");
-    EXPECT_TRUE(h.client.Items[0].HasDetail);
+    EXPECT_EQ(u(h.messages.shown[0].text), "チャンネル情報取得エラー");
+    EXPECT_TRUE(h.client.items[0].hasDetail);
 }
 
 TEST(RdRecProcItems, WalksItsCodes) {
     TGetRdRecProcItems steps;
-    EXPECT_EQ(steps.Current(), 0);
-    steps.SetSteps({1, 2, 3});
-    EXPECT_EQ(steps.Current(), 1);
-    steps.Next();
-    steps.Next();
-    EXPECT_EQ(steps.Current(), 3);
-    steps.Next();
-    EXPECT_EQ(steps.Current(), 0);
-    steps.SetSteps({16});
-    EXPECT_EQ(steps.Position, 0);
-    EXPECT_EQ(steps.Current(), 16);
-    EXPECT_EQ(U(RdStepName(9)), "予約一覧基本情報取得");
-    EXPECT_EQ(RdStepName(12), "");
+    EXPECT_EQ(steps.current(), 0);
+    steps.setSteps({1, 2, 3});
+    EXPECT_EQ(steps.current(), 1);
+    steps.next();
+    steps.next();
+    EXPECT_EQ(steps.current(), 3);
+    steps.next();
+    EXPECT_EQ(steps.current(), 0);
+    steps.setSteps({16});
+    EXPECT_EQ(steps.position, 0);
+    EXPECT_EQ(steps.current(), 16);
+    EXPECT_EQ(u(rdStepName(9)), "予約一覧基本情報取得");
+    EXPECT_EQ(rdStepName(12), "");
 }
 
 }  // namespace

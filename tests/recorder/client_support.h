@@ -24,96 +24,96 @@
 namespace rdtest {
 
 // The models shipped in define.ini, by name.
-inline const TRdDefineItem& ShippedModel(const char* name) {
+inline const TRdDefineItem& shippedModel(const char* name) {
     static const std::unique_ptr<TRdDefineItems> models = [] {
-        TDataDef definitions(ShippedDataDir());
+        TDataDef definitions(shippedDataDir());
         auto m = std::make_unique<TRdDefineItems>();
-        m->Load(definitions);
+        m->load(definitions);
         return m;
     }();
-    const int index = models->IndexOfName(name);
+    const int index = models->indexOfName(name);
     if (index < 0) throw std::runtime_error(std::string("define.ini has no model ") + name);
-    return models->Item(index);
+    return models->item(index);
 }
 
 struct Variant {
-    const char* Name;  // for test traces
-    RecorderFamily Family;
-    TRdDefineItem Model;
+    const char* name;  // for test traces
+    RecorderFamily family;
+    TRdDefineItem model;
 };
 
-inline void PrintTo(const Variant& v, std::ostream* os) { *os << v.Name; }
+inline void printTo(const Variant& v, std::ostream* os) { *os << v.name; }
 
 // A test name from the variant's name.
-inline std::string VariantName(const ::testing::TestParamInfo<Variant>& info) {
+inline std::string variantName(const ::testing::TestParamInfo<Variant>& info) {
     std::string name;
-    for (char c : std::string(info.param.Name))
+    for (char c : std::string(info.param.name))
         if (std::isalnum(static_cast<unsigned char>(c))) name += c;
     return name;
 }
 
-inline Variant ShippedVariant(const char* name) {
-    const TRdDefineItem& model = ShippedModel(name);
-    return {name, model.NetNaviVer == 3 ? RecorderFamily::Script : RecorderFamily::Frame, model};
+inline Variant shippedVariant(const char* name) {
+    const TRdDefineItem& model = shippedModel(name);
+    return {name, model.netNaviVer == 3 ? RecorderFamily::Script : RecorderFamily::Frame, model};
 }
 
 // The first generation of the frame pages: quoted markers and the plain description box.
-inline Variant FirstGenerationVariant() {
-    Variant v = ShippedVariant("RD-XS40");
-    v.Name = "NetNaviVer 0";
-    v.Model.NetNaviVer = 0;
+inline Variant firstGenerationVariant() {
+    Variant v = shippedVariant("RD-XS40");
+    v.name = "NetNaviVer 0";
+    v.model.netNaviVer = 0;
     return v;
 }
 
 // Every page variant: the script family, the first frame generations, upper-case list
 // tags (Ex5), two encoders with unquoted markers (NetNaviVer 2), the second selection style.
-inline std::vector<Variant> AllVariants() {
-    return {ShippedVariant("RD-XD91"), ShippedVariant("RD-XS40"), FirstGenerationVariant(),
-            ShippedVariant("RD-XS31"), ShippedVariant("RD-XS57"), ShippedVariant("RD-X5")};
+inline std::vector<Variant> allVariants() {
+    return {shippedVariant("RD-XD91"), shippedVariant("RD-XS40"), firstGenerationVariant(),
+            shippedVariant("RD-XS31"), shippedVariant("RD-XS57"), shippedVariant("RD-X5")};
 }
 
 // Three reservations: daily, one-time with a broken title, weekly past midnight.
-inline std::vector<RecorderSeed> ThreeSeeds(bool twoEncoders) {
+inline std::vector<RecorderSeed> threeSeeds(bool twoEncoders) {
     return {
-        {.Title = J("ニュース"),
-         .Channel = "1",
-         .Medium = 0,
-         .ListPosition = 0,
-         .Date = "11",
-         .StartHour = 19,
-         .StartMinute = 0,
-         .EndHour = 19,
-         .EndMinute = 30,
-         .Exec = true,
-         .Encoder = 0,
-         .Genre = "9",
-         .Detail = J("毎日のニュース")},
-        {.Title = J("ドラマ<BR>前編"),
-         .Channel = "4",
-         .Medium = 2,
-         .ListPosition = 3,
-         .Date = J("2004/05/01(土)"),
-         .StartHour = 21,
-         .StartMinute = 0,
-         .EndHour = 22,
-         .EndMinute = 54,
-         .Exec = true,
-         .Encoder = twoEncoders ? 1 : 0,
-         .Genre = "2",
-         .Detail = J("前編です")},
-        {.Title = J("深夜映画"),
-         .Channel = "101",
-         .Medium = 1,
-         .ListPosition = 1,
-         .Date = "2",
-         .StartHour = 23,
-         .StartMinute = 30,
-         .EndHour = 0,
-         .EndMinute = 30,
-         .Exec = false,
-         .Encoder = 0,
-         .Genre = "0",
-         .Detail = J("字幕")},
+        {.title = J("ニュース"),
+         .channel = "1",
+         .medium = 0,
+         .listPosition = 0,
+         .date = "11",
+         .startHour = 19,
+         .startMinute = 0,
+         .endHour = 19,
+         .endMinute = 30,
+         .exec = true,
+         .encoder = 0,
+         .genre = "9",
+         .detail = J("毎日のニュース")},
+        {.title = J("ドラマ<BR>前編"),
+         .channel = "4",
+         .medium = 2,
+         .listPosition = 3,
+         .date = J("2004/05/01(土)"),
+         .startHour = 21,
+         .startMinute = 0,
+         .endHour = 22,
+         .endMinute = 54,
+         .exec = true,
+         .encoder = twoEncoders ? 1 : 0,
+         .genre = "2",
+         .detail = J("前編です")},
+        {.title = J("深夜映画"),
+         .channel = "101",
+         .medium = 1,
+         .listPosition = 1,
+         .date = "2",
+         .startHour = 23,
+         .startMinute = 30,
+         .endHour = 0,
+         .endMinute = 30,
+         .exec = false,
+         .encoder = 0,
+         .genre = "0",
+         .detail = J("字幕")},
     };
 }
 
@@ -122,45 +122,45 @@ public:
     explicit Harness(const Variant& variant, std::string user = "", std::string password = "")
         : models_(), recorder(models_), client(loop, messages) {
         RecorderSimConfig config;
-        config.Family = variant.Family;
-        config.Model = variant.Model;
-        config.User = user;
-        config.Password = password;
+        config.family = variant.family;
+        config.model = variant.model;
+        config.user = user;
+        config.password = password;
         sim = std::make_unique<RecorderSim>(std::move(config));
-        recorder.Host = sim->Host();
-        recorder.Port = sim->Port();
-        recorder.User = user;
-        recorder.Password = password;
-        client.Recorder = &recorder;
-        client.Model = variant.Model;
-        Wire();
+        recorder.host = sim->host();
+        recorder.port = sim->port();
+        recorder.user = user;
+        recorder.password = password;
+        client.recorder = &recorder;
+        client.model = variant.model;
+        wire();
     }
 
-    void Seed(int count = 3) {
-        RecorderState state = sim->State();
-        const auto seeds = ThreeSeeds(client.Model.EncoderMax >= 2);
+    void seed(int count = 3) {
+        RecorderState state = sim->state();
+        const auto seeds = threeSeeds(client.model.encoderMax >= 2);
         for (int i = 0; i < count; ++i)
-            AddSeededReservation(sim->Family(), state, seeds[static_cast<size_t>(i % 3)]);
-        sim->SetState(std::move(state));
+            addSeededReservation(sim->family(), state, seeds[static_cast<size_t>(i % 3)]);
+        sim->setState(std::move(state));
     }
 
     // Pumps the UI loop until the job has ended; false on a time-out.
-    bool Run(std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
-        return loop.RunUntil([this] { return !client.Running(); }, timeout);
+    bool run(std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+        return loop.runUntil([this] { return !client.running(); }, timeout);
     }
     template <class Job>
-    bool RunJob(Job job) {
+    bool runJob(Job job) {
         events.clear();
         job(client);
-        return Run();
+        return run();
     }
 
-    bool Raised(const std::string& event) const {
+    bool raised(const std::string& event) const {
         for (const std::string& e : events)
             if (e == event) return true;
         return false;
     }
-    std::vector<std::string> EventsLike(const std::string& prefix) const {
+    std::vector<std::string> eventsLike(const std::string& prefix) const {
         std::vector<std::string> out;
         for (const std::string& e : events)
             if (e.rfind(prefix, 0) == 0) out.push_back(e);
@@ -182,29 +182,29 @@ public:
     std::vector<std::string> receivedSteps;
 
 private:
-    void Wire() {
-        client.OnError = [this](TGetRdRec&) { events.push_back("Error"); };
-        client.OnEntryPosted = [this](TGetRdRec&) { events.push_back("EntryPosted"); };
-        client.OnListRead = [this](TGetRdRec&) { events.push_back("ListRead"); };
-        client.OnDetailRead = [this](TGetRdRec&) { events.push_back("DetailRead"); };
-        client.OnMessage = [this](TGetRdRec&, const SjisString& text) {
-            events.push_back("Message:" + U(text));
+    void wire() {
+        client.onError = [this](TGetRdRec&) { events.push_back("Error"); };
+        client.onEntryPosted = [this](TGetRdRec&) { events.push_back("EntryPosted"); };
+        client.onListRead = [this](TGetRdRec&) { events.push_back("ListRead"); };
+        client.onDetailRead = [this](TGetRdRec&) { events.push_back("DetailRead"); };
+        client.onMessage = [this](TGetRdRec&, const SjisString& text) {
+            events.push_back("Message:" + u(text));
         };
-        client.OnEndMessage = [this](TGetRdRec&) { events.push_back("EndMessage"); };
-        client.OnFinished = [this](TGetRdRec&) { events.push_back("Finished"); };
-        client.OnItemDone = [this](TGetRdRec&, int index) {
+        client.onEndMessage = [this](TGetRdRec&) { events.push_back("EndMessage"); };
+        client.onFinished = [this](TGetRdRec&) { events.push_back("Finished"); };
+        client.onItemDone = [this](TGetRdRec&, int index) {
             events.push_back("ItemDone:" + std::to_string(index));
         };
-        client.OnLoopDone = [this](TGetRdRec&) { events.push_back("LoopDone"); };
-        client.OnDeleted = [this](TGetRdRec&, int count) {
+        client.onLoopDone = [this](TGetRdRec&) { events.push_back("LoopDone"); };
+        client.onDeleted = [this](TGetRdRec&, int count) {
             events.push_back("Deleted:" + std::to_string(count));
         };
-        client.OnAllDeleted = [this](TGetRdRec&) { events.push_back("AllDeleted"); };
-        client.OnRequestLog = [this](TGetRdRec&, const SjisString& step, const SjisString&) {
-            requestSteps.push_back(U(step));
+        client.onAllDeleted = [this](TGetRdRec&) { events.push_back("AllDeleted"); };
+        client.onRequestLog = [this](TGetRdRec&, const SjisString& step, const SjisString&) {
+            requestSteps.push_back(u(step));
         };
-        client.OnReceiveLog = [this](TGetRdRec&, const SjisString& step, const SjisString&) {
-            receivedSteps.push_back(U(step));
+        client.onReceiveLog = [this](TGetRdRec&, const SjisString& step, const SjisString&) {
+            receivedSteps.push_back(u(step));
         };
     }
 };

@@ -15,12 +15,12 @@
 
 namespace {
 
-TRdDefineItem Model(int version, int encoders = 1, bool ex5 = false, bool secondStyle = false) {
+TRdDefineItem model(int version, int encoders = 1, bool ex5 = false, bool secondStyle = false) {
     TRdDefineItem m;
-    m.NetNaviVer = version;
-    m.EncoderMax = encoders;
-    m.Ex5 = ex5 ? 1 : 0;
-    m.NetNaviSelectStyle = secondStyle ? 1 : 0;
+    m.netNaviVer = version;
+    m.encoderMax = encoders;
+    m.ex5 = ex5 ? 1 : 0;
+    m.netNaviSelectStyle = secondStyle ? 1 : 0;
     return m;
 }
 
@@ -32,7 +32,7 @@ struct Row {
     std::string channel, date, time, medium, rate, audio;
 };
 
-std::string RowHtml(const Row& r, bool ex5) {
+std::string rowHtml(const Row& r, bool ex5) {
     std::string td = ex5 ? "<TD" : "<td";
     std::string number = std::to_string(r.number);
     if (number.size() > 2) number = number.substr(number.size() - 2);
@@ -50,13 +50,13 @@ std::string RowHtml(const Row& r, bool ex5) {
     return s + "</tr>\r\n";
 }
 
-SjisString ListPage(const std::vector<Row>& rows, bool ex5) {
+SjisString listPage(const std::vector<Row>& rows, bool ex5) {
     std::string page = "<html><body><table>\r\n";
-    for (const Row& r : rows) page += RowHtml(r, ex5);
-    return S(page + "</table></body></html>");
+    for (const Row& r : rows) page += rowHtml(r, ex5);
+    return s(page + "</table></body></html>");
 }
 
-std::vector<Row> ThreeRowsAndASlot(int encoder) {
+std::vector<Row> threeRowsAndASlot(int encoder) {
     return {
         {1, "on", "ニュース", encoder, "NHK<br>総合", "毎日", "19:00-19:30", "HDD", "SP4.4/4.6",
          "M1"},
@@ -68,19 +68,19 @@ std::vector<Row> ThreeRowsAndASlot(int encoder) {
 }
 
 TEST(RdFramePages, FrameNumber) {
-    const SjisString frame = S(
+    const SjisString frame = s(
         "<html><frameset rows=\"64,*\">\r\n"
         "<frame src=\"/program/b_title.htm\" name=\"title\" scrolling=\"no\">\r\n"
         "<frameset cols=\"160,*\" name=\"sub\">\r\n"
         "<frame src=\"/program/4711/program.htm\" name=\"main\">\r\n</frameset></frameset></html>");
-    EXPECT_EQ(ParseRdFrameNo(frame), 4711);
-    EXPECT_EQ(ParseRdFrameNo("<html><body>401 Unauthorized</body></html>"), 0);
-    EXPECT_EQ(ParseRdFrameNo(""), 0);
+    EXPECT_EQ(parseRdFrameNo(frame), 4711);
+    EXPECT_EQ(parseRdFrameNo("<html><body>401 Unauthorized</body></html>"), 0);
+    EXPECT_EQ(parseRdFrameNo(""), 0);
 }
 
 TEST(RdFramePages, RowMarkerShowsTheLastTwoDigits) {
-    EXPECT_EQ(RdListRowMarker(7), "valign=\"middle\" width=\"18\" class=\"text\">7</td>");
-    EXPECT_EQ(RdListRowMarker(123), "valign=\"middle\" width=\"18\" class=\"text\">23</td>");
+    EXPECT_EQ(rdListRowMarker(7), "valign=\"middle\" width=\"18\" class=\"text\">7</td>");
+    EXPECT_EQ(rdListRowMarker(123), "valign=\"middle\" width=\"18\" class=\"text\">23</td>");
 }
 
 TEST(RdFramePages, ListUpToTheEmptySlot) {
@@ -91,35 +91,35 @@ TEST(RdFramePages, ListUpToTheEmptySlot) {
         std::vector<int> encoders;
     };
     const Case cases[] = {
-        {"one encoder", Model(1), 0, {0, 0, 0}},
-        {"two encoders", Model(2, 2), 1, {0, 1, 0}},
-        {"upper-case tags", Model(1, 1, true), 0, {0, 0, 0}},
+        {"one encoder", model(1), 0, {0, 0, 0}},
+        {"two encoders", model(2, 2), 1, {0, 1, 0}},
+        {"upper-case tags", model(1, 1, true), 0, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TRdScheduleItems items;
-        items.Add();  // replaced by the list
-        ParseRdList(ListPage(ThreeRowsAndASlot(c.encoderColumn), c.model.Ex5), c.model, items);
-        ASSERT_EQ(items.Count(), 3);
-        EXPECT_TRUE(items[0].Execution);
-        EXPECT_FALSE(items[2].Execution);
-        EXPECT_EQ(U(items[0].Title), "ニュース");
-        EXPECT_EQ(U(items[1].Title), "ドラマ前編");
-        EXPECT_EQ(U(items[0].ChannelText), "NHK総合");
-        EXPECT_EQ(items[0].DateTimeStart.Mode, 8);
-        EXPECT_EQ(items[1].DateTimeStart.Mode, 0);
-        EXPECT_EQ(items[1].DateTimeStart.Day, 1);
-        EXPECT_EQ(items[1].DateTimeStop.Day, 1);
-        EXPECT_EQ(items[2].DateTimeStart.Mode, 10);
-        EXPECT_EQ(items[1].DateTimeStop.Hou, 22);
-        EXPECT_EQ(items[1].DateTimeStop.Min, 54);
-        EXPECT_EQ(items[1].RecMedhia, 1);
-        EXPECT_EQ(items[1].RecRate, 2);
-        EXPECT_EQ(items[2].RecRate, 44);
-        EXPECT_EQ(items[1].RecAudio, 2);
-        EXPECT_EQ(items[2].RecAudio, 1);
+        items.add();  // replaced by the list
+        parseRdList(listPage(threeRowsAndASlot(c.encoderColumn), c.model.ex5), c.model, items);
+        ASSERT_EQ(items.count(), 3);
+        EXPECT_TRUE(items[0].execution);
+        EXPECT_FALSE(items[2].execution);
+        EXPECT_EQ(u(items[0].title), "ニュース");
+        EXPECT_EQ(u(items[1].title), "ドラマ前編");
+        EXPECT_EQ(u(items[0].channelText), "NHK総合");
+        EXPECT_EQ(items[0].dateTimeStart.mode, 8);
+        EXPECT_EQ(items[1].dateTimeStart.mode, 0);
+        EXPECT_EQ(items[1].dateTimeStart.day, 1);
+        EXPECT_EQ(items[1].dateTimeStop.day, 1);
+        EXPECT_EQ(items[2].dateTimeStart.mode, 10);
+        EXPECT_EQ(items[1].dateTimeStop.hou, 22);
+        EXPECT_EQ(items[1].dateTimeStop.min, 54);
+        EXPECT_EQ(items[1].recMedhia, 1);
+        EXPECT_EQ(items[1].recRate, 2);
+        EXPECT_EQ(items[2].recRate, 44);
+        EXPECT_EQ(items[1].recAudio, 2);
+        EXPECT_EQ(items[2].recAudio, 1);
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(items[i].EncodeNo, c.encoders[static_cast<size_t>(i)]) << i;
+            EXPECT_EQ(items[i].encodeNo, c.encoders[static_cast<size_t>(i)]) << i;
     }
 }
 
@@ -130,22 +130,22 @@ TEST(RdFramePages, RowNumbersBeyondAHundred) {
                         "SP4.4/4.6", "M1"});
     rows.push_back({126, "off", "---", 0, "---", "---", "---", "---", "---", "---"});
     TRdScheduleItems items;
-    ParseRdList(ListPage(rows, false), Model(1), items);
-    ASSERT_EQ(items.Count(), 125);
-    EXPECT_EQ(items[122].Title, "T123");
-    EXPECT_EQ(items[124].Title, "T125");
+    parseRdList(listPage(rows, false), model(1), items);
+    ASSERT_EQ(items.count(), 125);
+    EXPECT_EQ(items[122].title, "T123");
+    EXPECT_EQ(items[124].title, "T125");
 }
 
 TEST(RdFramePages, ListWithoutRowsIsEmpty) {
     TRdScheduleItems items;
-    ParseRdList("<html><body>Not Found</body></html>", Model(1), items);
-    EXPECT_EQ(items.Count(), 0);
-    ParseRdList("", Model(1), items);
-    EXPECT_EQ(items.Count(), 0);
+    parseRdList("<html><body>Not Found</body></html>", model(1), items);
+    EXPECT_EQ(items.count(), 0);
+    parseRdList("", model(1), items);
+    EXPECT_EQ(items.count(), 0);
 }
 
 // A detail form page of the generation given, the channel select's options as given.
-SjisString DetailPage(int version, const std::string& channelOptions, bool secondStyle = false) {
+SjisString detailPage(int version, const std::string& channelOptions, bool secondStyle = false) {
     const bool quoted = version < 2;
     std::string p =
         "<html><head><script>\r\nfunction setFolder(code){\r\nif (code==\"0\"){\r\n"
@@ -192,7 +192,7 @@ SjisString DetailPage(int version, const std::string& channelOptions, bool secon
     else
         p += "<p><textarea name=detail rows=3><SCRIPT>x();</SCRIPT>\r\n第１話 "
              "前編</textarea></p>\r\n";
-    return S(p + "</form></body></html>");
+    return s(p + "</form></body></html>");
 }
 
 TEST(RdFramePages, DetailOfEveryGeneration) {
@@ -214,26 +214,26 @@ TEST(RdFramePages, DetailOfEveryGeneration) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TRdSchedulelItem item;
-        EXPECT_TRUE(ParseRdDetail(DetailPage(c.version, c.options, c.secondStyle),
-                                  Model(c.version, 1, false, c.secondStyle), item));
-        EXPECT_TRUE(item.HasDetail);
-        EXPECT_EQ(item.ChannelStr, "12");
-        EXPECT_EQ(item.Folder, "D1");
-        EXPECT_EQ(item.Genre, 2);
-        EXPECT_EQ(item.RecDvdr, 2);
-        EXPECT_EQ(item.Aspect, 1);
-        EXPECT_EQ(item.AudioAutoChapter, 1);
-        EXPECT_EQ(item.AudioLine, 3);
-        EXPECT_EQ(item.DvdChChapter, 2);
-        EXPECT_EQ(U(item.Comment), "第１話 前編");
+        EXPECT_TRUE(parseRdDetail(detailPage(c.version, c.options, c.secondStyle),
+                                  model(c.version, 1, false, c.secondStyle), item));
+        EXPECT_TRUE(item.hasDetail);
+        EXPECT_EQ(item.channelStr, "12");
+        EXPECT_EQ(item.folder, "D1");
+        EXPECT_EQ(item.genre, 2);
+        EXPECT_EQ(item.recDvdr, 2);
+        EXPECT_EQ(item.aspect, 1);
+        EXPECT_EQ(item.audioAutoChapter, 1);
+        EXPECT_EQ(item.audioLine, 3);
+        EXPECT_EQ(item.dvdChChapter, 2);
+        EXPECT_EQ(u(item.comment), "第１話 前編");
     }
 }
 
 TEST(RdFramePages, DetailWithoutASelectedChannel) {
     TRdSchedulelItem item;
-    EXPECT_FALSE(ParseRdDetail(DetailPage(1, "<option value=\"12\">NHK</option>"), Model(1), item));
-    EXPECT_TRUE(item.HasDetail);
-    EXPECT_EQ(item.ChannelStr, "");
+    EXPECT_FALSE(parseRdDetail(detailPage(1, "<option value=\"12\">NHK</option>"), model(1), item));
+    EXPECT_TRUE(item.hasDetail);
+    EXPECT_EQ(item.channelStr, "");
 }
 
 TEST(RdFramePages, SelectedValueOfBothStyles) {
@@ -273,73 +273,73 @@ TEST(RdFramePages, SelectedValueOfBothStyles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SelectedValue(c.page, "dvdr", c.quoted, c.second), c.expected);
+        EXPECT_EQ(selectedValue(c.page, "dvdr", c.quoted, c.second), c.expected);
     }
 }
 
 TEST(RdFramePages, OptionListsAndChannelNumbers) {
     TRdScheduleItems items;
-    items.Add().ChannelText = "NHK";
-    items.Add().ChannelText = S("フジ");
-    items.Add().ChannelText = "BS1";
-    items.Add().ChannelText = "CS";  // not among the options
-    items[3].ChannelNo = 77;
+    items.add().channelText = "NHK";
+    items.add().channelText = s("フジ");
+    items.add().channelText = "BS1";
+    items.add().channelText = "CS";  // not among the options
+    items[3].channelNo = 77;
     const std::string options =
         "<option value=\"8\">フジ</option><option value=\"12\" selected>NHK</option>"
         "<option value=\"101\">BS 1</option>";
-    ParseRdOptions(DetailPage(1, options), Model(1), items);
-    EXPECT_EQ(items.FolderTexts, (std::vector<SjisString>{S("ルート"), S("ドラマ フォルダ")}));
-    EXPECT_EQ(items.FolderValues, (std::vector<SjisString>{S("ルート"), "D1"}));
-    EXPECT_EQ(items.GenreValues, (std::vector<SjisString>{"0", "1", "2", "3"}));
-    EXPECT_EQ(U(items.GenreTexts[3]), "アニメ");
-    EXPECT_EQ(items.ChannelValues, (std::vector<SjisString>{"8", "12", "101"}));
-    EXPECT_EQ(items.ChannelTexts, (std::vector<SjisString>{S("フジ"), "NHK", "BS1"}));
-    EXPECT_EQ(items[0].ChannelNo, 12);
-    EXPECT_EQ(items[1].ChannelNo, 8);
-    EXPECT_EQ(items[2].ChannelNo, 101);
-    EXPECT_EQ(items[3].ChannelNo, 77);
+    parseRdOptions(detailPage(1, options), model(1), items);
+    EXPECT_EQ(items.folderTexts, (std::vector<SjisString>{s("ルート"), s("ドラマ フォルダ")}));
+    EXPECT_EQ(items.folderValues, (std::vector<SjisString>{s("ルート"), "D1"}));
+    EXPECT_EQ(items.genreValues, (std::vector<SjisString>{"0", "1", "2", "3"}));
+    EXPECT_EQ(u(items.genreTexts[3]), "アニメ");
+    EXPECT_EQ(items.channelValues, (std::vector<SjisString>{"8", "12", "101"}));
+    EXPECT_EQ(items.channelTexts, (std::vector<SjisString>{s("フジ"), "NHK", "BS1"}));
+    EXPECT_EQ(items[0].channelNo, 12);
+    EXPECT_EQ(items[1].channelNo, 8);
+    EXPECT_EQ(items[2].channelNo, 101);
+    EXPECT_EQ(items[3].channelNo, 77);
 
     // Unquoted markers of the later generations.
     TRdScheduleItems later;
-    ParseRdOptions(
-        DetailPage(2, "<option value=8>フジ</option><option value=12 selected>NHK</option>"),
-        Model(2), later);
-    EXPECT_EQ(later.GenreValues.size(), 4u);
-    EXPECT_EQ(later.ChannelValues, (std::vector<SjisString>{"8", "12"}));
+    parseRdOptions(
+        detailPage(2, "<option value=8>フジ</option><option value=12 selected>NHK</option>"),
+        model(2), later);
+    EXPECT_EQ(later.genreValues.size(), 4u);
+    EXPECT_EQ(later.channelValues, (std::vector<SjisString>{"8", "12"}));
 }
 
 TEST(RdFramePages, FormValuesKeepTheirFields) {
-    EXPECT_EQ(FormValue("a&b=c%d+e f"), "a%26b%3Dc%25d%2Be f");
-    const SjisString japanese = S("録画＆予約");
-    EXPECT_EQ(FormValue(japanese), japanese);
+    EXPECT_EQ(formValue("a&b=c%d+e f"), "a%26b%3Dc%25d%2Be f");
+    const SjisString japanese = s("録画＆予約");
+    EXPECT_EQ(formValue(japanese), japanese);
 }
 
 struct FormFixture {
     TRdScheduleItems lists;
     TRdSchedulelItem item;
     FormFixture() {
-        lists.GenreValues = {"10", "11", "12", "13"};
-        item.Execution = true;
-        item.Title = S("ニュース");
-        item.ChannelStr = "12";
-        item.DateTimeStart = TRdSchedulelDateTime(2004, 5, 1, 21, 0);
-        item.DateTimeStop = TRdSchedulelDateTime(2004, 5, 1, 22, 54);
-        item.Comment = S("説明");
+        lists.genreValues = {"10", "11", "12", "13"};
+        item.execution = true;
+        item.title = s("ニュース");
+        item.channelStr = "12";
+        item.dateTimeStart = TRdSchedulelDateTime(2004, 5, 1, 21, 0);
+        item.dateTimeStop = TRdSchedulelDateTime(2004, 5, 1, 22, 54);
+        item.comment = s("説明");
     }
-    std::vector<std::string> Lines(const TRdDefineItem& model) const {
+    std::vector<std::string> lines(const TRdDefineItem& model) const {
         std::vector<std::string> lines;
-        for (const SjisString& line : RdEntryForm(item, model, lists)) lines.push_back(U(line));
+        for (const SjisString& line : rdEntryForm(item, model, lists)) lines.push_back(u(line));
         return lines;
     }
 };
 
-bool Has(const std::vector<std::string>& lines, const std::string& line) {
+bool has(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 TEST(RdFramePages, EntryFormFieldByField) {
     FormFixture f;
-    EXPECT_EQ(f.Lines(Model(1)), (std::vector<std::string>{
+    EXPECT_EQ(f.lines(model(1)), (std::vector<std::string>{
                                      "Decode=S",          "bExec=ON",       "title_name=ニュース",
                                      "genre=10",          "channel=12",     "date=2004/05/01(土)",
                                      "start_hour=21",     "start_minute=0", "end_hour=22",
@@ -351,21 +351,21 @@ TEST(RdFramePages, EntryFormFieldByField) {
                                      "end_form=0"}));
 
     // Two encoders, options of a model with folders and audio chapters.
-    f.item.Execution = false;
-    f.item.Genre = 3;
-    f.item.EncodeNo = 1;
-    f.item.SilentCut = true;
-    f.item.RecRate = 3;
-    f.item.RecMedhia = 2;
-    f.item.AudioAutoChapter = 1;
-    TRdDefineItem rich = Model(2, 2);
-    rich.Folder = 1;
-    rich.AudioAutoChapter = 1;
-    const auto lines = f.Lines(rich);
+    f.item.execution = false;
+    f.item.genre = 3;
+    f.item.encodeNo = 1;
+    f.item.silentCut = true;
+    f.item.recRate = 3;
+    f.item.recMedhia = 2;
+    f.item.audioAutoChapter = 1;
+    TRdDefineItem rich = model(2, 2);
+    rich.folder = 1;
+    rich.audioAutoChapter = 1;
+    const auto lines = f.lines(rich);
     for (const char* expected :
          {"bExec=OFF", "genre=13", "enc_type=2", "end_hour=22", "end_minute=54", "bAutoChapter=2",
           "vrate=1000", "disc=2", "bAudioAutoChapter=1", "folder=ルート"})
-        EXPECT_TRUE(Has(lines, expected)) << expected;
+        EXPECT_TRUE(has(lines, expected)) << expected;
     EXPECT_EQ(lines.size(), 28u);
     // enc_type sits between the start and the stop time.
     EXPECT_EQ(lines[8], "enc_type=2");
@@ -386,21 +386,21 @@ TEST(RdFramePages, EntryFormDatesAndGenres) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.date);
-        f.item.DateTimeStart.SetMode(c.mode);
-        f.item.Genre = c.genre;
-        const auto lines = f.Lines(Model(1));
-        EXPECT_TRUE(Has(lines, c.date));
-        EXPECT_TRUE(Has(lines, c.genreLine));
-        EXPECT_FALSE(Has(lines, "enc_type=1"));
+        f.item.dateTimeStart.setMode(c.mode);
+        f.item.genre = c.genre;
+        const auto lines = f.lines(model(1));
+        EXPECT_TRUE(has(lines, c.date));
+        EXPECT_TRUE(has(lines, c.genreLine));
+        EXPECT_FALSE(has(lines, "enc_type=1"));
     }
 }
 
 // "&", "=", "%" and "+" in texts stay inside their field.
 TEST(RdFramePages, EntryFormCannotBeInjected) {
     FormFixture f;
-    f.item.Title = "A&bExec=OFF";
-    f.item.Comment = "100%+1";
-    const SjisString body = JoinQuery(RdEntryForm(f.item, Model(1), f.lists));
+    f.item.title = "A&bExec=OFF";
+    f.item.comment = "100%+1";
+    const SjisString body = joinQuery(rdEntryForm(f.item, model(1), f.lists));
     EXPECT_NE(body.find("title_name=A%26bExec%3DOFF&"), SjisString::npos);
     EXPECT_NE(body.find("detail=100%25%2B1&"), SjisString::npos);
     size_t fields = 1;

@@ -22,21 +22,21 @@ struct When {
     int y, mo, d, h, mi;
 };
 
-void SetProgramme(TDataTvItem& p, int channel, When start, int minutes) {
-    p.Channel = channel;
-    p.DateTimeStart.SetFields(start.y, start.mo, start.d, start.h, start.mi);
-    p.DateTimeStop = p.DateTimeStart;
-    p.DateTimeStop.IncMinutes(minutes);
+void setProgramme(TDataTvItem& p, int channel, When start, int minutes) {
+    p.channel = channel;
+    p.dateTimeStart.setFields(start.y, start.mo, start.d, start.h, start.mi);
+    p.dateTimeStop = p.dateTimeStart;
+    p.dateTimeStop.incMinutes(minutes);
 }
 
-void SetReservation(TRdSchedulelItem& r, When start, int stopH, int stopM, int mode = 0) {
-    r.Execution = true;
-    r.ChannelNo = 1;
-    r.DateTimeStart.SetFields(start.y, start.mo, start.d, start.h, start.mi);
-    r.DateTimeStart.SetMode(mode);
-    r.DateTimeStop.Assign(r.DateTimeStart);
-    r.DateTimeStop.Hou = stopH;
-    r.DateTimeStop.Min = stopM;
+void setReservation(TRdSchedulelItem& r, When start, int stopH, int stopM, int mode = 0) {
+    r.execution = true;
+    r.channelNo = 1;
+    r.dateTimeStart.setFields(start.y, start.mo, start.d, start.h, start.mi);
+    r.dateTimeStart.setMode(mode);
+    r.dateTimeStop.assign(r.dateTimeStart);
+    r.dateTimeStop.hou = stopH;
+    r.dateTimeStop.min = stopM;
 }
 
 // Channels 0 "NHK" (recorder line 1), 1 "TBS" (line 6), 2 "Free" (line 0: not
@@ -44,91 +44,91 @@ void SetReservation(TRdSchedulelItem& r, When start, int stopH, int stopM, int m
 class MatchFixture : public ::testing::Test {
 protected:
     MatchFixture() {
-        for (const char* name : {"NHK", "TBS", "Free", "CS"}) channels.Add().Name = name;
-        channels.Item(0).ExtendTime = 30;
-        for (TDataRdItem* rec : {&recorder, &second}) {
-            auto& l0 = rec->Channels.Add();
-            l0.Name = "NHK";
-            l0.Line = 1;
-            auto& l1 = rec->Channels.Add();
-            l1.Name = "TBS";
-            l1.Line = 6;
-            auto& l2 = rec->Channels.Add();
-            l2.Name = "Free";
+        for (const char* name : {"NHK", "TBS", "Free", "CS"}) channels_.add().name = name;
+        channels_.item(0).extendTime = 30;
+        for (TDataRdItem* rec : {&recorder_, &second_}) {
+            auto& l0 = rec->channels.add();
+            l0.name = "NHK";
+            l0.line = 1;
+            auto& l1 = rec->channels.add();
+            l1.name = "TBS";
+            l1.line = 6;
+            auto& l2 = rec->channels.add();
+            l2.name = "Free";
         }
     }
 
-    TRdDefineItems models;
-    TConfigChannelItems channels;
-    TDataRdItem recorder{models};
-    TDataRdItem second{models};
+    TRdDefineItems models_;
+    TConfigChannelItems channels_;
+    TDataRdItem recorder_{models_};
+    TDataRdItem second_{models_};
 };
 
 using FromProgrammeTest = MatchFixture;
 
 TEST_F(FromProgrammeTest, TakesProgrammePresetAndExtension) {
     TDataGenruItems genru;
-    auto& g = genru.Add();
-    g.GenruTvStr = J("ドラマ");
-    g.GenruRdNo = 2;
+    auto& g = genru.add();
+    g.genruTvStr = J("ドラマ");
+    g.genruRdNo = 2;
     TRdRecConfigItems presets;
     TRdSchedulelItem& first = presets[0];
-    first.RecRate = 5;
-    first.RecAudio = 1;
-    first.RecMedhia = 2;
-    first.RecDvdr = 1;
-    first.HighRateSaved = true;
-    first.SilentCut = true;
-    first.Aspect = 1;  // not taken
-    presets.Add().RecRate = 9;
+    first.recRate = 5;
+    first.recAudio = 1;
+    first.recMedhia = 2;
+    first.recDvdr = 1;
+    first.highRateSaved = true;
+    first.silentCut = true;
+    first.aspect = 1;  // not taken
+    presets.add().recRate = 9;
 
     TDataTvItem p;
-    p.Title = J("連続ドラマ");
-    p.TalkNo = 12;
-    p.GenruStr = J("ドラマ");
-    p.Comment = "c";
-    SetProgramme(p, 0, {2004, 5, 1, 23, 40}, 15);
-    p.Status.SetValue(MarkExtended, true);
+    p.title = J("連続ドラマ");
+    p.talkNo = 12;
+    p.genruStr = J("ドラマ");
+    p.comment = "c";
+    setProgramme(p, 0, {2004, 5, 1, 23, 40}, 15);
+    p.status.setValue(MarkExtended, true);
 
     TRdSchedulelItem r;
-    FromProgramme(p, r, channels, genru, presets);
-    EXPECT_TRUE(r.Execution);
-    EXPECT_EQ(SjisToUtf8(r.Title), "連続ドラマ #12");
-    EXPECT_EQ(r.ChannelItem, &channels.Item(0));
-    EXPECT_EQ(r.DateTimeStart.Compare(TDateTimeCtrl(2004, 5, 1, 23, 40)), 0);
+    fromProgramme(p, r, channels_, genru, presets);
+    EXPECT_TRUE(r.execution);
+    EXPECT_EQ(sjisToUtf8(r.title), "連続ドラマ #12");
+    EXPECT_EQ(r.channelItem, &channels_.item(0));
+    EXPECT_EQ(r.dateTimeStart.compare(TDateTimeCtrl(2004, 5, 1, 23, 40)), 0);
     // 23:55 plus the channel's 30 extension minutes runs into the next day.
-    EXPECT_EQ(r.DateTimeStop.Compare(TDateTimeCtrl(2004, 5, 2, 0, 25)), 0);
-    EXPECT_EQ(r.Genre, 2);
-    EXPECT_EQ(r.Comment, "c");
-    EXPECT_EQ((std::vector<int>{r.RecRate, r.RecAudio, r.RecMedhia, r.RecDvdr, r.HighRateSaved,
-                                r.SilentCut, r.Aspect}),
+    EXPECT_EQ(r.dateTimeStop.compare(TDateTimeCtrl(2004, 5, 2, 0, 25)), 0);
+    EXPECT_EQ(r.genre, 2);
+    EXPECT_EQ(r.comment, "c");
+    EXPECT_EQ((std::vector<int>{r.recRate, r.recAudio, r.recMedhia, r.recDvdr, r.highRateSaved,
+                                r.silentCut, r.aspect}),
               (std::vector<int>{5, 1, 2, 1, 1, 1, 0}));
 }
 
 TEST_F(FromProgrammeTest, PlainProgrammeAndMissingLinks) {
     TDataGenruItems genru;
     TRdRecConfigItems presets;
-    presets.Clear();  // every preset deleted: the defaults stand
+    presets.clear();  // every preset deleted: the defaults stand
 
     TDataTvItem p;
-    p.Title = "News";
-    p.GenruStr = J("ドラマ");
-    SetProgramme(p, 0, {2004, 5, 1, 23, 30}, 60);  // stops 00:30 the next day
+    p.title = "News";
+    p.genruStr = J("ドラマ");
+    setProgramme(p, 0, {2004, 5, 1, 23, 30}, 60);  // stops 00:30 the next day
     TRdSchedulelItem r;
-    r.RecRate = 7;
-    FromProgramme(p, r, channels, genru, presets);
-    EXPECT_EQ(r.Title, "News");
-    EXPECT_EQ(r.Genre, -1);
-    EXPECT_EQ(r.RecRate, 7);
+    r.recRate = 7;
+    fromProgramme(p, r, channels_, genru, presets);
+    EXPECT_EQ(r.title, "News");
+    EXPECT_EQ(r.genre, -1);
+    EXPECT_EQ(r.recRate, 7);
     // The stop keeps the start's date: the reservation runs past midnight.
-    EXPECT_EQ(r.DateTimeStop.Compare(TDateTimeCtrl(2004, 5, 1, 0, 30)), 0);
+    EXPECT_EQ(r.dateTimeStop.compare(TDateTimeCtrl(2004, 5, 1, 0, 30)), 0);
 
     // An extension mark on a programme of an unknown channel adds nothing.
-    p.Channel = 9;
-    p.Status.SetValue(MarkExtended, true);
-    FromProgramme(p, r, channels, genru, presets);
-    EXPECT_EQ(r.ChannelItem, nullptr);
-    EXPECT_EQ(r.DateTimeStop.Compare(TDateTimeCtrl(2004, 5, 1, 0, 30)), 0);
+    p.channel = 9;
+    p.status.setValue(MarkExtended, true);
+    fromProgramme(p, r, channels_, genru, presets);
+    EXPECT_EQ(r.channelItem, nullptr);
+    EXPECT_EQ(r.dateTimeStop.compare(TDateTimeCtrl(2004, 5, 1, 0, 30)), 0);
 }
 
 using MatchesTest = MatchFixture;
@@ -319,91 +319,91 @@ TEST_F(MatchesTest, Table) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TRdSchedulelItem r;
-        SetReservation(r, c.rStart, c.rStopH, c.rStopM, c.rMode);
+        setReservation(r, c.rStart, c.rStopH, c.rStopM, c.rMode);
         TDataTvItem p;
-        SetProgramme(p, c.channel, c.pStart, c.minutes);
-        EXPECT_EQ(Matches(r, p, recorder, channels), c.match);
+        setProgramme(p, c.channel, c.pStart, c.minutes);
+        EXPECT_EQ(matches(r, p, recorder_, channels_), c.match);
     }
 }
 
 TEST_F(MatchesTest, InactiveOrUnassignedNeverMatch) {
     TRdSchedulelItem r;
-    SetReservation(r, {2004, 5, 3, 20, 0}, 21, 0);
+    setReservation(r, {2004, 5, 3, 20, 0}, 21, 0);
     TDataTvItem p;
-    SetProgramme(p, 0, {2004, 5, 3, 20, 0}, 30);
-    ASSERT_TRUE(Matches(r, p, recorder, channels));
-    r.Execution = false;
-    EXPECT_FALSE(Matches(r, p, recorder, channels));
+    setProgramme(p, 0, {2004, 5, 3, 20, 0}, 30);
+    ASSERT_TRUE(matches(r, p, recorder_, channels_));
+    r.execution = false;
+    EXPECT_FALSE(matches(r, p, recorder_, channels_));
     // Channel "Free" has line 0 ("not assigned"); a reservation whose recorder channel
     // could not be found carries 0 as well. They are not the same channel.
-    r.Execution = true;
-    r.ChannelNo = 0;
-    p.Channel = 2;
-    EXPECT_FALSE(Matches(r, p, recorder, channels));
+    r.execution = true;
+    r.channelNo = 0;
+    p.channel = 2;
+    EXPECT_FALSE(matches(r, p, recorder_, channels_));
 }
 
 using MarkTest = MatchFixture;
 
 TEST_F(MarkTest, LastMatchingRecorderWinsAndStaleMarksClear) {
     TRdScheduleItems list0, list1;
-    SetReservation(list0.Add(), {2004, 5, 3, 20, 0}, 22, 0);  // covers p0 and p1
-    SetReservation(list1.Add(), {2004, 5, 3, 18, 0}, 19, 0);  // matches nothing
-    SetReservation(list1.Add(), {2004, 5, 3, 20, 0}, 21, 0);  // covers p0
-    const TReservationLists lists{{0, &recorder, &list0}, {1, &second, &list1}};
+    setReservation(list0.add(), {2004, 5, 3, 20, 0}, 22, 0);  // covers p0 and p1
+    setReservation(list1.add(), {2004, 5, 3, 18, 0}, 19, 0);  // matches nothing
+    setReservation(list1.add(), {2004, 5, 3, 20, 0}, 21, 0);  // covers p0
+    const TReservationLists lists{{0, &recorder_, &list0}, {1, &second_, &list1}};
 
     TDataTvItems cache;
     for (When w : {When{2004, 5, 3, 20, 0}, When{2004, 5, 3, 21, 0}, When{2004, 5, 3, 23, 0}}) {
         auto p = std::make_unique<TDataTvItem>();
-        SetProgramme(*p, 0, w, 30);
-        cache.Add(std::move(p));
+        setProgramme(*p, 0, w, 30);
+        cache.add(std::move(p));
     }
-    cache.Item(2).Reserved = true;  // from an earlier list
-    cache.Item(2).ReservedRdIndex = 4;
+    cache.item(2).reserved = true;  // from an earlier list
+    cache.item(2).reservedRdIndex = 4;
 
-    TDataTvItem& lone = cache.Item(2);
-    MarkReservedProgramme(lone, lists, channels);
-    EXPECT_TRUE(lone.Reserved);  // a single programme is not cleared first
+    TDataTvItem& lone = cache.item(2);
+    markReservedProgramme(lone, lists, channels_);
+    EXPECT_TRUE(lone.reserved);  // a single programme is not cleared first
 
-    MarkReservedProgrammes(cache, lists, channels);
-    EXPECT_TRUE(cache.Item(0).Reserved);
-    EXPECT_EQ(cache.Item(0).ReservedRdIndex, 1);
-    EXPECT_TRUE(cache.Item(1).Reserved);
-    EXPECT_EQ(cache.Item(1).ReservedRdIndex, 0);
-    EXPECT_FALSE(cache.Item(2).Reserved);
+    markReservedProgrammes(cache, lists, channels_);
+    EXPECT_TRUE(cache.item(0).reserved);
+    EXPECT_EQ(cache.item(0).reservedRdIndex, 1);
+    EXPECT_TRUE(cache.item(1).reserved);
+    EXPECT_EQ(cache.item(1).reservedRdIndex, 0);
+    EXPECT_FALSE(cache.item(2).reserved);
 }
 
 TEST_F(MarkTest, GuideCacheMarksWhatItMergesThroughTheHook) {
     TempDir dir;
     ManualTimers timers;
     TDateTimeCtrl now(2004, 5, 3, 12, 0);
-    TDataTvItemsEx cache(now, timers, channels, dir.path());
+    TDataTvItemsEx cache(now, timers, channels_, dir.path());
 
     // The owner of the lists (the job runners) hands them over when asked.
     TRdScheduleItems live;
     std::vector<TRecorderReservations> runners;
-    ConnectReservedMarks(cache, channels, [&] { return runners; });
+    connectReservedMarks(cache, channels_, [&] { return runners; });
 
     TDataTvItems page;
     auto p = std::make_unique<TDataTvItem>();
-    SetProgramme(*p, 0, {2004, 5, 3, 20, 0}, 30);
-    p->Title = "a";
-    page.Add(std::move(p));
+    setProgramme(*p, 0, {2004, 5, 3, 20, 0}, 30);
+    p->title = "a";
+    page.add(std::move(p));
 
-    cache.Merge(page, 0);
-    ASSERT_EQ(cache.Count(), 1);
-    EXPECT_FALSE(cache.Item(0).Reserved);
+    cache.merge(page, 0);
+    ASSERT_EQ(cache.count(), 1);
+    EXPECT_FALSE(cache.item(0).reserved);
 
-    SetReservation(live.Add(), {2004, 5, 3, 20, 0}, 21, 0);
-    runners.push_back({3, &recorder, &live});
-    cache.Merge(page, 0);
-    ASSERT_EQ(cache.Count(), 1);
-    EXPECT_TRUE(cache.Item(0).Reserved);
-    EXPECT_EQ(cache.Item(0).ReservedRdIndex, 3);
+    setReservation(live.add(), {2004, 5, 3, 20, 0}, 21, 0);
+    runners.push_back({3, &recorder_, &live});
+    cache.merge(page, 0);
+    ASSERT_EQ(cache.count(), 1);
+    EXPECT_TRUE(cache.item(0).reserved);
+    EXPECT_EQ(cache.item(0).reservedRdIndex, 3);
 
     // Unhooked, nothing is marked.
-    ConnectReservedMarks(cache, channels, nullptr);
-    EXPECT_FALSE(static_cast<bool>(cache.MarkReservedProgramme));
-    cache.SetModified(false);
+    connectReservedMarks(cache, channels_, nullptr);
+    EXPECT_FALSE(static_cast<bool>(cache.markReservedProgramme));
+    cache.setModified(false);
 }
 
 }  // namespace

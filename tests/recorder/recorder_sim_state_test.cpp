@@ -18,139 +18,139 @@ using namespace rdtest;
 
 namespace {
 
-HttpRequest Request(std::string method, std::string path, std::string query = "",
+HttpRequest request(std::string method, std::string path, std::string query = "",
                     std::string body = "") {
     HttpRequest r;
-    r.Method = std::move(method);
-    r.Path = std::move(path);
-    r.Query = std::move(query);
-    r.Body = std::move(body);
-    r.Version = "HTTP/1.0";
+    r.method = std::move(method);
+    r.path = std::move(path);
+    r.query = std::move(query);
+    r.body = std::move(body);
+    r.version = "HTTP/1.0";
     return r;
 }
 
-RecorderSimConfig Config(RecorderFamily family, const std::filesystem::path& stateFile = {}) {
+RecorderSimConfig config(RecorderFamily family, const std::filesystem::path& stateFile = {}) {
     RecorderSimConfig config;
-    config.Family = family;
-    config.Model = ShippedModel(family == RecorderFamily::Script ? "RD-XD91" : "RD-XS40");
-    config.StateFile = stateFile;
+    config.family = family;
+    config.model = shippedModel(family == RecorderFamily::Script ? "RD-XD91" : "RD-XS40");
+    config.stateFile = stateFile;
     return config;
 }
 
 TEST(RecorderSimState, FileRoundTrip) {
-    RecorderState state = DefaultRecorderState();
-    state.PageNo = 4321;
+    RecorderState state = defaultRecorderState();
+    state.pageNo = 4321;
     RecorderReservation r;
-    r.RdNo = 7;
-    r.Fields = {{"title_name", "a\tb%c"},
+    r.rdNo = 7;
+    r.fields = {{"title_name", "a\tb%c"},
                 {"detail", "line1\r\nline2"},
                 {"edge_left", "0"},
                 {"edge_left", "0"}};
-    state.Reservations.push_back(r);
-    state.Folders.push_back({"x=y", ""});
-    const RecorderState back = ParseRecorderState(FormatRecorderState(state));
+    state.reservations.push_back(r);
+    state.folders.push_back({"x=y", ""});
+    const RecorderState back = parseRecorderState(formatRecorderState(state));
     EXPECT_EQ(back, [&] {
         RecorderState expected = state;
-        expected.NextRdNo = 8;  // numbers stay unique
+        expected.nextRdNo = 8;  // numbers stay unique
         return expected;
     }());
 }
 
 TEST(RecorderSimState, HandWrittenFile) {
-    const RecorderState state = ParseRecorderState(
+    const RecorderState state = parseRecorderState(
         "TavimoraRecorderState=1\r\n"
         "Channel=5\tBS 5\r\n"
         "Reservation=3\r\nField=title_name\tNews\r\nField=channel\t5\r\n"
         "Reservation=9\r\nField=title_name\t100%25\r\n");
-    ASSERT_EQ(state.Channels.size(), 1u);  // the file's channels replace the defaults
-    EXPECT_EQ(state.Channels[0].Text, "BS 5");
-    EXPECT_EQ(state.Genres, DefaultRecorderState().Genres);
-    ASSERT_EQ(state.Reservations.size(), 2u);
-    EXPECT_EQ(state.Reservations[0].Field("channel"), "5");
-    EXPECT_EQ(state.Reservations[1].Field("title_name"), "100%");
-    EXPECT_EQ(state.NextRdNo, 10);
-    EXPECT_THROW(ParseRecorderState("Channel=1\tNHK\r\n"), std::runtime_error);
+    ASSERT_EQ(state.channels.size(), 1u);  // the file's channels replace the defaults
+    EXPECT_EQ(state.channels[0].text, "BS 5");
+    EXPECT_EQ(state.genres, defaultRecorderState().genres);
+    ASSERT_EQ(state.reservations.size(), 2u);
+    EXPECT_EQ(state.reservations[0].field("channel"), "5");
+    EXPECT_EQ(state.reservations[1].field("title_name"), "100%");
+    EXPECT_EQ(state.nextRdNo, 10);
+    EXPECT_THROW(parseRecorderState("Channel=1\tNHK\r\n"), std::runtime_error);
 }
 
 TEST(RecorderSimState, FormBodiesAreDecodedLikeABrowserForm) {
-    EXPECT_EQ(DecodeFormBody("a=1&b=x%26y%3Dz&c=1+2&d&&e=%zz&f=%2B%25"),
+    EXPECT_EQ(decodeFormBody("a=1&b=x%26y%3Dz&c=1+2&d&&e=%zz&f=%2B%25"),
               (std::vector<std::pair<SjisString, SjisString>>{
                   {"a", "1"}, {"b", "x&y=z"}, {"c", "1 2"}, {"d", ""}, {"e", "%zz"}, {"f", "+%"}}));
 }
 
 // The detail-open request selects; the next entry post or delete acts on the selection.
 TEST(RecorderSimState, SelectionDecidesWhatAPostActsOn) {
-    RecorderSim sim(Config(RecorderFamily::Frame));
-    RecorderState state = sim.State();
-    state.Reservations.push_back(
-        SeedReservation(RecorderFamily::Frame, state, {.Title = "A", .Channel = "1"}));
-    state.Reservations.push_back(
-        SeedReservation(RecorderFamily::Frame, state, {.Title = "B", .Channel = "1"}));
-    state.Reservations[0].RdNo = 1;
-    state.Reservations[1].RdNo = 2;
-    sim.SetState(state);
-    const std::string p = "/program/" + std::to_string(sim.PageNo());
+    RecorderSim sim(config(RecorderFamily::Frame));
+    RecorderState state = sim.state();
+    state.reservations.push_back(
+        seedReservation(RecorderFamily::Frame, state, {.title = "A", .channel = "1"}));
+    state.reservations.push_back(
+        seedReservation(RecorderFamily::Frame, state, {.title = "B", .channel = "1"}));
+    state.reservations[0].rdNo = 1;
+    state.reservations[1].rdNo = 2;
+    sim.setState(state);
+    const std::string p = "/program/" + std::to_string(sim.pageNo());
 
     // Nothing selected: a post and a delete change nothing.
-    sim.Handle(Request("POST", p + "/entry.htm", "", "title_name=X"));
-    sim.Handle(Request("GET", p + "/delete.htm"));
-    EXPECT_EQ(sim.Reservations().size(), 2u);
+    sim.handle(request("POST", p + "/entry.htm", "", "title_name=X"));
+    sim.handle(request("GET", p + "/delete.htm"));
+    EXPECT_EQ(sim.reservations().size(), 2u);
 
-    EXPECT_EQ(sim.Handle(Request("POST", p + "/b_proginfo.htm", "1", "1")).Status, 200);
-    sim.Handle(Request("POST", p + "/entry.htm", "", "title_name=C&channel=3"));
-    auto list = sim.Reservations();
+    EXPECT_EQ(sim.handle(request("POST", p + "/b_proginfo.htm", "1", "1")).status, 200);
+    sim.handle(request("POST", p + "/entry.htm", "", "title_name=C&channel=3"));
+    auto list = sim.reservations();
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[1].RdNo, 2);
-    EXPECT_EQ(list[1].Fields, (std::vector<std::pair<SjisString, SjisString>>{{"title_name", "C"},
+    EXPECT_EQ(list[1].rdNo, 2);
+    EXPECT_EQ(list[1].fields, (std::vector<std::pair<SjisString, SjisString>>{{"title_name", "C"},
                                                                               {"channel", "3"}}));
     // The selection was used up.
-    sim.Handle(Request("POST", p + "/entry.htm", "", "title_name=D"));
-    EXPECT_EQ(sim.Reservations()[1].Field("title_name"), "C");
+    sim.handle(request("POST", p + "/entry.htm", "", "title_name=D"));
+    EXPECT_EQ(sim.reservations()[1].field("title_name"), "C");
 
     // The index one past the last selects the empty slot.
-    sim.Handle(Request("POST", p + "/b_proginfo.htm", "2", "2"));
-    sim.Handle(Request("POST", p + "/entry.htm", "", "title_name=E"));
-    list = sim.Reservations();
+    sim.handle(request("POST", p + "/b_proginfo.htm", "2", "2"));
+    sim.handle(request("POST", p + "/entry.htm", "", "title_name=E"));
+    list = sim.reservations();
     ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[2].RdNo, 3);
+    EXPECT_EQ(list[2].rdNo, 3);
 
-    sim.Handle(Request("POST", p + "/b_proginfo.htm", "0", "0"));
-    sim.Handle(Request("GET", p + "/delete.htm"));
-    list = sim.Reservations();
+    sim.handle(request("POST", p + "/b_proginfo.htm", "0", "0"));
+    sim.handle(request("GET", p + "/delete.htm"));
+    list = sim.reservations();
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].Field("title_name"), "C");
+    EXPECT_EQ(list[0].field("title_name"), "C");
 
     // Beyond the slot, or under another page number: refused without "</html>".
     for (const HttpRequest& r :
-         {Request("POST", p + "/b_proginfo.htm", "5", "5"),
-          Request("GET", "/program/1/program.htm"), Request("GET", "/nothing.htm")}) {
-        const HttpResponse answer = sim.Handle(r);
-        EXPECT_EQ(answer.Status, 404) << r.Path;
-        EXPECT_EQ(answer.Body.find("</html>"), std::string::npos);
+         {request("POST", p + "/b_proginfo.htm", "5", "5"),
+          request("GET", "/program/1/program.htm"), request("GET", "/nothing.htm")}) {
+        const HttpResponse answer = sim.handle(r);
+        EXPECT_EQ(answer.status, 404) << r.path;
+        EXPECT_EQ(answer.body.find("</html>"), std::string::npos);
     }
 }
 
 TEST(RecorderSimState, ScriptSelectionByTheRecordersNumber) {
-    RecorderSim sim(Config(RecorderFamily::Script));
-    RecorderState state = sim.State();
-    RecorderReservation r = SeedReservation(RecorderFamily::Script, state, {.Title = "A"});
-    r.RdNo = 42;
-    state.Reservations.push_back(r);
-    sim.SetState(state);
-    const std::string p = std::to_string(sim.PageNo());
+    RecorderSim sim(config(RecorderFamily::Script));
+    RecorderState state = sim.state();
+    RecorderReservation r = seedReservation(RecorderFamily::Script, state, {.title = "A"});
+    r.rdNo = 42;
+    state.reservations.push_back(r);
+    sim.setState(state);
+    const std::string p = std::to_string(sim.pageNo());
     EXPECT_EQ(
-        sim.Handle(Request("POST", "/reserve/" + p + "/b_rsvinfo.htm", "41&1", "41&1")).Status,
+        sim.handle(request("POST", "/reserve/" + p + "/b_rsvinfo.htm", "41&1", "41&1")).status,
         404);
-    EXPECT_EQ(sim.Handle(Request("POST", "/reserve/" + p + "/rsvinfo.htm", "42&1", "42&1")).Status,
+    EXPECT_EQ(sim.handle(request("POST", "/reserve/" + p + "/rsvinfo.htm", "42&1", "42&1")).status,
               200);
-    sim.Handle(Request("POST", "/program/" + p + "/entry.htm", "", "title_name=B"));
-    EXPECT_EQ(sim.Reservations().at(0).RdNo, 42);
-    EXPECT_EQ(sim.Reservations().at(0).Field("title_name"), "B");
-    EXPECT_EQ(sim.Handle(Request("POST", "/reserve/" + p + "/rsvinfo.htm", "0&2", "0&2")).Status,
+    sim.handle(request("POST", "/program/" + p + "/entry.htm", "", "title_name=B"));
+    EXPECT_EQ(sim.reservations().at(0).rdNo, 42);
+    EXPECT_EQ(sim.reservations().at(0).field("title_name"), "B");
+    EXPECT_EQ(sim.handle(request("POST", "/reserve/" + p + "/rsvinfo.htm", "0&2", "0&2")).status,
               200);
-    sim.Handle(Request("POST", "/program/" + p + "/entry.htm", "", "title_name=C"));
-    ASSERT_EQ(sim.Reservations().size(), 2u);
-    EXPECT_EQ(sim.Reservations()[1].RdNo, 43);
+    sim.handle(request("POST", "/program/" + p + "/entry.htm", "", "title_name=C"));
+    ASSERT_EQ(sim.reservations().size(), 2u);
+    EXPECT_EQ(sim.reservations()[1].rdNo, 43);
 }
 
 TEST(RecorderSimState, EveryStartHasANewPageNumber) {
@@ -158,49 +158,49 @@ TEST(RecorderSimState, EveryStartHasANewPageNumber) {
     const auto file = dir / "recorder.txt";
     int first = 0;
     {
-        RecorderSim sim(Config(RecorderFamily::Frame, file));
-        first = sim.PageNo();
-        sim.Down();
-        EXPECT_FALSE(sim.IsUp());
-        sim.Up();
-        EXPECT_NE(sim.PageNo(), first);
-        first = sim.PageNo();
+        RecorderSim sim(config(RecorderFamily::Frame, file));
+        first = sim.pageNo();
+        sim.down();
+        EXPECT_FALSE(sim.isUp());
+        sim.up();
+        EXPECT_NE(sim.pageNo(), first);
+        first = sim.pageNo();
     }
     // Another process start with the same state file.
-    RecorderSim again(Config(RecorderFamily::Frame, file));
-    EXPECT_NE(again.PageNo(), first);
-    EXPECT_EQ(LoadRecorderStateFile(file).PageNo, again.PageNo());
+    RecorderSim again(config(RecorderFamily::Frame, file));
+    EXPECT_NE(again.pageNo(), first);
+    EXPECT_EQ(loadRecorderStateFile(file).pageNo, again.pageNo());
 }
 
 // Seeded through the state file, changed by the client, inspected through the file.
 TEST(RecorderSimState, StateFileFollowsEveryChange) {
     TempDir dir;
     const auto file = dir / "recorder.txt";
-    RecorderState seeded = DefaultRecorderState();
-    seeded.Reservations.push_back(SeedReservation(
-        RecorderFamily::Frame, seeded, {.Title = J("朝ドラ"), .Channel = "1", .Date = "9"}));
-    seeded.Reservations.back().RdNo = 1;
-    WriteFileAtomic(file, FormatRecorderState(seeded));
+    RecorderState seeded = defaultRecorderState();
+    seeded.reservations.push_back(seedReservation(
+        RecorderFamily::Frame, seeded, {.title = J("朝ドラ"), .channel = "1", .date = "9"}));
+    seeded.reservations.back().rdNo = 1;
+    writeFileAtomic(file, formatRecorderState(seeded));
 
     HeadlessLoop loop;
     RecordingMessageBox messages;
     TRdDefineItems models;
     TDataRdItem recorder(models);
-    RecorderSim sim(Config(RecorderFamily::Frame, file));
-    recorder.Host = sim.Host();
-    recorder.Port = sim.Port();
+    RecorderSim sim(config(RecorderFamily::Frame, file));
+    recorder.host = sim.host();
+    recorder.port = sim.port();
     TGetRdRec client(loop, messages);
-    client.Recorder = &recorder;
-    client.Model = sim.Model();
-    client.ReadList();
-    ASSERT_TRUE(loop.RunUntil([&] { return !client.Running(); }, std::chrono::seconds(30)));
-    ASSERT_EQ(client.Items.Count(), 1);
-    EXPECT_EQ(U(client.Items[0].Title), "朝ドラ");
-    EXPECT_EQ(client.Items[0].DateTimeStart.Mode, 10);
+    client.recorder = &recorder;
+    client.model = sim.model();
+    client.readList();
+    ASSERT_TRUE(loop.runUntil([&] { return !client.running(); }, std::chrono::seconds(30)));
+    ASSERT_EQ(client.items.count(), 1);
+    EXPECT_EQ(u(client.items[0].title), "朝ドラ");
+    EXPECT_EQ(client.items[0].dateTimeStart.mode, 10);
 
-    client.DeleteReservation(0);
-    ASSERT_TRUE(loop.RunUntil([&] { return !client.Running(); }, std::chrono::seconds(30)));
-    EXPECT_TRUE(LoadRecorderStateFile(file).Reservations.empty());
+    client.deleteReservation(0);
+    ASSERT_TRUE(loop.runUntil([&] { return !client.running(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(loadRecorderStateFile(file).reservations.empty());
 }
 
 // tavimora-sim recorder as a process: it prints where it listens and serves until SIGTERM.
@@ -208,10 +208,10 @@ TEST(RecorderSimState, SimModeServesUntilStopped) {
     TempDir dir;
     const std::string state = (dir / "state.txt").string();
     ChildProcess sim;
-    const std::string line = sim.StartAndReadLine(
-        BuiltProgram("tavimora-sim"), {"recorder", "--family", "script", "--port", "0", "--model",
+    const std::string line = sim.startAndReadLine(
+        builtProgram("tavimora-sim"), {"recorder", "--family", "script", "--port", "0", "--model",
                                        "RD-XD91", "--state", state, "--demo"});
-    ASSERT_GT(sim.Pid(), 0);
+    ASSERT_GT(sim.pid(), 0);
     const bool printed = !line.empty();
 
     int port = 0;
@@ -225,20 +225,20 @@ TEST(RecorderSimState, SimModeServesUntilStopped) {
         RecordingMessageBox messages;
         TRdDefineItems models;
         TDataRdItem recorder(models);
-        recorder.Host = "http://127.0.0.1";
-        recorder.Port = port;
+        recorder.host = "http://127.0.0.1";
+        recorder.port = port;
         TGetRdRec client(loop, messages);
-        client.Recorder = &recorder;
-        client.Model = ShippedModel("RD-XD91");
-        client.ReadList();
-        read = loop.RunUntil([&] { return !client.Running(); }, std::chrono::seconds(30)) &&
-               client.Items.Count() == 3;
+        client.recorder = &recorder;
+        client.model = shippedModel("RD-XD91");
+        client.readList();
+        read = loop.runUntil([&] { return !client.running(); }, std::chrono::seconds(30)) &&
+               client.items.count() == 3;
     }
-    const int status = sim.Terminate();
+    const int status = sim.terminate();
     EXPECT_TRUE(printed) << "no line from tavimora-sim";
     EXPECT_TRUE(read) << line;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(LoadRecorderStateFile(state).Reservations.size(), 3u);
+    EXPECT_EQ(loadRecorderStateFile(state).reservations.size(), 3u);
 }
 
 }  // namespace

@@ -34,15 +34,15 @@ namespace {
 // The progress window as a list of what it was told.
 class RecordingProgress final : public IProgressView {
 public:
-    void ShowFor(int owner, const SjisString& text) override {
-        messages.ShowFor(owner, text);
-        captions.push_back(messages.Caption());
+    void showFor(int owner, const SjisString& text) override {
+        messages.showFor(owner, text);
+        captions.push_back(messages.caption());
     }
-    void HideFor(int owner) override {
-        if (messages.HideFor(owner)) ++closes;
-        leftAfterHide.push_back(messages.Count());
+    void hideFor(int owner) override {
+        if (messages.hideFor(owner)) ++closes;
+        leftAfterHide.push_back(messages.count());
     }
-    void SetText(const SjisString& text) override { captions.push_back(text); }
+    void setText(const SjisString& text) override { captions.push_back(text); }
 
     TProcMessages messages;
     std::vector<SjisString> captions;
@@ -51,282 +51,282 @@ public:
 };
 
 // 2026/12/12, the fake clock's day, is a Saturday.
-RecorderSeed Seed(const char* title, int hour, const char* channel = "1") {
-    return RecorderSeed{.Title = J(title),
-                        .Channel = channel,
-                        .Medium = 0,
-                        .ListPosition = 0,
-                        .Date = J("2026/12/12(土)"),
-                        .StartHour = hour,
-                        .StartMinute = 0,
-                        .EndHour = hour,
-                        .EndMinute = 30};
+RecorderSeed seed(const char* title, int hour, const char* channel = "1") {
+    return RecorderSeed{.title = J(title),
+                        .channel = channel,
+                        .medium = 0,
+                        .listPosition = 0,
+                        .date = J("2026/12/12(土)"),
+                        .startHour = hour,
+                        .startMinute = 0,
+                        .endHour = hour,
+                        .endMinute = 30};
 }
 
-size_t CountRequests(const RecorderSim& sim, const std::string& page) {
+size_t countRequests(const RecorderSim& sim, const std::string& page) {
     size_t n = 0;
-    for (const std::string& r : sim.RequestLog()) n += r.find(page) != std::string::npos;
+    for (const std::string& r : sim.requestLog()) n += r.find(page) != std::string::npos;
     return n;
 }
 
 class RdSchedulesTest : public ::testing::Test {
 protected:
     RdSchedulesTest() {
-        models.Load(TDataDef(ShippedDataDir()));
-        save = std::make_unique<TDataSave>(dir.path());
-        config = std::make_unique<TConfigData>(*save, models, genru);
+        models_.load(TDataDef(shippedDataDir()));
+        save_ = std::make_unique<TDataSave>(dir_.path());
+        config_ = std::make_unique<TConfigData>(*save_, models_, genru_);
     }
 
-    int Model(const char* name) const {
-        const int index = models.IndexOfName(name);
+    int modelIndex(const char* name) const {
+        const int index = models_.indexOfName(name);
         EXPECT_GE(index, 0) << name;
         return index;
     }
 
     // A recorder entry and its emulator, holding the seeded reservations.
-    RecorderSim& AddRecorder(const char* model, const char* name,
+    RecorderSim& addRecorder(const char* model, const char* name,
                              const std::vector<RecorderSeed>& seeds = {}) {
-        const int index = Model(model);
+        const int index = modelIndex(model);
         RecorderSimConfig simConfig;
-        simConfig.Model = models.Item(index);
-        simConfig.Family =
-            simConfig.Model.NetNaviVer == 3 ? RecorderFamily::Script : RecorderFamily::Frame;
-        RecorderState state = DefaultRecorderState();
-        for (const RecorderSeed& seed : seeds) AddSeededReservation(simConfig.Family, state, seed);
-        simConfig.Initial = std::make_unique<RecorderState>(std::move(state));
-        sims.push_back(std::make_unique<RecorderSim>(std::move(simConfig)));
-        RecorderSim& sim = *sims.back();
-        TDataRdItem& rd = config->RdItems.Add();
-        rd.Name = J(name);
-        rd.MatineCode = index;
-        rd.Host = sim.Host();
-        rd.Port = sim.Port();
+        simConfig.model = models_.item(index);
+        simConfig.family =
+            simConfig.model.netNaviVer == 3 ? RecorderFamily::Script : RecorderFamily::Frame;
+        RecorderState state = defaultRecorderState();
+        for (const RecorderSeed& seed : seeds) addSeededReservation(simConfig.family, state, seed);
+        simConfig.initial = std::make_unique<RecorderState>(std::move(state));
+        sims_.push_back(std::make_unique<RecorderSim>(std::move(simConfig)));
+        RecorderSim& sim = *sims_.back();
+        TDataRdItem& rd = config_->rdItems.add();
+        rd.name = J(name);
+        rd.matineCode = index;
+        rd.host = sim.host();
+        rd.port = sim.port();
         return sim;
     }
 
-    void Build() {
-        schedules = std::make_unique<TRdSchedules>(*config, platform);
-        schedules->Rebuild();
-        schedules->SetProgressView(&progress);
-        schedules->OnListChanged = [this](TRdSchedules&, int rd) { listChanged.push_back(rd); };
+    void build() {
+        schedules_ = std::make_unique<TRdSchedules>(*config_, platform_);
+        schedules_->rebuild();
+        schedules_->setProgressView(&progress_);
+        schedules_->onListChanged = [this](TRdSchedules&, int rd) { listChanged_.push_back(rd); };
     }
 
-    TRdSchedule& S(int i) { return schedules->Items(i); }
+    TRdSchedule& s(int i) { return schedules_->items(i); }
 
-    bool Pump(const std::function<bool()>& done) { return tp.loop.RunUntil(done, 20s); }
+    bool pump(const std::function<bool()>& done) { return tp_.loop.runUntil(done, 20s); }
 
-    bool Idle(int i) {
-        return S(i).JobKind == kRdJobIdle && !S(i).ListReadRunning() && !S(i).Client().Running();
+    bool idle(int i) {
+        return s(i).jobKind == kRdJobIdle && !s(i).listReadRunning() && !s(i).client().running();
     }
 
     // Every recorder reads its list once.
-    void ReadLists() {
-        schedules->RefreshAll();
-        tp.timers.TickAll();
-        ASSERT_TRUE(Pump([this] {
-            for (int i = 0; i < schedules->Count(); ++i)
-                if (S(i).ListState != kRdListRead || !Idle(i)) return false;
+    void readLists() {
+        schedules_->refreshAll();
+        tp_.timers.tickAll();
+        ASSERT_TRUE(pump([this] {
+            for (int i = 0; i < schedules_->count(); ++i)
+                if (s(i).listState != kRdListRead || !idle(i)) return false;
             return true;
         }));
     }
 
-    TempDir dir;
-    TestPlatform tp;
-    TPlatform platform = tp.Make(dir.path());
-    TRdDefineItems models;
-    TDataGenruItems genru;
-    std::unique_ptr<TDataSave> save;
-    std::unique_ptr<TConfigData> config;
-    std::vector<std::unique_ptr<RecorderSim>> sims;
-    RecordingProgress progress;
-    std::vector<int> listChanged;
-    std::unique_ptr<TRdSchedules> schedules;
+    TempDir dir_;
+    TestPlatform tp_;
+    TPlatform platform_ = tp_.make(dir_.path());
+    TRdDefineItems models_;
+    TDataGenruItems genru_;
+    std::unique_ptr<TDataSave> save_;
+    std::unique_ptr<TConfigData> config_;
+    std::vector<std::unique_ptr<RecorderSim>> sims_;
+    RecordingProgress progress_;
+    std::vector<int> listChanged_;
+    std::unique_ptr<TRdSchedules> schedules_;
 };
 
 TEST(TProcMessages, JoinsMessagesInArrivalOrderAndEmptiesByOwner) {
     TProcMessages m;
-    m.ShowFor(0, "a");
-    m.ShowFor(1, "b");
-    m.ShowFor(0, "c");
-    EXPECT_EQ(m.Caption(), "a\nb\nc");
-    EXPECT_FALSE(m.HideFor(0));  // only the first message of owner 0 goes
-    EXPECT_EQ(m.Caption(), "b\nc");
-    EXPECT_FALSE(m.HideFor(7));  // no message of that owner: nothing changes
-    EXPECT_EQ(m.Count(), 2);
-    EXPECT_FALSE(m.HideFor(1));
-    EXPECT_TRUE(m.HideFor(0));
-    EXPECT_EQ(m.Caption(), "");
-    EXPECT_TRUE(m.HideFor(0));  // still empty: the window stays closed
+    m.showFor(0, "a");
+    m.showFor(1, "b");
+    m.showFor(0, "c");
+    EXPECT_EQ(m.caption(), "a\nb\nc");
+    EXPECT_FALSE(m.hideFor(0));  // only the first message of owner 0 goes
+    EXPECT_EQ(m.caption(), "b\nc");
+    EXPECT_FALSE(m.hideFor(7));  // no message of that owner: nothing changes
+    EXPECT_EQ(m.count(), 2);
+    EXPECT_FALSE(m.hideFor(1));
+    EXPECT_TRUE(m.hideFor(0));
+    EXPECT_EQ(m.caption(), "");
+    EXPECT_TRUE(m.hideFor(0));  // still empty: the window stays closed
 }
 
 TEST(RdDebugLogFolder, NamesTheFolderInUtf8WithoutPathCharacters) {
     const fs::path base = "/program";
     // "ソ" is 0x83 0x5C in CP932: its trail byte is a backslash.
-    EXPECT_EQ(RdDebugLogFolder(base, "RD1"), base / "Debug_RD1");
-    EXPECT_EQ(RdDebugLogFolder(base, J("ソニー/2")), base / "Debug_ソニー_2");
-    EXPECT_EQ(RdDebugLogFolder(base, "a\\b:c"), base / "Debug_a_b_c");
+    EXPECT_EQ(rdDebugLogFolder(base, "RD1"), base / "Debug_RD1");
+    EXPECT_EQ(rdDebugLogFolder(base, J("ソニー/2")), base / "Debug_ソニー_2");
+    EXPECT_EQ(rdDebugLogFolder(base, "a\\b:c"), base / "Debug_a_b_c");
 }
 
 TEST_F(RdSchedulesTest, EncoderBaseSumsTheEncodersOfTheRecordersBefore) {
     for (const char* model : {"RD-XS57", "RD-XS40", "RD-XS40"}) {
-        TDataRdItem& rd = config->RdItems.Add();
-        rd.MatineCode = Model(model);
+        TDataRdItem& rd = config_->rdItems.add();
+        rd.matineCode = modelIndex(model);
     }
     int changed = 0;
-    schedules = std::make_unique<TRdSchedules>(*config, platform);
-    schedules->OnChanged = [&changed](TRdSchedules&) { ++changed; };
-    EXPECT_TRUE(schedules->Rebuild());
-    ASSERT_EQ(schedules->Count(), 3);
+    schedules_ = std::make_unique<TRdSchedules>(*config_, platform_);
+    schedules_->onChanged = [&changed](TRdSchedules&) { ++changed; };
+    EXPECT_TRUE(schedules_->rebuild());
+    ASSERT_EQ(schedules_->count(), 3);
     EXPECT_EQ(changed, 3);
-    EXPECT_EQ(S(0).EncoderBase, 0);
-    EXPECT_EQ(S(1).EncoderBase, 2);
-    EXPECT_EQ(S(2).EncoderBase, 3);
-    EXPECT_EQ(S(1).RdIndex, 1);
-    EXPECT_EQ(S(0).Client().Model.EncoderMax, 2);
-    EXPECT_FALSE(schedules->TimerEnabled());
+    EXPECT_EQ(s(0).encoderBase, 0);
+    EXPECT_EQ(s(1).encoderBase, 2);
+    EXPECT_EQ(s(2).encoderBase, 3);
+    EXPECT_EQ(s(1).rdIndex, 1);
+    EXPECT_EQ(s(0).client().model.encoderMax, 2);
+    EXPECT_FALSE(schedules_->timerEnabled());
 }
 
 TEST_F(RdSchedulesTest, RefreshAllReadsEachListOnceAtTheFirstTick) {
-    RecorderSim& frame = AddRecorder("RD-XS57", "RD1", {Seed("朝", 7)});
-    RecorderSim& script = AddRecorder("RD-XD91", "RD2", {Seed("昼", 12), Seed("夜", 21)});
-    Build();
-    schedules->RefreshAll();
-    EXPECT_TRUE(schedules->TimerEnabled());
-    EXPECT_EQ(frame.RequestCount() + script.RequestCount(), 0u);
+    RecorderSim& frame = addRecorder("RD-XS57", "RD1", {seed("朝", 7)});
+    RecorderSim& script = addRecorder("RD-XD91", "RD2", {seed("昼", 12), seed("夜", 21)});
+    build();
+    schedules_->refreshAll();
+    EXPECT_TRUE(schedules_->timerEnabled());
+    EXPECT_EQ(frame.requestCount() + script.requestCount(), 0u);
 
-    EXPECT_EQ(tp.timers.TickAll(), 1);
-    EXPECT_EQ(S(0).ListState, kRdListReading);
-    EXPECT_EQ(S(1).ListState, kRdListReading);
-    EXPECT_EQ(S(0).JobKind, kRdJobIdle);  // a list read is not a user job
-    ASSERT_TRUE(Pump([this] { return Idle(0) && Idle(1); }));
-    const size_t requests = frame.RequestCount() + script.RequestCount();
+    EXPECT_EQ(tp_.timers.tickAll(), 1);
+    EXPECT_EQ(s(0).listState, kRdListReading);
+    EXPECT_EQ(s(1).listState, kRdListReading);
+    EXPECT_EQ(s(0).jobKind, kRdJobIdle);  // a list read is not a user job
+    ASSERT_TRUE(pump([this] { return idle(0) && idle(1); }));
+    const size_t requests = frame.requestCount() + script.requestCount();
     for (int tick = 0; tick < 8; ++tick) {
-        EXPECT_EQ(tp.timers.TickAll(), 1);
-        tp.loop.Pump();
+        EXPECT_EQ(tp_.timers.tickAll(), 1);
+        tp_.loop.pump();
     }
 
-    EXPECT_EQ(CountRequests(frame, "b_prgrm.htm"), 1u);
-    EXPECT_EQ(CountRequests(script, "b_rsv.htm"), 1u);
-    EXPECT_EQ(frame.RequestCount() + script.RequestCount(), requests);
-    std::sort(listChanged.begin(), listChanged.end());
-    EXPECT_EQ(listChanged, (std::vector<int>{0, 1}));
+    EXPECT_EQ(countRequests(frame, "b_prgrm.htm"), 1u);
+    EXPECT_EQ(countRequests(script, "b_rsv.htm"), 1u);
+    EXPECT_EQ(frame.requestCount() + script.requestCount(), requests);
+    std::sort(listChanged_.begin(), listChanged_.end());
+    EXPECT_EQ(listChanged_, (std::vector<int>{0, 1}));
     for (int i : {0, 1}) {
-        EXPECT_EQ(S(i).ListState, kRdListRead);
-        EXPECT_TRUE(S(i).ReadOk);
-        EXPECT_EQ(S(i).Items.Count(), i + 1);
+        EXPECT_EQ(s(i).listState, kRdListRead);
+        EXPECT_TRUE(s(i).readOk);
+        EXPECT_EQ(s(i).items.count(), i + 1);
     }
-    EXPECT_EQ(S(1).Items[1].Title, J("夜"));
-    EXPECT_TRUE(tp.messages.shown.empty());
+    EXPECT_EQ(s(1).items[1].title, J("夜"));
+    EXPECT_TRUE(tp_.messages.shown.empty());
 }
 
 TEST_F(RdSchedulesTest, FailedListReadIsRetriedAfterFiveTicksSilently) {
-    RecorderSim& sim = AddRecorder("RD-XS40", "RD1", {Seed("朝", 7)});
-    Build();
-    sim.Down();
-    schedules->RefreshAll();
-    tp.timers.TickAll();
-    ASSERT_TRUE(Pump([this] { return Idle(0); }));
-    EXPECT_EQ(S(0).ListState, kRdListDue);
-    EXPECT_EQ(S(0).Countdown, 5);
-    EXPECT_FALSE(S(0).ReadOk);
+    RecorderSim& sim = addRecorder("RD-XS40", "RD1", {seed("朝", 7)});
+    build();
+    sim.down();
+    schedules_->refreshAll();
+    tp_.timers.tickAll();
+    ASSERT_TRUE(pump([this] { return idle(0); }));
+    EXPECT_EQ(s(0).listState, kRdListDue);
+    EXPECT_EQ(s(0).countdown, 5);
+    EXPECT_FALSE(s(0).readOk);
 
-    sim.Up();
-    sim.ClearRequestLog();
+    sim.up();
+    sim.clearRequestLog();
     for (int tick = 0; tick < 5; ++tick) {
-        tp.timers.TickAll();
-        tp.loop.Pump();
+        tp_.timers.tickAll();
+        tp_.loop.pump();
     }
-    EXPECT_EQ(sim.RequestCount(), 0u);
-    EXPECT_EQ(S(0).Countdown, 0);
-    tp.timers.TickAll();
-    EXPECT_EQ(S(0).ListState, kRdListReading);
-    ASSERT_TRUE(Pump([this] { return Idle(0); }));
-    EXPECT_EQ(S(0).ListState, kRdListRead);
-    EXPECT_TRUE(S(0).ReadOk);
-    EXPECT_EQ(S(0).Items.Count(), 1);
-    EXPECT_TRUE(tp.messages.shown.empty());
-    EXPECT_TRUE(progress.captions.empty());
-    EXPECT_EQ(progress.closes, 0);  // the failed read's end message showed nothing
+    EXPECT_EQ(sim.requestCount(), 0u);
+    EXPECT_EQ(s(0).countdown, 0);
+    tp_.timers.tickAll();
+    EXPECT_EQ(s(0).listState, kRdListReading);
+    ASSERT_TRUE(pump([this] { return idle(0); }));
+    EXPECT_EQ(s(0).listState, kRdListRead);
+    EXPECT_TRUE(s(0).readOk);
+    EXPECT_EQ(s(0).items.count(), 1);
+    EXPECT_TRUE(tp_.messages.shown.empty());
+    EXPECT_TRUE(progress_.captions.empty());
+    EXPECT_EQ(progress_.closes, 0);  // the failed read's end message showed nothing
 }
 
 TEST_F(RdSchedulesTest, DeleteIsRefusedWhileADetailReadRuns) {
-    RecorderSim& sim = AddRecorder("RD-XS40", "RD1", {Seed("朝", 7), Seed("夜", 21)});
-    Build();
-    ReadLists();
+    RecorderSim& sim = addRecorder("RD-XS40", "RD1", {seed("朝", 7), seed("夜", 21)});
+    build();
+    readLists();
     std::vector<std::pair<int, int>> details;
-    schedules->OnDetailChanged = [&details](TRdSchedules&, int rd, int item) {
+    schedules_->onDetailChanged = [&details](TRdSchedules&, int rd, int item) {
         details.emplace_back(rd, item);
     };
 
-    ASSERT_TRUE(schedules->ReadDetail(0, 1));
-    EXPECT_EQ(S(0).JobKind, kRdJobDetail);
-    EXPECT_FALSE(S(0).StartDelete(0));
-    EXPECT_FALSE(schedules->ReadDetail(0, 0));
-    EXPECT_EQ(S(0).JobKind, kRdJobDetail);
-    EXPECT_EQ(schedules->DetailItemIndex, 1);
-    ASSERT_TRUE(Pump([&] { return !details.empty() && Idle(0); }));
+    ASSERT_TRUE(schedules_->readDetail(0, 1));
+    EXPECT_EQ(s(0).jobKind, kRdJobDetail);
+    EXPECT_FALSE(s(0).startDelete(0));
+    EXPECT_FALSE(schedules_->readDetail(0, 0));
+    EXPECT_EQ(s(0).jobKind, kRdJobDetail);
+    EXPECT_EQ(schedules_->detailItemIndex, 1);
+    ASSERT_TRUE(pump([&] { return !details.empty() && idle(0); }));
 
     EXPECT_EQ(details, (std::vector<std::pair<int, int>>{{0, 1}}));
-    EXPECT_TRUE(S(0).Items[1].HasDetail);
-    EXPECT_FALSE(S(0).Items[0].HasDetail);
-    EXPECT_EQ(sim.Reservations().size(), 2u);
-    EXPECT_EQ(CountRequests(sim, "delete.htm"), 0u);
+    EXPECT_TRUE(s(0).items[1].hasDetail);
+    EXPECT_FALSE(s(0).items[0].hasDetail);
+    EXPECT_EQ(sim.reservations().size(), 2u);
+    EXPECT_EQ(countRequests(sim, "delete.htm"), 0u);
 }
 
 TEST_F(RdSchedulesTest, FailedUserJobShowsTheWarningOfItsKind) {
-    RecorderSim& sim = AddRecorder("RD-XS40", "RD1", {Seed("朝", 7)});
-    Build();
-    ReadLists();
-    sim.Down();
+    RecorderSim& sim = addRecorder("RD-XS40", "RD1", {seed("朝", 7)});
+    build();
+    readLists();
+    sim.down();
     TRdSchedulelItem reservation;
-    reservation.Title = J("新番組");
+    reservation.title = J("新番組");
     const struct {
         std::function<bool(TRdSchedule&)> start;
         const char* text;
     } cases[] = {
-        {[&](TRdSchedule& s) { return s.StartReadDetail(0); },
+        {[&](TRdSchedule& s) { return s.startReadDetail(0); },
          "予約データの詳細取得に失敗しました。"},
-        {[&](TRdSchedule& s) { return s.StartEntry(reservation); }, "予約の登録に失敗しました。"},
-        {[&](TRdSchedule& s) { return s.StartDelete(0); }, "予約の削除に失敗しました。"},
-        {[&](TRdSchedule& s) { return s.StartChange(0, reservation); },
+        {[&](TRdSchedule& s) { return s.startEntry(reservation); }, "予約の登録に失敗しました。"},
+        {[&](TRdSchedule& s) { return s.startDelete(0); }, "予約の削除に失敗しました。"},
+        {[&](TRdSchedule& s) { return s.startChange(0, reservation); },
          "予約の変更に失敗しました。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        tp.messages.shown.clear();
-        ASSERT_TRUE(c.start(S(0)));
-        ASSERT_TRUE(Pump([this] { return Idle(0); }));
-        ASSERT_EQ(tp.messages.shown.size(), 1u);
-        EXPECT_EQ(tp.messages.shown[0].kind, MsgKind::Warning);
-        EXPECT_EQ(tp.messages.shown[0].text, J(c.text));
-        EXPECT_EQ(S(0).ListState, kRdListDue);
-        EXPECT_EQ(S(0).Countdown, 5);
-        EXPECT_FALSE(S(0).ReadOk);
-        EXPECT_TRUE(progress.messages.Empty());
+        tp_.messages.shown.clear();
+        ASSERT_TRUE(c.start(s(0)));
+        ASSERT_TRUE(pump([this] { return idle(0); }));
+        ASSERT_EQ(tp_.messages.shown.size(), 1u);
+        EXPECT_EQ(tp_.messages.shown[0].kind, MsgKind::Warning);
+        EXPECT_EQ(tp_.messages.shown[0].text, J(c.text));
+        EXPECT_EQ(s(0).listState, kRdListDue);
+        EXPECT_EQ(s(0).countdown, 5);
+        EXPECT_FALSE(s(0).readOk);
+        EXPECT_TRUE(progress_.messages.empty());
     }
 }
 
 // A user job asked for while the automatic list read runs waits for the read, which
 // completes untouched, and then runs.
 TEST_F(RdSchedulesTest, UserJobWaitsForTheRunningListRead) {
-    RecorderSim& sim = AddRecorder("RD-XS40", "RD1", {Seed("朝", 7)});
-    Build();
-    schedules->RefreshAll();
-    tp.timers.TickAll();
-    ASSERT_TRUE(S(0).ListReadRunning());
+    RecorderSim& sim = addRecorder("RD-XS40", "RD1", {seed("朝", 7)});
+    build();
+    schedules_->refreshAll();
+    tp_.timers.tickAll();
+    ASSERT_TRUE(s(0).listReadRunning());
 
     TRdSchedulelItem reservation;
-    reservation.Execution = true;
-    reservation.Title = J("新番組");
-    reservation.ChannelStr = "4";
-    reservation.DateTimeStart.SetFields(2026, 12, 12, 22, 0);
-    reservation.DateTimeStop.SetFields(2026, 12, 12, 22, 45);
-    EXPECT_TRUE(S(0).StartEntry(reservation));
-    EXPECT_EQ(S(0).JobKind, kRdJobEntry);
-    EXPECT_FALSE(S(0).StartDelete(0));  // one user job at a time still
-    ASSERT_TRUE(Pump([this] { return Idle(0); }));
+    reservation.execution = true;
+    reservation.title = J("新番組");
+    reservation.channelStr = "4";
+    reservation.dateTimeStart.setFields(2026, 12, 12, 22, 0);
+    reservation.dateTimeStop.setFields(2026, 12, 12, 22, 45);
+    EXPECT_TRUE(s(0).startEntry(reservation));
+    EXPECT_EQ(s(0).jobKind, kRdJobEntry);
+    EXPECT_FALSE(s(0).startDelete(0));  // one user job at a time still
+    ASSERT_TRUE(pump([this] { return idle(0); }));
 
-    const std::vector<std::string> log = sim.RequestLog();
+    const std::vector<std::string> log = sim.requestLog();
     ASSERT_GE(log.size(), 5u);
     // The read's four requests, whole, before the entry job's first.
     EXPECT_NE(log[0].find("b_prgrm.htm"), std::string::npos);
@@ -334,93 +334,93 @@ TEST_F(RdSchedulesTest, UserJobWaitsForTheRunningListRead) {
     EXPECT_NE(log[2].find("b_proginfo.htm"), std::string::npos);
     EXPECT_NE(log[3].find("/proginfo.htm"), std::string::npos);
     EXPECT_NE(log[4].find("b_prgrm.htm"), std::string::npos);
-    EXPECT_EQ(listChanged, (std::vector<int>{0, 0}));  // the read, then the entry's read-back
-    ASSERT_EQ(sim.Reservations().size(), 2u);
-    EXPECT_EQ(sim.Reservations()[1].Field("title_name"), J("新番組"));
-    EXPECT_EQ(S(0).Items.Count(), 2);
-    EXPECT_EQ(S(0).ListState, kRdListRead);
-    EXPECT_TRUE(tp.messages.shown.empty());
+    EXPECT_EQ(listChanged_, (std::vector<int>{0, 0}));  // the read, then the entry's read-back
+    ASSERT_EQ(sim.reservations().size(), 2u);
+    EXPECT_EQ(sim.reservations()[1].field("title_name"), J("新番組"));
+    EXPECT_EQ(s(0).items.count(), 2);
+    EXPECT_EQ(s(0).listState, kRdListRead);
+    EXPECT_TRUE(tp_.messages.shown.empty());
 }
 
 // The read that a waiting job follows may move or remove the reservation it was asked for.
 TEST_F(RdSchedulesTest, WaitingJobFollowsItsReservationThroughTheRead) {
-    RecorderSim& sim = AddRecorder("RD-XS40", "RD1", {Seed("朝", 7), Seed("夜", 21)});
-    Build();
-    ReadLists();
-    ASSERT_EQ(S(0).Items.Count(), 2);
+    RecorderSim& sim = addRecorder("RD-XS40", "RD1", {seed("朝", 7), seed("夜", 21)});
+    build();
+    readLists();
+    ASSERT_EQ(s(0).items.count(), 2);
 
     // Someone removes the first reservation on the recorder itself.
-    RecorderState state = sim.State();
-    state.Reservations.erase(state.Reservations.begin());
-    sim.SetState(state);
-    schedules->RefreshAll();
-    tp.timers.TickAll();
-    ASSERT_TRUE(S(0).StartDelete(1));  // "夜" where the runner's list had it
-    ASSERT_TRUE(Pump([this] { return Idle(0); }));
-    EXPECT_TRUE(sim.Reservations().empty());
-    EXPECT_TRUE(tp.messages.shown.empty());
+    RecorderState state = sim.state();
+    state.reservations.erase(state.reservations.begin());
+    sim.setState(state);
+    schedules_->refreshAll();
+    tp_.timers.tickAll();
+    ASSERT_TRUE(s(0).startDelete(1));  // "夜" where the runner's list had it
+    ASSERT_TRUE(pump([this] { return idle(0); }));
+    EXPECT_TRUE(sim.reservations().empty());
+    EXPECT_TRUE(tp_.messages.shown.empty());
 
     // A reservation gone by the time the read ends is not acted on.
-    sim.AddReservation(SeedReservation(RecorderFamily::Frame, sim.State(), Seed("昼", 12)));
-    ReadLists();
-    ASSERT_EQ(S(0).Items.Count(), 1);
-    sim.SetState(DefaultRecorderState());
-    schedules->RefreshAll();
-    tp.timers.TickAll();
+    sim.addReservation(seedReservation(RecorderFamily::Frame, sim.state(), seed("昼", 12)));
+    readLists();
+    ASSERT_EQ(s(0).items.count(), 1);
+    sim.setState(defaultRecorderState());
+    schedules_->refreshAll();
+    tp_.timers.tickAll();
     TRdSchedulelItem changed;
-    changed.Assign(S(0).Items[0]);
-    changed.Title = J("変更");
-    ASSERT_TRUE(S(0).StartChange(0, changed));
-    ASSERT_TRUE(Pump([this] { return Idle(0); }));
-    ASSERT_EQ(tp.messages.shown.size(), 1u);
-    EXPECT_EQ(tp.messages.shown[0].text, J("予約の変更に失敗しました。"));
-    EXPECT_TRUE(sim.Reservations().empty());
-    EXPECT_EQ(CountRequests(sim, "entry.htm"), 0u);
+    changed.assign(s(0).items[0]);
+    changed.title = J("変更");
+    ASSERT_TRUE(s(0).startChange(0, changed));
+    ASSERT_TRUE(pump([this] { return idle(0); }));
+    ASSERT_EQ(tp_.messages.shown.size(), 1u);
+    EXPECT_EQ(tp_.messages.shown[0].text, J("予約の変更に失敗しました。"));
+    EXPECT_TRUE(sim.reservations().empty());
+    EXPECT_EQ(countRequests(sim, "entry.htm"), 0u);
 }
 
 TEST_F(RdSchedulesTest, ProgressShowsBothRecordersAndClosesAfterTheLast) {
-    RecorderSim& first = AddRecorder("RD-XS40", "RD1");
-    RecorderSim& second = AddRecorder("RD-XD91", "RD2");
-    Build();
-    ReadLists();
+    RecorderSim& first = addRecorder("RD-XS40", "RD1");
+    RecorderSim& second = addRecorder("RD-XD91", "RD2");
+    build();
+    readLists();
     TRdSchedulelItem reservation;
-    reservation.Title = J("番組");
-    reservation.ChannelStr = "1";
-    reservation.DateTimeStart.SetFields(2026, 12, 12, 20, 0);
-    reservation.DateTimeStop.SetFields(2026, 12, 12, 21, 0);
+    reservation.title = J("番組");
+    reservation.channelStr = "1";
+    reservation.dateTimeStart.setFields(2026, 12, 12, 20, 0);
+    reservation.dateTimeStop.setFields(2026, 12, 12, 21, 0);
 
-    ASSERT_TRUE(S(0).StartEntry(reservation));
-    ASSERT_TRUE(S(1).StartEntry(reservation));
-    EXPECT_EQ(progress.messages.Caption(), J("予約を登録中です") + "\n" + J("予約を登録中です"));
-    ASSERT_TRUE(Pump([this] { return Idle(0) && Idle(1); }));
+    ASSERT_TRUE(s(0).startEntry(reservation));
+    ASSERT_TRUE(s(1).startEntry(reservation));
+    EXPECT_EQ(progress_.messages.caption(), J("予約を登録中です") + "\n" + J("予約を登録中です"));
+    ASSERT_TRUE(pump([this] { return idle(0) && idle(1); }));
 
-    EXPECT_EQ(progress.leftAfterHide, (std::vector<int>{1, 0}));
-    EXPECT_EQ(progress.closes, 1);
-    EXPECT_EQ(first.Reservations().size(), 1u);
-    EXPECT_EQ(second.Reservations().size(), 1u);
+    EXPECT_EQ(progress_.leftAfterHide, (std::vector<int>{1, 0}));
+    EXPECT_EQ(progress_.closes, 1);
+    EXPECT_EQ(first.reservations().size(), 1u);
+    EXPECT_EQ(second.reservations().size(), 1u);
 }
 
 TEST_F(RdSchedulesTest, DebugLogWritesEachStepsRequestAndPage) {
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on);
         TempDir folder;
-        TPlatform logPlatform = tp.Make(folder.path());
-        config->RdItems.Clear();
-        sims.clear();
-        AddRecorder("RD-XS40", on ? "RD1" : "RD2", {Seed("朝", 7)});
-        config->DebugRdHtml = on ? 1 : 0;
-        schedules = std::make_unique<TRdSchedules>(*config, logPlatform);
-        schedules->Rebuild();
-        ReadLists();
+        TPlatform logPlatform = tp_.make(folder.path());
+        config_->rdItems.clear();
+        sims_.clear();
+        addRecorder("RD-XS40", on ? "RD1" : "RD2", {seed("朝", 7)});
+        config_->debugRdHtml = on ? 1 : 0;
+        schedules_ = std::make_unique<TRdSchedules>(*config_, logPlatform);
+        schedules_->rebuild();
+        readLists();
 
         const fs::path logs = folder.path() / "Debug_RD1";
         if (!on) {
             EXPECT_TRUE(fs::is_empty(folder.path()));
             continue;
         }
-        const std::string request = ReadFileBytes(logs / "フレームチェック.txt");
+        const std::string request = readFileBytes(logs / "フレームチェック.txt");
         EXPECT_NE(request.find("b_prgrm.htm"), std::string::npos);
-        const std::string page = ReadFileBytes(logs / "録画予約リスト取得.html");
+        const std::string page = readFileBytes(logs / "録画予約リスト取得.html");
         EXPECT_NE(page.find(J("朝")), std::string::npos);
         EXPECT_NE(page.find("</html>\r\n"), std::string::npos);
         for (const std::string* text : {&request, &page}) {
@@ -433,43 +433,43 @@ TEST_F(RdSchedulesTest, DebugLogWritesEachStepsRequestAndPage) {
             EXPECT_EQ(text->find("\n\n"), std::string::npos);
         }
     }
-    schedules.reset();  // its clients write into the last round's folder
+    schedules_.reset();  // its clients write into the last round's folder
 }
 
 TEST_F(RdSchedulesTest, ListReadMarksTheGuidesReservedProgrammes) {
-    config->ChannelItems.Add().Name = J("NHK総合");
-    AddRecorder("RD-XS40", "RD1", {Seed("朝", 7)});
-    TDataChannelLineItem& line = config->RdItems.Item(0).Channels.Add();
-    line.Name = J("NHK総合");
-    line.Line = 1;
+    config_->channelItems.add().name = J("NHK総合");
+    addRecorder("RD-XS40", "RD1", {seed("朝", 7)});
+    TDataChannelLineItem& line = config_->rdItems.item(0).channels.add();
+    line.name = J("NHK総合");
+    line.line = 1;
     TDataTvItems guide;
     auto programme = [&guide](int hour) {
         auto p = std::make_unique<TDataTvItem>();
-        p->Channel = 0;
-        p->DateTimeStart.SetFields(2026, 12, 12, hour, 0);
-        p->DateTimeStop.SetFields(2026, 12, 12, hour, 30);
-        guide.Add(std::move(p));
+        p->channel = 0;
+        p->dateTimeStart.setFields(2026, 12, 12, hour, 0);
+        p->dateTimeStop.setFields(2026, 12, 12, hour, 30);
+        guide.add(std::move(p));
     };
     programme(7);
     programme(8);
-    Build();
-    schedules->ConnectGuide(&guide);
-    ASSERT_TRUE(guide.MarkReservedProgramme);
-    EXPECT_FALSE(guide.Item(0).Reserved);
+    build();
+    schedules_->connectGuide(&guide);
+    ASSERT_TRUE(guide.markReservedProgramme);
+    EXPECT_FALSE(guide.item(0).reserved);
 
-    ReadLists();
-    EXPECT_TRUE(guide.Item(0).Reserved);
-    EXPECT_EQ(guide.Item(0).ReservedRdIndex, 0);
-    EXPECT_FALSE(guide.Item(1).Reserved);
+    readLists();
+    EXPECT_TRUE(guide.item(0).reserved);
+    EXPECT_EQ(guide.item(0).reservedRdIndex, 0);
+    EXPECT_FALSE(guide.item(1).reserved);
     TDataTvItem later;
-    later.Channel = 0;
-    later.DateTimeStart.SetFields(2026, 12, 12, 7, 0);
-    later.DateTimeStop.SetFields(2026, 12, 12, 7, 30);
-    guide.MarkReservedProgramme(later);  // what the cache does with programmes it takes in
-    EXPECT_TRUE(later.Reserved);
+    later.channel = 0;
+    later.dateTimeStart.setFields(2026, 12, 12, 7, 0);
+    later.dateTimeStop.setFields(2026, 12, 12, 7, 30);
+    guide.markReservedProgramme(later);  // what the cache does with programmes it takes in
+    EXPECT_TRUE(later.reserved);
 
-    schedules.reset();
-    EXPECT_FALSE(guide.MarkReservedProgramme);
+    schedules_.reset();
+    EXPECT_FALSE(guide.markReservedProgramme);
 }
 
 }  // namespace

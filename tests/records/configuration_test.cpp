@@ -20,57 +20,57 @@ class ConfigTest : public ::testing::Test {
 protected:
     ConfigTest() {
         TStringListKey def;
-        def.LoadFromLines(
+        def.loadFromLines(
             {"[RD]", "Name=RD-XS40", "Name=RD-X5", "[Genru]", J("映画,0"), J("ドラマ,2")});
-        models.Load(def);
-        genres.LoadDefaults(def);
+        models_.load(def);
+        genres_.loadDefaults(def);
     }
 
-    std::vector<SjisString> SectionNames(const TDataSave& save) const {
+    std::vector<SjisString> sectionNames(const TDataSave& save) const {
         std::vector<SjisString> names;
-        for (int i = 0; i < save.Store().Count(); ++i) names.push_back(save.Store().Name(i));
+        for (int i = 0; i < save.store().count(); ++i) names.push_back(save.store().name(i));
         return names;
     }
 
-    TempDir dir;
-    TRdDefineItems models;
-    TDataGenruItems genres;
-    const std::vector<SjisString> fiveSections{"Root", "RDRate", "Channel", "RDConfig", "Genru"};
+    TempDir dir_;
+    TRdDefineItems models_;
+    TDataGenruItems genres_;
+    const std::vector<SjisString> fiveSections_{"Root", "RDRate", "Channel", "RDConfig", "Genru"};
 };
 
 TEST_F(ConfigTest, FirstStartWritesTheDefaultSectionsInOrder) {
     {
-        TDataSave save(dir.path());
-        TConfigData cfg(save, models, genres);
-        EXPECT_EQ(cfg.Load(), 4);
-        EXPECT_EQ(SectionNames(save), fiveSections);
-        EXPECT_EQ(save.Store().Section("Root")->Lines,
+        TDataSave save(dir_.path());
+        TConfigData cfg(save, models_, genres_);
+        EXPECT_EQ(cfg.load(), 4);
+        EXPECT_EQ(sectionNames(save), fiveSections_);
+        EXPECT_EQ(save.store().section("Root")->lines,
                   (std::vector<SjisString>{"ModePro=0", "VisibleCM=1", "RecSetting=0",
                                            "TvReadDay=3", "UseTvAnalog=0", "UseBsDigital=0",
                                            "UseCsAnalog=0", "UseCsDigital=0", "DebugRdHtml=0"}));
-        EXPECT_EQ(save.Store().Section("Channel")->Lines, (std::vector<SjisString>{"Version=3"}));
-        EXPECT_EQ(save.Store().Section("RDConfig")->Lines, (std::vector<SjisString>{"Version=1"}));
-        EXPECT_EQ(save.Store().Section("Genru")->Count(), 3);
-        EXPECT_EQ(cfg.GenruItems.Lookup(J("ドラマ")), 2);
-        EXPECT_EQ(cfg.RecConfigItems->Count(), 1);
-        EXPECT_EQ(cfg.ChangeMask, 0);
+        EXPECT_EQ(save.store().section("Channel")->lines, (std::vector<SjisString>{"Version=3"}));
+        EXPECT_EQ(save.store().section("RDConfig")->lines, (std::vector<SjisString>{"Version=1"}));
+        EXPECT_EQ(save.store().section("Genru")->count(), 3);
+        EXPECT_EQ(cfg.genruItems.lookup(J("ドラマ")), 2);
+        EXPECT_EQ(cfg.recConfigItems->count(), 1);
+        EXPECT_EQ(cfg.changeMask, 0);
         // Every part reports its missing old file.
-        EXPECT_EQ(cfg.LoadErrorMask, 31);
-        ASSERT_EQ(cfg.LoadReport.size(), 5u);
-        EXPECT_EQ(cfg.LoadReport[0], J("基本設定ファイルが見つかりません。"));
+        EXPECT_EQ(cfg.loadErrorMask, 31);
+        ASSERT_EQ(cfg.loadReport.size(), 5u);
+        EXPECT_EQ(cfg.loadReport[0], J("基本設定ファイルが見つかりません。"));
         // The file is written later, so the first-run wizard still sees no config.ini.
-        EXPECT_FALSE(fs::exists(dir / "config.ini"));
+        EXPECT_FALSE(fs::exists(dir_ / "config.ini"));
     }
-    ASSERT_TRUE(fs::exists(dir / "config.ini"));  // saved when the store went away
-    TDataSave save(dir.path());
-    TConfigData cfg(save, models, genres);
-    cfg.Load();
-    EXPECT_EQ(cfg.LoadErrorMask, 0);
-    EXPECT_TRUE(cfg.LoadReport.empty());
-    EXPECT_EQ(cfg.AddressCode, "0");
-    EXPECT_EQ(cfg.TvReadDay, 3);
-    EXPECT_EQ(cfg.VisibleCM, 1);
-    EXPECT_EQ(cfg.RecConfigItems->Count(), 1);
+    ASSERT_TRUE(fs::exists(dir_ / "config.ini"));  // saved when the store went away
+    TDataSave save(dir_.path());
+    TConfigData cfg(save, models_, genres_);
+    cfg.load();
+    EXPECT_EQ(cfg.loadErrorMask, 0);
+    EXPECT_TRUE(cfg.loadReport.empty());
+    EXPECT_EQ(cfg.addressCode, "0");
+    EXPECT_EQ(cfg.tvReadDay, 3);
+    EXPECT_EQ(cfg.visibleCm, 1);
+    EXPECT_EQ(cfg.recConfigItems->count(), 1);
 }
 
 TEST_F(ConfigTest, AreaCodeIsNormalisedOnceAndStaysPut) {
@@ -83,185 +83,185 @@ TEST_F(ConfigTest, AreaCodeIsNormalisedOnceAndStaysPut) {
         TempDir d;
         std::vector<std::string> lines{"[Root]", "TvReadDay=4"};
         if (c.stored) lines.push_back(std::string("AddressCode=") + c.stored);
-        d.WriteSjis("config.ini", lines);
+        d.writeSjis("config.ini", lines);
         // Three starts in a row read the same code: the added zero does not pile up.
         for (int start = 0; start < 3; ++start) {
             TDataSave save(d.path());
-            TConfigData cfg(save, models, genres);
-            cfg.Load();
-            EXPECT_EQ(cfg.AddressCode, c.read) << (c.stored ? c.stored : "(none)") << " " << start;
-            EXPECT_EQ(cfg.TvReadDay, 4);
-            cfg.WriteSections(cfg);
+            TConfigData cfg(save, models_, genres_);
+            cfg.load();
+            EXPECT_EQ(cfg.addressCode, c.read) << (c.stored ? c.stored : "(none)") << " " << start;
+            EXPECT_EQ(cfg.tvReadDay, 4);
+            cfg.writeSections(cfg);
         }
     }
     // A code the user picks is written as it is.
-    TDataSave save(dir.path());
-    TConfigData cfg(save, models, genres);
-    cfg.Load();
-    cfg.AddressCode = "0013";
-    cfg.WriteSections(cfg);
-    EXPECT_EQ(save.Store().Section("Root")->ReadString("AddressCode", ""), "0013");
+    TDataSave save(dir_.path());
+    TConfigData cfg(save, models_, genres_);
+    cfg.load();
+    cfg.addressCode = "0013";
+    cfg.writeSections(cfg);
+    EXPECT_EQ(save.store().section("Root")->readString("AddressCode", ""), "0013");
 }
 
-void WriteOldFiles(const TempDir& dir, const std::string& generalVersion = "") {
+void writeOldFiles(const TempDir& dir, const std::string& generalVersion = "") {
     std::vector<std::string> general{"ModePro=1",   "AddressCode=0013", "VisibleCM=0",
                                      "TvReadDay=5", "UseBsDigital=1",   "DebugRdHtml=1"};
     if (!generalVersion.empty()) general.insert(general.begin(), "Version=" + generalVersion);
-    dir.WriteSjis("config.txt", general);
-    dir.WriteSjis("Channel.txt",
+    dir.writeSjis("config.txt", general);
+    dir.writeSjis("Channel.txt",
                   {"3", "Name=ＮＨＫ総合,Visible=1,ChannelEx=1", "Name=ＣＳ,Mode=1,ChannelEx=300"});
-    dir.WriteSjis("RDLIST.TXT",
+    dir.writeSjis("RDLIST.TXT",
                   {"1", "Name=居間,MatineCode=RD-X5,Channels=Name=ＮＨＫ総合&acLine=1&acLineXD=0"});
-    dir.WriteSjis("Genru.txt", {"0", "GenruTvStr=映画,GenruRdNo=6", "GenruTvStr=新,GenruRdNo=9"});
-    dir.WriteSjis("ratelist.txt",
+    dir.writeSjis("Genru.txt", {"0", "GenruTvStr=映画,GenruRdNo=6", "GenruTvStr=新,GenruRdNo=9"});
+    dir.writeSjis("ratelist.txt",
                   {"Name=高画質,RecMedhia=DVD,RecRate=MN9.2", "Name=長時間,RecRate=LP2.0/2.2"});
-    dir.WriteSjis("timerect.txt", {"anything"});
+    dir.writeSjis("timerect.txt", {"anything"});
 }
 
 TEST_F(ConfigTest, OldFilesMigrateIntoSectionsAndAreDeleted) {
-    WriteOldFiles(dir);
-    TDataSave save(dir.path());
-    TConfigData cfg(save, models, genres);
-    cfg.Load();
-    EXPECT_TRUE(cfg.LoadReport.empty());
-    EXPECT_EQ(cfg.LoadErrorMask, 0);
-    EXPECT_EQ(cfg.ModePro, 1);
-    EXPECT_EQ(cfg.AddressCode, "0013");
-    EXPECT_EQ(cfg.VisibleCM, 0);
-    EXPECT_EQ(cfg.TvReadDay, 5);
-    EXPECT_EQ(cfg.UseBsDigital, 1);
-    EXPECT_EQ(cfg.UseKind(1), 1);
-    EXPECT_EQ(cfg.DebugRdHtml, 1);
-    ASSERT_EQ(cfg.ChannelItems.Count(), 2);
-    EXPECT_EQ(cfg.ChannelItems.Item(0).Name, J("ＮＨＫ総合"));
-    ASSERT_EQ(cfg.RdItems.Count(), 1);
-    EXPECT_EQ(cfg.RdItems.Item(0).MatineCode, 1);
-    EXPECT_EQ(cfg.RdItems.Item(0).ChannelText(cfg.ChannelItems.Item(0)), "1");
-    EXPECT_EQ(cfg.GenruItems.Lookup(J("映画")), 6);
-    EXPECT_EQ(cfg.GenruItems.Lookup(J("ドラマ")), 2);
-    EXPECT_EQ(cfg.GenruItems.Lookup(J("新")), 9);
-    ASSERT_EQ(cfg.RecConfigItems->Count(), 2);
-    EXPECT_EQ(cfg.RecConfigItems->Items(0).RecRate, 44);
-    EXPECT_EQ(cfg.ChangeMask, 0);
+    writeOldFiles(dir_);
+    TDataSave save(dir_.path());
+    TConfigData cfg(save, models_, genres_);
+    cfg.load();
+    EXPECT_TRUE(cfg.loadReport.empty());
+    EXPECT_EQ(cfg.loadErrorMask, 0);
+    EXPECT_EQ(cfg.modePro, 1);
+    EXPECT_EQ(cfg.addressCode, "0013");
+    EXPECT_EQ(cfg.visibleCm, 0);
+    EXPECT_EQ(cfg.tvReadDay, 5);
+    EXPECT_EQ(cfg.useBsDigital, 1);
+    EXPECT_EQ(cfg.useKind(1), 1);
+    EXPECT_EQ(cfg.debugRdHtml, 1);
+    ASSERT_EQ(cfg.channelItems.count(), 2);
+    EXPECT_EQ(cfg.channelItems.item(0).name, J("ＮＨＫ総合"));
+    ASSERT_EQ(cfg.rdItems.count(), 1);
+    EXPECT_EQ(cfg.rdItems.item(0).matineCode, 1);
+    EXPECT_EQ(cfg.rdItems.item(0).channelText(cfg.channelItems.item(0)), "1");
+    EXPECT_EQ(cfg.genruItems.lookup(J("映画")), 6);
+    EXPECT_EQ(cfg.genruItems.lookup(J("ドラマ")), 2);
+    EXPECT_EQ(cfg.genruItems.lookup(J("新")), 9);
+    ASSERT_EQ(cfg.recConfigItems->count(), 2);
+    EXPECT_EQ(cfg.recConfigItems->items(0).recRate, 44);
+    EXPECT_EQ(cfg.changeMask, 0);
 
     for (const char* old :
          {"config.txt", "Channel.txt", "RDLIST.TXT", "Genru.txt", "ratelist.txt", "timerect.txt"})
-        EXPECT_FALSE(fs::exists(dir / old)) << old;
+        EXPECT_FALSE(fs::exists(dir_ / old)) << old;
     // config.ini is on disk before the old files go.
-    ASSERT_TRUE(fs::exists(dir / "config.ini"));
+    ASSERT_TRUE(fs::exists(dir_ / "config.ini"));
     TStringListKey onDisk;
-    onDisk.LoadFromFile((dir / "config.ini").string());
-    ASSERT_EQ(onDisk.Count(), 5);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(onDisk.Name(i), fiveSections[static_cast<size_t>(i)]);
+    onDisk.loadFromFile((dir_ / "config.ini").string());
+    ASSERT_EQ(onDisk.count(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(onDisk.name(i), fiveSections_[static_cast<size_t>(i)]);
 
     // The next start reads the same configuration from config.ini.
-    TDataSave save2(dir.path());
-    TConfigData again(save2, models, genres);
-    again.Load();
-    EXPECT_TRUE(again.LoadReport.empty());
-    again.WriteSections(cfg);
-    EXPECT_EQ(again.ChangeMask, 0);
+    TDataSave save2(dir_.path());
+    TConfigData again(save2, models_, genres_);
+    again.load();
+    EXPECT_TRUE(again.loadReport.empty());
+    again.writeSections(cfg);
+    EXPECT_EQ(again.changeMask, 0);
 }
 
 TEST_F(ConfigTest, ConfigIniWinsOverOldFiles) {
-    WriteOldFiles(dir);
-    dir.WriteSjis("config.ini", {"[Root]", "TvReadDay=7"});
-    TDataSave save(dir.path());
-    TConfigData cfg(save, models, genres);
-    cfg.Load();
-    EXPECT_EQ(cfg.TvReadDay, 7);
-    EXPECT_EQ(cfg.ModePro, 0);
-    EXPECT_EQ(cfg.ChannelItems.Count(), 0);
+    writeOldFiles(dir_);
+    dir_.writeSjis("config.ini", {"[Root]", "TvReadDay=7"});
+    TDataSave save(dir_.path());
+    TConfigData cfg(save, models_, genres_);
+    cfg.load();
+    EXPECT_EQ(cfg.tvReadDay, 7);
+    EXPECT_EQ(cfg.modePro, 0);
+    EXPECT_EQ(cfg.channelItems.count(), 0);
     // The four missing list sections are reported as old format.
-    EXPECT_EQ(cfg.LoadErrorMask, 8 | 2 | 4 | 16);
+    EXPECT_EQ(cfg.loadErrorMask, 8 | 2 | 4 | 16);
     for (const char* old :
          {"config.txt", "Channel.txt", "RDLIST.TXT", "Genru.txt", "ratelist.txt", "timerect.txt"})
-        EXPECT_TRUE(fs::exists(dir / old)) << old;
+        EXPECT_TRUE(fs::exists(dir_ / old)) << old;
 }
 
 TEST_F(ConfigTest, OldGeneralRecordIsIgnoredButStillDeleted) {
-    WriteOldFiles(dir, "2");
-    TDataSave save(dir.path());
-    TConfigData cfg(save, models, genres);
-    cfg.Load();
-    EXPECT_EQ(cfg.LoadErrorMask, 1);
-    EXPECT_EQ(cfg.LoadReport, (std::vector<SjisString>{J("基本設定ファイルが旧形式です。")}));
-    EXPECT_EQ(cfg.ModePro, 0);
-    EXPECT_EQ(cfg.TvReadDay, 3);
-    EXPECT_EQ(cfg.ChannelItems.Count(), 2);  // the other parts still load
-    EXPECT_FALSE(fs::exists(dir / "config.txt"));
+    writeOldFiles(dir_, "2");
+    TDataSave save(dir_.path());
+    TConfigData cfg(save, models_, genres_);
+    cfg.load();
+    EXPECT_EQ(cfg.loadErrorMask, 1);
+    EXPECT_EQ(cfg.loadReport, (std::vector<SjisString>{J("基本設定ファイルが旧形式です。")}));
+    EXPECT_EQ(cfg.modePro, 0);
+    EXPECT_EQ(cfg.tvReadDay, 3);
+    EXPECT_EQ(cfg.channelItems.count(), 2);  // the other parts still load
+    EXPECT_FALSE(fs::exists(dir_ / "config.txt"));
 }
 
 TEST_F(ConfigTest, UnreadableOldFileIsReportedAndKept) {
-    WriteOldFiles(dir);
-    dir.WriteSjis("RDLIST.TXT", {"1", "Name=a", "Name=b,RecMarkColor=purple"});
-    TDataSave save(dir.path());
-    TConfigData cfg(save, models, genres);
-    cfg.Load();
-    EXPECT_EQ(cfg.LoadErrorMask, 4);
-    EXPECT_EQ(cfg.LoadReport,
+    writeOldFiles(dir_);
+    dir_.writeSjis("RDLIST.TXT", {"1", "Name=a", "Name=b,RecMarkColor=purple"});
+    TDataSave save(dir_.path());
+    TConfigData cfg(save, models_, genres_);
+    cfg.load();
+    EXPECT_EQ(cfg.loadErrorMask, 4);
+    EXPECT_EQ(cfg.loadReport,
               (std::vector<SjisString>{J("RD本体設定ファイル読み込みエラーです。")}));
-    EXPECT_EQ(cfg.RdItems.Count(), 0);
-    EXPECT_EQ(cfg.ChannelItems.Count(), 2);
-    EXPECT_TRUE(fs::exists(dir / "RDLIST.TXT"));
-    EXPECT_FALSE(fs::exists(dir / "Channel.txt"));
+    EXPECT_EQ(cfg.rdItems.count(), 0);
+    EXPECT_EQ(cfg.channelItems.count(), 2);
+    EXPECT_TRUE(fs::exists(dir_ / "RDLIST.TXT"));
+    EXPECT_FALSE(fs::exists(dir_ / "Channel.txt"));
 }
 
 TEST_F(ConfigTest, ChangeMaskNamesWhatDiffers) {
-    WriteOldFiles(dir);
-    TDataSave save(dir.path());
-    TConfigData live(save, models, genres);
-    live.Load();
+    writeOldFiles(dir_);
+    TDataSave save(dir_.path());
+    TConfigData live(save, models_, genres_);
+    live.load();
     struct {
         const char* what;
         std::function<void(TConfigData&)> change;
         unsigned char mask;
     } cases[] = {
         {"nothing", [](TConfigData&) {}, 0},
-        {"guide days", [](TConfigData& c) { c.TvReadDay = 7; }, 1},
-        {"area code", [](TConfigData& c) { c.AddressCode = "0014"; }, 1},
-        {"debug flag", [](TConfigData& c) { c.DebugRdHtml = 0; }, 1},
-        {"channel shown", [](TConfigData& c) { c.ChannelItems.Item(1).Visible = 1; }, 2},
-        {"channel added", [](TConfigData& c) { c.ChannelItems.Add(); }, 2},
-        {"recorder port", [](TConfigData& c) { c.RdItems.Item(0).Port = 81; }, 4},
-        {"recorder line", [](TConfigData& c) { c.RdItems.Item(0).Channels.Item(0).Line = 2; }, 4},
-        {"preset rate", [](TConfigData& c) { c.RecConfigItems->Items(1).RecRate = 3; }, 8},
-        {"genre", [](TConfigData& c) { c.GenruItems.Item(0).GenruRdNo = 1; }, 16},
+        {"guide days", [](TConfigData& c) { c.tvReadDay = 7; }, 1},
+        {"area code", [](TConfigData& c) { c.addressCode = "0014"; }, 1},
+        {"debug flag", [](TConfigData& c) { c.debugRdHtml = 0; }, 1},
+        {"channel shown", [](TConfigData& c) { c.channelItems.item(1).visible = 1; }, 2},
+        {"channel added", [](TConfigData& c) { c.channelItems.add(); }, 2},
+        {"recorder port", [](TConfigData& c) { c.rdItems.item(0).port = 81; }, 4},
+        {"recorder line", [](TConfigData& c) { c.rdItems.item(0).channels.item(0).line = 2; }, 4},
+        {"preset rate", [](TConfigData& c) { c.recConfigItems->items(1).recRate = 3; }, 8},
+        {"genre", [](TConfigData& c) { c.genruItems.item(0).genruRdNo = 1; }, 16},
         {"all",
          [](TConfigData& c) {
-             c.ModePro = 0;
-             c.ChannelItems.Clear();
-             c.RdItems.Clear();
-             c.RecConfigItems->Add();
-             c.GenruItems.Add();
+             c.modePro = 0;
+             c.channelItems.clear();
+             c.rdItems.clear();
+             c.recConfigItems->add();
+             c.genruItems.add();
          },
          31},
     };
     for (const auto& c : cases) {
-        TConfigData copy(save, models, genres);
-        copy.Assign(live);
+        TConfigData copy(save, models_, genres_);
+        copy.assign(live);
         c.change(copy);
-        copy.WriteSections(live);
-        EXPECT_EQ(copy.ChangeMask, c.mask) << c.what;
+        copy.writeSections(live);
+        EXPECT_EQ(copy.changeMask, c.mask) << c.what;
         // The sections now hold the copy: a configuration loaded from them equals it.
-        TConfigData reread(save, models, genres);
-        reread.Load();
-        reread.WriteSections(copy);
-        EXPECT_EQ(reread.ChangeMask, 0) << c.what;
+        TConfigData reread(save, models_, genres_);
+        reread.load();
+        reread.writeSections(copy);
+        EXPECT_EQ(reread.changeMask, 0) << c.what;
     }
 }
 
 TEST_F(ConfigTest, ValidateWantsAVisibleChannel) {
-    TDataSave save(dir.path());
-    TConfigData cfg(save, models, genres);
-    cfg.ChannelItems.Add().Name = "hidden";
+    TDataSave save(dir_.path());
+    TConfigData cfg(save, models_, genres_);
+    cfg.channelItems.add().name = "hidden";
     SjisString message;
-    EXPECT_FALSE(cfg.Validate(message));
+    EXPECT_FALSE(cfg.validate(message));
     EXPECT_EQ(message, J("表示チャンネルを必ず１件以上選択してください。"));
-    EXPECT_EQ(cfg.ChannelItems.Count(), 1);
-    cfg.ChannelItems.Item(0).Visible = 1;
-    EXPECT_TRUE(cfg.Validate(message));
-    EXPECT_THROW(cfg.UseKind(4), std::out_of_range);
+    EXPECT_EQ(cfg.channelItems.count(), 1);
+    cfg.channelItems.item(0).visible = 1;
+    EXPECT_TRUE(cfg.validate(message));
+    EXPECT_THROW(cfg.useKind(4), std::out_of_range);
 }
 
 // Damaged files load what they can and keep the defaults for the rest.
@@ -329,31 +329,31 @@ TEST_F(ConfigTest, BadInputNeverCrashes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir d;
-        WriteFileLines(d / "config.ini", c.config);
-        WriteFileLines(d / "define.ini", c.define);
+        writeFileLines(d / "config.ini", c.config);
+        writeFileLines(d / "define.ini", c.define);
         TDataDef def(d.path());
         TRdDefineItems m;
-        m.Load(def);
+        m.load(def);
         TDefineChannelItems kinds;
-        kinds.Load(def);
+        kinds.load(def);
         TDataGenruItems g;
-        g.LoadDefaults(def);
+        g.loadDefaults(def);
         TDataTimeRectItems bands;
-        bands.LoadDefaults(def);
-        EXPECT_EQ(m.Count(), c.models);
+        bands.loadDefaults(def);
+        EXPECT_EQ(m.count(), c.models);
 
         TDataSave save(d.path());
         TConfigData cfg(save, m, g);
-        ASSERT_NO_THROW(cfg.Load());
-        EXPECT_EQ(cfg.TvReadDay, c.tvReadDay);
-        EXPECT_EQ(cfg.LoadErrorMask, c.mask);
-        EXPECT_EQ(cfg.RdItems.Count(), c.recorders);
+        ASSERT_NO_THROW(cfg.load());
+        EXPECT_EQ(cfg.tvReadDay, c.tvReadDay);
+        EXPECT_EQ(cfg.loadErrorMask, c.mask);
+        EXPECT_EQ(cfg.rdItems.count(), c.recorders);
         // Whatever was read can be written and read back the same.
-        cfg.WriteSections(cfg);
+        cfg.writeSections(cfg);
         TConfigData again(save, m, g);
-        again.Load();
-        again.WriteSections(cfg);
-        EXPECT_EQ(again.ChangeMask, 0);
+        again.load();
+        again.writeSections(cfg);
+        EXPECT_EQ(again.changeMask, 0);
     }
 }
 

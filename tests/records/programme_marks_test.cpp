@@ -10,11 +10,11 @@ TEST(TvStatus, TableHasThirteenMarksInFileOrder) {
                           "TalkHiVision", "TalkNews",      "TalkFukikae", "TalkWeather",
                           "TalkNoMoney"};
     TTvScheduleStatus marks;
-    ASSERT_EQ(marks.Count(), 13);
+    ASSERT_EQ(marks.count(), 13);
     for (int i = 0; i < 13; ++i) {
-        EXPECT_EQ(marks.Mark(i).Name(), keys[i]);
-        EXPECT_EQ(marks.Mark(i).Index(), i);
-        EXPECT_FALSE(marks.Value(i));
+        EXPECT_EQ(marks.mark(i).name(), keys[i]);
+        EXPECT_EQ(marks.mark(i).index(), i);
+        EXPECT_FALSE(marks.value(i));
     }
 }
 
@@ -35,68 +35,68 @@ TEST(TvStatus, LettersCaptionsAndColours) {
         {MarkTalkNoMoney, "無", "無料放送", 0x800000},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TvMarkLetter(c.mark), J(c.letter)) << c.mark;
-        EXPECT_EQ(TvMarkCaption(c.mark), J(c.caption)) << c.mark;
-        EXPECT_EQ(TvMarkDef(c.mark).Colour, c.colour) << c.mark;
+        EXPECT_EQ(tvMarkLetter(c.mark), J(c.letter)) << c.mark;
+        EXPECT_EQ(tvMarkCaption(c.mark), J(c.caption)) << c.mark;
+        EXPECT_EQ(tvMarkDef(c.mark).colour, c.colour) << c.mark;
     }
 }
 
 TEST(TvStatus, MergeOrIntersectsEquals) {
     TTvScheduleStatus a, b;
-    a.SetValue(MarkTalkFirst, true);
-    b.SetValue(MarkTalkRe, true);
-    EXPECT_FALSE(a.Intersects(b));
-    EXPECT_FALSE(a.Equals(b));
-    a.MergeOr(b);
-    EXPECT_TRUE(a.Value(MarkTalkFirst));
-    EXPECT_TRUE(a.Value(MarkTalkRe));
-    EXPECT_TRUE(a.Intersects(b));
-    b.Assign(a);
-    EXPECT_TRUE(a.Equals(b));
-    b.SetValue(MarkTalkNoMoney, true);
+    a.setValue(MarkTalkFirst, true);
+    b.setValue(MarkTalkRe, true);
+    EXPECT_FALSE(a.intersects(b));
+    EXPECT_FALSE(a.equals(b));
+    a.mergeOr(b);
+    EXPECT_TRUE(a.value(MarkTalkFirst));
+    EXPECT_TRUE(a.value(MarkTalkRe));
+    EXPECT_TRUE(a.intersects(b));
+    b.assign(a);
+    EXPECT_TRUE(a.equals(b));
+    b.setValue(MarkTalkNoMoney, true);
     EXPECT_FALSE(a == b);
 }
 
 TEST(TvStatus, RecordLineRoundTripAndMissingKeysKeepValues) {
     TTvScheduleStatus marks;
-    marks.SetValue(MarkExtended, true);
-    marks.SetValue(MarkTalkWeather, true);
-    SjisString line = marks.ToRecordLine();
+    marks.setValue(MarkExtended, true);
+    marks.setValue(MarkTalkWeather, true);
+    SjisString line = marks.toRecordLine();
     EXPECT_EQ(line.rfind("Extended=1,TalkFirst=0,", 0), 0u) << line;
 
     TTvScheduleStatus back;
-    back.FromRecordLine(line);
-    EXPECT_TRUE(back.Equals(marks));
+    back.fromRecordLine(line);
+    EXPECT_TRUE(back.equals(marks));
 
     // A record with only some keys (and one unreadable) leaves the others alone.
     TTvScheduleStatus partial;
-    partial.SetValue(MarkTalkLast, true);
-    partial.SetValue(MarkTalkNews, true);
-    partial.FromRecordLine("talkfirst=1,TalkNews=x");
-    EXPECT_TRUE(partial.Value(MarkTalkFirst));
-    EXPECT_TRUE(partial.Value(MarkTalkLast));
-    EXPECT_TRUE(partial.Value(MarkTalkNews));
+    partial.setValue(MarkTalkLast, true);
+    partial.setValue(MarkTalkNews, true);
+    partial.fromRecordLine("talkfirst=1,TalkNews=x");
+    EXPECT_TRUE(partial.value(MarkTalkFirst));
+    EXPECT_TRUE(partial.value(MarkTalkLast));
+    EXPECT_TRUE(partial.value(MarkTalkNews));
 }
 
 TEST(TvStatus, SetFromIconsMatchesIconNamesAsWritten) {
     TTvScheduleStatus marks;
-    marks.SetValue(MarkExtended, true);    // no icon: left alone
-    marks.SetValue(MarkTalkStereo, true);  // icon absent from the page: cleared
-    marks.SetFromIcons(R"(<img src="img/new.gif"><img src="re.gif"><img src="a/hv.gif">)");
-    EXPECT_TRUE(marks.Value(MarkExtended));
-    EXPECT_TRUE(marks.Value(MarkTalkFirst));
-    EXPECT_FALSE(marks.Value(MarkTalkRe));  // the icon name is "/re.gif"
-    EXPECT_TRUE(marks.Value(MarkTalkHiVision));
-    EXPECT_FALSE(marks.Value(MarkTalkStereo));
-    EXPECT_FALSE(marks.Value(MarkTalkNoMoney));
+    marks.setValue(MarkExtended, true);    // no icon: left alone
+    marks.setValue(MarkTalkStereo, true);  // icon absent from the page: cleared
+    marks.setFromIcons(R"(<img src="img/new.gif"><img src="re.gif"><img src="a/hv.gif">)");
+    EXPECT_TRUE(marks.value(MarkExtended));
+    EXPECT_TRUE(marks.value(MarkTalkFirst));
+    EXPECT_FALSE(marks.value(MarkTalkRe));  // the icon name is "/re.gif"
+    EXPECT_TRUE(marks.value(MarkTalkHiVision));
+    EXPECT_FALSE(marks.value(MarkTalkStereo));
+    EXPECT_FALSE(marks.value(MarkTalkNoMoney));
 }
 
 TEST(TvStatus, LettersOfMarksThatAreOnInTableOrder) {
     TTvScheduleStatus marks;
-    EXPECT_EQ(marks.Letters(), "");
-    marks.SetValue(MarkTalkFukikae, true);
-    marks.SetValue(MarkTalkFirst, true);
-    EXPECT_EQ(marks.Letters(), J("新吹替"));
+    EXPECT_EQ(marks.letters(), "");
+    marks.setValue(MarkTalkFukikae, true);
+    marks.setValue(MarkTalkFirst, true);
+    EXPECT_EQ(marks.letters(), J("新吹替"));
 }
 
 }  // namespace

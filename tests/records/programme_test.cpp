@@ -6,12 +6,12 @@
 
 namespace {
 
-void ExpectTime(const TDateTimeCtrl& t, int y, int mo, int d, int h, int mi) {
-    EXPECT_EQ(t.Yer, y);
-    EXPECT_EQ(t.Mon, mo);
-    EXPECT_EQ(t.Day, d);
-    EXPECT_EQ(t.Hou, h);
-    EXPECT_EQ(t.Min, mi);
+void expectTime(const TDateTimeCtrl& t, int y, int mo, int d, int h, int mi) {
+    EXPECT_EQ(t.yer, y);
+    EXPECT_EQ(t.mon, mo);
+    EXPECT_EQ(t.day, d);
+    EXPECT_EQ(t.hou, h);
+    EXPECT_EQ(t.min, mi);
 }
 
 TEST(TvDateTime, GuideDayStartsAtFourOClock) {
@@ -20,40 +20,40 @@ TEST(TvDateTime, GuideDayStartsAtFourOClock) {
         int y, mo, d;
     };
     const Case cases[] = {
-        {At(2026, 12, 12, 10, 30), 2026, 12, 12}, {At(2026, 12, 12, 4, 0), 2026, 12, 12},
-        {At(2026, 12, 12, 3, 59), 2026, 12, 11},  {At(2027, 1, 1, 0, 5), 2026, 12, 31},
-        {At(2024, 3, 1, 2, 0), 2024, 2, 29},
+        {at(2026, 12, 12, 10, 30), 2026, 12, 12}, {at(2026, 12, 12, 4, 0), 2026, 12, 12},
+        {at(2026, 12, 12, 3, 59), 2026, 12, 11},  {at(2027, 1, 1, 0, 5), 2026, 12, 31},
+        {at(2024, 3, 1, 2, 0), 2024, 2, 29},
     };
     for (const auto& c : cases) {
         TDataTvDateTime t;
-        t.SetToGuideDayStart(c.now);
-        ExpectTime(t, c.y, c.mo, c.d, 4, 0);
+        t.setToGuideDayStart(c.now);
+        expectTime(t, c.y, c.mo, c.d, 4, 0);
     }
 }
 
 TEST(TvDateTime, NextGuideSlotWalksTheFourSlots) {
-    TDataTvDateTime t = At(2026, 12, 31, 4, 0);
-    EXPECT_FALSE(t.NextGuideSlot());
-    ExpectTime(t, 2026, 12, 31, 10, 0);
-    EXPECT_FALSE(t.NextGuideSlot());
-    EXPECT_EQ(t.Hou, 16);
-    EXPECT_FALSE(t.NextGuideSlot());
-    EXPECT_EQ(t.Hou, 22);
-    EXPECT_TRUE(t.NextGuideSlot());  // a new guide day
-    ExpectTime(t, 2027, 1, 1, 4, 0);
+    TDataTvDateTime t = at(2026, 12, 31, 4, 0);
+    EXPECT_FALSE(t.nextGuideSlot());
+    expectTime(t, 2026, 12, 31, 10, 0);
+    EXPECT_FALSE(t.nextGuideSlot());
+    EXPECT_EQ(t.hou, 16);
+    EXPECT_FALSE(t.nextGuideSlot());
+    EXPECT_EQ(t.hou, 22);
+    EXPECT_TRUE(t.nextGuideSlot());  // a new guide day
+    expectTime(t, 2027, 1, 1, 4, 0);
 
-    TDataTvDateTime late = At(2026, 2, 28, 23, 17);  // past the last slot; minute kept
-    EXPECT_TRUE(late.NextGuideSlot());
-    ExpectTime(late, 2026, 3, 1, 4, 17);
+    TDataTvDateTime late = at(2026, 2, 28, 23, 17);  // past the last slot; minute kept
+    EXPECT_TRUE(late.nextGuideSlot());
+    expectTime(late, 2026, 3, 1, 4, 17);
 }
 
 TEST(TvItem, NewProgrammeDefaults) {
     TDataTvItem p;
-    EXPECT_TRUE(p.Title.empty());
-    EXPECT_EQ(p.ExtensionIndex, -1);
-    EXPECT_EQ(p.Channel, 0);
-    EXPECT_FALSE(p.Status.Any());
-    EXPECT_EQ(p.DateTimeStart.Compare(TDataTvDateTime()), 0);
+    EXPECT_TRUE(p.title.empty());
+    EXPECT_EQ(p.extensionIndex, -1);
+    EXPECT_EQ(p.channel, 0);
+    EXPECT_FALSE(p.status.any());
+    EXPECT_EQ(p.dateTimeStart.compare(TDataTvDateTime()), 0);
 }
 
 TEST(TvItem, DurationIsTheTimeOfDayPartOfTheSpan) {
@@ -62,171 +62,171 @@ TEST(TvItem, DurationIsTheTimeOfDayPartOfTheSpan) {
         int minutes;
     };
     const Case cases[] = {
-        {At(2026, 12, 12, 19, 0), At(2026, 12, 12, 19, 54), 54},
-        {At(2026, 12, 31, 23, 30), At(2027, 1, 1, 1, 0), 90},
-        {At(2026, 12, 12, 19, 0), At(2026, 12, 13, 20, 0), 60},  // a day and an hour
-        {At(2026, 12, 12, 19, 0), At(2026, 12, 12, 18, 0), 60},  // backwards: its magnitude
-        {At(2026, 13, 0, 25, 99), At(2026, 12, 12, 19, 0), 0},   // nonsense, but no failure
+        {at(2026, 12, 12, 19, 0), at(2026, 12, 12, 19, 54), 54},
+        {at(2026, 12, 31, 23, 30), at(2027, 1, 1, 1, 0), 90},
+        {at(2026, 12, 12, 19, 0), at(2026, 12, 13, 20, 0), 60},  // a day and an hour
+        {at(2026, 12, 12, 19, 0), at(2026, 12, 12, 18, 0), 60},  // backwards: its magnitude
+        {at(2026, 13, 0, 25, 99), at(2026, 12, 12, 19, 0), 0},   // nonsense, but no failure
     };
     for (const auto& c : cases) {
         TDataTvItem p;
-        p.DateTimeStart.Assign(c.start);
-        p.DateTimeStop.Assign(c.stop);
+        p.dateTimeStart.assign(c.start);
+        p.dateTimeStop.assign(c.stop);
         if (c.minutes)
-            EXPECT_EQ(p.DurationMinutes(), c.minutes);
+            EXPECT_EQ(p.durationMinutes(), c.minutes);
         else
-            EXPECT_GE(p.DurationMinutes(), 0);
+            EXPECT_GE(p.durationMinutes(), 0);
     }
 }
 
 TEST(TvItem, SameProgrammeOnCsAndTerrestrialChannels) {
     TConfigChannelItems channels;
-    MakeChannels(channels, {kKindTerrestrial, kKindCsAnalog, kKindCsDigital, kKindBsDigital});
+    makeChannels(channels, {kKindTerrestrial, kKindCsAnalog, kKindCsDigital, kKindBsDigital});
     struct Case {
         int channelA, channelB;
         TDataTvDateTime startB;
         int lengthA, lengthB;
         bool same;
     };
-    const TDataTvDateTime t1900 = At(2026, 12, 12, 19, 0);
+    const TDataTvDateTime t1900 = at(2026, 12, 12, 19, 0);
     const Case cases[] = {
-        {1, 1, At(2026, 12, 12, 19, 5), 60, 66, true},
-        {2, 2, At(2026, 12, 12, 19, 5), 60, 66, true},
-        {1, 1, At(2026, 12, 12, 19, 6), 60, 66, false},
-        {1, 1, At(2026, 12, 12, 19, 5), 60, 67, false},
-        {1, 1, At(2026, 12, 12, 18, 55), 60, 60, true},
-        {0, 0, At(2026, 12, 12, 19, 1), 60, 60, false},
-        {0, 0, At(2026, 12, 12, 19, 0), 60, 30, true},
-        {3, 3, At(2026, 12, 12, 19, 5), 60, 60, false},
-        {1, 2, At(2026, 12, 12, 19, 0), 60, 60, false},  // other channel
-        {7, 7, At(2026, 12, 12, 19, 0), 60, 60, false},  // beyond the channel table
-        {-1, -1, At(2026, 12, 12, 19, 0), 60, 60, false},
+        {1, 1, at(2026, 12, 12, 19, 5), 60, 66, true},
+        {2, 2, at(2026, 12, 12, 19, 5), 60, 66, true},
+        {1, 1, at(2026, 12, 12, 19, 6), 60, 66, false},
+        {1, 1, at(2026, 12, 12, 19, 5), 60, 67, false},
+        {1, 1, at(2026, 12, 12, 18, 55), 60, 60, true},
+        {0, 0, at(2026, 12, 12, 19, 1), 60, 60, false},
+        {0, 0, at(2026, 12, 12, 19, 0), 60, 30, true},
+        {3, 3, at(2026, 12, 12, 19, 5), 60, 60, false},
+        {1, 2, at(2026, 12, 12, 19, 0), 60, 60, false},  // other channel
+        {7, 7, at(2026, 12, 12, 19, 0), 60, 60, false},  // beyond the channel table
+        {-1, -1, at(2026, 12, 12, 19, 0), 60, 60, false},
     };
     for (const auto& c : cases) {
-        auto a = Programme(c.channelA, t1900, c.lengthA);
-        auto b = Programme(c.channelB, c.startB, c.lengthB);
-        EXPECT_EQ(a->IsSameProgramme(*b, channels), c.same)
-            << c.channelA << " " << c.startB.Min << " " << c.lengthB;
+        auto a = programme(c.channelA, t1900, c.lengthA);
+        auto b = programme(c.channelB, c.startB, c.lengthB);
+        EXPECT_EQ(a->isSameProgramme(*b, channels), c.same)
+            << c.channelA << " " << c.startB.min << " " << c.lengthB;
     }
     // Across midnight and a month end the CS window still counts minutes.
-    auto late = Programme(1, At(2026, 11, 30, 23, 58), 30);
-    auto early = Programme(1, At(2026, 12, 1, 0, 3), 30);
-    EXPECT_TRUE(late->IsSameProgramme(*early, channels));
+    auto late = programme(1, at(2026, 11, 30, 23, 58), 30);
+    auto early = programme(1, at(2026, 12, 1, 0, 3), 30);
+    EXPECT_TRUE(late->isSameProgramme(*early, channels));
 }
 
 TEST(TvItem, CopyFromTerrestrialKeepsTitleAndComment) {
     TDataTvItem cached;
-    cached.Title = "old";
-    cached.Comment = "kept";
-    cached.GenruStr = "drama";
-    cached.SubTitle = "sub";
-    cached.Status.SetValue(MarkTalkRe, true);
-    auto page = Programme(3, At(2026, 12, 12, 21, 0), 54, "new");
-    page->Genre = 4;
-    page->GenruStr = "news";
-    page->ExtensionIndex = 2;
-    page->Reserved = true;
-    page->SubTitle = "other";
-    page->TalkNo = 5;
-    page->Status.SetValue(MarkTalkFirst, true);
-    cached.CopyFrom(*page, 0);
-    EXPECT_EQ(cached.Title, "old");
-    EXPECT_EQ(cached.Comment, "kept");
-    EXPECT_EQ(cached.GenruStr, "drama");
-    EXPECT_EQ(cached.Genre, 4);
-    EXPECT_EQ(cached.Channel, 3);
-    EXPECT_EQ(cached.ExtensionIndex, 2);
-    EXPECT_TRUE(cached.Reserved);
-    EXPECT_EQ(cached.SubTitle, "sub");
-    EXPECT_EQ(cached.TalkNo, 0);
-    EXPECT_TRUE(cached.ReadTvGuide);
-    EXPECT_EQ(cached.DateTimeStart.Compare(page->DateTimeStart), 0);
-    EXPECT_EQ(cached.DateTimeStop.Compare(page->DateTimeStop), 0);
-    EXPECT_TRUE(cached.Status.Value(MarkTalkRe));
-    EXPECT_TRUE(cached.Status.Value(MarkTalkFirst));
+    cached.title = "old";
+    cached.comment = "kept";
+    cached.genruStr = "drama";
+    cached.subTitle = "sub";
+    cached.status.setValue(MarkTalkRe, true);
+    auto page = programme(3, at(2026, 12, 12, 21, 0), 54, "new");
+    page->genre = 4;
+    page->genruStr = "news";
+    page->extensionIndex = 2;
+    page->reserved = true;
+    page->subTitle = "other";
+    page->talkNo = 5;
+    page->status.setValue(MarkTalkFirst, true);
+    cached.copyFrom(*page, 0);
+    EXPECT_EQ(cached.title, "old");
+    EXPECT_EQ(cached.comment, "kept");
+    EXPECT_EQ(cached.genruStr, "drama");
+    EXPECT_EQ(cached.genre, 4);
+    EXPECT_EQ(cached.channel, 3);
+    EXPECT_EQ(cached.extensionIndex, 2);
+    EXPECT_TRUE(cached.reserved);
+    EXPECT_EQ(cached.subTitle, "sub");
+    EXPECT_EQ(cached.talkNo, 0);
+    EXPECT_TRUE(cached.readTvGuide);
+    EXPECT_EQ(cached.dateTimeStart.compare(page->dateTimeStart), 0);
+    EXPECT_EQ(cached.dateTimeStop.compare(page->dateTimeStop), 0);
+    EXPECT_TRUE(cached.status.value(MarkTalkRe));
+    EXPECT_TRUE(cached.status.value(MarkTalkFirst));
 
-    page->Comment = "fresh";
-    cached.CopyFrom(*page, 0);
-    EXPECT_EQ(cached.Comment, "fresh");
+    page->comment = "fresh";
+    cached.copyFrom(*page, 0);
+    EXPECT_EQ(cached.comment, "fresh");
 }
 
 TEST(TvItem, CopyFromCsKeepsConfirmedTimes) {
     for (bool confirmed : {false, true}) {
-        auto cached = Programme(1, At(2026, 12, 12, 19, 0), 60, "terrestrial");
-        cached->ReadTvGuide = confirmed;
-        auto page = Programme(1, At(2026, 12, 12, 19, 3), 62, "cs");
-        page->Comment = "cs comment";
-        page->SubTitle = "sub";
-        page->TalkNo = 3;
-        page->TalkMax = 12;
-        page->GenruStr = "anime";
-        cached->CopyFrom(*page, 2);
-        EXPECT_EQ(cached->Title, page->Title);
-        EXPECT_EQ(cached->Comment, "cs comment");
-        EXPECT_EQ(cached->SubTitle, "sub");
-        EXPECT_EQ(cached->TalkNo, 3);
-        EXPECT_EQ(cached->TalkMax, 12);
-        EXPECT_EQ(cached->GenruStr, "anime");
-        EXPECT_EQ(cached->DateTimeStart.Min, confirmed ? 0 : 3);
-        EXPECT_EQ(cached->ReadTvGuide, confirmed);
+        auto cached = programme(1, at(2026, 12, 12, 19, 0), 60, "terrestrial");
+        cached->readTvGuide = confirmed;
+        auto page = programme(1, at(2026, 12, 12, 19, 3), 62, "cs");
+        page->comment = "cs comment";
+        page->subTitle = "sub";
+        page->talkNo = 3;
+        page->talkMax = 12;
+        page->genruStr = "anime";
+        cached->copyFrom(*page, 2);
+        EXPECT_EQ(cached->title, page->title);
+        EXPECT_EQ(cached->comment, "cs comment");
+        EXPECT_EQ(cached->subTitle, "sub");
+        EXPECT_EQ(cached->talkNo, 3);
+        EXPECT_EQ(cached->talkMax, 12);
+        EXPECT_EQ(cached->genruStr, "anime");
+        EXPECT_EQ(cached->dateTimeStart.min, confirmed ? 0 : 3);
+        EXPECT_EQ(cached->readTvGuide, confirmed);
     }
 }
 
 TEST(TvItem, CopyFromUnknownModeMergesOnlyMarks) {
-    auto cached = Programme(1, At(2026, 12, 12, 19, 0), 60, "a");
-    auto page = Programme(2, At(2026, 12, 13, 19, 0), 30, "b");
-    page->Status.SetValue(MarkTalkLast, true);
-    cached->CopyFrom(*page, 3);
-    EXPECT_EQ(cached->Title, Utf8ToSjisStrict("a"));
-    EXPECT_EQ(cached->Channel, 1);
-    EXPECT_EQ(cached->DateTimeStart.Day, 12);
-    EXPECT_TRUE(cached->Status.Value(MarkTalkLast));
+    auto cached = programme(1, at(2026, 12, 12, 19, 0), 60, "a");
+    auto page = programme(2, at(2026, 12, 13, 19, 0), 30, "b");
+    page->status.setValue(MarkTalkLast, true);
+    cached->copyFrom(*page, 3);
+    EXPECT_EQ(cached->title, utf8ToSjisStrict("a"));
+    EXPECT_EQ(cached->channel, 1);
+    EXPECT_EQ(cached->dateTimeStart.day, 12);
+    EXPECT_TRUE(cached->status.value(MarkTalkLast));
 }
 
 TEST(TvItem, RecordLineRoundTripsEveryStoredField) {
     TDataTvItem p;
-    p.Title = J("ドラマ,第1話 & 予告");
-    p.Genre = 7;
-    p.GenruStr = J("ドラマ");
-    p.Channel = 12;
-    p.DateTimeStart.SetFields(2026, 12, 31, 23, 45);
-    p.DateTimeStop.SetFields(2027, 1, 1, 0, 50);
-    p.Comment = J("一行目\r\n二行目,&d&a&c");
-    p.ExtensionIndex = 3;
-    p.SubTitle = "sub=title";
-    p.TalkNo = 11;
-    p.TalkMax = -2;
-    p.ReadTvGuide = true;
-    for (int m : {MarkExtended, MarkTalkRe, MarkTalkNoMoney}) p.Status.SetValue(m, true);
-    p.Reserved = true;  // not stored
-    p.SerialNo = 99;    // not stored
+    p.title = J("ドラマ,第1話 & 予告");
+    p.genre = 7;
+    p.genruStr = J("ドラマ");
+    p.channel = 12;
+    p.dateTimeStart.setFields(2026, 12, 31, 23, 45);
+    p.dateTimeStop.setFields(2027, 1, 1, 0, 50);
+    p.comment = J("一行目\r\n二行目,&d&a&c");
+    p.extensionIndex = 3;
+    p.subTitle = "sub=title";
+    p.talkNo = 11;
+    p.talkMax = -2;
+    p.readTvGuide = true;
+    for (int m : {MarkExtended, MarkTalkRe, MarkTalkNoMoney}) p.status.setValue(m, true);
+    p.reserved = true;  // not stored
+    p.serialNo = 99;    // not stored
 
-    SjisString line = p.ToRecordLine();
+    SjisString line = p.toRecordLine();
     EXPECT_EQ(line.find_first_of("\r\n"), SjisString::npos);
     TDataTvItem back;
-    back.FromRecordLine(line);
-    EXPECT_EQ(back.Title, p.Title);
-    EXPECT_EQ(back.Genre, p.Genre);
-    EXPECT_EQ(back.GenruStr, p.GenruStr);
-    EXPECT_EQ(back.Channel, p.Channel);
-    EXPECT_EQ(back.DateTimeStart.Compare(p.DateTimeStart), 0);
-    EXPECT_EQ(back.DateTimeStop.Compare(p.DateTimeStop), 0);
-    EXPECT_EQ(back.Comment, p.Comment);
-    EXPECT_EQ(back.ExtensionIndex, p.ExtensionIndex);
-    EXPECT_EQ(back.SubTitle, p.SubTitle);
-    EXPECT_EQ(back.TalkNo, p.TalkNo);
-    EXPECT_EQ(back.TalkMax, p.TalkMax);
-    EXPECT_EQ(back.ReadTvGuide, p.ReadTvGuide);
-    EXPECT_TRUE(back.Status.Equals(p.Status));
-    EXPECT_FALSE(back.Reserved);
-    EXPECT_EQ(back.SerialNo, 0);
+    back.fromRecordLine(line);
+    EXPECT_EQ(back.title, p.title);
+    EXPECT_EQ(back.genre, p.genre);
+    EXPECT_EQ(back.genruStr, p.genruStr);
+    EXPECT_EQ(back.channel, p.channel);
+    EXPECT_EQ(back.dateTimeStart.compare(p.dateTimeStart), 0);
+    EXPECT_EQ(back.dateTimeStop.compare(p.dateTimeStop), 0);
+    EXPECT_EQ(back.comment, p.comment);
+    EXPECT_EQ(back.extensionIndex, p.extensionIndex);
+    EXPECT_EQ(back.subTitle, p.subTitle);
+    EXPECT_EQ(back.talkNo, p.talkNo);
+    EXPECT_EQ(back.talkMax, p.talkMax);
+    EXPECT_EQ(back.readTvGuide, p.readTvGuide);
+    EXPECT_TRUE(back.status.equals(p.status));
+    EXPECT_FALSE(back.reserved);
+    EXPECT_EQ(back.serialNo, 0);
 }
 
 TEST(TvItem, RecordKeysInFileOrderWithNestedDates) {
-    auto p = Programme(2, At(2026, 12, 12, 9, 5), 25, "T");
+    auto p = programme(2, at(2026, 12, 12, 9, 5), 25, "T");
     TStringListEx record;
-    p->WriteTo(record);
-    ASSERT_EQ(record.Count(), 9 + 13);  // empty texts are not written
+    p->writeTo(record);
+    ASSERT_EQ(record.count(), 9 + 13);  // empty texts are not written
     EXPECT_EQ(record[0], "Title=T");
     EXPECT_EQ(record[1], "Genre=0");
     EXPECT_EQ(record[2], "Channel=2");
@@ -234,65 +234,65 @@ TEST(TvItem, RecordKeysInFileOrderWithNestedDates) {
     EXPECT_EQ(record[4], "DateTimeStop=Yer=2026,Mon=12,Day=12,Hou=9,Min=30");
     EXPECT_EQ(record[5], "ExtensionIndex=-1");
     EXPECT_EQ(record[9], "Extended=0");
-    EXPECT_EQ(p->ToRecordLine().find("DateTimeStart=Yer=2026&cMon=12&c"), 26u);
+    EXPECT_EQ(p->toRecordLine().find("DateTimeStart=Yer=2026&cMon=12&c"), 26u);
 }
 
 TEST(TvItem, LoneLineBreaksAreStoredAsCrLf) {
     TDataTvItem p;
-    p.Comment = "a\nb\rc\r\nd";
+    p.comment = "a\nb\rc\r\nd";
     TDataTvItem back;
-    back.FromRecordLine(p.ToRecordLine());
-    EXPECT_EQ(back.Comment, "a\r\nb\r\nc\r\nd");
+    back.fromRecordLine(p.toRecordLine());
+    EXPECT_EQ(back.comment, "a\r\nb\r\nc\r\nd");
 }
 
 TEST(TvItem, ReadingKeepsValuesOfMissingOrUnreadableKeys) {
     TDataTvItem p;
-    p.Title = "keep";
-    p.TalkNo = 4;
-    p.Channel = 9;
-    p.DateTimeStart.SetFields(2026, 1, 2, 3, 4);
-    p.FromRecordLine("TalkNo=four,Genre=5,DateTimeStart=Mon=7&cDay=x,genre=6,Junk,=1");
-    EXPECT_EQ(p.Title, "keep");
-    EXPECT_EQ(p.TalkNo, 4);
-    EXPECT_EQ(p.Channel, 9);
-    EXPECT_EQ(p.Genre, 5);  // the first line of a key wins
-    ExpectTime(p.DateTimeStart, 2026, 7, 2, 3, 4);
+    p.title = "keep";
+    p.talkNo = 4;
+    p.channel = 9;
+    p.dateTimeStart.setFields(2026, 1, 2, 3, 4);
+    p.fromRecordLine("TalkNo=four,Genre=5,DateTimeStart=Mon=7&cDay=x,genre=6,Junk,=1");
+    EXPECT_EQ(p.title, "keep");
+    EXPECT_EQ(p.talkNo, 4);
+    EXPECT_EQ(p.channel, 9);
+    EXPECT_EQ(p.genre, 5);  // the first line of a key wins
+    expectTime(p.dateTimeStart, 2026, 7, 2, 3, 4);
 }
 
 TEST(TvItem, CompareByStartThenChannel) {
-    auto a = Programme(5, At(2026, 12, 12, 19, 0), 30);
-    auto b = Programme(2, At(2026, 12, 12, 19, 0), 60);
-    auto c = Programme(1, At(2026, 12, 12, 19, 30), 30);
-    EXPECT_GT(TDataTvItem::CompareByStartAndChannel(*a, *b), 0);
-    EXPECT_LT(TDataTvItem::CompareByStartAndChannel(*b, *a), 0);
-    EXPECT_LT(TDataTvItem::CompareByStartAndChannel(*a, *c), 0);
-    EXPECT_EQ(TDataTvItem::CompareByStartAndChannel(*a, *a), 0);
+    auto a = programme(5, at(2026, 12, 12, 19, 0), 30);
+    auto b = programme(2, at(2026, 12, 12, 19, 0), 60);
+    auto c = programme(1, at(2026, 12, 12, 19, 30), 30);
+    EXPECT_GT(TDataTvItem::compareByStartAndChannel(*a, *b), 0);
+    EXPECT_LT(TDataTvItem::compareByStartAndChannel(*b, *a), 0);
+    EXPECT_LT(TDataTvItem::compareByStartAndChannel(*a, *c), 0);
+    EXPECT_EQ(TDataTvItem::compareByStartAndChannel(*a, *a), 0);
 }
 
 TEST(TvItems, MergeUniqueKeepsTheFirstAndDropsEnded) {
     TConfigChannelItems channels;
-    MakeChannels(channels, {kKindTerrestrial, kKindCsAnalog});
-    const TDataTvDateTime now = At(2026, 12, 12, 19, 0);
+    makeChannels(channels, {kKindTerrestrial, kKindCsAnalog});
+    const TDataTvDateTime now = at(2026, 12, 12, 19, 0);
     TDataTvItems page;
-    page.Add(Programme(1, At(2026, 12, 12, 19, 0), 5, "first"));
-    page.Add(Programme(1, At(2026, 12, 12, 19, 5), 5, "second"));  // same CS programme
-    page.Add(Programme(0, At(2026, 12, 12, 18, 0), 59, "ended"));
-    page.Add(Programme(0, At(2026, 12, 12, 18, 0), 60, "ends now"));
+    page.add(programme(1, at(2026, 12, 12, 19, 0), 5, "first"));
+    page.add(programme(1, at(2026, 12, 12, 19, 5), 5, "second"));  // same CS programme
+    page.add(programme(0, at(2026, 12, 12, 18, 0), 59, "ended"));
+    page.add(programme(0, at(2026, 12, 12, 18, 0), 60, "ends now"));
     int marked = 0;
     TDataTvItems items;
-    items.MarkReservedProgramme = [&](TDataTvItem& p) {
+    items.markReservedProgramme = [&](TDataTvItem& p) {
         ++marked;
-        p.Reserved = true;
+        p.reserved = true;
     };
-    items.MergeUnique(page, now, channels);
-    ASSERT_EQ(items.Count(), 2);
-    EXPECT_EQ(items.Item(0).Title, "first");
-    EXPECT_EQ(items.Item(1).Title, Utf8ToSjisStrict("ends now"));
+    items.mergeUnique(page, now, channels);
+    ASSERT_EQ(items.count(), 2);
+    EXPECT_EQ(items.item(0).title, "first");
+    EXPECT_EQ(items.item(1).title, utf8ToSjisStrict("ends now"));
     EXPECT_EQ(marked, 2);
-    EXPECT_TRUE(items.Item(0).Reserved);
-    EXPECT_EQ(page.Count(), 4);  // the source keeps its programmes
-    items.MergeUnique(items, now, channels);
-    EXPECT_EQ(items.Count(), 2);
+    EXPECT_TRUE(items.item(0).reserved);
+    EXPECT_EQ(page.count(), 4);  // the source keeps its programmes
+    items.mergeUnique(items, now, channels);
+    EXPECT_EQ(items.count(), 2);
 }
 
 }  // namespace

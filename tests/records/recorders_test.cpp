@@ -11,73 +11,73 @@ namespace {
 class RdItemTest : public ::testing::Test {
 protected:
     RdItemTest() {
-        models.Add().Name = "RD-XS40";
-        models.Add().Name = "RD-X5";
+        models_.add().name = "RD-XS40";
+        models_.add().name = "RD-X5";
     }
-    TRdDefineItems models;
+    TRdDefineItems models_;
 };
 
-TConfigChannelItem Channel(const SjisString& name, int number, unsigned char visible = 1) {
+TConfigChannelItem channel(const SjisString& name, int number, unsigned char visible = 1) {
     TConfigChannelItem c;
-    c.Name = name;
-    c.ChannelEx = number;
-    c.Visible = visible;
+    c.name = name;
+    c.channelEx = number;
+    c.visible = visible;
     return c;
 }
 
 TEST_F(RdItemTest, DefaultsAndRoundTrip) {
-    TDataRdItem fresh(models);
-    EXPECT_EQ(fresh.Name, J("初期設定"));
-    EXPECT_EQ(fresh.RecMarkText, J("●"));
-    EXPECT_EQ(fresh.RecMarkColor, 0x0000FFu);
-    EXPECT_EQ(fresh.Port, 80);
-    EXPECT_EQ(fresh.Host.rfind("http://", 0), 0u);
-    EXPECT_EQ(fresh.Channels.Count(), 0);
+    TDataRdItem fresh(models_);
+    EXPECT_EQ(fresh.name, J("初期設定"));
+    EXPECT_EQ(fresh.recMarkText, J("●"));
+    EXPECT_EQ(fresh.recMarkColor, 0x0000FFu);
+    EXPECT_EQ(fresh.port, 80);
+    EXPECT_EQ(fresh.host.rfind("http://", 0), 0u);
+    EXPECT_EQ(fresh.channels.count(), 0);
 
-    TDataRdItem a(models);
-    a.Name = J("居間,の&ＲＤ");
-    a.Host = "http://192.168.0.5";
-    a.MatineCode = 1;
-    a.LineCsAnalog = 3;
-    a.Port = 8080;
-    a.EnablePassword = 1;
-    a.User = "user";
-    a.Password = "p=a,s&s";
-    a.RecMarkColor = 0x00123456;
-    TDataChannelLineItem& l1 = a.Channels.Add();
-    l1.Name = J("ＮＨＫ,総合&");
-    l1.Line = 1001;
-    l1.LineXD = 4;
-    a.Channels.Add().Name = "TBS";
+    TDataRdItem a(models_);
+    a.name = J("居間,の&ＲＤ");
+    a.host = "http://192.168.0.5";
+    a.matineCode = 1;
+    a.lineCsAnalog = 3;
+    a.port = 8080;
+    a.enablePassword = 1;
+    a.user = "user";
+    a.password = "p=a,s&s";
+    a.recMarkColor = 0x00123456;
+    TDataChannelLineItem& l1 = a.channels.add();
+    l1.name = J("ＮＨＫ,総合&");
+    l1.line = 1001;
+    l1.lineXd = 4;
+    a.channels.add().name = "TBS";
 
     TStringListEx rec;
-    a.WriteTo(rec);
+    a.writeTo(rec);
     std::vector<SjisString> keys;
-    for (const SjisString& line : rec.Lines) keys.emplace_back(TStringListEx::KeyOf(line));
+    for (const SjisString& line : rec.lines) keys.emplace_back(TStringListEx::keyOf(line));
     EXPECT_EQ(keys, (std::vector<SjisString>{"Name", "Host", "MatineCode", "LineBsAnalog",
                                              "LineBsDigital", "LineCsAnalog", "LineCsDigital",
                                              "Port", "EnablePassword", "User", "Password",
                                              "RecMarkText", "RecMarkColor", "Channels"}));
-    EXPECT_EQ(rec.ReadString("MatineCode", ""), "RD-X5");  // stored by name
-    EXPECT_EQ(rec.ReadString("RecMarkColor", ""), "$00123456");
+    EXPECT_EQ(rec.readString("MatineCode", ""), "RD-X5");  // stored by name
+    EXPECT_EQ(rec.readString("RecMarkColor", ""), "$00123456");
 
     // Through a whole record line, as in the section.
     TStringListEx back;
-    back.SplitFields(rec.JoinFields());
-    TDataRdItem b(models);
-    b.ReadFrom(back);
-    EXPECT_TRUE(b.SameAs(a));
-    EXPECT_EQ(b.Channels.Item(0).Name, J("ＮＨＫ,総合&"));
-    EXPECT_EQ(b.Password, "p=a,s&s");
+    back.splitFields(rec.joinFields());
+    TDataRdItem b(models_);
+    b.readFrom(back);
+    EXPECT_TRUE(b.sameAs(a));
+    EXPECT_EQ(b.channels.item(0).name, J("ＮＨＫ,総合&"));
+    EXPECT_EQ(b.password, "p=a,s&s");
 
-    TDataRdItem c(models);
-    c.Assign(a);
-    EXPECT_TRUE(c.SameAs(a));
-    c.LineCsAnalog = 4;
-    EXPECT_FALSE(c.SameAs(a));
-    c.LineCsAnalog = 3;
-    c.Channels.Item(1).LineXD = 1;
-    EXPECT_FALSE(c.SameAs(a));
+    TDataRdItem c(models_);
+    c.assign(a);
+    EXPECT_TRUE(c.sameAs(a));
+    c.lineCsAnalog = 4;
+    EXPECT_FALSE(c.sameAs(a));
+    c.lineCsAnalog = 3;
+    c.channels.item(1).lineXd = 1;
+    EXPECT_FALSE(c.sameAs(a));
 }
 
 TEST_F(RdItemTest, ModelNamesResolveAgainstTheList) {
@@ -91,73 +91,73 @@ TEST_F(RdItemTest, ModelNamesResolveAgainstTheList) {
         {nullptr, 1, 0},                                          // missing key reads as "RD-XS40"
     };
     for (const auto& c : cases) {
-        TDataRdItem r(models);
-        r.MatineCode = c.before;
+        TDataRdItem r(models_);
+        r.matineCode = c.before;
         TStringListEx rec;
-        if (c.stored) rec.WriteString("MatineCode", c.stored);
-        r.ReadFrom(rec);
-        EXPECT_EQ(r.MatineCode, c.after) << (c.stored ? c.stored : "(none)");
+        if (c.stored) rec.writeString("MatineCode", c.stored);
+        r.readFrom(rec);
+        EXPECT_EQ(r.matineCode, c.after) << (c.stored ? c.stored : "(none)");
     }
 }
 
 TEST_F(RdItemTest, MissingOrEmptyChannelsGiveOneEmptyLine) {
     for (const char* line : {"Name=x", "Name=x,Channels="}) {
         TStringListEx rec;
-        rec.SplitFields(line);
-        TDataRdItem r(models);
-        r.Channels.Add().Name = "old";
-        r.ReadFrom(rec);
-        ASSERT_EQ(r.Channels.Count(), 1) << line;
-        EXPECT_EQ(r.Channels.Item(0).Name, "");
-        EXPECT_EQ(r.Channels.Item(0).Line, 0);
-        EXPECT_EQ(r.Channels.Item(0).LineXD, 0);
+        rec.splitFields(line);
+        TDataRdItem r(models_);
+        r.channels.add().name = "old";
+        r.readFrom(rec);
+        ASSERT_EQ(r.channels.count(), 1) << line;
+        EXPECT_EQ(r.channels.item(0).name, "");
+        EXPECT_EQ(r.channels.item(0).line, 0);
+        EXPECT_EQ(r.channels.item(0).lineXd, 0);
     }
     TDataChannelLineItems lines;
-    lines.Add().Name = "keep";
-    EXPECT_FALSE(lines.ReadFrom(TStringListEx()));
-    EXPECT_EQ(lines.Count(), 1);
+    lines.add().name = "keep";
+    EXPECT_FALSE(lines.readFrom(TStringListEx()));
+    EXPECT_EQ(lines.count(), 1);
 }
 
 TEST_F(RdItemTest, ChannelTextAndListIndex) {
-    TDataRdItem r(models);
-    TDataChannelLineItem& cs = r.Channels.Add();
-    cs.Name = "CS";
-    cs.Line = 1001;
-    cs.LineXD = 7;
-    r.Channels.Add().Name = "zero";
-    TDataChannelLineItem& dup = r.Channels.Add();  // a second line of the same name loses
-    dup.Name = "CS";
-    dup.Line = 5;
-    EXPECT_EQ(r.ChannelText(Channel("CS", 300)), "SP300");
-    EXPECT_EQ(r.ChannelText(Channel("zero", 300)), "0");
-    EXPECT_EQ(r.ChannelText(Channel("none", 300)), "");
-    EXPECT_EQ(r.ChannelText(Channel("cs", 300)), "");
-    EXPECT_EQ(r.ChannelListIndex(Channel("CS", 0)), 7);
-    EXPECT_EQ(r.ChannelListIndex(Channel("none", 0)), -1);
+    TDataRdItem r(models_);
+    TDataChannelLineItem& cs = r.channels.add();
+    cs.name = "CS";
+    cs.line = 1001;
+    cs.lineXd = 7;
+    r.channels.add().name = "zero";
+    TDataChannelLineItem& dup = r.channels.add();  // a second line of the same name loses
+    dup.name = "CS";
+    dup.line = 5;
+    EXPECT_EQ(r.channelText(channel("CS", 300)), "SP300");
+    EXPECT_EQ(r.channelText(channel("zero", 300)), "0");
+    EXPECT_EQ(r.channelText(channel("none", 300)), "");
+    EXPECT_EQ(r.channelText(channel("cs", 300)), "");
+    EXPECT_EQ(r.channelListIndex(channel("CS", 0)), 7);
+    EXPECT_EQ(r.channelListIndex(channel("none", 0)), -1);
 }
 
 TEST_F(RdItemTest, SyncKeepsValuesOfVisibleChannelsOnly) {
     TConfigChannelItems table;
     for (auto [name, visible] : {std::pair{"A", 1}, {"B", 0}, {"C", 1}, {"D", 1}}) {
-        TConfigChannelItem& c = table.Add();
-        c.Name = name;
-        c.Visible = static_cast<unsigned char>(visible);
+        TConfigChannelItem& c = table.add();
+        c.name = name;
+        c.visible = static_cast<unsigned char>(visible);
     }
     TDataChannelLineItems lines;
     for (auto [name, line] : {std::pair{"C", 3}, {"B", 2}, {"Gone", 9}, {"C", 8}}) {
-        TDataChannelLineItem& l = lines.Add();
-        l.Name = name;
-        l.Line = line;
-        l.LineXD = line * 10;
+        TDataChannelLineItem& l = lines.add();
+        l.name = name;
+        l.line = line;
+        l.lineXd = line * 10;
     }
-    SyncWithChannels(table, lines);
-    ASSERT_EQ(lines.Count(), 3);
-    EXPECT_EQ(lines.Item(0).Name, "A");
-    EXPECT_EQ(lines.Item(0).Line, 0);
-    EXPECT_EQ(lines.Item(1).Name, "C");
-    EXPECT_EQ(lines.Item(1).Line, 3);  // first line of that name
-    EXPECT_EQ(lines.Item(1).LineXD, 30);
-    EXPECT_EQ(lines.Item(2).Name, "D");
+    syncWithChannels(table, lines);
+    ASSERT_EQ(lines.count(), 3);
+    EXPECT_EQ(lines.item(0).name, "A");
+    EXPECT_EQ(lines.item(0).line, 0);
+    EXPECT_EQ(lines.item(1).name, "C");
+    EXPECT_EQ(lines.item(1).line, 3);  // first line of that name
+    EXPECT_EQ(lines.item(1).lineXd, 30);
+    EXPECT_EQ(lines.item(2).name, "D");
 }
 
 TEST(Color, NamesHexAndNumbers) {
@@ -174,60 +174,60 @@ TEST(Color, NamesHexAndNumbers) {
         {"-16777201", 0xFF00000F, "$FF00000F"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(StringToColor(c.text), c.value) << c.text;
-        EXPECT_EQ(ColorToString(c.value), c.written) << c.text;
+        EXPECT_EQ(stringToColor(c.text), c.value) << c.text;
+        EXPECT_EQ(colorToString(c.value), c.written) << c.text;
     }
     for (const char* bad : {"", "red", "$", "$123456789", "$12G4", "clNotAColour", "12x"})
-        EXPECT_THROW(StringToColor(bad), ConvertError) << bad;
+        EXPECT_THROW(stringToColor(bad), ConvertError) << bad;
 }
 
 TEST_F(RdItemTest, SectionVersionAndBadColour) {
-    TDataRdItems list(models);
+    TDataRdItems list(models_);
     for (const char* name : {"one", "two"}) {
-        TDataRdItem& r = list.Add();
-        r.Name = name;
+        TDataRdItem& r = list.add();
+        r.name = name;
         // An entry without channel lines would come back with one empty line.
-        r.Channels.Add().Name = "ch";
+        r.channels.add().name = "ch";
     }
     TStringListEx section;
-    list.WriteSection(section);
+    list.writeSection(section);
     EXPECT_EQ(section[0], "Version=1");
-    TDataRdItems back(models);
-    EXPECT_EQ(back.ReadSection(&section), 4);
-    EXPECT_TRUE(back.SameAs(list));
-    back.Exchange(0, 1);
-    EXPECT_EQ(back.Item(0).Name, "two");
-    EXPECT_FALSE(back.SameAs(list));
-    back.Remove(0);
-    EXPECT_EQ(back.Count(), 1);
-    EXPECT_THROW(back.Remove(5), std::out_of_range);
+    TDataRdItems back(models_);
+    EXPECT_EQ(back.readSection(&section), 4);
+    EXPECT_TRUE(back.sameAs(list));
+    back.exchange(0, 1);
+    EXPECT_EQ(back.item(0).name, "two");
+    EXPECT_FALSE(back.sameAs(list));
+    back.remove(0);
+    EXPECT_EQ(back.count(), 1);
+    EXPECT_THROW(back.remove(5), std::out_of_range);
 
     section[0] = "Version=2";
-    EXPECT_EQ(back.ReadSection(&section), 2);
-    EXPECT_EQ(back.ReadSection(nullptr), 2);
-    EXPECT_EQ(back.Count(), 1);
+    EXPECT_EQ(back.readSection(&section), 2);
+    EXPECT_EQ(back.readSection(nullptr), 2);
+    EXPECT_EQ(back.count(), 1);
 
     // A bad colour raises, and the list stays as it was.
     section[0] = "Version=1";
-    section.Add("Name=bad,RecMarkColor=purple");
-    EXPECT_THROW(back.ReadSection(&section), ConvertError);
-    ASSERT_EQ(back.Count(), 1);
-    EXPECT_EQ(back.Item(0).Name, "one");
+    section.add("Name=bad,RecMarkColor=purple");
+    EXPECT_THROW(back.readSection(&section), ConvertError);
+    ASSERT_EQ(back.count(), 1);
+    EXPECT_EQ(back.item(0).name, "one");
 }
 
 TEST_F(RdItemTest, OldFile) {
     TempDir dir;
-    TDataRdItems list(models);
-    EXPECT_EQ(list.LoadOldFile(dir.path()), 1);
-    dir.WriteSjis("RDList.txt", {"1", "Name=居間,MatineCode=RD-X5,Port=81"});
-    EXPECT_EQ(list.LoadOldFile(dir.path()), 4);
-    ASSERT_EQ(list.Count(), 1);
-    EXPECT_EQ(list.Item(0).Name, J("居間"));
-    EXPECT_EQ(list.Item(0).MatineCode, 1);
-    EXPECT_EQ(list.Item(0).Port, 81);
-    dir.WriteSjis("RDList.txt", {"Version=1", "Name=x"});
-    EXPECT_EQ(list.LoadOldFile(dir.path()), 2);
-    EXPECT_EQ(list.Count(), 1);
+    TDataRdItems list(models_);
+    EXPECT_EQ(list.loadOldFile(dir.path()), 1);
+    dir.writeSjis("RDList.txt", {"1", "Name=居間,MatineCode=RD-X5,Port=81"});
+    EXPECT_EQ(list.loadOldFile(dir.path()), 4);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.item(0).name, J("居間"));
+    EXPECT_EQ(list.item(0).matineCode, 1);
+    EXPECT_EQ(list.item(0).port, 81);
+    dir.writeSjis("RDList.txt", {"Version=1", "Name=x"});
+    EXPECT_EQ(list.loadOldFile(dir.path()), 2);
+    EXPECT_EQ(list.count(), 1);
 }
 
 }  // namespace

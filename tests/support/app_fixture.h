@@ -18,40 +18,40 @@ class TAppFixture {
 public:
     TAppFixture() : platform_(true) {}
 
-    std::filesystem::path Folder() const { return dir_.path().toStdString(); }
-    TPlatform Make() { return platform_.Make(Folder()); }
+    std::filesystem::path folder() const { return dir_.path().toStdString(); }
+    TPlatform make() { return platform_.make(folder()); }
 
-    void CopyShipped(const std::string& name) const {
+    void copyShipped(const std::string& name) const {
         std::filesystem::copy_file(std::filesystem::path(TAVIMORA_SHIPPED_DATA) / name,
-                                   Folder() / name,
+                                   folder() / name,
                                    std::filesystem::copy_options::overwrite_existing);
-        if (name == "define.ini") PointGuideSitesAt(kNowhere);
+        if (name == "define.ini") pointGuideSitesAt(kNowhere);
     }
     // Section "TvSite" of the folder's define.ini: every guide site at `base`.
-    void PointGuideSitesAt(const std::string& base) const {
+    void pointGuideSitesAt(const std::string& base) const {
         TStringListKey definitions;
-        definitions.LoadFromFile((Folder() / "define.ini").string());
-        definitions.SetSection(
+        definitions.loadFromFile((folder() / "define.ini").string());
+        definitions.setSection(
             "TvSite", std::vector<SjisString>{"TvGuide=" + base + "/tv", "CsAnalog=" + base + "/sp",
                                               "CsDigital=" + base + "/sp110"});
-        definitions.SaveToFile((Folder() / "define.ini").string());
+        definitions.saveToFile((folder() / "define.ini").string());
     }
     // A port nothing listens on.
     static constexpr const char* kNowhere = "http://127.0.0.1:9";
-    void CopyShippedData() const {
-        CopyShipped("define.ini");
-        CopyShipped("default.htm");
+    void copyShippedData() const {
+        copyShipped("define.ini");
+        copyShipped("default.htm");
     }
     // UTF-8 lines written as a CP932 CR LF file.
-    void WriteSjis(const std::string& name, const std::vector<std::string>& utf8Lines) const {
+    void writeSjis(const std::string& name, const std::vector<std::string>& utf8Lines) const {
         std::vector<SjisString> lines;
-        for (const auto& line : utf8Lines) lines.push_back(Utf8ToSjisStrict(line));
-        WriteFileLines(Folder() / name, lines);
+        for (const auto& line : utf8Lines) lines.push_back(utf8ToSjisStrict(line));
+        writeFileLines(folder() / name, lines);
     }
-    bool Exists(const std::string& name) const { return std::filesystem::exists(Folder() / name); }
+    bool exists(const std::string& name) const { return std::filesystem::exists(folder() / name); }
     // "config.ini" as a sectioned store.
-    void LoadConfig(TStringListKey& store) const {
-        store.LoadFromFile((Folder() / "config.ini").string());
+    void loadConfig(TStringListKey& store) const {
+        store.loadFromFile((folder() / "config.ini").string());
     }
 
 private:

@@ -20,12 +20,12 @@
 // `confirm`.
 class TestMessageBox final : public IMessageBox {
 public:
-    MsgResult Show(MsgKind kind, const SjisString& text, const SjisString& caption) override {
+    MsgResult show(MsgKind kind, const SjisString& text, const SjisString& caption) override {
         shown.push_back({kind, text, caption});
         if (kind == MsgKind::Confirmation) return confirm;
-        return offscreen_.Show(kind, text, caption);
+        return offscreen_.show(kind, text, caption);
     }
-    bool Has(MsgKind kind, const SjisString& text) const {
+    bool has(MsgKind kind, const SjisString& text) const {
         for (const Shown& s : shown)
             if (s.kind == kind && s.text == text) return true;
         return false;
@@ -46,37 +46,37 @@ struct QtSeams {
     QtTimerFactory timers;
     QtDispatcher dispatcher;
     TestMessageBox messages;
-    TPlatform Make(const std::filesystem::path& folder) {
+    TPlatform make(const std::filesystem::path& folder) {
         return TPlatform{clock, timers, messages, dispatcher, folder};
     }
 };
 
 // A reservation on 2026/12/12 from `hour`:15 to the next hour.
-inline RecorderSeed Seed(const char* title, int hour, const char* channel) {
-    return RecorderSeed{.Title = J(title),
-                        .Channel = channel,
-                        .Date = J("2026/12/12(土)"),
-                        .StartHour = hour,
-                        .StartMinute = 15,
-                        .EndHour = hour + 1,
-                        .EndMinute = 0};
+inline RecorderSeed seed(const char* title, int hour, const char* channel) {
+    return RecorderSeed{.title = J(title),
+                        .channel = channel,
+                        .date = J("2026/12/12(土)"),
+                        .startHour = hour,
+                        .startMinute = 15,
+                        .endHour = hour + 1,
+                        .endMinute = 0};
 }
 
 // A frame-page recorder "RD-XS40" of the shipped models, holding `seeds`.
-inline std::unique_ptr<RecorderSim> StartRecorder(const std::vector<RecorderSeed>& seeds) {
+inline std::unique_ptr<RecorderSim> startRecorder(const std::vector<RecorderSeed>& seeds) {
     TRdDefineItems models;
-    models.Load(TDataDef(TAVIMORA_SHIPPED_DATA));
+    models.load(TDataDef(TAVIMORA_SHIPPED_DATA));
     RecorderSimConfig config;
-    config.Model = models.Item(models.IndexOfName("RD-XS40"));
-    config.Family = RecorderFamily::Frame;
-    RecorderState state = DefaultRecorderState();
-    for (const RecorderSeed& seed : seeds) AddSeededReservation(config.Family, state, seed);
-    config.Initial = std::make_unique<RecorderState>(std::move(state));
+    config.model = models.item(models.indexOfName("RD-XS40"));
+    config.family = RecorderFamily::Frame;
+    RecorderState state = defaultRecorderState();
+    for (const RecorderSeed& seed : seeds) addSeededReservation(config.family, state, seed);
+    config.initial = std::make_unique<RecorderState>(std::move(state));
     return std::make_unique<RecorderSim>(std::move(config));
 }
 
 // The recorder entry of an "RD-XS40" at 127.0.0.1:`port`.
-inline std::string RecorderEntry(const char* name, int port) {
+inline std::string recorderEntry(const char* name, int port) {
     return std::string("Name=") + name +
            ",Host=http://127.0.0.1,MatineCode=RD-XS40,Port=" + std::to_string(port) +
            ",EnablePassword=0,User=TOSHIBA";
@@ -84,7 +84,7 @@ inline std::string RecorderEntry(const char* name, int port) {
 
 // "config.ini" with these recorders and channels (Tokyo's guide area), and `extra`
 // lines after the sections.
-inline void WriteConfig(const TAppFixture& data, const std::vector<std::string>& recorders,
+inline void writeConfig(const TAppFixture& data, const std::vector<std::string>& recorders,
                         const std::vector<std::string>& channels = {},
                         const std::vector<std::string>& extra = {}) {
     std::vector<std::string> lines{"[Root]",           "VisibleCM=1",   "TvReadDay=1",
@@ -95,12 +95,12 @@ inline void WriteConfig(const TAppFixture& data, const std::vector<std::string>&
     lines.insert(lines.end(), recorders.begin(), recorders.end());
     lines.insert(lines.end(), {"[Genru]", "Version=0", "GenruTvStr=映画,GenruRdNo=0"});
     lines.insert(lines.end(), extra.begin(), extra.end());
-    data.WriteSjis("config.ini", lines);
+    data.writeSjis("config.ini", lines);
 }
 
 // Whether a request for `page` reached the recorder.
-inline bool Requested(const RecorderSim& sim, const std::string& page) {
-    for (const std::string& line : sim.RequestLog())
+inline bool requested(const RecorderSim& sim, const std::string& page) {
+    for (const std::string& line : sim.requestLog())
         if (line.find(page) != std::string::npos) return true;
     return false;
 }

@@ -9,16 +9,18 @@ class ManualTimers::Timer final : public ITimer {
 public:
     explicit Timer(ManualTimers& owner) : owner_(owner) {}
     ~Timer() override { std::erase(owner_.timers_, this); }
-    void SetInterval(int ms) override { interval_ = ms; }
-    int Interval() const override { return interval_; }
-    void SetEnabled(bool e) override { enabled_ = e; }
-    bool Enabled() const override { return enabled_; }
+    void setInterval(int ms) override { interval_ = ms; }
+    int interval() const override { return interval_; }
+    void setEnabled(bool e) override { enabled_ = e; }
+    bool enabled() const override { return enabled_; }
+private:
+    friend class ManualTimers;
     ManualTimers& owner_;
     int interval_ = 1000;
     bool enabled_ = false;
 };
 
-std::unique_ptr<ITimer> ManualTimers::CreateTimer() {
+std::unique_ptr<ITimer> ManualTimers::createTimer() {
     auto t = std::make_unique<Timer>(*this);
     timers_.push_back(t.get());
     return t;
@@ -26,9 +28,9 @@ std::unique_ptr<ITimer> ManualTimers::CreateTimer() {
 
 ManualTimers::~ManualTimers() = default;
 
-int ManualTimers::TickAll() { return Tick(-1); }
+int ManualTimers::tickAll() { return tick(-1); }
 
-int ManualTimers::Tick(int intervalMs) {
+int ManualTimers::tick(int intervalMs) {
     // Copy: a handler may create or destroy timers.
     std::vector<Timer*> snapshot = timers_;
     int fired = 0;
@@ -36,7 +38,7 @@ int ManualTimers::Tick(int intervalMs) {
         if (std::find(timers_.begin(), timers_.end(), t) == timers_.end()) continue;
         if (!t->enabled_ || (intervalMs >= 0 && t->interval_ != intervalMs)) continue;
         ++fired;
-        if (t->OnTimer) t->OnTimer();
+        if (t->onTimer) t->onTimer();
     }
     return fired;
 }
@@ -52,10 +54,10 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-void TempDir::WriteSjis(const std::string& name, const std::vector<std::string>& utf8Lines) const {
+void TempDir::writeSjis(const std::string& name, const std::vector<std::string>& utf8Lines) const {
     std::vector<SjisString> lines;
-    for (const auto& l : utf8Lines) lines.push_back(Utf8ToSjisStrict(l));
-    WriteFileLines(path_ / name, lines);
+    for (const auto& l : utf8Lines) lines.push_back(utf8ToSjisStrict(l));
+    writeFileLines(path_ / name, lines);
 }
 
-std::filesystem::path ShippedDataDir() { return TAVIMORA_SHIPPED_DATA; }
+std::filesystem::path shippedDataDir() { return TAVIMORA_SHIPPED_DATA; }

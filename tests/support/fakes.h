@@ -11,18 +11,18 @@
 // A clock that says what the test sets.
 class FakeClock final : public IClock {
 public:
-    DateTime Now() const override { return now; }
-    DateTime now{2026, 12, 12, 10, 0, 0};
+    DateTime now() const override { return current; }
+    DateTime current{2026, 12, 12, 10, 0, 0};
 };
 
 // Timers that fire only when the test ticks them.
 class ManualTimers final : public ITimerFactory {
 public:
-    std::unique_ptr<ITimer> CreateTimer() override;
+    std::unique_ptr<ITimer> createTimer() override;
     // Fires every enabled timer once (in creation order); returns how many fired.
-    int TickAll();
+    int tickAll();
     // Fires enabled timers with the given interval.
-    int Tick(int intervalMs);
+    int tick(int intervalMs);
     ~ManualTimers() override;
 
 private:
@@ -33,7 +33,7 @@ private:
 // Records every message box and answers with `answer`.
 class RecordingMessageBox final : public IMessageBox {
 public:
-    MsgResult Show(MsgKind kind, const SjisString& text, const SjisString& caption) override {
+    MsgResult show(MsgKind kind, const SjisString& text, const SjisString& caption) override {
         shown.push_back({kind, text, caption});
         return answer;
     }
@@ -55,14 +55,14 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
     // Writes UTF-8 `lines` as a CP932 CR LF file.
-    void WriteSjis(const std::string& name, const std::vector<std::string>& utf8Lines) const;
+    void writeSjis(const std::string& name, const std::vector<std::string>& utf8Lines) const;
 
 private:
     std::filesystem::path path_;
 };
 
 // The folder of the data files shipped with the program (define.ini, default.htm).
-std::filesystem::path ShippedDataDir();
+std::filesystem::path shippedDataDir();
 
 // Everything a test needs to hand the core a TPlatform.
 struct TestPlatform {
@@ -70,7 +70,7 @@ struct TestPlatform {
     ManualTimers timers;
     RecordingMessageBox messages;
     HeadlessLoop loop;  // dispatcher: pump it to deliver worker results
-    TPlatform Make(const std::filesystem::path& folder) {
+    TPlatform make(const std::filesystem::path& folder) {
         return TPlatform{clock, timers, messages, loop, folder};
     }
 };

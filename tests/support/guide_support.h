@@ -8,28 +8,28 @@
 #include "records/channel_table.h"
 
 // A channel table whose entry i has kind kinds[i].
-inline void MakeChannels(TConfigChannelItems& channels, std::initializer_list<int> kinds) {
+inline void makeChannels(TConfigChannelItems& channels, std::initializer_list<int> kinds) {
     int i = 0;
     for (int kind : kinds) {
-        TConfigChannelItem& c = channels.Add();
-        c.Name = Utf8ToSjisStrict("局" + std::to_string(i++));
-        c.Mode = kind;
-        c.Visible = 1;
+        TConfigChannelItem& c = channels.add();
+        c.name = utf8ToSjisStrict("局" + std::to_string(i++));
+        c.mode = kind;
+        c.visible = 1;
     }
 }
 
-inline TDataTvDateTime At(int y, int mo, int d, int h, int mi) {
+inline TDataTvDateTime at(int y, int mo, int d, int h, int mi) {
     return TDataTvDateTime(y, mo, d, h, mi);
 }
 
 // A programme on `channel` starting at the given time and lasting `minutes`.
-inline std::unique_ptr<TDataTvItem> Programme(int channel, TDataTvDateTime start, int minutes,
+inline std::unique_ptr<TDataTvItem> programme(int channel, TDataTvDateTime start, int minutes,
                                               const std::string& titleUtf8 = "番組") {
     auto p = std::make_unique<TDataTvItem>();
-    p->Channel = channel;
-    p->DateTimeStart.Assign(start);
-    p->DateTimeStop.Assign(start);
-    p->DateTimeStop.IncMinutes(minutes);
-    p->Title = Utf8ToSjisStrict(titleUtf8);
+    p->channel = channel;
+    p->dateTimeStart.assign(start);
+    p->dateTimeStop.assign(start);
+    p->dateTimeStop.incMinutes(minutes);
+    p->title = utf8ToSjisStrict(titleUtf8);
     return p;
 }

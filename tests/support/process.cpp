@@ -16,7 +16,7 @@ extern char** environ;
 namespace {
 
 // Spawns `program` with `args` under `actions`; the process id, 0 when it could not start.
-pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
+pid_t spawn(const std::string& program, const std::vector<std::string>& args,
             const posix_spawn_file_actions_t& actions) {
     std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
@@ -30,31 +30,31 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
 
 }  // namespace
 
-std::string BuiltProgram(const std::string& name) {
+std::string builtProgram(const std::string& name) {
     return (std::filesystem::path(TAVIMORA_BIN_DIR) / name).string();
 }
 
-ProcessOutcome RunProgram(const std::string& program, const std::vector<std::string>& args,
+ProcessOutcome runProgram(const std::string& program, const std::vector<std::string>& args,
                           const std::filesystem::path& dir) {
     ProcessOutcome outcome;
     ChildProcess child;
-    const bool started = child.Start(program, args, dir);
+    const bool started = child.start(program, args, dir);
     EXPECT_TRUE(started) << program;
     if (!started) return outcome;
-    const int wstatus = child.Wait();
+    const int wstatus = child.wait();
     outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    outcome.out = ReadFileBytes(dir / "stdout");
-    outcome.err = ReadFileBytes(dir / "stderr");
+    outcome.out = readFileBytes(dir / "stdout");
+    outcome.err = readFileBytes(dir / "stderr");
     return outcome;
 }
 
-ProcessOutcome RunCli(const TempDir& dir, const std::vector<std::string>& args) {
-    return RunProgram(BuiltProgram("tavimora-cli"), args, dir.path());
+ProcessOutcome runCli(const TempDir& dir, const std::vector<std::string>& args) {
+    return runProgram(builtProgram("tavimora-cli"), args, dir.path());
 }
 
-bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
+bool ChildProcess::start(const std::string& program, const std::vector<std::string>& args,
                          const std::filesystem::path& dir) {
-    Terminate();
+    terminate();
     const std::string outPath = (dir / "stdout").string();
     const std::string errPath = (dir / "stderr").string();
     posix_spawn_file_actions_t actions;
@@ -63,20 +63,20 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    pid_ = Spawn(program, args, actions);
+    pid_ = spawn(program, args, actions);
     posix_spawn_file_actions_destroy(&actions);
     return pid_ > 0;
 }
 
-std::string ChildProcess::StartAndReadLine(const std::string& program,
+std::string ChildProcess::startAndReadLine(const std::string& program,
                                            const std::vector<std::string>& args) {
-    Terminate();
+    terminate();
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);  // the copy stays open across exec
-    pid_ = Spawn(program, args, actions);
+    pid_ = spawn(program, args, actions);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     out_ = fds[0];
@@ -97,7 +97,7 @@ std::string ChildProcess::StartAndReadLine(const std::string& program,
     }
 }
 
-int ChildProcess::Wait() {
+int ChildProcess::wait() {
     int wstatus = -1;
     if (pid_ > 0) {
         waitpid(pid_, &wstatus, 0);
@@ -108,7 +108,7 @@ int ChildProcess::Wait() {
     return wstatus;
 }
 
-int ChildProcess::Terminate(int signal) {
+int ChildProcess::terminate(int signal) {
     if (pid_ > 0) kill(pid_, signal);
-    return Wait();
+    return wait();
 }

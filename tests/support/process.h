@@ -19,39 +19,39 @@ struct ProcessOutcome {
 };
 
 // The build's executable `name` ("tavimora-cli", "tavimora-sim").
-std::string BuiltProgram(const std::string& name);
+std::string builtProgram(const std::string& name);
 
 // Runs `program` with `args` to its end, its stdout and stderr in the files "stdout" and
 // "stderr" of `dir`.
-ProcessOutcome RunProgram(const std::string& program, const std::vector<std::string>& args,
+ProcessOutcome runProgram(const std::string& program, const std::vector<std::string>& args,
                           const std::filesystem::path& dir);
 
 // Runs the build's tavimora-cli with `args`, its output captured in `dir`.
-ProcessOutcome RunCli(const TempDir& dir, const std::vector<std::string>& args);
+ProcessOutcome runCli(const TempDir& dir, const std::vector<std::string>& args);
 
 // A program running beside the test, ended with SIGTERM (and waited for) at destruction.
 class ChildProcess final {
 public:
     ChildProcess() = default;
-    ~ChildProcess() { Terminate(); }
+    ~ChildProcess() { terminate(); }
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     // Starts `program` with `args`, its stdout and stderr in the files "stdout" and "stderr"
     // of `dir`; false when it could not be started.
-    bool Start(const std::string& program, const std::vector<std::string>& args,
+    bool start(const std::string& program, const std::vector<std::string>& args,
                const std::filesystem::path& dir);
     // Starts `program` with `args` and returns the first line it prints (without the line
     // end), the way the emulators say where they listen; empty when it could not be started
     // or printed no whole line within 30 seconds.
-    std::string StartAndReadLine(const std::string& program, const std::vector<std::string>& args);
+    std::string startAndReadLine(const std::string& program, const std::vector<std::string>& args);
 
     // 0 when nothing runs.
-    pid_t Pid() const { return pid_; }
+    pid_t pid() const { return pid_; }
     // Waits for the end; the wait status, -1 when nothing runs.
-    int Wait();
+    int wait();
     // Sends `signal` and waits for the end; the wait status, -1 when nothing runs.
-    int Terminate(int signal = SIGTERM);
+    int terminate(int signal = SIGTERM);
 
 private:
     pid_t pid_ = 0;

@@ -7,6 +7,6 @@
 #include "base/text_encoding.h"
 
 // A CP932 text as UTF-8, for readable comparisons.
-inline std::string U(const SjisString& s) { return SjisToUtf8(s); }
+inline std::string u(const SjisString& s) { return sjisToUtf8(s); }
 // A test page written in UTF-8, as the CP932 the recorder sends.
-inline SjisString S(std::string_view utf8) { return Utf8ToSjisStrict(utf8); }
+inline SjisString s(std::string_view utf8) { return utf8ToSjisStrict(utf8); }

@@ -10,31 +10,31 @@
 class PlatformTest : public QObject {
     Q_OBJECT
 private slots:
-    void TimerFiresWhileEnabled() {
+    void timerFiresWhileEnabled() {
         QtTimerFactory factory;
-        std::unique_ptr<ITimer> timer = factory.CreateTimer();
+        std::unique_ptr<ITimer> timer = factory.createTimer();
         int fired = 0;
-        timer->OnTimer = [&] { ++fired; };
-        timer->SetInterval(10);
-        QCOMPARE(timer->Interval(), 10);
-        QVERIFY(!timer->Enabled());
-        timer->SetEnabled(true);
-        QVERIFY(timer->Enabled());
+        timer->onTimer = [&] { ++fired; };
+        timer->setInterval(10);
+        QCOMPARE(timer->interval(), 10);
+        QVERIFY(!timer->enabled());
+        timer->setEnabled(true);
+        QVERIFY(timer->enabled());
         QTRY_VERIFY_WITH_TIMEOUT(fired >= 2, 2000);
-        timer->SetEnabled(false);
+        timer->setEnabled(false);
         int stopped = fired;
         QTest::qWait(50);
         QCOMPARE(fired, stopped);
     }
 
-    void DispatcherRunsWorkOnTheUiThreadInOrder() {
+    void dispatcherRunsWorkOnTheUiThreadInOrder() {
         QtDispatcher dispatcher;
         std::vector<int> order;
         std::atomic<bool> onUiThread{true};
         QThread* ui = QThread::currentThread();
         std::thread worker([&] {
             for (int i = 0; i < 3; ++i)
-                dispatcher.Post([&, i] {
+                dispatcher.post([&, i] {
                     if (QThread::currentThread() != ui) onUiThread = false;
                     order.push_back(i);
                 });
@@ -46,17 +46,17 @@ private slots:
         QVERIFY(onUiThread);
     }
 
-    void DispatcherDropsWorkWhenGone() {
+    void dispatcherDropsWorkWhenGone() {
         bool ran = false;
         {
             QtDispatcher dispatcher;
-            dispatcher.Post([&] { ran = true; });
+            dispatcher.post([&] { ran = true; });
         }
         QTest::qWait(20);
         QVERIFY(!ran);
     }
 
-    void MessageBoxKinds_data() {
+    void messageBoxKinds_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("icon");
         QTest::addColumn<int>("buttons");
@@ -69,11 +69,11 @@ private slots:
         QTest::newRow("confirmation") << int(MsgKind::Confirmation) << int(QMessageBox::Question)
                                       << int(QMessageBox::Yes | QMessageBox::No);
     }
-    void MessageBoxKinds() {
+    void messageBoxKinds() {
         QFETCH(int, kind);
         QFETCH(int, icon);
         QFETCH(int, buttons);
-        auto box = QtMessageBox::Build(static_cast<MsgKind>(kind), J("予約の削除に失敗しました。"),
+        auto box = QtMessageBox::build(static_cast<MsgKind>(kind), J("予約の削除に失敗しました。"),
                                        J("確認"));
         QCOMPARE(int(box->icon()), icon);
         QCOMPARE(int(box->standardButtons()), buttons);
@@ -81,26 +81,26 @@ private slots:
         QCOMPARE(box->windowTitle(), QString::fromUtf8("確認"));
     }
 
-    void HeadlessBoxAnswersWithoutWaiting() {
+    void headlessBoxAnswersWithoutWaiting() {
         QtMessageBox box(true);
-        QCOMPARE(box.Show(MsgKind::Warning, J("警告"), "Tavimora"), MsgResult::Ok);
-        QCOMPARE(box.Show(MsgKind::Confirmation, J("よろしいですか？"), "Tavimora"), MsgResult::No);
-        QVERIFY(IsHeadlessPlatform());  // the tests run offscreen
+        QCOMPARE(box.show(MsgKind::Warning, J("警告"), "Tavimora"), MsgResult::Ok);
+        QCOMPARE(box.show(MsgKind::Confirmation, J("よろしいですか？"), "Tavimora"), MsgResult::No);
+        QVERIFY(isHeadlessPlatform());  // the tests run offscreen
     }
 
-    void TextCrossesTheBoundary() {
+    void textCrossesTheBoundary() {
         const char* utf8 = "番組表～ＲＤ①";
-        QCOMPARE(FromSjis(J(utf8)), QString::fromUtf8(utf8));
-        QCOMPARE(ToSjis(QString::fromUtf8(utf8)), J(utf8));
-        QCOMPARE(QJ(utf8), QString::fromUtf8(utf8));
+        QCOMPARE(fromSjis(J(utf8)), QString::fromUtf8(utf8));
+        QCOMPARE(toSjis(QString::fromUtf8(utf8)), J(utf8));
+        QCOMPARE(qj(utf8), QString::fromUtf8(utf8));
         size_t replaced = 0;
-        QCOMPARE(ToSjis(QString::fromUtf8("a😀b"), &replaced), SjisString("a?b"));
+        QCOMPARE(toSjis(QString::fromUtf8("a😀b"), &replaced), SjisString("a?b"));
         QCOMPARE(replaced, size_t{1});
-        QCOMPARE(FromSjis("\x82"), QString(QChar(0xFFFD)));
+        QCOMPARE(fromSjis("\x82"), QString(QChar(0xFFFD)));
     }
 
-    void FormFontHasJapaneseFallback() {
-        QFont font = FormFont(16);
+    void formFontHasJapaneseFallback() {
+        QFont font = formFont(16);
         QCOMPARE(font.pixelSize(), 16);
         QVERIFY(font.families().contains(QStringLiteral("IPAGothic")));
     }

@@ -25,35 +25,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QStringList Lines(const QListWidget& box) {
+QStringList lines(const QListWidget& box) {
     QStringList lines;
     for (int i = 0; i < box.count(); ++i) lines << box.item(i)->text();
     return lines;
 }
 
 // A reservation file with these titles.
-void WriteReservations(const fs::path& file, const std::vector<const char*>& titles) {
+void writeReservations(const fs::path& file, const std::vector<const char*>& titles) {
     TRdScheduleItems list;
     int hour = 8;
     for (const char* title : titles) {
-        TRdSchedulelItem& r = list.Add();
-        r.Title = J(title);
-        r.ChannelStr = "4";
-        r.SetDateFromList("2026/12/12");
-        r.DateTimeStart.Hou = hour++;
-        r.DateTimeStop.Hou = hour;
+        TRdSchedulelItem& r = list.add();
+        r.title = J(title);
+        r.channelStr = "4";
+        r.setDateFromList("2026/12/12");
+        r.dateTimeStart.hou = hour++;
+        r.dateTimeStop.hou = hour;
     }
-    QVERIFY(list.SaveToFile(file));
+    QVERIFY(list.saveToFile(file));
 }
 
 struct BackupRig {
     BackupRig() {
-        data.CopyShippedData();
-        form = std::make_unique<TFormRdRecBackup>(seams.Make(data.Folder()), fs::path());
-        form->SetProgressForm(&proc);
+        data.copyShippedData();
+        form = std::make_unique<TFormRdRecBackup>(seams.make(data.folder()), fs::path());
+        form->setProgressForm(&proc);
         form->show();
     }
-    fs::path File(const char* name) const { return data.Folder() / name; }
+    fs::path file(const char* name) const { return data.folder() / name; }
 
     TAppFixture data;
     QtSeams seams;
@@ -66,7 +66,7 @@ struct BackupRig {
 class BackupFormTest : public QObject {
     Q_OBJECT
 private slots:
-    void ExecuteEnablingRules_data() {
+    void executeEnablingRules_data() {
         QTest::addColumn<int>("action");
         QTest::addColumn<bool>("model");      // the side's model combo keeps a selection
         QTest::addColumn<QString>("source");  // "", "empty", "two": the file chosen as source
@@ -93,7 +93,7 @@ private slots:
         QTest::newRow("load without a model") << 2 << false << "two"
                                               << "" << false;
     }
-    void ExecuteEnablingRules() {
+    void executeEnablingRules() {
         QFETCH(int, action);
         QFETCH(bool, model);
         QFETCH(QString, source);
@@ -101,78 +101,78 @@ private slots:
         QFETCH(bool, enabled);
         BackupRig rig;
         TFormRdRecBackup& form = *rig.form;
-        QVERIFY(!form.BtnExecute().isEnabled());
-        form.CBoxAction().setCurrentIndex(action);
-        if (!model) (action == 0 ? form.Source() : form.Target()).CBoxModel->setCurrentIndex(-1);
-        WriteReservations(rig.File("two.rdr"), {"朝ドラ", "映画"});
-        WriteReservations(rig.File("empty.rdr"), {});
-        if (!source.isEmpty()) form.ChooseSourceFile(rig.File(qPrintable(source + ".rdr")));
-        if (!target.isEmpty()) form.ChooseTargetFile(rig.File(qPrintable(target + ".rdr")));
-        QCOMPARE(form.BtnExecute().isEnabled(), enabled);
+        QVERIFY(!form.btnExecute().isEnabled());
+        form.cBoxAction().setCurrentIndex(action);
+        if (!model) (action == 0 ? form.source() : form.target()).cBoxModel->setCurrentIndex(-1);
+        writeReservations(rig.file("two.rdr"), {"朝ドラ", "映画"});
+        writeReservations(rig.file("empty.rdr"), {});
+        if (!source.isEmpty()) form.chooseSourceFile(rig.file(qPrintable(source + ".rdr")));
+        if (!target.isEmpty()) form.chooseTargetFile(rig.file(qPrintable(target + ".rdr")));
+        QCOMPARE(form.btnExecute().isEnabled(), enabled);
     }
 
-    void WithoutModelsNothingEnables() {
+    void withoutModelsNothingEnables() {
         TAppFixture data;
-        data.CopyShippedData();
-        data.WriteSjis("define.ini", {"[RD]"});
+        data.copyShippedData();
+        data.writeSjis("define.ini", {"[RD]"});
         QtSeams seams;
-        TFormRdRecBackup form(seams.Make(data.Folder()), {});
+        TFormRdRecBackup form(seams.make(data.folder()), {});
         form.show();
-        QCOMPARE(form.Source().CBoxModel->currentIndex(), -1);
-        QCOMPARE(form.Target().CBoxModel->currentIndex(), -1);
-        form.ChooseTargetFile(data.Folder() / "new.rdr");
-        QVERIFY(!form.BtnExecute().isEnabled());
+        QCOMPARE(form.source().cBoxModel->currentIndex(), -1);
+        QCOMPARE(form.target().cBoxModel->currentIndex(), -1);
+        form.chooseTargetFile(data.folder() / "new.rdr");
+        QVERIFY(!form.btnExecute().isEnabled());
     }
 
-    void ChosenFilesAreListed() {
+    void chosenFilesAreListed() {
         BackupRig rig;
         TFormRdRecBackup& form = *rig.form;
-        WriteReservations(rig.File("empty.rdr"), {});
-        form.ChooseSourceFile(rig.File("empty.rdr"));
-        QCOMPARE(form.Source().LabelFile->text(), QStringLiteral("empty.rdr"));
-        QCOMPARE(Lines(*form.Source().ListFile), QStringList{U("予約情報はありません")});
-        QCOMPARE(form.Source().ListFile->item(0)->flags(), Qt::NoItemFlags);
+        writeReservations(rig.file("empty.rdr"), {});
+        form.chooseSourceFile(rig.file("empty.rdr"));
+        QCOMPARE(form.source().labelFile->text(), QStringLiteral("empty.rdr"));
+        QCOMPARE(lines(*form.source().listFile), QStringList{u("予約情報はありません")});
+        QCOMPARE(form.source().listFile->item(0)->flags(), Qt::NoItemFlags);
 
-        WriteReservations(rig.File("two.rdr"), {"朝ドラ", "映画"});
-        form.ChooseSourceFile(rig.File("two.rdr"));
-        QCOMPARE(form.FromFileItems().Count(), 2);
-        QCOMPARE(Lines(*form.Source().ListFile),
-                 (QStringList{FromSjis(ReservationLine(form.FromFileItems().Items(0))),
-                              FromSjis(ReservationLine(form.FromFileItems().Items(1)))}));
-        QVERIFY(Lines(*form.Source().ListFile)[1].contains(U("映画")));
+        writeReservations(rig.file("two.rdr"), {"朝ドラ", "映画"});
+        form.chooseSourceFile(rig.file("two.rdr"));
+        QCOMPARE(form.fromFileItems().count(), 2);
+        QCOMPARE(lines(*form.source().listFile),
+                 (QStringList{fromSjis(reservationLine(form.fromFileItems().items(0))),
+                              fromSjis(reservationLine(form.fromFileItems().items(1)))}));
+        QVERIFY(lines(*form.source().listFile)[1].contains(u("映画")));
 
         // A target that does not exist yet lists nothing; one that exists is shown.
-        form.ChooseTargetFile(rig.File("new.rdr"));
-        QCOMPARE(form.Target().LabelFile->text(), QStringLiteral("new.rdr"));
-        QCOMPARE(form.Target().ListFile->count(), 0);
-        QVERIFY(!fs::exists(rig.File("new.rdr")));
-        form.ChooseTargetFile(rig.File("two.rdr"));
-        QCOMPARE(form.Target().ListFile->count(), 2);
-        form.ChooseTargetFile(rig.File("empty.rdr"));
-        QCOMPARE(Lines(*form.Target().ListFile), QStringList{U("予約情報はありません")});
+        form.chooseTargetFile(rig.file("new.rdr"));
+        QCOMPARE(form.target().labelFile->text(), QStringLiteral("new.rdr"));
+        QCOMPARE(form.target().listFile->count(), 0);
+        QVERIFY(!fs::exists(rig.file("new.rdr")));
+        form.chooseTargetFile(rig.file("two.rdr"));
+        QCOMPARE(form.target().listFile->count(), 2);
+        form.chooseTargetFile(rig.file("empty.rdr"));
+        QCOMPARE(lines(*form.target().listFile), QStringList{u("予約情報はありません")});
         QVERIFY(rig.seams.messages.shown.empty());
 
         // Something else than a reservation file is said to be one.
-        rig.data.WriteSjis("notes.rdr", {"メモ"});
-        form.ChooseSourceFile(rig.File("notes.rdr"));
-        QCOMPARE(Lines(*form.Source().ListFile), QStringList{U("予約情報はありません")});
-        QVERIFY(rig.seams.messages.Has(MsgKind::Warning,
+        rig.data.writeSjis("notes.rdr", {"メモ"});
+        form.chooseSourceFile(rig.file("notes.rdr"));
+        QCOMPARE(lines(*form.source().listFile), QStringList{u("予約情報はありません")});
+        QVERIFY(rig.seams.messages.has(MsgKind::Warning,
                                        J("予約情報ファイル「notes.rdr」を読み込めませんでした。")));
     }
 
-    void FileDialogs() {
+    void fileDialogs() {
         for (bool save : {false, true}) {
-            auto dialog = TFormRdRecBackup::BuildFileDialog(nullptr, save);
+            auto dialog = TFormRdRecBackup::buildFileDialog(nullptr, save);
             QCOMPARE(dialog->acceptMode(),
                      save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
             QCOMPARE(dialog->fileMode(), save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-            QCOMPARE(dialog->nameFilters(), QStringList{U("ＲＤ予約情報 (*.rdr)")});
+            QCOMPARE(dialog->nameFilters(), QStringList{u("ＲＤ予約情報 (*.rdr)")});
             QCOMPARE(dialog->defaultSuffix(), QStringLiteral("rdr"));
             QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
         }
     }
 
-    void AddressesSplitIntoHostAndPort_data() {
+    void addressesSplitIntoHostAndPort_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QByteArray>("host");
         QTest::addColumn<int>("port");
@@ -185,70 +185,70 @@ private slots:
         QTest::newRow("IPv6") << "http://[::1]" << QByteArray("http://[::1]") << 80;
         QTest::newRow("IPv6 with port") << "http://[::1]:81" << QByteArray("http://[::1]") << 81;
     }
-    void AddressesSplitIntoHostAndPort() {
+    void addressesSplitIntoHostAndPort() {
         QFETCH(QString, address);
         QFETCH(QByteArray, host);
         QFETCH(int, port);
         SjisString gotHost;
         int gotPort = 0;
-        TFormRdRecBackup::SplitAddress(address, gotHost, gotPort);
+        TFormRdRecBackup::splitAddress(address, gotHost, gotPort);
         QCOMPARE(QByteArray::fromStdString(gotHost), host);
         QCOMPARE(gotPort, port);
     }
 
-    void SaveRunWritesTheFile() {
+    void saveRunWritesTheFile() {
         auto sim =
-            StartRecorder({Seed("朝ドラ", 8, "1"), Seed("映画", 21, "6"), Seed("深夜", 22, "4")});
+            startRecorder({seed("朝ドラ", 8, "1"), seed("映画", 21, "6"), seed("深夜", 22, "4")});
         BackupRig rig;
         TFormRdRecBackup& form = *rig.form;
-        const auto& source = form.Source();
-        source.CBoxModel->setCurrentIndex(Shared().RdDefineItems->IndexOfName("RD-XS40"));
-        source.EditAddress->setText(QStringLiteral("http://127.0.0.1:%1").arg(sim->Port()));
-        const fs::path file = rig.File("backup.rdr");
-        form.ChooseTargetFile(file);
-        QVERIFY(form.BtnExecute().isEnabled());
+        const auto& source = form.source();
+        source.cBoxModel->setCurrentIndex(shared().rdDefineItems->indexOfName("RD-XS40"));
+        source.editAddress->setText(QStringLiteral("http://127.0.0.1:%1").arg(sim->port()));
+        const fs::path file = rig.file("backup.rdr");
+        form.chooseTargetFile(file);
+        QVERIFY(form.btnExecute().isEnabled());
 
-        form.BtnExecute().click();
-        QVERIFY(form.ProgressBar().isVisible());
-        QCOMPARE(form.ProgressBar().value(), 0);
+        form.btnExecute().click();
+        QVERIFY(form.progressBar().isVisible());
+        QCOMPARE(form.progressBar().value(), 0);
         QVERIFY(rig.proc.isVisible());  // the first step's message
         QVERIFY(!form.isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!rig.seams.messages.shown.empty(), 30000);
 
         const SjisString done =
             J("RD-XS40の録画予約データを") + "\r\n" + file.string() + J("に保存しました。");
-        QVERIFY2(rig.seams.messages.Has(MsgKind::Information, done),
+        QVERIFY2(rig.seams.messages.has(MsgKind::Information, done),
                  rig.seams.messages.shown[0].text.c_str());
-        QVERIFY(!form.ProgressBar().isVisible());
+        QVERIFY(!form.progressBar().isVisible());
         QVERIFY(form.isEnabled());
         QVERIFY(!rig.proc.isVisible());
         TRdScheduleItems saved;
-        QVERIFY(saved.LoadFromFile(file));
-        QCOMPARE(saved.Count(), 3);
-        QCOMPARE(saved.Items(2).Title, J("深夜"));
-        QCOMPARE(form.Target().ListFile->count(), 3);  // the saved file is listed
-        QVERIFY(Requested(*sim, "/proginfo.htm"));     // every reservation's detail was read
+        QVERIFY(saved.loadFromFile(file));
+        QCOMPARE(saved.count(), 3);
+        QCOMPARE(saved.items(2).title, J("深夜"));
+        QCOMPARE(form.target().listFile->count(), 3);  // the saved file is listed
+        QVERIFY(requested(*sim, "/proginfo.htm"));     // every reservation's detail was read
     }
 
-    void FailedRunShowsTheError() {
-        auto sim = StartRecorder({Seed("朝ドラ", 8, "1")});
-        sim->Down();
+    void failedRunShowsTheError() {
+        auto sim = startRecorder({seed("朝ドラ", 8, "1")});
+        sim->down();
         BackupRig rig;
         TFormRdRecBackup& form = *rig.form;
-        form.CBoxAction().setCurrentIndex(2);
-        const auto& target = form.Target();
-        target.CBoxModel->setCurrentIndex(Shared().RdDefineItems->IndexOfName("RD-XS40"));
-        target.EditAddress->setText(QStringLiteral("http://127.0.0.1:%1").arg(sim->Port()));
-        WriteReservations(rig.File("two.rdr"), {"朝ドラ", "映画"});
-        form.ChooseSourceFile(rig.File("two.rdr"));
-        form.BtnExecute().click();
+        form.cBoxAction().setCurrentIndex(2);
+        const auto& target = form.target();
+        target.cBoxModel->setCurrentIndex(shared().rdDefineItems->indexOfName("RD-XS40"));
+        target.editAddress->setText(QStringLiteral("http://127.0.0.1:%1").arg(sim->port()));
+        writeReservations(rig.file("two.rdr"), {"朝ドラ", "映画"});
+        form.chooseSourceFile(rig.file("two.rdr"));
+        form.btnExecute().click();
         QTRY_VERIFY_WITH_TIMEOUT(!rig.seams.messages.shown.empty(), 30000);
         QVERIFY(
-            rig.seams.messages.Has(MsgKind::Error, J("RD-XS40の処理中にエラーが発生しました。")));
-        QVERIFY(!form.ProgressBar().isVisible());
+            rig.seams.messages.has(MsgKind::Error, J("RD-XS40の処理中にエラーが発生しました。")));
+        QVERIFY(!form.progressBar().isVisible());
         QVERIFY(form.isEnabled());
         QVERIFY(!rig.proc.isVisible());
-        QVERIFY(form.BtnExecute().isEnabled());  // it may be tried again
+        QVERIFY(form.btnExecute().isEnabled());  // it may be tried again
     }
 };
 

@@ -26,15 +26,15 @@ constexpr int kChannels = 60;
 // Timers that never fire: the benchmarks drive LoadStep themselves.
 class IdleTimers final : public ITimerFactory {
 public:
-    std::unique_ptr<ITimer> CreateTimer() override { return std::make_unique<Idle>(); }
+    std::unique_ptr<ITimer> createTimer() override { return std::make_unique<Idle>(); }
 
 private:
     class Idle final : public ITimer {
     public:
-        void SetInterval(int ms) override { interval_ = ms; }
-        int Interval() const override { return interval_; }
-        void SetEnabled(bool e) override { enabled_ = e; }
-        bool Enabled() const override { return enabled_; }
+        void setInterval(int ms) override { interval_ = ms; }
+        int interval() const override { return interval_; }
+        void setEnabled(bool e) override { enabled_ = e; }
+        bool enabled() const override { return enabled_; }
 
     private:
         int interval_ = 0;
@@ -43,17 +43,17 @@ private:
 };
 
 // 30 terrestrial, 10 BS digital, 10 CS analogue and 10 CS digital channels.
-const TConfigChannelItems& Channels() {
+const TConfigChannelItems& channels() {
     static TConfigChannelItems* table = [] {
         auto* t = new TConfigChannelItems;
         for (int i = 0; i < kChannels; ++i) {
-            TConfigChannelItem& c = t->Add();
-            c.Name = J("チャンネル") + std::to_string(i);
-            c.Mode = i < 30   ? kKindTerrestrial
+            TConfigChannelItem& c = t->add();
+            c.name = J("チャンネル") + std::to_string(i);
+            c.mode = i < 30   ? kKindTerrestrial
                      : i < 40 ? kKindBsDigital
                      : i < 50 ? kKindCsAnalog
                               : kKindCsDigital;
-            c.Visible = 1;
+            c.visible = 1;
         }
         return t;
     }();
@@ -63,7 +63,7 @@ const TConfigChannelItems& Channels() {
 const TDateTimeCtrl kNow(2026, 12, 12, 4, 0);
 
 // `count` programmes spread over the channels, back to back on each channel from now.
-std::vector<std::unique_ptr<TDataTvItem>> MakeProgrammes(int count, unsigned seed) {
+std::vector<std::unique_ptr<TDataTvItem>> makeProgrammes(int count, unsigned seed) {
     std::mt19937 rng(seed);
     const SjisString titles[] = {J("ニュース７"), J("連続ドラマ"), J("映画劇場"), J("天気予報"),
                                  J("アニメ")};
@@ -74,15 +74,15 @@ std::vector<std::unique_ptr<TDataTvItem>> MakeProgrammes(int count, unsigned see
     for (int i = 0; i < count; ++i) {
         int ch = i % kChannels;
         auto p = std::make_unique<TDataTvItem>();
-        p->Channel = ch;
-        p->DateTimeStart.Assign(next[static_cast<size_t>(ch)]);
-        p->DateTimeStop.Assign(p->DateTimeStart);
-        p->DateTimeStop.IncMinutes(15 + static_cast<int>(rng() % 8) * 15);
-        next[static_cast<size_t>(ch)].Assign(p->DateTimeStop);
-        p->Title = titles[rng() % 5] + std::to_string(i);
-        p->GenruStr = genres[rng() % 4];
-        p->Comment = comment + (rng() % 10 == 0 ? J("映画の話題も。") : SjisString());
-        p->Status.SetValue(static_cast<int>(rng() % 13), true);
+        p->channel = ch;
+        p->dateTimeStart.assign(next[static_cast<size_t>(ch)]);
+        p->dateTimeStop.assign(p->dateTimeStart);
+        p->dateTimeStop.incMinutes(15 + static_cast<int>(rng() % 8) * 15);
+        next[static_cast<size_t>(ch)].assign(p->dateTimeStop);
+        p->title = titles[rng() % 5] + std::to_string(i);
+        p->genruStr = genres[rng() % 4];
+        p->comment = comment + (rng() % 10 == 0 ? J("映画の話題も。") : SjisString());
+        p->status.setValue(static_cast<int>(rng() % 13), true);
         out.push_back(std::move(p));
     }
     return out;
@@ -105,23 +105,23 @@ private:
     fs::path path_;
 };
 
-void BM_GuideLoad(benchmark::State& state) {
+void bmGuideLoad(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     TempFolder folder;
     IdleTimers timers;
     {
-        TDataTvItemsEx writer(kNow, timers, Channels(), folder.path());
-        for (auto& p : MakeProgrammes(count, 1)) writer.AddItem(std::move(p));
-        writer.Save();
+        TDataTvItemsEx writer(kNow, timers, channels(), folder.path());
+        for (auto& p : makeProgrammes(count, 1)) writer.addItem(std::move(p));
+        writer.save();
     }
-    TDataTvItemsEx cache(kNow, timers, Channels(), folder.path());
+    TDataTvItemsEx cache(kNow, timers, channels(), folder.path());
     for (auto _ : state) {
-        cache.Load();
-        while (!cache.LoadStep()) {
+        cache.load();
+        while (!cache.loadStep()) {
         }
-        benchmark::DoNotOptimize(cache.Count());
+        benchmark::DoNotOptimize(cache.count());
     }
-    if (cache.Count() != count) state.SkipWithError("not every programme loaded");
+    if (cache.count() != count) state.SkipWithError("not every programme loaded");
     state.SetItemsProcessed(state.iterations() * count);
     state.counters["file_MB"] =
         static_cast<double>(fs::file_size(folder.path() / "tvguide.txt")) / (1024.0 * 1024.0);
@@ -129,55 +129,55 @@ void BM_GuideLoad(benchmark::State& state) {
     getrusage(RUSAGE_SELF, &usage);
     state.counters["maxrss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
-BENCHMARK(BM_GuideLoad)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(bmGuideLoad)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // A finished page of 500 programmes: half of them already in `base` (CS ones moved by
 // a few minutes), half new.
-void MakePage(const std::vector<std::unique_ptr<TDataTvItem>>& base, TDataTvItems& page) {
+void makePage(const std::vector<std::unique_ptr<TDataTvItem>>& base, TDataTvItems& page) {
     std::mt19937 rng(7);
     for (int i = 0; i < 250; ++i) {
         const TDataTvItem& known = *base[rng() % base.size()];
         auto p = std::make_unique<TDataTvItem>();
-        p->Assign(known);
-        if (Channels().Item(p->Channel).Mode == kKindCsAnalog) {
-            p->DateTimeStart.IncMinutes(2);
-            p->DateTimeStop.IncMinutes(3);
+        p->assign(known);
+        if (channels().item(p->channel).mode == kKindCsAnalog) {
+            p->dateTimeStart.incMinutes(2);
+            p->dateTimeStop.incMinutes(3);
         }
-        page.Add(std::move(p));
+        page.add(std::move(p));
     }
-    for (auto& p : MakeProgrammes(250, 3)) {
-        p->DateTimeStart.IncDays(40);  // after everything cached
-        p->DateTimeStop.IncDays(40);
-        page.Add(std::move(p));
+    for (auto& p : makeProgrammes(250, 3)) {
+        p->dateTimeStart.incDays(40);  // after everything cached
+        p->dateTimeStop.incDays(40);
+        page.add(std::move(p));
     }
 }
 
 // The page merged into a cache of state.range(0) programmes, rebuilt before each merge.
-void MergeBenchmark(benchmark::State& state, bool linear) {
+void mergeBenchmark(benchmark::State& state, bool linear) {
     const int size = static_cast<int>(state.range(0));
     IdleTimers timers;
-    auto base = MakeProgrammes(size, 2);
+    auto base = makeProgrammes(size, 2);
     TDataTvItems page;
-    MakePage(base, page);
-    TDataTvItemsEx cache(kNow, timers, Channels(), fs::temp_directory_path());
-    cache.LinearLookup = linear;
+    makePage(base, page);
+    TDataTvItemsEx cache(kNow, timers, channels(), fs::temp_directory_path());
+    cache.linearLookup = linear;
     for (auto _ : state) {
         state.PauseTiming();
-        cache.Clear();
+        cache.clear();
         for (const auto& p : base) {
             auto copy = std::make_unique<TDataTvItem>();
-            copy->Assign(*p);
-            cache.AddItem(std::move(copy));
+            copy->assign(*p);
+            cache.addItem(std::move(copy));
         }
         state.ResumeTiming();
-        cache.Merge(page, 1);
+        cache.merge(page, 1);
     }
-    if (cache.Count() != size + 250) state.SkipWithError("unexpected merge result");
-    state.SetItemsProcessed(state.iterations() * page.Count());
+    if (cache.count() != size + 250) state.SkipWithError("unexpected merge result");
+    state.SetItemsProcessed(state.iterations() * page.count());
 }
 
-void BM_GuideMerge(benchmark::State& state) { MergeBenchmark(state, false); }
-BENCHMARK(BM_GuideMerge)
+void bmGuideMerge(benchmark::State& state) { mergeBenchmark(state, false); }
+BENCHMARK(bmGuideMerge)
     ->Arg(2000)
     ->Arg(10000)
     ->Arg(40000)
@@ -185,8 +185,8 @@ BENCHMARK(BM_GuideMerge)
     ->Unit(benchmark::kMicrosecond);
 
 // The whole-cache scan, for comparison.
-void BM_GuideMergeLinear(benchmark::State& state) { MergeBenchmark(state, true); }
-BENCHMARK(BM_GuideMergeLinear)
+void bmGuideMergeLinear(benchmark::State& state) { mergeBenchmark(state, true); }
+BENCHMARK(bmGuideMergeLinear)
     ->Arg(2000)
     ->Arg(10000)
     ->Arg(40000)
@@ -194,38 +194,38 @@ BENCHMARK(BM_GuideMergeLinear)
     ->Unit(benchmark::kMicrosecond);
 
 // The lookup alone: the page's 500 programmes looked up in an unchanging cache.
-void BM_GuideFindSame(benchmark::State& state) {
+void bmGuideFindSame(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
     IdleTimers timers;
-    auto base = MakeProgrammes(size, 2);
+    auto base = makeProgrammes(size, 2);
     TDataTvItems page;
-    MakePage(base, page);
-    TDataTvItemsEx cache(kNow, timers, Channels(), fs::temp_directory_path());
-    for (auto& p : base) cache.AddItem(std::move(p));
+    makePage(base, page);
+    TDataTvItemsEx cache(kNow, timers, channels(), fs::temp_directory_path());
+    for (auto& p : base) cache.addItem(std::move(p));
     for (auto _ : state) {
         int found = 0;
-        for (int i = 0; i < page.Count(); ++i) found += cache.FindSameProgramme(page.Item(i)) >= 0;
+        for (int i = 0; i < page.count(); ++i) found += cache.findSameProgramme(page.item(i)) >= 0;
         benchmark::DoNotOptimize(found);
     }
-    state.SetItemsProcessed(state.iterations() * page.Count());
+    state.SetItemsProcessed(state.iterations() * page.count());
 }
-BENCHMARK(BM_GuideFindSame)->Arg(2000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bmGuideFindSame)->Arg(2000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMicrosecond);
 
-void BM_GuideAcceptsKeyword(benchmark::State& state) {
-    auto programmes = MakeProgrammes(20000, 4);
+void bmGuideAcceptsKeyword(benchmark::State& state) {
+    auto programmes = makeProgrammes(20000, 4);
     TDataGenruItems genres;
     TDataTimeRectItems bands;
     TDataSearchTv filter(genres, bands);
-    filter.SetKeyword(J("映画"));
+    filter.setKeyword(J("映画"));
     int accepted = 0;
     for (auto _ : state) {
         accepted = 0;
-        for (const auto& p : programmes) accepted += filter.Accepts(*p) ? 1 : 0;
+        for (const auto& p : programmes) accepted += filter.accepts(*p) ? 1 : 0;
         benchmark::DoNotOptimize(accepted);
     }
     state.counters["accepted"] = accepted;
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(programmes.size()));
 }
-BENCHMARK(BM_GuideAcceptsKeyword)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bmGuideAcceptsKeyword)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

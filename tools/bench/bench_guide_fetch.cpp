@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path ExecutableFolder() {
+fs::path executableFolder() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     return ec ? fs::current_path() : exe.parent_path();
@@ -38,21 +38,21 @@ fs::path ExecutableFolder() {
 
 // The default areas (28 terrestrial and BS stations of Tokyo, Osaka, Aichi and BS
 // digital) and CS lists grown to 16 channels each: 60 channels.
-GuideSimLayout SixtyChannels() {
-    GuideSimLayout layout = GuideSimLayout::Standard();
+GuideSimLayout sixtyChannels() {
+    GuideSimLayout layout = GuideSimLayout::standard();
     auto grow = [](std::vector<GuideSimCsGenre>& genres, int first, int count, GuideSimStyle style,
                    const std::string& prefix) {
         GuideSimCsGenre extra{J("総合"), {}};
         for (int i = 0; i < count; ++i) {
             int number = first + i;
-            extra.Channels.push_back({std::to_string(1000 + number), number,
-                                      Utf8ToSjisStrict(prefix + std::to_string(number)),
+            extra.channels.push_back({std::to_string(1000 + number), number,
+                                      utf8ToSjisStrict(prefix + std::to_string(number)),
                                       prefix + std::to_string(number), style, false});
         }
         genres.push_back(std::move(extra));
     };
-    grow(layout.CsAnalog, 370, 10, GuideSimStyle::CsAnalog, "ＣＳ");
-    grow(layout.CsDigital, 840, 11, GuideSimStyle::CsDigital, "ＣＳ１１０－");
+    grow(layout.csAnalog, 370, 10, GuideSimStyle::CsAnalog, "ＣＳ");
+    grow(layout.csDigital, 840, 11, GuideSimStyle::CsDigital, "ＣＳ１１０－");
     return layout;
 }
 
@@ -63,8 +63,8 @@ struct Fetch {
     int status = -1;
 };
 
-Fetch RunFetch(const fs::path& folder, int days) {
-    std::string program = (ExecutableFolder() / "tavimora-cli").string();
+Fetch runFetch(const fs::path& folder, int days) {
+    std::string program = (executableFolder() / "tavimora-cli").string();
     std::vector<std::string> all{
         program, "guide", "fetch", "--data-dir", folder.string(), "--days", std::to_string(days)};
     std::vector<char*> argv;
@@ -94,24 +94,24 @@ Fetch RunFetch(const fs::path& folder, int days) {
     return fetch;
 }
 
-void BM_GuideFetchSevenDays60Channels(benchmark::State& state) {
+void bmGuideFetchSevenDays60Channels(benchmark::State& state) {
     const int days = 7;
     GuideSimOptions options;
-    options.Seed = 42;
-    options.Days = 0;
-    options.Layout = SixtyChannels();
+    options.seed = 42;
+    options.days = 0;
+    options.layout = sixtyChannels();
     GuideSim sim(options);
-    sim.Start();
+    sim.start();
 
     TConfigChannelItems channels;
     for (const char* area : {"0013", "0027", "0023"})
-        sim.AddTvGuideChannels(channels, area, kKindTerrestrial);
-    sim.AddTvGuideChannels(channels, "3001", kKindBsDigital);
-    sim.AddCsAnalogChannels(channels);
-    sim.AddCsDigitalChannels(channels);
-    if (channels.Count() != 60) {
+        sim.addTvGuideChannels(channels, area, kKindTerrestrial);
+    sim.addTvGuideChannels(channels, "3001", kKindBsDigital);
+    sim.addCsAnalogChannels(channels);
+    sim.addCsDigitalChannels(channels);
+    if (channels.count() != 60) {
         state.SkipWithError(
-            ("the layout gives " + std::to_string(channels.Count()) + " channels, not 60").c_str());
+            ("the layout gives " + std::to_string(channels.count()) + " channels, not 60").c_str());
         return;
     }
 
@@ -123,18 +123,18 @@ void BM_GuideFetchSevenDays60Channels(benchmark::State& state) {
         {
             TDataSave save(folder);
             TStringListEx lines;
-            channels.WriteSection(lines);
-            save.Store().SetSection("Channel", lines);
-            TGuideSiteAddresses sites = sim.Sites();
-            save.Store().SetSection(
+            channels.writeSection(lines);
+            save.store().setSection("Channel", lines);
+            TGuideSiteAddresses sites = sim.sites();
+            save.store().setSection(
                 "TvSite",
-                std::vector<SjisString>{"TvGuide=" + sites.TvGuide, "CsAnalog=" + sites.CsAnalog,
-                                        "CsDigital=" + sites.CsDigital});
+                std::vector<SjisString>{"TvGuide=" + sites.tvGuide, "CsAnalog=" + sites.csAnalog,
+                                        "CsDigital=" + sites.csDigital});
         }
-        const size_t requestsBefore = sim.Server()->RequestCount();
+        const size_t requestsBefore = sim.server()->requestCount();
         state.ResumeTiming();
 
-        Fetch fetch = RunFetch(folder, days);
+        Fetch fetch = runFetch(folder, days);
 
         state.PauseTiming();
         state.SetIterationTime(fetch.wallSeconds);
@@ -142,10 +142,10 @@ void BM_GuideFetchSevenDays60Channels(benchmark::State& state) {
         state.counters["cpu_s"] = fetch.cpuSeconds;
         state.counters["peak_rss_MiB"] = fetch.maxRssMiB;
         state.counters["requests"] =
-            static_cast<double>(sim.Server()->RequestCount() - requestsBefore);
+            static_cast<double>(sim.server()->requestCount() - requestsBefore);
         std::vector<SjisString> cached;
         try {
-            cached = ReadFileLines(folder / "tvguide.txt");
+            cached = readFileLines(folder / "tvguide.txt");
         } catch (const FileError&) {
         }
         state.counters["programmes"] =
@@ -160,7 +160,7 @@ void BM_GuideFetchSevenDays60Channels(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_GuideFetchSevenDays60Channels)
+BENCHMARK(bmGuideFetchSevenDays60Channels)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

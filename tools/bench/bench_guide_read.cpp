@@ -10,41 +10,41 @@
 
 namespace {
 
-GuideSimOptions SixtyStations() {
+GuideSimOptions sixtyStations() {
     GuideSimOptions options;
     GuideSimArea area{"0099", {}, {{}}};
     for (int i = 0; i < 60; ++i) {
         char code[8];
         std::snprintf(code, sizeof code, "%04d", 500 + i);
-        area.Pages[0].push_back({code, i + 1, J("局") + std::to_string(i),
+        area.pages[0].push_back({code, i + 1, J("局") + std::to_string(i),
                                  "bench" + std::to_string(i), GuideSimStyle::Terrestrial,
                                  i % 10 == 0});
     }
-    options.Layout.Areas = {area};
+    options.layout.areas = {area};
     return options;
 }
 
-void BM_ParseTerrestrialPage(benchmark::State& state) {
-    GuideSim sim(SixtyStations());
+void bmParseTerrestrialPage(benchmark::State& state) {
+    GuideSim sim(sixtyStations());
     const DateTime slot{2006, 12, 6, 16, 0, 0};
-    const SjisString page = sim.GridPage("0099", 1, slot);
+    const SjisString page = sim.gridPage("0099", 1, slot);
     HeadlessLoop loop;
     TDateTimeCtrl now(2006, 12, 6, 10, 0);
     TConfigChannelItems channels;
-    sim.AddTvGuideChannels(channels, "0099");
+    sim.addTvGuideChannels(channels, "0099");
     TGuideSiteAddresses sites;
     TGetTv reader({loop, now, channels, sites});
     int programmes = 0;
-    reader.OnPageDone = [&](TGetTvStanderd& r) { programmes = r.Items.Count(); };
+    reader.onPageDone = [&](TGetTvStanderd& r) { programmes = r.items.count(); };
     TDataTvDateTime position;
-    position.SetDateTime(slot);
+    position.setDateTime(slot);
 
     long long steps = 0;
     for (auto _ : state) {
-        reader.PreparePage(position);
-        reader.PageReceived(page);
-        while (reader.ParseState() != 0) {
-            reader.ParseStep();
+        reader.preparePage(position);
+        reader.pageReceived(page);
+        while (reader.parseState() != 0) {
+            reader.parseStep();
             ++steps;
         }
     }
@@ -55,6 +55,6 @@ void BM_ParseTerrestrialPage(benchmark::State& state) {
     state.counters["steps"] = static_cast<double>(steps) / static_cast<double>(state.iterations());
     state.counters["page_kB"] = static_cast<double>(page.size()) / 1024.0;
 }
-BENCHMARK(BM_ParseTerrestrialPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bmParseTerrestrialPage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

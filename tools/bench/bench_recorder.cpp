@@ -14,121 +14,121 @@
 
 namespace {
 
-TRdDefineItem BenchModel(RecorderFamily family) {
+TRdDefineItem benchModel(RecorderFamily family) {
     TRdDefineItem model;
-    model.Name = family == RecorderFamily::Script ? "RD-XD91" : "RD-XS57";
-    model.NetNaviVer = family == RecorderFamily::Script ? 3 : 2;
-    model.EncoderMax = family == RecorderFamily::Script ? 1 : 2;
-    model.Folder = family == RecorderFamily::Script ? 1 : 0;
+    model.name = family == RecorderFamily::Script ? "RD-XD91" : "RD-XS57";
+    model.netNaviVer = family == RecorderFamily::Script ? 3 : 2;
+    model.encoderMax = family == RecorderFamily::Script ? 1 : 2;
+    model.folder = family == RecorderFamily::Script ? 1 : 0;
     return model;
 }
 
-std::unique_ptr<RecorderSim> SeededRecorder(RecorderFamily family, int count) {
+std::unique_ptr<RecorderSim> seededRecorder(RecorderFamily family, int count) {
     RecorderSimConfig config;
-    config.Family = family;
-    config.Model = BenchModel(family);
-    RecorderState state = DefaultRecorderState();
+    config.family = family;
+    config.model = benchModel(family);
+    RecorderState state = defaultRecorderState();
     for (int i = 0; i < count; ++i) {
         RecorderSeed seed{
-            .Title = J("連続ドラマ　第") + std::to_string(i) + J("話"),
-            .Channel = state.Channels[static_cast<size_t>(i) % state.Channels.size()].Value,
-            .Medium = i % 4,
-            .ListPosition = i % 2,
-            .Date = i % 3 ? "2004/05/01(" + J("土") + ")" : "11",
-            .StartHour = i % 24,
-            .StartMinute = (i * 7) % 60,
-            .EndHour = (i + 1) % 24,
-            .EndMinute = (i * 11) % 60,
-            .Encoder = i % 2,
-            .Detail = J("あらすじ")};
-        AddSeededReservation(family, state, seed);
+            .title = J("連続ドラマ　第") + std::to_string(i) + J("話"),
+            .channel = state.channels[static_cast<size_t>(i) % state.channels.size()].value,
+            .medium = i % 4,
+            .listPosition = i % 2,
+            .date = i % 3 ? "2004/05/01(" + J("土") + ")" : "11",
+            .startHour = i % 24,
+            .startMinute = (i * 7) % 60,
+            .endHour = (i + 1) % 24,
+            .endMinute = (i * 11) % 60,
+            .encoder = i % 2,
+            .detail = J("あらすじ")};
+        addSeededReservation(family, state, seed);
     }
-    config.Initial = std::make_unique<RecorderState>(std::move(state));
+    config.initial = std::make_unique<RecorderState>(std::move(state));
     return std::make_unique<RecorderSim>(std::move(config));
 }
 
-void BM_ParseList200(benchmark::State& state, RecorderFamily family) {
-    const auto recorder = SeededRecorder(family, 200);
-    const SjisString page = recorder->ListPage();
-    const TRdDefineItem model = BenchModel(family);
+void bmParseList200(benchmark::State& state, RecorderFamily family) {
+    const auto recorder = seededRecorder(family, 200);
+    const SjisString page = recorder->listPage();
+    const TRdDefineItem model = benchModel(family);
     TRdScheduleItems items;
     for (auto _ : state) {
         if (family == RecorderFamily::Script)
-            ParseRdScriptList(page, items);
+            parseRdScriptList(page, items);
         else
-            ParseRdList(page, model, items);
-        benchmark::DoNotOptimize(items.Count());
+            parseRdList(page, model, items);
+        benchmark::DoNotOptimize(items.count());
     }
-    if (items.Count() != 200) state.SkipWithError("the list did not parse to 200 reservations");
+    if (items.count() != 200) state.SkipWithError("the list did not parse to 200 reservations");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(page.size()));
     state.counters["page_bytes"] = static_cast<double>(page.size());
 }
-BENCHMARK_CAPTURE(BM_ParseList200, frame, RecorderFamily::Frame);
-BENCHMARK_CAPTURE(BM_ParseList200, script, RecorderFamily::Script);
+BENCHMARK_CAPTURE(bmParseList200, frame, RecorderFamily::Frame);
+BENCHMARK_CAPTURE(bmParseList200, script, RecorderFamily::Script);
 
 // A detail page: the reservation's detail, then the option lists of the same page.
-void BM_ParseDetail(benchmark::State& state, RecorderFamily family) {
-    const auto recorder = SeededRecorder(family, 3);
-    const SjisString page = recorder->DetailPage(1);
-    const TRdDefineItem model = BenchModel(family);
+void bmParseDetail(benchmark::State& state, RecorderFamily family) {
+    const auto recorder = seededRecorder(family, 3);
+    const SjisString page = recorder->detailPage(1);
+    const TRdDefineItem model = benchModel(family);
     TRdScheduleItems items;
-    items.Add();
+    items.add();
     for (auto _ : state) {
         if (family == RecorderFamily::Script) {
-            ParseRdScriptDetail(page, items, items[0]);
-            ParseRdScriptOptions(page, items);
+            parseRdScriptDetail(page, items, items[0]);
+            parseRdScriptOptions(page, items);
         } else {
-            ParseRdDetail(page, model, items[0]);
-            ParseRdOptions(page, model, items);
+            parseRdDetail(page, model, items[0]);
+            parseRdOptions(page, model, items);
         }
-        benchmark::DoNotOptimize(items[0].ChannelStr.data());
+        benchmark::DoNotOptimize(items[0].channelStr.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(page.size()));
 }
-BENCHMARK_CAPTURE(BM_ParseDetail, frame, RecorderFamily::Frame);
-BENCHMARK_CAPTURE(BM_ParseDetail, script, RecorderFamily::Script);
+BENCHMARK_CAPTURE(bmParseDetail, frame, RecorderFamily::Frame);
+BENCHMARK_CAPTURE(bmParseDetail, script, RecorderFamily::Script);
 
 class NoMessages final : public IMessageBox {
 public:
-    MsgResult Show(MsgKind, const SjisString&, const SjisString&) override { return MsgResult::Ok; }
+    MsgResult show(MsgKind, const SjisString&, const SjisString&) override { return MsgResult::Ok; }
 };
 
 // ReadAllDetails of 50 reservations against the emulator: wall time and requests.
-void BM_ReadAllDetails50(benchmark::State& state, RecorderFamily family) {
-    const auto recorder = SeededRecorder(family, 50);
+void bmReadAllDetails50(benchmark::State& state, RecorderFamily family) {
+    const auto recorder = seededRecorder(family, 50);
     HeadlessLoop loop;
     NoMessages messages;
     TRdDefineItems models;
     TDataRdItem entry(models);
-    entry.Host = recorder->Host();
-    entry.Port = recorder->Port();
+    entry.host = recorder->host();
+    entry.port = recorder->port();
     TGetRdRec client(loop, messages);
-    client.Recorder = &entry;
-    client.Model = BenchModel(family);
+    client.recorder = &entry;
+    client.model = benchModel(family);
     bool done = false;
-    client.OnLoopDone = [&](TGetRdRec&) { done = true; };
-    client.OnError = [&](TGetRdRec&) { done = true; };
+    client.onLoopDone = [&](TGetRdRec&) { done = true; };
+    client.onError = [&](TGetRdRec&) { done = true; };
     size_t requests = 0;
     for (auto _ : state) {
         done = false;
-        const size_t before = recorder->RequestCount();
-        client.ReadAllDetails();
-        if (!loop.RunUntil([&] { return done; }, std::chrono::seconds(60)) ||
-            client.Items.Count() != 50) {
-            state.SkipWithError(("the job did not finish: " + client.ErrorText()).c_str());
+        const size_t before = recorder->requestCount();
+        client.readAllDetails();
+        if (!loop.runUntil([&] { return done; }, std::chrono::seconds(60)) ||
+            client.items.count() != 50) {
+            state.SkipWithError(("the job did not finish: " + client.errorText()).c_str());
             break;
         }
-        requests = recorder->RequestCount() - before;
+        requests = recorder->requestCount() - before;
     }
     state.counters["requests"] = static_cast<double>(requests);
     state.counters["reservations"] = 50;
 }
-BENCHMARK_CAPTURE(BM_ReadAllDetails50, frame, RecorderFamily::Frame)
+BENCHMARK_CAPTURE(bmReadAllDetails50, frame, RecorderFamily::Frame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_ReadAllDetails50, script, RecorderFamily::Script)
+BENCHMARK_CAPTURE(bmReadAllDetails50, script, RecorderFamily::Script)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

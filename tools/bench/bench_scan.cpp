@@ -15,7 +15,7 @@ constexpr size_t kMB = 1024 * 1024;
 constexpr size_t kCellsPerMB = 20000;
 
 // A guide-like page of `mb` megabytes holding 20,000 table cells per megabyte.
-std::string MakeCellPage(size_t mb) {
+std::string makeCellPage(size_t mb) {
     const size_t cells = kCellsPerMB * mb;
     const size_t cellSize = mb * kMB / cells;  // 52 bytes
     const SjisString title = J("ニュース");
@@ -31,7 +31,7 @@ std::string MakeCellPage(size_t mb) {
 }
 
 // EUC-JP text: markup, two-byte kanji and kana, and half-width katakana.
-std::string MakeEucPage(size_t bytes) {
+std::string makeEucPage(size_t bytes) {
     const std::string piece = "<td>\xC8\xD6\xC1\xC8\xA4\xA2\xA4\xA4 \x8E\xB1\x8E\xB2 12:00</td>\n";
     std::string page;
     page.reserve(bytes + piece.size());
@@ -40,14 +40,14 @@ std::string MakeEucPage(size_t bytes) {
     return page;
 }
 
-void BM_TakeBetweenWalk(benchmark::State& state) {
-    const std::string page = MakeCellPage(static_cast<size_t>(state.range(0)));
+void bmTakeBetweenWalk(benchmark::State& state) {
+    const std::string page = makeCellPage(static_cast<size_t>(state.range(0)));
     size_t cells = 0;
     for (auto _ : state) {
         std::string_view rest = page;
         cells = 0;
         for (;;) {
-            SjisString cell = TakeBetween("<td", "</td>", rest);
+            SjisString cell = takeBetween("<td", "</td>", rest);
             if (cell.empty()) break;
             benchmark::DoNotOptimize(cell.data());
             ++cells;
@@ -59,25 +59,25 @@ void BM_TakeBetweenWalk(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
-BENCHMARK(BM_TakeBetweenWalk)
+BENCHMARK(bmTakeBetweenWalk)
     ->Arg(1)
     ->Arg(4)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
-void BM_EucToSjis(benchmark::State& state) {
-    const std::string page = MakeEucPage(static_cast<size_t>(state.range(0)) * kMB);
-    for (auto _ : state) benchmark::DoNotOptimize(EucToSjis(page));
+void bmEucToSjis(benchmark::State& state) {
+    const std::string page = makeEucPage(static_cast<size_t>(state.range(0)) * kMB);
+    for (auto _ : state) benchmark::DoNotOptimize(eucToSjis(page));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
-BENCHMARK(BM_EucToSjis)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(bmEucToSjis)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_DecodeBasicEntities(benchmark::State& state) {
-    std::string page = MakeCellPage(1);
+void bmDecodeBasicEntities(benchmark::State& state) {
+    std::string page = makeCellPage(1);
     for (size_t i = 0; i < page.size(); i += 64) page.replace(i, 4, "&lt;");
-    for (auto _ : state) benchmark::DoNotOptimize(DecodeBasicEntities(page));
+    for (auto _ : state) benchmark::DoNotOptimize(decodeBasicEntities(page));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
-BENCHMARK(BM_DecodeBasicEntities)->Unit(benchmark::kMillisecond);
+BENCHMARK(bmDecodeBasicEntities)->Unit(benchmark::kMillisecond);
 
 }  // namespace

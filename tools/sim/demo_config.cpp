@@ -31,21 +31,21 @@ constexpr const char* kDemoModel = "RD-XS40";
 constexpr const char* kDemoHost = "http://127.0.0.1";
 
 struct DemoOptions {
-    fs::path Folder;
-    int RecorderPort = 0;
-    std::string GuideBase;  // "http://127.0.0.1:<port>"
+    fs::path folder;
+    int recorderPort = 0;
+    std::string guideBase;  // "http://127.0.0.1:<port>"
 };
 
 // "http://127.0.0.1:<port>" -> the port; 0 when it is not such an address.
-int LocalPort(const std::string& address) {
+int localPort(const std::string& address) {
     const std::string prefix = std::string(kDemoHost) + ":";
     if (address.rfind(prefix, 0) != 0) return 0;
     int port = 0;
-    if (!ParseInt(address.substr(prefix.size()), port) || port <= 0 || port > 65535) return 0;
+    if (!parseInt(address.substr(prefix.size()), port) || port <= 0 || port > 65535) return 0;
     return port;
 }
 
-fs::path ProgramFolder() {
+fs::path programFolder() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     return ec ? fs::path() : exe.parent_path();
@@ -53,105 +53,105 @@ fs::path ProgramFolder() {
 
 // A few channels to look at: the first page of Tokyo, two CS analogue and one CS digital
 // channel; the rest of the listings stays in the table, hidden.
-void AddDemoChannels(TConfigChannelItems& channels) {
+void addDemoChannels(TConfigChannelItems& channels) {
     GuideSim sim;
-    sim.AddTvGuideChannels(channels, "0013", kKindTerrestrial);
-    const int terrestrial = channels.Count();
-    sim.AddCsAnalogChannels(channels);
-    const int csAnalog = channels.Count();
-    sim.AddCsDigitalChannels(channels);
-    for (int i = 0; i < channels.Count(); ++i) {
-        TConfigChannelItem& c = channels.Item(i);
+    sim.addTvGuideChannels(channels, "0013", kKindTerrestrial);
+    const int terrestrial = channels.count();
+    sim.addCsAnalogChannels(channels);
+    const int csAnalog = channels.count();
+    sim.addCsDigitalChannels(channels);
+    for (int i = 0; i < channels.count(); ++i) {
+        TConfigChannelItem& c = channels.item(i);
         if (i < terrestrial)
-            c.Visible = c.PageNo == 0;
+            c.visible = c.pageNo == 0;
         else if (i < csAnalog)
-            c.Visible = i < terrestrial + 2;
+            c.visible = i < terrestrial + 2;
         else
-            c.Visible = i == csAnalog;
+            c.visible = i == csAnalog;
     }
-    channels.NumberAndSort();
+    channels.numberAndSort();
 }
 
 // The recorder emulator receives the terrestrial channels its channel options name.
-void AddDemoRecorder(TConfigData& config, int port) {
-    TDataRdItem& rd = config.RdItems.Add();
-    rd.SetModelByName(kDemoModel);
-    rd.Name = kDemoModel;
-    rd.Host = kDemoHost;
-    rd.Port = port;
-    rd.User = "TOSHIBA";
-    SyncWithChannels(config.ChannelItems, rd.Channels);
-    for (int i = 0; i < rd.Channels.Count(); ++i) {
-        TDataChannelLineItem& line = rd.Channels.Item(i);
-        for (int c = 0; c < config.ChannelItems.Count(); ++c) {
-            const TConfigChannelItem& channel = config.ChannelItems.Item(c);
-            if (channel.Name != line.Name || !channel.UseTvGuide) continue;
+void addDemoRecorder(TConfigData& config, int port) {
+    TDataRdItem& rd = config.rdItems.add();
+    rd.setModelByName(kDemoModel);
+    rd.name = kDemoModel;
+    rd.host = kDemoHost;
+    rd.port = port;
+    rd.user = "TOSHIBA";
+    syncWithChannels(config.channelItems, rd.channels);
+    for (int i = 0; i < rd.channels.count(); ++i) {
+        TDataChannelLineItem& line = rd.channels.item(i);
+        for (int c = 0; c < config.channelItems.count(); ++c) {
+            const TConfigChannelItem& channel = config.channelItems.item(c);
+            if (channel.name != line.name || !channel.useTvGuide) continue;
             for (int number : {1, 3, 4, 6, 8, 10, 12})
-                if (channel.ChannelEx == number) line.Line = number;
+                if (channel.channelEx == number) line.line = number;
         }
     }
 }
 
-void Configure(const DemoOptions& options) {
-    const bool existed = FileExistsNoCase(options.Folder, "config.ini");
-    TDataDef definitions(options.Folder, ProgramFolder());
+void configure(const DemoOptions& options) {
+    const bool existed = fileExistsNoCase(options.folder, "config.ini");
+    TDataDef definitions(options.folder, programFolder());
     TRdDefineItems models;
-    models.Load(definitions);
+    models.load(definitions);
     TDataGenruItems genres;
-    genres.LoadDefaults(definitions);
-    TDataSave save(options.Folder);
+    genres.loadDefaults(definitions);
+    TDataSave save(options.folder);
     TConfigData config(save, models, genres);
-    config.Load();
+    config.load();
     if (!existed) {
-        config.AddressCode = "0013";
-        config.UseTvAnalog = 1;
-        config.UseCsAnalog = 1;
-        config.UseCsDigital = 1;
-        config.TvReadDay = 3;
-        config.VisibleCM = 1;
-        AddDemoChannels(config.ChannelItems);
-        AddDemoRecorder(config, options.RecorderPort);
+        config.addressCode = "0013";
+        config.useTvAnalog = 1;
+        config.useCsAnalog = 1;
+        config.useCsDigital = 1;
+        config.tvReadDay = 3;
+        config.visibleCm = 1;
+        addDemoChannels(config.channelItems);
+        addDemoRecorder(config, options.recorderPort);
     } else {
         // The demo's recorders are the ones on this machine's emulator address.
-        for (int i = 0; i < config.RdItems.Count(); ++i) {
-            TDataRdItem& rd = config.RdItems.Item(i);
-            if (rd.Host == kDemoHost) rd.Port = options.RecorderPort;
+        for (int i = 0; i < config.rdItems.count(); ++i) {
+            TDataRdItem& rd = config.rdItems.item(i);
+            if (rd.host == kDemoHost) rd.port = options.recorderPort;
         }
     }
-    config.WriteSections(config);
-    const std::string& base = options.GuideBase;
-    save.Store().SetSection(
+    config.writeSections(config);
+    const std::string& base = options.guideBase;
+    save.store().setSection(
         TGuideSiteAddresses::kSection,
         std::vector<SjisString>{"TvGuide=" + base + std::string(GuideSim::kTvPrefix),
                                 "CsAnalog=" + base + std::string(GuideSim::kCsAnalogPrefix),
                                 "CsDigital=" + base + std::string(GuideSim::kCsDigitalPrefix)});
-    save.Save();
-    std::cout << (existed ? "re-pointed " : "wrote ") << (options.Folder / "config.ini").string()
+    save.save();
+    std::cout << (existed ? "re-pointed " : "wrote ") << (options.folder / "config.ini").string()
               << std::endl;
 }
 
-int RunDemoConfig(const std::vector<std::string>& args) {
+int runDemoConfig(const std::vector<std::string>& args) {
     DemoOptions options;
     std::string recorder;
     for (size_t i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == "--data-dir")
-            options.Folder = args[i + 1];
+            options.folder = args[i + 1];
         else if (args[i] == "--recorder")
             recorder = args[i + 1];
         else if (args[i] == "--guide")
-            options.GuideBase = args[i + 1];
+            options.guideBase = args[i + 1];
         else
-            options.Folder.clear();
+            options.folder.clear();
     }
-    options.RecorderPort = LocalPort(recorder);
-    if (args.size() % 2 != 0 || options.Folder.empty() || options.RecorderPort == 0 ||
-        LocalPort(options.GuideBase) == 0) {
+    options.recorderPort = localPort(recorder);
+    if (args.size() % 2 != 0 || options.folder.empty() || options.recorderPort == 0 ||
+        localPort(options.guideBase) == 0) {
         std::cerr << "usage: tavimora-sim demo-config --data-dir DIR --recorder "
                      "http://127.0.0.1:PORT --guide http://127.0.0.1:PORT\n";
         return 2;
     }
     try {
-        Configure(options);
+        configure(options);
     } catch (const std::exception& e) {
         std::cerr << "tavimora-sim demo-config: " << e.what() << "\n";
         return 1;
@@ -162,6 +162,6 @@ int RunDemoConfig(const std::vector<std::string>& args) {
 const SimRegistrar registrar{{"demo-config",
                               "demo-config --data-dir DIR --recorder http://127.0.0.1:PORT "
                               "--guide http://127.0.0.1:PORT",
-                              &RunDemoConfig}};
+                              &runDemoConfig}};
 
 }  // namespace

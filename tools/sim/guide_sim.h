@@ -27,65 +27,65 @@ class TConfigChannelItems;
 enum class GuideSimStyle { Terrestrial, CsAnalog, CsDigital };
 
 struct GuideSimStation {
-    std::string Code;  // four digits: the station code on the grid pages ("0004")
-    int Number = 0;    // "4ch" on the grid pages; the channel number on the CS sites
-    SjisString Name;
-    std::string Key;  // the same key gives the same programmes (a station in two areas)
-    GuideSimStyle Style = GuideSimStyle::Terrestrial;
-    bool Extension = false;  // its evening sports relay mentions "延長"
+    std::string code;  // four digits: the station code on the grid pages ("0004")
+    int number = 0;    // "4ch" on the grid pages; the channel number on the CS sites
+    SjisString name;
+    std::string key;  // the same key gives the same programmes (a station in two areas)
+    GuideSimStyle style = GuideSimStyle::Terrestrial;
+    bool extension = false;  // its evening sports relay mentions "延長"
 };
 
 struct GuideSimArea {
-    std::string Code;  // "0013"
-    SjisString Name;   // empty: not listed on the area page (BS digital, the CS codes)
-    std::vector<std::vector<GuideSimStation>> Pages;  // page 1, page 2, ...
+    std::string code;  // "0013"
+    SjisString name;   // empty: not listed on the area page (BS digital, the CS codes)
+    std::vector<std::vector<GuideSimStation>> pages;  // page 1, page 2, ...
 };
 
 // A genre heading of a CS channel list and its channels.
 struct GuideSimCsGenre {
-    SjisString Name;  // as the page writes it (may carry blanks)
-    std::vector<GuideSimStation> Channels;
+    SjisString name;  // as the page writes it (may carry blanks)
+    std::vector<GuideSimStation> channels;
 };
 
 struct GuideSimLayout {
-    std::vector<GuideSimArea> Areas;
-    std::vector<GuideSimCsGenre> CsAnalog;
-    std::vector<GuideSimCsGenre> CsDigital;
+    std::vector<GuideSimArea> areas;
+    std::vector<GuideSimCsGenre> csAnalog;
+    std::vector<GuideSimCsGenre> csDigital;
 
     // Tokyo (2 pages), Osaka (2 pages), Aichi, BS digital "3001", SKY PerfecTV on the
     // grid "1000" and "3003", six CS analogue and five CS digital channels.
-    static GuideSimLayout Standard();
-    const GuideSimArea* FindArea(std::string_view code) const;
+    static GuideSimLayout standard();
+    const GuideSimArea* findArea(std::string_view code) const;
 };
 
 // One programme as served.
 struct GuideSimProgramme {
-    GuideSimStation Station;
-    DateTime Start;
-    DateTime Stop;
-    SjisString Title;         // as on the page: "特集＃3＃4", "無料≫…", "休止"
-    SjisString Genre;         // grid pages: the genre before "/"
-    SjisString SubGenre;      // grid pages: after "/"
-    SjisString Comment;       // lines joined with "\r\n"
-    std::uint16_t Icons = 0;  // bit i: the icon of attribute mark i is on the grid cell
+    GuideSimStation station;
+    DateTime start;
+    DateTime stop;
+    SjisString title;         // as on the page: "特集＃3＃4", "無料≫…", "休止"
+    SjisString genre;         // grid pages: the genre before "/"
+    SjisString subGenre;      // grid pages: after "/"
+    SjisString comment;       // lines joined with "\r\n"
+    std::uint16_t icons = 0;  // bit i: the icon of attribute mark i is on the grid cell
     // What the title and comment carry, for comparing with a reader's analysis.
-    SjisString BaseTitle;       // without "無料≫" and episode numbers
-    std::vector<int> Episodes;  // the numbers after the title (none: not numbered)
-    int EpisodeTotal = 0;       // "【全4話】" in the comment
+    SjisString baseTitle;       // without "無料≫" and episode numbers
+    std::vector<int> episodes;  // the numbers after the title (none: not numbered)
+    int episodeTotal = 0;       // "【全4話】" in the comment
     // Of several episodes: each one's line ("#3 旅立ちの朝") and the rest of the comment.
-    std::vector<SjisString> EpisodeLines;
-    SjisString CommentRest;
-    bool Free = false;       // "無料≫"
-    bool OffAir = false;     // "休止"
-    bool Extension = false;  // the comment mentions "延長"
+    std::vector<SjisString> episodeLines;
+    SjisString commentRest;
+    bool free = false;       // "無料≫"
+    bool offAir = false;     // "休止"
+    bool extension = false;  // the comment mentions "延長"
 };
 
 struct GuideSimOptions {
-    std::uint32_t Seed = 1;
+    std::uint32_t seed = 1;
     // Days served from Today on (the day before is served too); 0: every date.
-    int Days = 0;
-    DateTime Today{};
-    GuideSimLayout Layout = GuideSimLayout::Standard();
+    int days = 0;
+    DateTime today{};
+    GuideSimLayout layout = GuideSimLayout::standard();
 };
 
 class GuideSim final {
@@ -99,59 +99,59 @@ public:
     GuideSim(const GuideSim&) = delete;
     GuideSim& operator=(const GuideSim&) = delete;
 
-    const GuideSimOptions& Options() const { return options_; }
+    const GuideSimOptions& options() const { return options_; }
 
     // Serving on 127.0.0.1 (port 0: any free port). Start after Stop serves again, on
     // the same port when `port` is 0 and one was used before.
-    void Start(std::uint16_t port = 0);
-    void Stop();
-    bool Running() const { return server_ != nullptr; }
-    std::uint16_t Port() const { return port_; }
-    std::string BaseUrl() const;  // "http://127.0.0.1:<port>"
+    void start(std::uint16_t port = 0);
+    void stop();
+    bool running() const { return server_ != nullptr; }
+    std::uint16_t port() const { return port_; }
+    std::string baseUrl() const;  // "http://127.0.0.1:<port>"
     // The three base addresses for the readers.
-    TGuideSiteAddresses Sites() const;
+    TGuideSiteAddresses sites() const;
     // The server of the current run (requests recorded since Start); null when stopped.
-    HttpServer* Server() { return server_.get(); }
+    HttpServer* server() { return server_.get(); }
 
     // Faults, for every request from now on.
-    void SetTruncate(bool on) { truncate_ = on; }  // pages end early, without their end
-    void SetDropConnections(bool on);              // requests are read, then dropped
+    void setTruncate(bool on) { truncate_ = on; }  // pages end early, without their end
+    void setDropConnections(bool on);              // requests are read, then dropped
 
     // Answers one request (what the server does on each connection).
-    HttpResponse Handle(const HttpRequest& request) const;
+    HttpResponse handle(const HttpRequest& request) const;
 
     // The pages in CP932, before the EUC-JP conversion of the EUC-JP sites.
     // `page` counts from 1 as in the query; `slot` is the grid's first hour.
-    SjisString GridPage(std::string_view area, int page, const DateTime& slot) const;
-    SjisString AreaPage() const;
-    SjisString CsAnalogSheet(int channelNo, const DateTime& day) const;
-    SjisString CsAnalogChannelPage() const;
-    SjisString CsDigitalSheet(int channelNo, const DateTime& day) const;
-    SjisString CsDigitalChannelPage() const;
+    SjisString gridPage(std::string_view area, int page, const DateTime& slot) const;
+    SjisString areaPage() const;
+    SjisString csAnalogSheet(int channelNo, const DateTime& day) const;
+    SjisString csAnalogChannelPage() const;
+    SjisString csDigitalSheet(int channelNo, const DateTime& day) const;
+    SjisString csDigitalChannelPage() const;
 
     // The programmes those pages show, in page order. A grid page shows the six hours
     // from the slot; a sheet shows the guide day of `day` (04:00 to 04:00).
-    std::vector<GuideSimProgramme> GridProgrammes(std::string_view area, int page,
+    std::vector<GuideSimProgramme> gridProgrammes(std::string_view area, int page,
                                                   const DateTime& slot) const;
-    std::vector<GuideSimProgramme> CsAnalogProgrammes(int channelNo, const DateTime& day) const;
-    std::vector<GuideSimProgramme> CsDigitalProgrammes(int channelNo, const DateTime& day) const;
+    std::vector<GuideSimProgramme> csAnalogProgrammes(int channelNo, const DateTime& day) const;
+    std::vector<GuideSimProgramme> csDigitalProgrammes(int channelNo, const DateTime& day) const;
     // One station's programmes of the guide day that starts at 04:00 of `day`.
-    std::vector<GuideSimProgramme> StationDay(const GuideSimStation& station,
+    std::vector<GuideSimProgramme> stationDay(const GuideSimStation& station,
                                               const DateTime& day) const;
 
     // Appends the channels a discovery of these listings finds, all visible: the grid
     // stations of `area` with kind `mode` (0 terrestrial, 3 BS digital, ...), or the
     // CS channels.
-    void AddTvGuideChannels(TConfigChannelItems& channels, std::string_view area,
+    void addTvGuideChannels(TConfigChannelItems& channels, std::string_view area,
                             int mode = 0) const;
-    void AddCsAnalogChannels(TConfigChannelItems& channels) const;
-    void AddCsDigitalChannels(TConfigChannelItems& channels) const;
-    const GuideSimStation* FindCsAnalog(int channelNo) const;
-    const GuideSimStation* FindCsDigital(int channelNo) const;
+    void addCsAnalogChannels(TConfigChannelItems& channels) const;
+    void addCsDigitalChannels(TConfigChannelItems& channels) const;
+    const GuideSimStation* findCsAnalog(int channelNo) const;
+    const GuideSimStation* findCsDigital(int channelNo) const;
 
 private:
-    bool Serves(const DateTime& day) const;
-    std::vector<GuideSimProgramme> Window(const GuideSimStation& station, long long from,
+    bool serves(const DateTime& day) const;
+    std::vector<GuideSimProgramme> window(const GuideSimStation& station, long long from,
                                           long long to) const;
 
     GuideSimOptions options_;
@@ -163,4 +163,4 @@ private:
 
 // CP932 -> EUC-JP (what the EUC-JP sites send): two-byte JIS X 0208 characters and
 // half-width katakana; other bytes are copied.
-std::string SjisToEuc(std::string_view sjis);
+std::string sjisToEuc(std::string_view sjis);

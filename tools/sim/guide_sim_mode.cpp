@@ -11,7 +11,7 @@
 
 namespace {
 
-bool TakeInt(const std::vector<std::string>& args, size_t& i, long long low, long long high,
+bool takeInt(const std::vector<std::string>& args, size_t& i, long long low, long long high,
              long long& value) {
     if (i + 1 >= args.size()) return false;
     try {
@@ -25,16 +25,16 @@ bool TakeInt(const std::vector<std::string>& args, size_t& i, long long low, lon
     return true;
 }
 
-int RunGuide(const std::vector<std::string>& args) {
+int runGuide(const std::vector<std::string>& args) {
     long long port = 0, seed = 1, days = 8;
     for (size_t i = 0; i < args.size(); ++i) {
         bool ok = false;
         if (args[i] == "--port")
-            ok = TakeInt(args, i, 0, 65535, port);
+            ok = takeInt(args, i, 0, 65535, port);
         else if (args[i] == "--seed")
-            ok = TakeInt(args, i, 0, 4294967295LL, seed);
+            ok = takeInt(args, i, 0, 4294967295LL, seed);
         else if (args[i] == "--days")
-            ok = TakeInt(args, i, 0, 3650, days);
+            ok = takeInt(args, i, 0, 3650, days);
         if (!ok) {
             std::cerr << "usage: tavimora-sim guide --port N [--seed S] [--days D]\n";
             return 2;
@@ -49,31 +49,31 @@ int RunGuide(const std::vector<std::string>& args) {
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
     GuideSimOptions options;
-    options.Seed = static_cast<std::uint32_t>(seed);
-    options.Days = static_cast<int>(days);
+    options.seed = static_cast<std::uint32_t>(seed);
+    options.days = static_cast<int>(days);
     // Today's guide day: before 04:00 it is still yesterday's.
-    DateTime now = SystemClock().Now();
-    options.Today = (now.Hour < 4 ? now.AddDays(-1) : now).DatePart();
+    DateTime now = SystemClock().now();
+    options.today = (now.hour < 4 ? now.addDays(-1) : now).datePart();
     GuideSim sim(options);
     try {
-        sim.Start(static_cast<std::uint16_t>(port));
+        sim.start(static_cast<std::uint16_t>(port));
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         return 1;
     }
-    TGuideSiteAddresses sites = sim.Sites();
-    std::cout << "guide sites on " << sim.BaseUrl() << " (seed " << seed << ", " << days
+    TGuideSiteAddresses sites = sim.sites();
+    std::cout << "guide sites on " << sim.baseUrl() << " (seed " << seed << ", " << days
               << " days)\n"
               << "[" << TGuideSiteAddresses::kSection << "]\n"
-              << "TvGuide=" << sites.TvGuide << "\n"
-              << "CsAnalog=" << sites.CsAnalog << "\n"
-              << "CsDigital=" << sites.CsDigital << std::endl;
+              << "TvGuide=" << sites.tvGuide << "\n"
+              << "CsAnalog=" << sites.csAnalog << "\n"
+              << "CsDigital=" << sites.csDigital << std::endl;
     int signal = 0;
     sigwait(&stop, &signal);
-    sim.Stop();
+    sim.stop();
     return 0;
 }
 
-SimRegistrar registrar{{"guide", "guide --port N [--seed S] [--days D]", &RunGuide}};
+SimRegistrar registrar{{"guide", "guide --port N [--seed S] [--days D]", &runGuide}};
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 constexpr size_t kMaxHead = 1024 * 1024;
 constexpr size_t kMaxBody = 64 * 1024 * 1024;
 
-bool SameTextNoCase(std::string_view a, std::string_view b) {
+bool sameTextNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
@@ -28,14 +28,14 @@ bool SameTextNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string_view Trim(std::string_view s) {
+std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
         s.remove_suffix(1);
     return s;
 }
 
-const char* Reason(int status) {
+const char* reason(int status) {
     switch (status) {
         case 200:
             return "OK";
@@ -56,7 +56,7 @@ const char* Reason(int status) {
     }
 }
 
-bool SendAll(int fd, std::string_view bytes) {
+bool sendAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
@@ -67,7 +67,7 @@ bool SendAll(int fd, std::string_view bytes) {
 }
 
 // Reads more bytes into `buffer`; false on end of stream or error.
-bool ReadMore(int fd, std::string& buffer) {
+bool readMore(int fd, std::string& buffer) {
     char chunk[16384];
     for (;;) {
         ssize_t n = recv(fd, chunk, sizeof chunk, 0);
@@ -79,18 +79,18 @@ bool ReadMore(int fd, std::string& buffer) {
 }
 
 // Parses the request line and headers of `head` (without the blank line).
-bool ParseHead(std::string_view head, HttpRequest& request) {
+bool parseHead(std::string_view head, HttpRequest& request) {
     size_t lineEnd = head.find("\r\n");
     std::string_view line = head.substr(0, lineEnd);
     size_t sp1 = line.find(' ');
     size_t sp2 = line.rfind(' ');
     if (sp1 == std::string_view::npos || sp2 == sp1) return false;
-    request.Method.assign(line.substr(0, sp1));
+    request.method.assign(line.substr(0, sp1));
     std::string_view target = line.substr(sp1 + 1, sp2 - sp1 - 1);
-    request.Version.assign(line.substr(sp2 + 1));
+    request.version.assign(line.substr(sp2 + 1));
     size_t question = target.find('?');
-    request.Path.assign(target.substr(0, question));
-    if (question != std::string_view::npos) request.Query.assign(target.substr(question + 1));
+    request.path.assign(target.substr(0, question));
+    if (question != std::string_view::npos) request.query.assign(target.substr(question + 1));
 
     std::string_view rest =
         lineEnd == std::string_view::npos ? std::string_view{} : head.substr(lineEnd + 2);
@@ -100,27 +100,27 @@ bool ParseHead(std::string_view head, HttpRequest& request) {
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 2);
         size_t colon = header.find(':');
         if (colon == std::string_view::npos) continue;
-        request.Headers.emplace_back(std::string(Trim(header.substr(0, colon))),
-                                     std::string(Trim(header.substr(colon + 1))));
+        request.headers.emplace_back(std::string(trim(header.substr(0, colon))),
+                                     std::string(trim(header.substr(colon + 1))));
     }
     return true;
 }
 
 }  // namespace
 
-std::string HttpRequest::Header(std::string_view name) const {
-    for (const auto& [key, value] : Headers)
-        if (SameTextNoCase(key, name)) return value;
+std::string HttpRequest::header(std::string_view name) const {
+    for (const auto& [key, value] : headers)
+        if (sameTextNoCase(key, name)) return value;
     return {};
 }
 
-bool HttpRequest::HasHeader(std::string_view name) const {
-    for (const auto& header : Headers)
-        if (SameTextNoCase(header.first, name)) return true;
+bool HttpRequest::hasHeader(std::string_view name) const {
+    for (const auto& header : headers)
+        if (sameTextNoCase(header.first, name)) return true;
     return false;
 }
 
-std::string BasicAuthorization(std::string_view user, std::string_view password) {
+std::string basicAuthorization(std::string_view user, std::string_view password) {
     static constexpr char kAlphabet[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string plain = std::string(user) + ":" + std::string(password);
@@ -164,39 +164,39 @@ HttpServer::HttpServer(Handler handler, uint16_t port) : handler_(std::move(hand
                                  ": " + why);
     }
     port_ = ntohs(addr.sin_port);
-    acceptThread_ = std::thread([this] { AcceptLoop(); });
+    acceptThread_ = std::thread([this] { acceptLoop(); });
 }
 
-HttpServer::~HttpServer() { Stop(); }
+HttpServer::~HttpServer() { stop(); }
 
-std::string HttpServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string HttpServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-void HttpServer::SetOptions(HttpServerOptions options) {
+void HttpServer::setOptions(HttpServerOptions options) {
     std::lock_guard lock(mutex_);
     options_ = std::move(options);
 }
 
-HttpServerOptions HttpServer::Options() const {
+HttpServerOptions HttpServer::options() const {
     std::lock_guard lock(mutex_);
     return options_;
 }
 
-std::vector<HttpRequest> HttpServer::Requests() const {
+std::vector<HttpRequest> HttpServer::requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
 }
 
-size_t HttpServer::RequestCount() const {
+size_t HttpServer::requestCount() const {
     std::lock_guard lock(mutex_);
     return requests_.size();
 }
 
-size_t HttpServer::FinishedCount() const {
+size_t HttpServer::finishedCount() const {
     std::lock_guard lock(mutex_);
     return finished_;
 }
 
-void HttpServer::Stop() {
+void HttpServer::stop() {
     {
         std::lock_guard lock(mutex_);
         if (listenFd_ < 0) return;
@@ -208,19 +208,19 @@ void HttpServer::Stop() {
     while (write(wakePipe_[1], &wake, 1) < 0 && errno == EINTR) {
     }
     acceptThread_.join();
-    Reap(true);
+    reap(true);
     close(listenFd_);
     close(wakePipe_[0]);
     close(wakePipe_[1]);
     listenFd_ = -1;
 }
 
-void HttpServer::AcceptLoop() {
+void HttpServer::acceptLoop() {
     for (;;) {
         pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
         if (poll(fds, 2, 1000) < 0 && errno != EINTR) return;
         if (fds[1].revents) return;
-        Reap(false);
+        reap(false);
         if (!(fds[0].revents & POLLIN)) continue;
         int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
@@ -234,7 +234,7 @@ void HttpServer::AcceptLoop() {
         Connection* c = connection.get();
         connections_.push_back(std::move(connection));
         c->thread = std::thread([this, c] {
-            Serve(*c);
+            serve(*c);
             c->done = true;
         });
     }
@@ -242,7 +242,7 @@ void HttpServer::AcceptLoop() {
 
 // Joins finished connection threads (or all of them) and closes their sockets. A socket
 // stays open until then, so Stop never shuts down a number the system has reused.
-void HttpServer::Reap(bool all) {
+void HttpServer::reap(bool all) {
     std::list<std::unique_ptr<Connection>> finished;
     {
         std::lock_guard lock(mutex_);
@@ -258,7 +258,7 @@ void HttpServer::Reap(bool all) {
     }
 }
 
-void HttpServer::Serve(Connection& connection) {
+void HttpServer::serve(Connection& connection) {
     const int fd = connection.fd;
     // Counted before the close, so a client that has seen the end finds it counted.
     auto finish = [&] {
@@ -272,22 +272,22 @@ void HttpServer::Serve(Connection& connection) {
     std::string buffer;
     size_t headEnd;
     while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
-        if (buffer.size() > kMaxHead || !ReadMore(fd, buffer)) return;
+        if (buffer.size() > kMaxHead || !readMore(fd, buffer)) return;
     }
     HttpRequest request;
-    if (!ParseHead(std::string_view(buffer).substr(0, headEnd), request)) return finish();
-    std::string lengthText = request.Header("Content-Length");
+    if (!parseHead(std::string_view(buffer).substr(0, headEnd), request)) return finish();
+    std::string lengthText = request.header("Content-Length");
     size_t length = 0;
     for (char c : lengthText) {
         if (c < '0' || c > '9' || length > kMaxBody) return finish();
         length = length * 10 + static_cast<size_t>(c - '0');
     }
     if (length > kMaxBody) return finish();
-    request.Body = buffer.substr(headEnd + 4);
-    while (request.Body.size() < length) {
-        if (!ReadMore(fd, request.Body)) return finish();
+    request.body = buffer.substr(headEnd + 4);
+    while (request.body.size() < length) {
+        if (!readMore(fd, request.body)) return finish();
     }
-    request.Body.resize(length);
+    request.body.resize(length);
 
     HttpServerOptions options;
     {
@@ -295,41 +295,41 @@ void HttpServer::Serve(Connection& connection) {
         requests_.push_back(request);
         options = options_;
     }
-    if (options.Delay.count() > 0) {
+    if (options.delay.count() > 0) {
         std::unique_lock lock(mutex_);
-        if (stopWake_.wait_for(lock, options.Delay, [&] { return stopping_; })) {
+        if (stopWake_.wait_for(lock, options.delay, [&] { return stopping_; })) {
             lock.unlock();
             return finish();
         }
     }
-    if (options.DropConnection) return finish();
+    if (options.dropConnection) return finish();
 
     HttpResponse response;
-    if (!options.User.empty() &&
-        request.Header("Authorization") != BasicAuthorization(options.User, options.Password)) {
-        response.Status = 401;
-        response.Headers.emplace_back("WWW-Authenticate", "Basic realm=\"tavimora\"");
-        response.Headers.emplace_back("Content-Type", "text/html");
-        response.Body = "<html><body>401 Unauthorized</body></html>";
+    if (!options.user.empty() &&
+        request.header("Authorization") != basicAuthorization(options.user, options.password)) {
+        response.status = 401;
+        response.headers.emplace_back("WWW-Authenticate", "Basic realm=\"tavimora\"");
+        response.headers.emplace_back("Content-Type", "text/html");
+        response.body = "<html><body>401 Unauthorized</body></html>";
     } else {
         try {
             response = handler_(request);
         } catch (const std::exception& e) {
-            response = HttpResponse{.Status = 500, .Headers = {}, .Body = e.what()};
+            response = HttpResponse{.status = 500, .headers = {}, .body = e.what()};
         }
-        if (options.EmptyBody) response.Body.clear();
-        if (response.Drop) return finish();
+        if (options.emptyBody) response.body.clear();
+        if (response.drop) return finish();
     }
 
-    std::string head = (request.Version == "HTTP/1.1" ? "HTTP/1.1 " : "HTTP/1.0 ") +
-                       std::to_string(response.Status) + " " + Reason(response.Status) + "\r\n";
+    std::string head = (request.version == "HTTP/1.1" ? "HTTP/1.1 " : "HTTP/1.0 ") +
+                       std::to_string(response.status) + " " + reason(response.status) + "\r\n";
     bool hasLength = false;
-    for (const auto& [key, value] : response.Headers) {
+    for (const auto& [key, value] : response.headers) {
         head += key + ": " + value + "\r\n";
-        hasLength = hasLength || SameTextNoCase(key, "Content-Length");
+        hasLength = hasLength || sameTextNoCase(key, "Content-Length");
     }
-    if (!hasLength) head += "Content-Length: " + std::to_string(response.Body.size()) + "\r\n";
+    if (!hasLength) head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
-    if (SendAll(fd, head)) SendAll(fd, response.Body);
+    if (sendAll(fd, head)) sendAll(fd, response.body);
     finish();
 }

@@ -19,35 +19,35 @@
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
-    std::string Method;   // "GET", "POST", ...
-    std::string Path;     // the request target before any "?", as sent (not decoded)
-    std::string Query;    // after the "?", as sent
-    std::string Version;  // "HTTP/1.0" or "HTTP/1.1"
-    HttpHeaders Headers;  // in arrival order
-    std::string Body;     // Content-Length bytes
+    std::string method;   // "GET", "POST", ...
+    std::string path;     // the request target before any "?", as sent (not decoded)
+    std::string query;    // after the "?", as sent
+    std::string version;  // "HTTP/1.0" or "HTTP/1.1"
+    HttpHeaders headers;  // in arrival order
+    std::string body;     // Content-Length bytes
     // The value of the first header of that name (any letter case), or "".
-    std::string Header(std::string_view name) const;
-    bool HasHeader(std::string_view name) const;
+    std::string header(std::string_view name) const;
+    bool hasHeader(std::string_view name) const;
 };
 
 struct HttpResponse {
-    int Status = 200;
-    HttpHeaders Headers;  // Content-Length and Connection are added by the server
-    std::string Body;     // bytes as they go out
+    int status = 200;
+    HttpHeaders headers;  // Content-Length and Connection are added by the server
+    std::string body;     // bytes as they go out
     // Close the connection without a word instead of answering (a handler's fault
     // injection, e.g. a device that drops single requests).
-    bool Drop = false;
+    bool drop = false;
 };
 
 // How the server misbehaves, for every request from now on.
 struct HttpServerOptions {
-    std::chrono::milliseconds Delay{0};  // wait before answering (cut short by Stop)
-    bool DropConnection = false;         // read the request, then close without a word
-    bool EmptyBody = false;              // answer 200 with headers and no body
+    std::chrono::milliseconds delay{0};  // wait before answering (cut short by Stop)
+    bool dropConnection = false;         // read the request, then close without a word
+    bool emptyBody = false;              // answer 200 with headers and no body
     // When User is not empty, demand basic authentication: a request without these
     // credentials gets a 401 challenge and never reaches the handler.
-    std::string User{};
-    std::string Password{};
+    std::string user{};
+    std::string password{};
 };
 
 class HttpServer final {
@@ -61,25 +61,25 @@ public:
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
-    uint16_t Port() const { return port_; }
-    std::string BaseUrl() const;  // "http://127.0.0.1:<port>"
+    uint16_t port() const { return port_; }
+    std::string baseUrl() const;  // "http://127.0.0.1:<port>"
 
-    void SetOptions(HttpServerOptions options);
+    void setOptions(HttpServerOptions options);
     // Every request read so far, in order (including refused ones).
-    std::vector<HttpRequest> Requests() const;
-    size_t RequestCount() const;
+    std::vector<HttpRequest> requests() const;
+    size_t requestCount() const;
     // Requests finished: answered, challenged or dropped; counted before the close.
-    size_t FinishedCount() const;
+    size_t finishedCount() const;
 
     // Stops listening, cuts delays short, closes the connections and joins every thread.
-    void Stop();
+    void stop();
 
 private:
     struct Connection;
-    void AcceptLoop();
-    void Serve(Connection& connection);
-    void Reap(bool all);
-    HttpServerOptions Options() const;
+    void acceptLoop();
+    void serve(Connection& connection);
+    void reap(bool all);
+    HttpServerOptions options() const;
 
     Handler handler_;
     uint16_t port_ = 0;
@@ -96,4 +96,4 @@ private:
 };
 
 // A basic "Authorization" value for user and password: "Basic " + base64("user:password").
-std::string BasicAuthorization(std::string_view user, std::string_view password);
+std::string basicAuthorization(std::string_view user, std::string_view password);

@@ -5,11 +5,11 @@
 
 int main(int argc, char** argv) {
     if (argc >= 2) {
-        for (const SimMode& m : SimModes())
+        for (const SimMode& m : simModes())
             if (std::strcmp(m.name, argv[1]) == 0)
                 return m.run(std::vector<std::string>(argv + 2, argv + argc));
     }
     std::cerr << "usage: tavimora-sim MODE [options]\n";
-    for (const SimMode& m : SimModes()) std::cerr << "  " << m.usage << "\n";
+    for (const SimMode& m : simModes()) std::cerr << "  " << m.usage << "\n";
     return 2;
 }

@@ -19,80 +19,80 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string> Option(const std::vector<std::string>& args, const std::string& name) {
+std::optional<std::string> option(const std::vector<std::string>& args, const std::string& name) {
     for (size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == name) return args[i + 1];
     return std::nullopt;
 }
 
-bool Flag(const std::vector<std::string>& args, const std::string& name) {
+bool flag(const std::vector<std::string>& args, const std::string& name) {
     for (const std::string& a : args)
         if (a == name) return true;
     return false;
 }
 
 // The models of define.ini beside the program, when it is there.
-bool FindModel(const std::string& name, TRdDefineItem& model) {
+bool findModel(const std::string& name, TRdDefineItem& model) {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec || !FileExistsNoCase(exe.parent_path(), "define.ini")) return false;
+    if (ec || !fileExistsNoCase(exe.parent_path(), "define.ini")) return false;
     TDataDef definitions(exe.parent_path());
     TRdDefineItems models;
-    models.Load(definitions);
-    const int index = models.IndexOfName(Utf8ToSjis(name));
+    models.load(definitions);
+    const int index = models.indexOfName(utf8ToSjis(name));
     if (index < 0) return false;
-    model = models.Item(index);
+    model = models.item(index);
     return true;
 }
 
-TRdDefineItem BuiltInModel(RecorderFamily family) {
+TRdDefineItem builtInModel(RecorderFamily family) {
     TRdDefineItem model;
     if (family == RecorderFamily::Script) {
-        model.Name = "RD-XD91";
-        model.NetNaviVer = 3;
-        model.Folder = 1;
+        model.name = "RD-XD91";
+        model.netNaviVer = 3;
+        model.folder = 1;
     } else {
-        model.Name = "RD-XS40";
-        model.NetNaviVer = 1;
+        model.name = "RD-XS40";
+        model.netNaviVer = 1;
     }
-    model.EncoderMax = 1;
+    model.encoderMax = 1;
     return model;
 }
 
-int Usage(const std::string& why) {
+int usage(const std::string& why) {
     std::cerr << "tavimora-sim recorder: " << why << "\n";
     return 2;
 }
 
-int RunRecorder(const std::vector<std::string>& args) {
-    const std::string familyName = Option(args, "--family").value_or("");
+int runRecorder(const std::vector<std::string>& args) {
+    const std::string familyName = option(args, "--family").value_or("");
     if (familyName != "frame" && familyName != "script")
-        return Usage("--family must be frame or script");
+        return usage("--family must be frame or script");
     const RecorderFamily family =
         familyName == "script" ? RecorderFamily::Script : RecorderFamily::Frame;
 
     RecorderSimConfig config;
-    config.Family = family;
-    config.Model = BuiltInModel(family);
-    if (auto name = Option(args, "--model")) {
-        if (!FindModel(*name, config.Model))
-            return Usage("model \"" + *name + "\" is not in define.ini beside the program");
-        if ((config.Model.NetNaviVer == 3) != (family == RecorderFamily::Script))
-            return Usage("model \"" + *name + "\" belongs to the other family");
+    config.family = family;
+    config.model = builtInModel(family);
+    if (auto name = option(args, "--model")) {
+        if (!findModel(*name, config.model))
+            return usage("model \"" + *name + "\" is not in define.ini beside the program");
+        if ((config.model.netNaviVer == 3) != (family == RecorderFamily::Script))
+            return usage("model \"" + *name + "\" belongs to the other family");
     }
     int port = 0;
-    if (auto text = Option(args, "--port");
-        !text || !ParseInt(*text, port) || port < 0 || port > 65535)
-        return Usage("--port N is required (0: any free port)");
-    config.Port = static_cast<uint16_t>(port);
-    config.User = Option(args, "--user").value_or("");
-    config.Password = Option(args, "--password").value_or("");
-    if (config.User.empty() != !Option(args, "--password"))
-        return Usage("--user and --password go together");
-    if (auto state = Option(args, "--state")) config.StateFile = *state;
-    if (Flag(args, "--demo") && (config.StateFile.empty() || !fs::exists(config.StateFile)))
-        config.Initial =
-            std::make_unique<RecorderState>(DemoRecorderState(family, SystemClock().Now()));
+    if (auto text = option(args, "--port");
+        !text || !parseInt(*text, port) || port < 0 || port > 65535)
+        return usage("--port N is required (0: any free port)");
+    config.port = static_cast<uint16_t>(port);
+    config.user = option(args, "--user").value_or("");
+    config.password = option(args, "--password").value_or("");
+    if (config.user.empty() != !option(args, "--password"))
+        return usage("--user and --password go together");
+    if (auto state = option(args, "--state")) config.stateFile = *state;
+    if (flag(args, "--demo") && (config.stateFile.empty() || !fs::exists(config.stateFile)))
+        config.initial =
+            std::make_unique<RecorderState>(demoRecorderState(family, SystemClock().now()));
 
     // Block the stop signals before the server's threads start, then wait for one.
     sigset_t stop;
@@ -102,8 +102,8 @@ int RunRecorder(const std::vector<std::string>& args) {
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
     try {
         RecorderSim recorder(std::move(config));
-        std::cout << "recorder " << familyName << " " << SjisToUtf8(recorder.Model().Name) << " on "
-                  << recorder.Host() << ":" << recorder.Port() << " page " << recorder.PageNo()
+        std::cout << "recorder " << familyName << " " << sjisToUtf8(recorder.model().name) << " on "
+                  << recorder.host() << ":" << recorder.port() << " page " << recorder.pageNo()
                   << std::endl;
         int signal = 0;
         sigwait(&stop, &signal);
@@ -117,6 +117,6 @@ int RunRecorder(const std::vector<std::string>& args) {
 const SimRegistrar registrar{{"recorder",
                               "recorder --family frame|script --port N [--model NAME] "
                               "[--user U --password P] [--state FILE] [--demo]",
-                              &RunRecorder}};
+                              &runRecorder}};
 
 }  // namespace

@@ -15,69 +15,69 @@ const char* const kStateHeader = "TavimoraRecorderState=1";
 
 // --- small text helpers ---------------------------------------------------
 
-SjisString Decimal(int value) { return std::to_string(value); }
+SjisString decimal(int value) { return std::to_string(value); }
 
-SjisString Two(int value) {
+SjisString two(int value) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%02d", value);
     return buffer;
 }
 
-int ToInt(std::string_view text, int fallback = 0) {
+int toInt(std::string_view text, int fallback = 0) {
     int value = 0;
-    return ParseInt(text, value) ? value : fallback;
+    return parseInt(text, value) ? value : fallback;
 }
 
 // A script string literal's contents (then HTML-encoded like everything else).
-SjisString Js(std::string_view text) {
+SjisString js(std::string_view text) {
     SjisString out;
     out.reserve(text.size());
     for (char c : text) {
         if (c == '\\' || c == '"') out += '\\';
         out += c;
     }
-    return EscapeHtml(out);
+    return escapeHtml(out);
 }
 
-SjisString WithoutSpaces(std::string_view text) {
+SjisString withoutSpaces(std::string_view text) {
     SjisString out;
     for (char c : text)
         if (c != ' ') out += c;
     return out;
 }
 
-int Position(const std::vector<SjisString>& codes, std::string_view code, int fallback = 0) {
+int position(const std::vector<SjisString>& codes, std::string_view code, int fallback = 0) {
     for (size_t i = 0; i < codes.size(); ++i)
         if (codes[i] == code) return static_cast<int>(i);
     return fallback;
 }
 
-int OptionPosition(const std::vector<RecorderOption>& options, std::string_view value,
+int optionPosition(const std::vector<RecorderOption>& options, std::string_view value,
                    int fallback = 0) {
     for (size_t i = 0; i < options.size(); ++i)
-        if (options[i].Value == value) return static_cast<int>(i);
+        if (options[i].value == value) return static_cast<int>(i);
     return fallback;
 }
 
-const SjisString& NameAt(const std::vector<SjisString>& table, int i) {
+const SjisString& nameAt(const std::vector<SjisString>& table, int i) {
     return table.at(i >= 0 && static_cast<size_t>(i) < table.size() ? static_cast<size_t>(i) : 0);
 }
 
-int HexDigit(char c) {
+int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
 
-SjisString PercentDecode(std::string_view text, bool plusIsSpace) {
+SjisString percentDecode(std::string_view text, bool plusIsSpace) {
     SjisString out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
-            HexDigit(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+        if (c == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 &&
+            hexDigit(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
             i += 2;
         } else if (c == '+' && plusIsSpace) {
             out += ' ';
@@ -89,7 +89,7 @@ SjisString PercentDecode(std::string_view text, bool plusIsSpace) {
 }
 
 // State file values: "%", TAB, CR and LF escaped.
-SjisString FileEscape(std::string_view text) {
+SjisString fileEscape(std::string_view text) {
     SjisString out;
     out.reserve(text.size());
     for (char c : text) {
@@ -107,24 +107,24 @@ SjisString FileEscape(std::string_view text) {
     return out;
 }
 
-std::vector<SjisString> SplitTabs(std::string_view text) {
+std::vector<SjisString> splitTabs(std::string_view text) {
     std::vector<SjisString> parts;
     size_t start = 0;
     for (;;) {
         const size_t tab = text.find('\t', start);
-        parts.push_back(PercentDecode(text.substr(start, tab - start), false));
+        parts.push_back(percentDecode(text.substr(start, tab - start), false));
         if (tab == std::string_view::npos) return parts;
         start = tab + 1;
     }
 }
 
-std::vector<SjisString> ToSjisList(std::initializer_list<const char*> utf8) {
+std::vector<SjisString> toSjisList(std::initializer_list<const char*> utf8) {
     std::vector<SjisString> v;
     for (const char* s : utf8) v.push_back(J(s));
     return v;
 }
 
-std::vector<RecorderOption> Options(
+std::vector<RecorderOption> options(
     std::initializer_list<std::pair<const char*, const char*>> list) {
     std::vector<RecorderOption> v;
     for (const auto& [value, text] : list) v.push_back({J(value), J(text)});
@@ -132,24 +132,24 @@ std::vector<RecorderOption> Options(
 }
 
 // The list page's text of each repeat mode, by the mode's position in RepeatCodes().
-const std::vector<SjisString>& ListModeTexts() {
+const std::vector<SjisString>& listModeTexts() {
     static const std::vector<SjisString> texts =
-        ToSjisList({"", "毎日曜日", "毎月曜日", "毎火曜日", "毎水曜日", "毎木曜日", "毎金曜日",
+        toSjisList({"", "毎日曜日", "毎月曜日", "毎火曜日", "毎水曜日", "毎木曜日", "毎金曜日",
                "毎土曜日", "毎日", "毎月～木", "毎月～金", "毎月～土"});
     return texts;
 }
 
-SjisString ListDateText(const SjisString& date) {
-    const int mode = Position(RepeatCodes(), date, 0);
-    return mode > 0 && !date.empty() ? ListModeTexts()[static_cast<size_t>(mode)] : date;
+SjisString listDateText(const SjisString& date) {
+    const int mode = position(repeatCodes(), date, 0);
+    return mode > 0 && !date.empty() ? listModeTexts()[static_cast<size_t>(mode)] : date;
 }
 
 // The script-page recorders' own rate list (the "vrate_current" positions) with the form
 // code of each: SP, LP, A1, A2, DL, MN1.0, MN1.4, MN2.0 .. MN9.2, MN9.2, ｼﾞｬｽﾄ.
-const std::vector<SjisString>& ScriptRateCodes() {
+const std::vector<SjisString>& scriptRateCodes() {
     static const std::vector<SjisString> codes = [] {
         std::vector<SjisString> v = {"1", "2", "4", "5", "7", "1000", "1400"};
-        for (int code = 2000; code <= 9200; code += 200) v.push_back(Decimal(code));
+        for (int code = 2000; code <= 9200; code += 200) v.push_back(decimal(code));
         v.push_back("9200");
         v.push_back("9201");
         return v;
@@ -158,25 +158,25 @@ const std::vector<SjisString>& ScriptRateCodes() {
 }
 
 // The channel array (index into ChannelLists) of each broadcast medium position.
-int MediumList(int medium) {
+int mediumList(int medium) {
     constexpr int lists[] = {0, 2, 3, 4};  // uva, uvd, bsd, csd
     return medium >= 0 && medium < 4 ? lists[medium] : -1;
 }
 
 constexpr const char* kListNames[5] = {"uva", "bsa", "uvd", "bsd", "csd"};
 
-HttpResponse MakePage(SjisString body) {
-    return HttpResponse{.Status = 200,
-                        .Headers = {{"Content-Type", "text/html; charset=Shift_JIS"}},
-                        .Body = std::move(body)};
+HttpResponse makePage(SjisString body) {
+    return HttpResponse{.status = 200,
+                        .headers = {{"Content-Type", "text/html; charset=Shift_JIS"}},
+                        .body = std::move(body)};
 }
 
-HttpResponse NotFound() {
+HttpResponse notFound() {
     return HttpResponse{
-        .Status = 404, .Headers = {{"Content-Type", "text/plain"}}, .Body = "Not Found"};
+        .status = 404, .headers = {{"Content-Type", "text/plain"}}, .body = "Not Found"};
 }
 
-SjisString SimplePage(std::string_view title, std::string_view text) {
+SjisString simplePage(std::string_view title, std::string_view text) {
     return "<html>\r\n<head><title>" + SjisString(title) + "</title></head>\r\n<body>" +
            SjisString(text) + "</body>\r\n</html>\r\n";
 }
@@ -189,81 +189,81 @@ struct SelectLayout {
     bool upper;  // second selection style: upper-case tags, unquoted values
 };
 
-SjisString SelectElement(const SelectLayout& layout, const std::vector<SjisString>& codes,
+SjisString selectElement(const SelectLayout& layout, const std::vector<SjisString>& codes,
                          const std::vector<SjisString>& names, const SjisString& chosen) {
     SjisString p;
     if (layout.upper) {
         p += "<SELECT name=" + SjisString(layout.name) + ">\r\n";
         for (size_t i = 0; i < codes.size(); ++i)
             p += "<OPTION value=" + codes[i] + (codes[i] == chosen ? " selected" : "") + ">" +
-                 EscapeHtml(names.at(i)) + "</OPTION>\r\n";
+                 escapeHtml(names.at(i)) + "</OPTION>\r\n";
         return p + "</SELECT>\r\n";
     }
     p += layout.quotedName ? "<select name=\"" + SjisString(layout.name) + "\">\r\n"
                            : "<select name=" + SjisString(layout.name) + ">\r\n";
     for (size_t i = 0; i < codes.size(); ++i)
         p += "<option value=\"" + codes[i] + "\"" + (codes[i] == chosen ? " selected" : "") + ">" +
-             EscapeHtml(names.at(i)) + "</option>\r\n";
+             escapeHtml(names.at(i)) + "</option>\r\n";
     return p + "</select>\r\n";
 }
 
-SjisString ValueArray(const std::vector<SjisString>& values) {
+SjisString valueArray(const std::vector<SjisString>& values) {
     SjisString p = "\r\n";
     for (size_t i = 0; i < values.size(); ++i)
-        p += "\t\"" + Js(values[i]) + "\"" + (i + 1 < values.size() ? "," : "") + "\r\n";
+        p += "\t\"" + js(values[i]) + "\"" + (i + 1 < values.size() ? "," : "") + "\r\n";
     return p;
 }
 
-SjisString TextArray(const std::vector<SjisString>& texts) {
+SjisString textArray(const std::vector<SjisString>& texts) {
     SjisString p;
-    for (size_t i = 0; i < texts.size(); ++i) p += (i ? ",\"" : "\"") + Js(texts[i]) + "\"";
+    for (size_t i = 0; i < texts.size(); ++i) p += (i ? ",\"" : "\"") + js(texts[i]) + "\"";
     return p;
 }
 
-void ArrayPair(SjisString& p, const SjisString& name, const std::vector<RecorderOption>& options) {
+void arrayPair(SjisString& p, const SjisString& name, const std::vector<RecorderOption>& options) {
     std::vector<SjisString> values, texts;
     for (const RecorderOption& o : options) {
-        values.push_back(o.Value);
-        texts.push_back(o.Text);
+        values.push_back(o.value);
+        texts.push_back(o.text);
     }
     // The text arrays pad their names to the value arrays' width, as the recorder does.
-    p += "var " + name + "_text    = new Array(" + TextArray(texts) + ");\r\n";
-    p += "var " + name + "_value   = new Array(" + ValueArray(values) + ");\r\n";
+    p += "var " + name + "_text    = new Array(" + textArray(texts) + ");\r\n";
+    p += "var " + name + "_value   = new Array(" + valueArray(values) + ");\r\n";
 }
 
 }  // namespace
 
 // --- reservations, state ----------------------------------------------------
 
-SjisString RecorderReservation::Field(std::string_view key) const {
-    for (const auto& [k, v] : Fields)
+SjisString RecorderReservation::field(std::string_view key) const {
+    for (const auto& [k, v] : fields)
         if (k == key) return v;
     return {};
 }
 
-bool RecorderReservation::HasField(std::string_view key) const {
-    for (const auto& field : Fields)
+bool RecorderReservation::hasField(std::string_view key) const {
+    for (const auto& field : fields)
         if (field.first == key) return true;
     return false;
 }
 
-void RecorderReservation::SetField(std::string_view key, SjisString value) {
-    for (auto& [k, v] : Fields) {
+void RecorderReservation::setField(std::string_view key, SjisString value) {
+    for (auto& [k, v] : fields) {
         if (k == key) {
             v = std::move(value);
             return;
         }
     }
-    Fields.emplace_back(SjisString(key), std::move(value));
+    fields.emplace_back(SjisString(key), std::move(value));
 }
 
-RecorderState DefaultRecorderState() {
+RecorderState defaultRecorderState() {
     RecorderState s;
-    s.Folders = Options(
+    s.folders = options(
         {{"ルート", "ルート"}, {"ドラマ", "ドラマ"}, {"映画", "映画"}, {"アニメ", "アニメ"}});
-    for (size_t i = 0; i < RdGenruNames().size(); ++i)
-        s.Genres.push_back({Decimal(static_cast<int>(i)), RdGenruNames()[i]});
-    s.Channels = Options({{"1", "NHK総合"},
+    for (size_t i = 0; i < rdGenruNames().size(); ++i)
+        s.genres.push_back({decimal(static_cast<int>(i)), rdGenruNames()[i]});
+    s.channels = options({{"1", "NHK総合"},
                           {"3", "NHK教育"},
                           {"4", "日本テレビ"},
                           {"6", "TBS"},
@@ -272,47 +272,47 @@ RecorderState DefaultRecorderState() {
                           {"12", "テレビ東京"},
                           {"101", "BS 1"},
                           {"SP100", "スカパー 100"}});
-    s.Media = Options({{"1", "地上アナログ"},
+    s.media = options({{"1", "地上アナログ"},
                        {"2", "地上デジタル"},
                        {"3", "BSデジタル"},
                        {"4", "110度CS"},
                        {"5", "外部入力L1"},
                        {"6", "外部入力L2"},
                        {"7", "外部入力L3"}});
-    s.ChannelLists[0] =
-        Options({{"1", "NHK総合"}, {"3", "NHK教育"}, {"4", "日本テレビ"}, {"6", "TBS"}});
-    s.ChannelLists[1] = Options({{"5", "BS-hi"}, {"7", "BS2"}});
-    s.ChannelLists[2] = Options({{"011", "NHK総合D"}, {"021", "NHK教育D"}, {"041", "日テレD"}});
-    s.ChannelLists[3] = Options({{"101", "BS1"},
+    s.channelLists[0] =
+        options({{"1", "NHK総合"}, {"3", "NHK教育"}, {"4", "日本テレビ"}, {"6", "TBS"}});
+    s.channelLists[1] = options({{"5", "BS-hi"}, {"7", "BS2"}});
+    s.channelLists[2] = options({{"011", "NHK総合D"}, {"021", "NHK教育D"}, {"041", "日テレD"}});
+    s.channelLists[3] = options({{"101", "BS1"},
                                  {"102", "BS2"},
                                  {"103", "BShi"},
                                  {"141", "BS日テレ"},
                                  {"151", "BS朝日"},
                                  {"161", "BS-TBS"}});
-    s.ChannelLists[4] = Options({{"333", "CS333"}, {"055", "ショップ"}});
-    s.Priorities = {"2", "1", "0"};
+    s.channelLists[4] = options({{"333", "CS333"}, {"055", "ショップ"}});
+    s.priorities = {"2", "1", "0"};
     return s;
 }
 
-RecorderReservation SeedReservation(RecorderFamily family, const RecorderState& options,
+RecorderReservation seedReservation(RecorderFamily family, const RecorderState& options,
                                     const RecorderSeed& seed) {
     RecorderReservation r;
     auto add = [&r](const char* key, SjisString value) {
-        r.Fields.emplace_back(key, std::move(value));
+        r.fields.emplace_back(key, std::move(value));
     };
-    const SjisString folder = options.Folders.empty() ? J("ルート") : options.Folders[0].Value;
+    const SjisString folder = options.folders.empty() ? J("ルート") : options.folders[0].value;
     add("Decode", "S");
-    add("bExec", seed.Exec ? "ON" : "OFF");
+    add("bExec", seed.exec ? "ON" : "OFF");
     if (family == RecorderFamily::Frame) {
-        add("title_name", seed.Title);
-        add("genre", seed.Genre);
-        add("channel", seed.Channel);
-        add("date", seed.Date);
-        add("start_hour", Decimal(seed.StartHour));
-        add("start_minute", Decimal(seed.StartMinute));
-        add("enc_type", Decimal(seed.Encoder + 1));
-        add("end_hour", Decimal(seed.EndHour));
-        add("end_minute", Decimal(seed.EndMinute));
+        add("title_name", seed.title);
+        add("genre", seed.genre);
+        add("channel", seed.channel);
+        add("date", seed.date);
+        add("start_hour", decimal(seed.startHour));
+        add("start_minute", decimal(seed.startMinute));
+        add("enc_type", decimal(seed.encoder + 1));
+        add("end_hour", decimal(seed.endHour));
+        add("end_minute", decimal(seed.endMinute));
         add("disc", "0");
         add("vrate", "1");
         add("amode", "1");
@@ -325,25 +325,25 @@ RecorderReservation SeedReservation(RecorderFamily family, const RecorderState& 
         add("folder", folder);
         add("bDvdAutoChapter", "0");
         add("lVoice", "1");
-        add("detail", seed.Detail);
+        add("detail", seed.detail);
     } else {
-        const size_t medium = static_cast<size_t>(std::max(seed.Medium, 0));
+        const size_t medium = static_cast<size_t>(std::max(seed.medium, 0));
         const SjisString broadcast =
-            medium < options.Media.size() ? options.Media[medium].Value : "";
+            medium < options.media.size() ? options.media[medium].value : "";
         add("start_form", "");
-        add("title_name", seed.Title);
-        add("detail", seed.Detail);
-        add("genre", seed.Genre);
-        add("enc_type", Decimal(seed.Encoder));
+        add("title_name", seed.title);
+        add("detail", seed.detail);
+        add("genre", seed.genre);
+        add("enc_type", decimal(seed.encoder));
         add("broadcast", broadcast);
-        add("channel_list", Decimal(seed.ListPosition));
-        add("rec_priority", options.Priorities[0]);
-        add("maiyoubi_type", Position(RepeatCodes(), seed.Date, 0) > 0 ? "1" : "0");
-        add("date", seed.Date);
-        add("start_hour", Decimal(seed.StartHour));
-        add("start_minute", Decimal(seed.StartMinute));
-        add("end_hour", Decimal(seed.EndHour));
-        add("end_minute", Decimal(seed.EndMinute));
+        add("channel_list", decimal(seed.listPosition));
+        add("rec_priority", options.priorities[0]);
+        add("maiyoubi_type", position(repeatCodes(), seed.date, 0) > 0 ? "1" : "0");
+        add("date", seed.date);
+        add("start_hour", decimal(seed.startHour));
+        add("start_minute", decimal(seed.startMinute));
+        add("end_hour", decimal(seed.endHour));
+        add("end_minute", decimal(seed.endMinute));
         add("disc", "0");
         add("folder", folder);
         add("vrate", "1");
@@ -361,97 +361,97 @@ RecorderReservation SeedReservation(RecorderFamily family, const RecorderState& 
     return r;
 }
 
-void AddSeededReservation(RecorderFamily family, RecorderState& state, const RecorderSeed& seed) {
-    RecorderReservation r = SeedReservation(family, state, seed);
-    r.RdNo = state.NextRdNo++;
-    state.Reservations.push_back(std::move(r));
+void addSeededReservation(RecorderFamily family, RecorderState& state, const RecorderSeed& seed) {
+    RecorderReservation r = seedReservation(family, state, seed);
+    r.rdNo = state.nextRdNo++;
+    state.reservations.push_back(std::move(r));
 }
 
-RecorderState DemoRecorderState(RecorderFamily family, const DateTime& today) {
-    RecorderState s = DefaultRecorderState();
+RecorderState demoRecorderState(RecorderFamily family, const DateTime& today) {
+    RecorderState s = defaultRecorderState();
     auto date = [](const DateTime& d) {
         static const std::vector<SjisString> weekdays =
-            ToSjisList({"日", "月", "火", "水", "木", "金", "土"});
+            toSjisList({"日", "月", "火", "水", "木", "金", "土"});
         char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d(", d.Year, d.Month, d.Day);
-        return SjisString(buffer) + weekdays.at(static_cast<size_t>(d.DayOfWeek() - 1)) + ")";
+        std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d(", d.year, d.month, d.day);
+        return SjisString(buffer) + weekdays.at(static_cast<size_t>(d.dayOfWeek() - 1)) + ")";
     };
     const RecorderSeed seeds[] = {
-        {.Title = J("ニュース７"),
-         .Channel = "1",
-         .Medium = 0,
-         .ListPosition = 0,
-         .Date = "11",
-         .StartHour = 19,
-         .StartMinute = 0,
-         .EndHour = 19,
-         .EndMinute = 30},
-        {.Title = J("連続ドラマ"),
-         .Channel = "4",
-         .Medium = 1,
-         .ListPosition = 2,
-         .Date = date(today),
-         .StartHour = 21,
-         .StartMinute = 0,
-         .EndHour = 21,
-         .EndMinute = 54,
-         .Detail = J("第５話")},
-        {.Title = J("深夜映画"),
-         .Channel = "6",
-         .Medium = 2,
-         .ListPosition = 4,
-         .Date = date(today.AddDays(1)),
-         .StartHour = 23,
-         .StartMinute = 30,
-         .EndHour = 1,
-         .EndMinute = 30,
-         .Genre = "0"},
+        {.title = J("ニュース７"),
+         .channel = "1",
+         .medium = 0,
+         .listPosition = 0,
+         .date = "11",
+         .startHour = 19,
+         .startMinute = 0,
+         .endHour = 19,
+         .endMinute = 30},
+        {.title = J("連続ドラマ"),
+         .channel = "4",
+         .medium = 1,
+         .listPosition = 2,
+         .date = date(today),
+         .startHour = 21,
+         .startMinute = 0,
+         .endHour = 21,
+         .endMinute = 54,
+         .detail = J("第５話")},
+        {.title = J("深夜映画"),
+         .channel = "6",
+         .medium = 2,
+         .listPosition = 4,
+         .date = date(today.addDays(1)),
+         .startHour = 23,
+         .startMinute = 30,
+         .endHour = 1,
+         .endMinute = 30,
+         .genre = "0"},
     };
-    for (const RecorderSeed& seed : seeds) AddSeededReservation(family, s, seed);
+    for (const RecorderSeed& seed : seeds) addSeededReservation(family, s, seed);
     return s;
 }
 
-SjisString FormatRecorderState(const RecorderState& state) {
+SjisString formatRecorderState(const RecorderState& state) {
     SjisString out = SjisString(kStateHeader) + "\n";
     auto line = [&out](std::string_view key, std::string_view value) {
         out += SjisString(key) + "=" + SjisString(value) + "\n";
     };
     auto options = [&](const char* key, const std::vector<RecorderOption>& list) {
         for (const RecorderOption& o : list)
-            line(key, FileEscape(o.Value) + "\t" + FileEscape(o.Text));
+            line(key, fileEscape(o.value) + "\t" + fileEscape(o.text));
     };
-    line("PageNo", Decimal(state.PageNo));
-    line("NextRdNo", Decimal(state.NextRdNo));
-    options("Folder", state.Folders);
-    options("Genre", state.Genres);
-    options("Channel", state.Channels);
-    options("Media", state.Media);
-    for (size_t i = 0; i < state.ChannelLists.size(); ++i)
-        for (const RecorderOption& o : state.ChannelLists[i])
-            line("ChannelList", Decimal(static_cast<int>(i) + 1) + "\t" + FileEscape(o.Value) +
-                                    "\t" + FileEscape(o.Text));
-    for (const SjisString& p : state.Priorities) line("Priority", FileEscape(p));
-    for (const RecorderReservation& r : state.Reservations) {
-        line("Reservation", Decimal(r.RdNo));
-        for (const auto& [key, value] : r.Fields)
-            line("Field", FileEscape(key) + "\t" + FileEscape(value));
+    line("PageNo", decimal(state.pageNo));
+    line("NextRdNo", decimal(state.nextRdNo));
+    options("Folder", state.folders);
+    options("Genre", state.genres);
+    options("Channel", state.channels);
+    options("Media", state.media);
+    for (size_t i = 0; i < state.channelLists.size(); ++i)
+        for (const RecorderOption& o : state.channelLists[i])
+            line("ChannelList", decimal(static_cast<int>(i) + 1) + "\t" + fileEscape(o.value) +
+                                    "\t" + fileEscape(o.text));
+    for (const SjisString& p : state.priorities) line("Priority", fileEscape(p));
+    for (const RecorderReservation& r : state.reservations) {
+        line("Reservation", decimal(r.rdNo));
+        for (const auto& [key, value] : r.fields)
+            line("Field", fileEscape(key) + "\t" + fileEscape(value));
     }
     return out;
 }
 
-RecorderState ParseRecorderState(std::string_view text) {
-    const std::vector<SjisString> lines = SplitLines(text);
+RecorderState parseRecorderState(std::string_view text) {
+    const std::vector<SjisString> lines = splitLines(text);
     if (lines.empty() || lines.front() != kStateHeader)
         throw std::runtime_error("not a recorder state file (the first line must be \"" +
                                  std::string(kStateHeader) + "\")");
-    RecorderState s = DefaultRecorderState();
+    RecorderState s = defaultRecorderState();
     bool seenFolder = false, seenGenre = false, seenChannel = false, seenMedia = false;
     bool seenLists = false;
     int priorities = 0;
     auto option = [](std::vector<RecorderOption>& list, bool& seen, std::string_view value) {
         if (!seen) list.clear();
         seen = true;
-        std::vector<SjisString> parts = SplitTabs(value);
+        std::vector<SjisString> parts = splitTabs(value);
         parts.resize(2);
         list.push_back({parts[0], parts[1]});
     };
@@ -462,50 +462,50 @@ RecorderState ParseRecorderState(std::string_view text) {
         const std::string_view key = line.substr(0, eq);
         const std::string_view value = line.substr(eq + 1);
         if (key == "PageNo") {
-            s.PageNo = ToInt(value);
+            s.pageNo = toInt(value);
         } else if (key == "NextRdNo") {
-            s.NextRdNo = ToInt(value, 1);
+            s.nextRdNo = toInt(value, 1);
         } else if (key == "Folder") {
-            option(s.Folders, seenFolder, value);
+            option(s.folders, seenFolder, value);
         } else if (key == "Genre") {
-            option(s.Genres, seenGenre, value);
+            option(s.genres, seenGenre, value);
         } else if (key == "Channel") {
-            option(s.Channels, seenChannel, value);
+            option(s.channels, seenChannel, value);
         } else if (key == "Media") {
-            option(s.Media, seenMedia, value);
+            option(s.media, seenMedia, value);
         } else if (key == "ChannelList") {
             if (!seenLists)
-                for (auto& list : s.ChannelLists) list.clear();
+                for (auto& list : s.channelLists) list.clear();
             seenLists = true;
-            std::vector<SjisString> parts = SplitTabs(value);
+            std::vector<SjisString> parts = splitTabs(value);
             parts.resize(3);
-            const int tag = ToInt(parts[0]);
+            const int tag = toInt(parts[0]);
             if (tag >= 1 && tag <= 5)
-                s.ChannelLists[static_cast<size_t>(tag - 1)].push_back({parts[1], parts[2]});
+                s.channelLists[static_cast<size_t>(tag - 1)].push_back({parts[1], parts[2]});
         } else if (key == "Priority") {
             if (priorities < 3)
-                s.Priorities[static_cast<size_t>(priorities++)] = PercentDecode(value, false);
+                s.priorities[static_cast<size_t>(priorities++)] = percentDecode(value, false);
         } else if (key == "Reservation") {
             RecorderReservation r;
-            r.RdNo = ToInt(value);
-            s.Reservations.push_back(std::move(r));
-        } else if (key == "Field" && !s.Reservations.empty()) {
-            std::vector<SjisString> parts = SplitTabs(value);
+            r.rdNo = toInt(value);
+            s.reservations.push_back(std::move(r));
+        } else if (key == "Field" && !s.reservations.empty()) {
+            std::vector<SjisString> parts = splitTabs(value);
             parts.resize(2);
-            s.Reservations.back().Fields.emplace_back(parts[0], parts[1]);
+            s.reservations.back().fields.emplace_back(parts[0], parts[1]);
         }
     }
     // Numbers stay unique whatever the file says.
-    for (const RecorderReservation& r : s.Reservations)
-        s.NextRdNo = std::max(s.NextRdNo, r.RdNo + 1);
+    for (const RecorderReservation& r : s.reservations)
+        s.nextRdNo = std::max(s.nextRdNo, r.rdNo + 1);
     return s;
 }
 
-RecorderState LoadRecorderStateFile(const std::filesystem::path& path) {
-    return ParseRecorderState(ReadFileBytes(path));
+RecorderState loadRecorderStateFile(const std::filesystem::path& path) {
+    return parseRecorderState(readFileBytes(path));
 }
 
-std::vector<std::pair<SjisString, SjisString>> DecodeFormBody(std::string_view body) {
+std::vector<std::pair<SjisString, SjisString>> decodeFormBody(std::string_view body) {
     std::vector<std::pair<SjisString, SjisString>> fields;
     size_t start = 0;
     for (;;) {
@@ -513,10 +513,10 @@ std::vector<std::pair<SjisString, SjisString>> DecodeFormBody(std::string_view b
         const std::string_view field = body.substr(start, amp - start);
         if (!field.empty()) {
             const size_t eq = field.find('=');
-            fields.emplace_back(PercentDecode(field.substr(0, eq), true),
+            fields.emplace_back(percentDecode(field.substr(0, eq), true),
                                 eq == std::string_view::npos
                                     ? SjisString()
-                                    : PercentDecode(field.substr(eq + 1), true));
+                                    : percentDecode(field.substr(eq + 1), true));
         }
         if (amp == std::string_view::npos) return fields;
         start = amp + 1;
@@ -526,51 +526,51 @@ std::vector<std::pair<SjisString, SjisString>> DecodeFormBody(std::string_view b
 // --- the recorder -------------------------------------------------------------
 
 RecorderSim::RecorderSim(RecorderSimConfig config)
-    : family_(config.Family),
-      model_(config.Model),
-      user_(std::move(config.User)),
-      password_(std::move(config.Password)),
-      stateFile_(std::move(config.StateFile)),
-      port_(config.Port) {
+    : family_(config.family),
+      model_(config.model),
+      user_(std::move(config.user)),
+      password_(std::move(config.password)),
+      stateFile_(std::move(config.stateFile)),
+      port_(config.port) {
     if (!stateFile_.empty() && std::filesystem::exists(stateFile_))
-        state_ = LoadRecorderStateFile(stateFile_);
-    else if (config.Initial)
-        state_ = *config.Initial;
+        state_ = loadRecorderStateFile(stateFile_);
+    else if (config.initial)
+        state_ = *config.initial;
     else
-        state_ = DefaultRecorderState();
-    Start();
+        state_ = defaultRecorderState();
+    start();
 }
 
-RecorderSim::~RecorderSim() { Down(); }
+RecorderSim::~RecorderSim() { down(); }
 
-const SjisString& RecorderSim::Host() const { return kHost; }
+const SjisString& RecorderSim::host() const { return kHost; }
 
-int RecorderSim::PageNo() const {
+int RecorderSim::pageNo() const {
     std::lock_guard lock(mutex_);
-    return state_.PageNo;
+    return state_.pageNo;
 }
 
-void RecorderSim::Start() {
+void RecorderSim::start() {
     {
         std::lock_guard lock(mutex_);
         thread_local std::mt19937 random{std::random_device{}()};
         std::uniform_int_distribution<int> pick(1000, 9999);
         int page = pick(random);
-        while (page == state_.PageNo) page = pick(random);
-        state_.PageNo = page;
+        while (page == state_.pageNo) page = pick(random);
+        state_.pageNo = page;
         selectedRdNo_ = 0;
         slotSelected_ = false;
-        Save();
+        save();
     }
     auto server =
-        std::make_unique<HttpServer>([this](const HttpRequest& r) { return Handle(r); }, port_);
-    if (!user_.empty()) server->SetOptions(HttpServerOptions{.User = user_, .Password = password_});
+        std::make_unique<HttpServer>([this](const HttpRequest& r) { return handle(r); }, port_);
+    if (!user_.empty()) server->setOptions(HttpServerOptions{.user = user_, .password = password_});
     std::lock_guard lock(mutex_);
-    port_ = server->Port();
+    port_ = server->port();
     server_ = std::move(server);
 }
 
-void RecorderSim::Down() {
+void RecorderSim::down() {
     std::unique_ptr<HttpServer> server;
     {
         std::lock_guard lock(mutex_);
@@ -580,125 +580,125 @@ void RecorderSim::Down() {
     server.reset();
 }
 
-void RecorderSim::Up() {
-    if (IsUp()) return;
-    Start();
+void RecorderSim::up() {
+    if (isUp()) return;
+    start();
 }
 
-bool RecorderSim::IsUp() const {
+bool RecorderSim::isUp() const {
     std::lock_guard lock(mutex_);
     return server_ != nullptr;
 }
 
-RecorderState RecorderSim::State() const {
+RecorderState RecorderSim::state() const {
     std::lock_guard lock(mutex_);
     return state_;
 }
 
-void RecorderSim::SetState(RecorderState state) {
+void RecorderSim::setState(RecorderState state) {
     std::lock_guard lock(mutex_);
-    state.PageNo = state_.PageNo;
-    for (const RecorderReservation& r : state.Reservations)
-        state.NextRdNo = std::max(state.NextRdNo, r.RdNo + 1);
+    state.pageNo = state_.pageNo;
+    for (const RecorderReservation& r : state.reservations)
+        state.nextRdNo = std::max(state.nextRdNo, r.rdNo + 1);
     state_ = std::move(state);
     selectedRdNo_ = 0;
     slotSelected_ = false;
-    Save();
+    save();
 }
 
-std::vector<RecorderReservation> RecorderSim::Reservations() const {
+std::vector<RecorderReservation> RecorderSim::reservations() const {
     std::lock_guard lock(mutex_);
-    return state_.Reservations;
+    return state_.reservations;
 }
 
-void RecorderSim::AddReservation(RecorderReservation reservation) {
+void RecorderSim::addReservation(RecorderReservation reservation) {
     std::lock_guard lock(mutex_);
-    if (reservation.RdNo == 0) reservation.RdNo = state_.NextRdNo;
-    state_.NextRdNo = std::max(state_.NextRdNo, reservation.RdNo + 1);
-    state_.Reservations.push_back(std::move(reservation));
-    Save();
+    if (reservation.rdNo == 0) reservation.rdNo = state_.nextRdNo;
+    state_.nextRdNo = std::max(state_.nextRdNo, reservation.rdNo + 1);
+    state_.reservations.push_back(std::move(reservation));
+    save();
 }
 
-void RecorderSim::DropConnections(int count, int after) {
+void RecorderSim::dropConnections(int count, int after) {
     std::lock_guard lock(mutex_);
     for (int i = 0; i < count; ++i) drops_.insert(log_.size() + static_cast<size_t>(after + i));
 }
 
-std::vector<std::string> RecorderSim::RequestLog() const {
+std::vector<std::string> RecorderSim::requestLog() const {
     std::lock_guard lock(mutex_);
     return log_;
 }
 
-size_t RecorderSim::RequestCount() const {
+size_t RecorderSim::requestCount() const {
     std::lock_guard lock(mutex_);
     return log_.size();
 }
 
-void RecorderSim::ClearRequestLog() {
+void RecorderSim::clearRequestLog() {
     std::lock_guard lock(mutex_);
     log_.clear();
     drops_.clear();
 }
 
-SjisString RecorderSim::ListPage() const {
+SjisString RecorderSim::listPage() const {
     std::lock_guard lock(mutex_);
-    return ListPageLocked();
+    return listPageLocked();
 }
 
-SjisString RecorderSim::DetailPage(int index) const {
+SjisString RecorderSim::detailPage(int index) const {
     std::lock_guard lock(mutex_);
-    const auto& list = state_.Reservations;
-    return DetailPageLocked(index >= 0 && static_cast<size_t>(index) < list.size()
+    const auto& list = state_.reservations;
+    return detailPageLocked(index >= 0 && static_cast<size_t>(index) < list.size()
                                 ? &list[static_cast<size_t>(index)]
                                 : nullptr);
 }
 
-void RecorderSim::Save() const {
+void RecorderSim::save() const {
     if (stateFile_.empty()) return;
-    WriteFileAtomic(stateFile_, FormatRecorderState(state_));
+    writeFileAtomic(stateFile_, formatRecorderState(state_));
 }
 
-HttpResponse RecorderSim::Handle(const HttpRequest& request) {
+HttpResponse RecorderSim::handle(const HttpRequest& request) {
     std::lock_guard lock(mutex_);
-    log_.push_back(request.Method + " " + request.Path +
-                   (request.Query.empty() ? "" : "?" + request.Query));
+    log_.push_back(request.method + " " + request.path +
+                   (request.query.empty() ? "" : "?" + request.query));
     if (drops_.erase(log_.size() - 1) != 0) {
         HttpResponse dropped;
-        dropped.Drop = true;
+        dropped.drop = true;
         return dropped;
     }
-    return Serve(request);
+    return serve(request);
 }
 
-const RecorderReservation* RecorderSim::Selected() const {
+const RecorderReservation* RecorderSim::selected() const {
     if (selectedRdNo_ == 0) return nullptr;
-    for (const RecorderReservation& r : state_.Reservations)
-        if (r.RdNo == selectedRdNo_) return &r;
+    for (const RecorderReservation& r : state_.reservations)
+        if (r.rdNo == selectedRdNo_) return &r;
     return nullptr;
 }
 
 // Frame-page family: the query is the reservation's index, the count selecting the empty
 // slot. Script-page family: "<RdNo>&<index + 1>", RdNo 0 selecting the empty slot.
-bool RecorderSim::Select(std::string_view query) {
-    const auto& list = state_.Reservations;
+bool RecorderSim::select(std::string_view query) {
+    const auto& list = state_.reservations;
     int index = -1;
     if (family_ == RecorderFamily::Frame) {
-        if (!ParseInt(query, index) || index < 0 || static_cast<size_t>(index) > list.size())
+        if (!parseInt(query, index) || index < 0 || static_cast<size_t>(index) > list.size())
             return false;
         selectedRdNo_ =
-            static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)].RdNo : 0;
+            static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)].rdNo : 0;
         slotSelected_ = static_cast<size_t>(index) == list.size();
         return true;
     }
     int number = 0;
-    if (!ParseInt(query.substr(0, query.find('&')), number)) return false;
+    if (!parseInt(query.substr(0, query.find('&')), number)) return false;
     if (number == 0) {
         selectedRdNo_ = 0;
         slotSelected_ = true;
         return true;
     }
     for (const RecorderReservation& r : list) {
-        if (r.RdNo != number) continue;
+        if (r.rdNo != number) continue;
         selectedRdNo_ = number;
         slotSelected_ = false;
         return true;
@@ -706,93 +706,93 @@ bool RecorderSim::Select(std::string_view query) {
     return false;
 }
 
-void RecorderSim::Enter(std::string_view body) {
-    auto fields = DecodeFormBody(body);
+void RecorderSim::enter(std::string_view body) {
+    auto fields = decodeFormBody(body);
     if (slotSelected_) {
         RecorderReservation r;
-        r.RdNo = state_.NextRdNo++;
-        r.Fields = std::move(fields);
-        state_.Reservations.push_back(std::move(r));
+        r.rdNo = state_.nextRdNo++;
+        r.fields = std::move(fields);
+        state_.reservations.push_back(std::move(r));
     } else {
-        for (RecorderReservation& r : state_.Reservations)
-            if (r.RdNo == selectedRdNo_ && selectedRdNo_ != 0) r.Fields = std::move(fields);
+        for (RecorderReservation& r : state_.reservations)
+            if (r.rdNo == selectedRdNo_ && selectedRdNo_ != 0) r.fields = std::move(fields);
     }
     selectedRdNo_ = 0;
     slotSelected_ = false;
-    Save();
+    save();
 }
 
-void RecorderSim::DeleteSelected() {
-    auto& list = state_.Reservations;
+void RecorderSim::deleteSelected() {
+    auto& list = state_.reservations;
     if (selectedRdNo_ != 0)
         std::erase_if(list,
-                      [this](const RecorderReservation& r) { return r.RdNo == selectedRdNo_; });
+                      [this](const RecorderReservation& r) { return r.rdNo == selectedRdNo_; });
     selectedRdNo_ = 0;
     slotSelected_ = false;
-    Save();
+    save();
 }
 
-HttpResponse RecorderSim::Serve(const HttpRequest& request) {
+HttpResponse RecorderSim::serve(const HttpRequest& request) {
     const bool script = family_ == RecorderFamily::Script;
-    std::string_view path = request.Path;
-    if (path == (script ? "/reserve/b_rsv.htm" : "/program/b_prgrm.htm")) return MakePage(FramePage());
+    std::string_view path = request.path;
+    if (path == (script ? "/reserve/b_rsv.htm" : "/program/b_prgrm.htm")) return makePage(framePage());
 
     // "/<folder>/<page number>/<name>"
-    if (path.empty() || path.front() != '/') return NotFound();
+    if (path.empty() || path.front() != '/') return notFound();
     path.remove_prefix(1);
     const size_t slash1 = path.find('/');
     const size_t slash2 = slash1 == std::string_view::npos ? slash1 : path.find('/', slash1 + 1);
-    if (slash2 == std::string_view::npos) return NotFound();
+    if (slash2 == std::string_view::npos) return notFound();
     const std::string_view folder = path.substr(0, slash1);
     int page = 0;
     // Pages under another page number belong to another start of the recorder.
-    if (!ParseInt(path.substr(slash1 + 1, slash2 - slash1 - 1), page) || page != state_.PageNo)
-        return NotFound();
+    if (!parseInt(path.substr(slash1 + 1, slash2 - slash1 - 1), page) || page != state_.pageNo)
+        return notFound();
     const std::string_view name = path.substr(slash2 + 1);
     const std::string_view body =
-        request.Body.empty() ? std::string_view(request.Query) : request.Body;
+        request.body.empty() ? std::string_view(request.query) : request.body;
 
     if (folder == "program") {
-        if (name == "program.htm") return MakePage(ListPageLocked());
+        if (name == "program.htm") return makePage(listPageLocked());
         if (name == "entry.htm") {
-            Enter(body);
-            return MakePage(SimplePage(J("予約登録"), J("予約を登録しました。")));
+            enter(body);
+            return makePage(simplePage(J("予約登録"), J("予約を登録しました。")));
         }
         if (name == "delete.htm") {
-            DeleteSelected();
-            return MakePage(SimplePage(J("予約削除"), J("予約を削除しました。")));
+            deleteSelected();
+            return makePage(simplePage(J("予約削除"), J("予約を削除しました。")));
         }
         if (!script && name == "b_proginfo.htm") {
-            if (!Select(request.Query)) return NotFound();
-            return MakePage(SimplePage(J("予約詳細"), "<a href=\"/program/" + Decimal(state_.PageNo) +
+            if (!select(request.query)) return notFound();
+            return makePage(simplePage(J("予約詳細"), "<a href=\"/program/" + decimal(state_.pageNo) +
                                                       "/proginfo.htm\">" + J("詳細") + "</a>"));
         }
-        if (!script && name == "proginfo.htm") return MakePage(DetailPageLocked(Selected()));
+        if (!script && name == "proginfo.htm") return makePage(detailPageLocked(selected()));
     } else if (folder == "reserve" && script) {
         if (name == "rsvinfo.htm") {
-            if (!request.Query.empty() && !Select(request.Query)) return NotFound();
-            return MakePage(DetailPageLocked(Selected()));
+            if (!request.query.empty() && !select(request.query)) return notFound();
+            return makePage(detailPageLocked(selected()));
         }
         if (name == "b_rsvinfo.htm") {
-            if (!Select(request.Query)) return NotFound();
-            return MakePage("<html>\r\n<head><title>" + J("予約情報") +
+            if (!select(request.query)) return notFound();
+            return makePage("<html>\r\n<head><title>" + J("予約情報") +
                         "</title></head>\r\n<frameset rows=\"*\">\r\n<frame src=\"/reserve/" +
-                        Decimal(state_.PageNo) +
+                        decimal(state_.pageNo) +
                         "/rsvinfo.htm\" name=\"info\">\r\n</frameset>\r\n</html>\r\n");
         }
         if (name == "reserve.htm")
-            return MakePage(SimplePage(J("予約"), "<a href=\"/program/" + Decimal(state_.PageNo) +
+            return makePage(simplePage(J("予約"), "<a href=\"/program/" + decimal(state_.pageNo) +
                                                   "/program.htm\">" + J("予約一覧") + "</a>"));
     }
-    return NotFound();
+    return notFound();
 }
 
-SjisString RecorderSim::FramePage() const {
-    const SjisString page = Decimal(state_.PageNo);
+SjisString RecorderSim::framePage() const {
+    const SjisString page = decimal(state_.pageNo);
     SjisString p =
         "<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; "
         "charset=Shift_JIS\">\r\n<title>" +
-        EscapeHtml(model_.Name) + "</title>\r\n</head>\r\n";
+        escapeHtml(model_.name) + "</title>\r\n</head>\r\n";
     if (family_ == RecorderFamily::Script) {
         // The menu frame comes first, as on the recorder.
         p += "<frameset cols=\"160,*\" border=\"0\">\r\n"
@@ -812,39 +812,39 @@ SjisString RecorderSim::FramePage() const {
     return p + "</html>\r\n";
 }
 
-SjisString RecorderSim::ListPageLocked() const {
-    const auto& list = state_.Reservations;
+SjisString RecorderSim::listPageLocked() const {
+    const auto& list = state_.reservations;
     SjisString p =
         "<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; "
         "charset=Shift_JIS\">\r\n<title>" +
         J("予約一覧") + "</title>\r\n";
     if (family_ == RecorderFamily::Script) {
         p += "<script language=\"JavaScript\">\r\n";
-        for (int c = 1; c <= 8; ++c) p += "var c" + Decimal(c) + " = new Array();\r\n";
+        for (int c = 1; c <= 8; ++c) p += "var c" + decimal(c) + " = new Array();\r\n";
         p += "</script>\r\n</head>\r\n<body onLoad=\"DrawData()\">\r\n<DIV ID=\"DrawArea\">\r\n"
              "<script language=\"JavaScript\">\r\n";
         for (size_t i = 0; i < list.size(); ++i) {
             const RecorderReservation& r = list[i];
-            const SjisString at = "[" + Decimal(static_cast<int>(i)) + "]=\"";
-            const int medium = OptionPosition(state_.Media, r.Field("broadcast"), -1);
-            const int listIndex = MediumList(medium);
-            const int k = ToInt(r.Field("channel_list"));
-            SjisString caption = r.Field("channel_no");
-            if (medium >= 4) caption = "L" + Decimal(medium - 3);
+            const SjisString at = "[" + decimal(static_cast<int>(i)) + "]=\"";
+            const int medium = optionPosition(state_.media, r.field("broadcast"), -1);
+            const int listIndex = mediumList(medium);
+            const int k = toInt(r.field("channel_list"));
+            SjisString caption = r.field("channel_no");
+            if (medium >= 4) caption = "L" + decimal(medium - 3);
             if (listIndex >= 0 && k >= 0 &&
-                static_cast<size_t>(k) < state_.ChannelLists[static_cast<size_t>(listIndex)].size())
+                static_cast<size_t>(k) < state_.channelLists[static_cast<size_t>(listIndex)].size())
                 caption =
-                    state_.ChannelLists[static_cast<size_t>(listIndex)][static_cast<size_t>(k)]
-                        .Text;
-            p += "c1" + at + Decimal(r.RdNo) + "\";";
-            p += "c2" + at + (r.Field("bExec") == "ON" ? "1" : "0") + "\";";
-            p += "c3" + at + Js(r.Field("title_name")) + "\";";
-            p += "c4" + at + Decimal(ToInt(r.Field("enc_type"))) + "\";";
-            p += "c5" + at + Js(caption) + "\";";
-            p += "c6" + at + Js(ListDateText(r.Field("date"))) + "\";";
-            p += "c7" + at + Two(ToInt(r.Field("start_hour"))) + ":" +
-                 Two(ToInt(r.Field("start_minute"))) + "\";";
-            p += "c8" + at + Two(ToInt(r.Field("end_hour"))) + ":" + Two(ToInt(r.Field("end_minute"))) +
+                    state_.channelLists[static_cast<size_t>(listIndex)][static_cast<size_t>(k)]
+                        .text;
+            p += "c1" + at + decimal(r.rdNo) + "\";";
+            p += "c2" + at + (r.field("bExec") == "ON" ? "1" : "0") + "\";";
+            p += "c3" + at + js(r.field("title_name")) + "\";";
+            p += "c4" + at + decimal(toInt(r.field("enc_type"))) + "\";";
+            p += "c5" + at + js(caption) + "\";";
+            p += "c6" + at + js(listDateText(r.field("date"))) + "\";";
+            p += "c7" + at + two(toInt(r.field("start_hour"))) + ":" +
+                 two(toInt(r.field("start_minute"))) + "\";";
+            p += "c8" + at + two(toInt(r.field("end_hour"))) + ":" + two(toInt(r.field("end_minute"))) +
                  "\";\r\n";
         }
         p += "function\tDrawData(){\r\n\tfor (i = 0; i < c1.length; i++) "
@@ -853,45 +853,45 @@ SjisString RecorderSim::ListPageLocked() const {
         return p;
     }
 
-    const bool ex5 = model_.Ex5 != 0;
-    const bool encoders = model_.EncoderMax >= 2;
-    const SjisString page = Decimal(state_.PageNo);
+    const bool ex5 = model_.ex5 != 0;
+    const bool encoders = model_.encoderMax >= 2;
+    const SjisString page = decimal(state_.pageNo);
     const SjisString td = ex5 ? "<TD" : "<td";
     p += "</head>\r\n<body>\r\n<table border=\"0\" cellspacing=\"1\" cellpadding=\"2\">\r\n";
     auto rowStart = [&](size_t i) {
-        SjisString number = Decimal(static_cast<int>(i) + 1);
+        SjisString number = decimal(static_cast<int>(i) + 1);
         if (number.size() > 2) number.erase(0, number.size() - 2);  // the cell shows two digits
         return "<tr>\r\n<td valign=\"middle\" width=\"18\" class=\"text\">" + number + "</td>\r\n";
     };
     for (size_t i = 0; i < list.size(); ++i) {
         const RecorderReservation& r = list[i];
-        const SjisString channel = r.Field("channel");
+        const SjisString channel = r.field("channel");
         SjisString caption = channel;
-        const int at = OptionPosition(state_.Channels, channel, -1);
-        if (at >= 0) caption = WithoutSpaces(state_.Channels[static_cast<size_t>(at)].Text);
+        const int at = optionPosition(state_.channels, channel, -1);
+        if (at >= 0) caption = withoutSpaces(state_.channels[static_cast<size_t>(at)].text);
         p += rowStart(i);
         p += "<td valign=\"middle\" width=\"20\"><img src=\"/img/parts/check_" +
-             SjisString(r.Field("bExec") == "ON" ? "on" : "off") +
+             SjisString(r.field("bExec") == "ON" ? "on" : "off") +
              ".gif\" width=\"16\" height=\"16\"></td>\r\n";
         p += td + " valign=\"middle\" class=\"text\">" + (ex5 ? "<A" : "<a") + " href=\"/program/" +
-             page + "/b_proginfo.htm?" + Decimal(static_cast<int>(i)) + "\">" +
-             EscapeHtml(r.Field("title_name")) + (ex5 ? "</A></TD>" : "</a></td>") + "\r\n";
+             page + "/b_proginfo.htm?" + decimal(static_cast<int>(i)) + "\">" +
+             escapeHtml(r.field("title_name")) + (ex5 ? "</A></TD>" : "</a></td>") + "\r\n";
         if (encoders) {
-            const SjisString encoder = r.HasField("enc_type") ? r.Field("enc_type") : "1";
+            const SjisString encoder = r.hasField("enc_type") ? r.field("enc_type") : "1";
             p += "<td valign=\"middle\" width=\"20\"><img src=\"/img/parts/act_R" +
-                 EscapeHtml(encoder) + ".gif\"></td>\r\n";
+                 escapeHtml(encoder) + ".gif\"></td>\r\n";
         }
         // The upper-case model opens the channel cell in capitals too.
-        p += td + " valign=\"middle\" class=\"text\">" + EscapeHtml(caption) + "</td>\r\n";
-        p += "<td class=\"text\">" + EscapeHtml(ListDateText(r.Field("date"))) + "</td>\r\n";
-        p += "<td class=\"text\">" + Two(ToInt(r.Field("start_hour"))) + ":" +
-             Two(ToInt(r.Field("start_minute"))) + "-" + Two(ToInt(r.Field("end_hour"))) + ":" +
-             Two(ToInt(r.Field("end_minute"))) + "</td>\r\n";
-        p += "<td class=\"text\">" + NameAt(MediumNames(), Position(MediumCodes(), r.Field("disc"))) +
+        p += td + " valign=\"middle\" class=\"text\">" + escapeHtml(caption) + "</td>\r\n";
+        p += "<td class=\"text\">" + escapeHtml(listDateText(r.field("date"))) + "</td>\r\n";
+        p += "<td class=\"text\">" + two(toInt(r.field("start_hour"))) + ":" +
+             two(toInt(r.field("start_minute"))) + "-" + two(toInt(r.field("end_hour"))) + ":" +
+             two(toInt(r.field("end_minute"))) + "</td>\r\n";
+        p += "<td class=\"text\">" + nameAt(mediumNames(), position(mediumCodes(), r.field("disc"))) +
              "</td>\r\n";
-        p += "<td class=\"text\">" + NameAt(RateNames(), Position(RateCodes(), r.Field("vrate"))) +
+        p += "<td class=\"text\">" + nameAt(rateNames(), position(rateCodes(), r.field("vrate"))) +
              "</td>\r\n";
-        p += "<td class=\"text\">" + NameAt(AudioNames(0), Position(AudioCodes(), r.Field("amode"))) +
+        p += "<td class=\"text\">" + nameAt(audioNames(0), position(audioCodes(), r.field("amode"))) +
              "</td>\r\n";
         p += "</tr>\r\n";
     }
@@ -899,7 +899,7 @@ SjisString RecorderSim::ListPageLocked() const {
     p += rowStart(list.size());
     p += "<td valign=\"middle\" width=\"20\"><img src=\"/img/parts/check_off.gif\"></td>\r\n";
     p += td + " valign=\"middle\" class=\"text\">" + (ex5 ? "<A" : "<a") + " href=\"/program/" +
-         page + "/b_proginfo.htm?" + Decimal(static_cast<int>(list.size())) + "\">---" +
+         page + "/b_proginfo.htm?" + decimal(static_cast<int>(list.size())) + "\">---" +
          (ex5 ? "</A></TD>" : "</a></td>") + "\r\n";
     if (encoders) p += "<td valign=\"middle\" width=\"20\"></td>\r\n";
     p += td + " valign=\"middle\" class=\"text\">---</td>\r\n";
@@ -908,125 +908,125 @@ SjisString RecorderSim::ListPageLocked() const {
     return p;
 }
 
-SjisString RecorderSim::DetailPageLocked(const RecorderReservation* r) const {
+SjisString RecorderSim::detailPageLocked(const RecorderReservation* r) const {
     auto field = [r](std::string_view key, const SjisString& fallback) {
-        return r && r->HasField(key) ? r->Field(key) : fallback;
+        return r && r->hasField(key) ? r->field(key) : fallback;
     };
-    const SjisString firstFolder = state_.Folders.empty() ? J("ルート") : state_.Folders[0].Value;
+    const SjisString firstFolder = state_.folders.empty() ? J("ルート") : state_.folders[0].value;
     SjisString p =
         "<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; "
         "charset=Shift_JIS\">\r\n<title>" +
         J("予約内容") + "</title>\r\n";
 
     if (family_ == RecorderFamily::Script) {
-        const int medium = OptionPosition(state_.Media, field("broadcast", ""), 0);
-        const int k = ToInt(field("channel_list", "0"));
+        const int medium = optionPosition(state_.media, field("broadcast", ""), 0);
+        const int k = toInt(field("channel_list", "0"));
         auto var = [&p](std::string_view prefix, const SjisString& value) {
             p += SjisString(prefix) + value + ";\r\n";
         };
         p += "<script language=\"JavaScript\">\r\n<!--\r\n";
-        p += "var folder_current = \"" + Js(field("folder", firstFolder)) + "\";\r\n";
+        p += "var folder_current = \"" + js(field("folder", firstFolder)) + "\";\r\n";
         const SjisString genre = field("genre", "0");
-        var("var genre_current = ", Decimal(OptionPosition(state_.Genres, genre, ToInt(genre))));
-        var("var bcmedia_current = ", Decimal(medium));
+        var("var genre_current = ", decimal(optionPosition(state_.genres, genre, toInt(genre))));
+        var("var bcmedia_current = ", decimal(medium));
         const char* const current[] = {
             "var uva_ch_current = ", "var uvd_ch_current = ", "var bsd_ch_current = ",
             "var csd_ch_current = ", "var l1_ch_current  = ", "var l2_ch_current  = ",
             "var l3_ch_current  = "};
-        for (int m = 0; m < 7; ++m) var(current[m], Decimal(m == medium ? k : 0));
-        var("var vrate_current = ", Decimal(Position(ScriptRateCodes(), field("vrate", "1"))));
-        var("var amode_current = ", Decimal(Position(AudioCodes(), field("amode", "1"))));
-        var("var dvdr_current = ", Decimal(Position(DvdrCodes(), field("dvdr", "1"))));
-        var("var aspect_current = ", Decimal(Position(AspectCodes(), field("aspect", "1"))));
+        for (int m = 0; m < 7; ++m) var(current[m], decimal(m == medium ? k : 0));
+        var("var vrate_current = ", decimal(position(scriptRateCodes(), field("vrate", "1"))));
+        var("var amode_current = ", decimal(position(audioCodes(), field("amode", "1"))));
+        var("var dvdr_current = ", decimal(position(dvdrCodes(), field("dvdr", "1"))));
+        var("var aspect_current = ", decimal(position(aspectCodes(), field("aspect", "1"))));
         var("var mvchapter_current = ", "0");
-        var("var lvoice_current = ", Decimal(Position(LineAudioCodes(), field("lVoice", "1"))));
+        var("var lvoice_current = ", decimal(position(lineAudioCodes(), field("lVoice", "1"))));
         var("var dvdchapter_current = ", "0");
-        p += "var title_detail = \"" + Js(field("detail", "")) + "\";\r\n";
-        var("var encoder           = ", Decimal(ToInt(field("enc_type", "0"))));
-        std::vector<SjisString> priorities(state_.Priorities.begin(), state_.Priorities.end());
+        p += "var title_detail = \"" + js(field("detail", "")) + "\";\r\n";
+        var("var encoder           = ", decimal(toInt(field("enc_type", "0"))));
+        std::vector<SjisString> priorities(state_.priorities.begin(), state_.priorities.end());
         var("var rec_priority_current = ",
-            Decimal(Position(priorities, field("rec_priority", priorities[0]))));
-        var("var auto_del_current = ", Decimal(ToInt(field("auto_delete", "0"))));
-        var("var t_link_current  = ", Decimal(ToInt(field("title_link", "0"))));
-        var("var sport_current  = ", Decimal(ToInt(field("sport_ext", "0"))));
+            decimal(position(priorities, field("rec_priority", priorities[0]))));
+        var("var auto_del_current = ", decimal(toInt(field("auto_delete", "0"))));
+        var("var t_link_current  = ", decimal(toInt(field("title_link", "0"))));
+        var("var sport_current  = ", decimal(toInt(field("sport_ext", "0"))));
 
-        ArrayPair(p, "bcmedia", state_.Media);
-        for (size_t i = 0; i < state_.ChannelLists.size(); ++i)
-            ArrayPair(p, SjisString(kListNames[i]) + "_ch", state_.ChannelLists[i]);
-        p += "var rec_priority_text    = new Array(" + TextArray(PriorityNames()) + ");\r\n";
-        p += "var rec_priority_value   = new Array(" + ValueArray(priorities) + ");\r\n";
+        arrayPair(p, "bcmedia", state_.media);
+        for (size_t i = 0; i < state_.channelLists.size(); ++i)
+            arrayPair(p, SjisString(kListNames[i]) + "_ch", state_.channelLists[i]);
+        p += "var rec_priority_text    = new Array(" + textArray(priorityNames()) + ");\r\n";
+        p += "var rec_priority_value   = new Array(" + valueArray(priorities) + ");\r\n";
         std::vector<SjisString> values, texts;
-        for (const RecorderOption& o : state_.Folders) {
-            values.push_back(o.Value);
-            texts.push_back(o.Text);
+        for (const RecorderOption& o : state_.folders) {
+            values.push_back(o.value);
+            texts.push_back(o.text);
         }
-        p += "var hdd_folder_text    = new Array(" + ValueArray(texts) + ");\r\n";
-        p += "var hdd_folder_value   = new Array(" + ValueArray(values) + ");\r\n";
+        p += "var hdd_folder_text    = new Array(" + valueArray(texts) + ");\r\n";
+        p += "var hdd_folder_value   = new Array(" + valueArray(values) + ");\r\n";
         values.clear();
         texts.clear();
-        for (const RecorderOption& o : state_.Genres) {
-            values.push_back(o.Value);
-            texts.push_back(o.Text);
+        for (const RecorderOption& o : state_.genres) {
+            values.push_back(o.value);
+            texts.push_back(o.text);
         }
-        p += "var genre_text    = new Array(" + ValueArray(texts) + ");\r\n";
-        p += "var genre_value   = new Array(" + ValueArray(values) + ");\r\n";
+        p += "var genre_text    = new Array(" + valueArray(texts) + ");\r\n";
+        p += "var genre_value   = new Array(" + valueArray(values) + ");\r\n";
         p += "//-->\r\n</script>\r\n</head>\r\n<body>\r\n<form name=\"f\" method=\"post\" "
              "action=\"/program/" +
-             Decimal(state_.PageNo) + "/entry.htm\"></form>\r\n</body>\r\n</html>\r\n";
+             decimal(state_.pageNo) + "/entry.htm\"></form>\r\n</body>\r\n</html>\r\n";
         return p;
     }
 
-    const int version = model_.NetNaviVer;
-    const bool second = model_.NetNaviSelectStyle != 0;
+    const int version = model_.netNaviVer;
+    const bool second = model_.netNaviSelectStyle != 0;
     const SjisString folder = field("folder", firstFolder);
     p += "<script language=\"JavaScript\">\r\n<!--\r\nfunction setFolder(code){\r\nif "
          "(code==\"0\"){\r\n";
-    for (size_t i = 0; i < state_.Folders.size(); ++i) {
-        const SjisString option = "document.f.folder.options[" + Decimal(static_cast<int>(i)) + "]";
-        p += option + ".text=\"" + Js(state_.Folders[i].Text) + "\";" + option + ".value=\"" +
-             Js(state_.Folders[i].Value) + "\";\r\n";
+    for (size_t i = 0; i < state_.folders.size(); ++i) {
+        const SjisString option = "document.f.folder.options[" + decimal(static_cast<int>(i)) + "]";
+        p += option + ".text=\"" + js(state_.folders[i].text) + "\";" + option + ".value=\"" +
+             js(state_.folders[i].value) + "\";\r\n";
     }
-    p += "}\r\nif (code==\"1\"){\r\ndocument.f.folder.options[0].text=\"" + Js(firstFolder) +
-         "\";document.f.folder.options[0].value=\"" + Js(firstFolder) + "\";\r\n}\r\n}\r\n";
+    p += "}\r\nif (code==\"1\"){\r\ndocument.f.folder.options[0].text=\"" + js(firstFolder) +
+         "\";document.f.folder.options[0].value=\"" + js(firstFolder) + "\";\r\n}\r\n}\r\n";
     p += "function onLoadFolder(){\r\nfor (i = 0; i < document.f.folder.length; i++){\r\n"
          "if (document.f.folder.options[i].value==\"" +
-         Js(folder) +
+         js(folder) +
          "\") document.f.folder.selectedIndex = i;\r\n}\r\n}\r\n//-->\r\n</script>\r\n";
     p += "</head>\r\n<body onLoad=\"onLoadFolder()\">\r\n<form name=\"f\" method=\"post\" "
          "action=\"/program/" +
-         Decimal(state_.PageNo) + "/entry.htm\">\r\n<p>\r\n";
+         decimal(state_.pageNo) + "/entry.htm\">\r\n<p>\r\n";
 
-    const SjisString genre = field("genre", state_.Genres.empty() ? "" : state_.Genres[0].Value);
+    const SjisString genre = field("genre", state_.genres.empty() ? "" : state_.genres[0].value);
     p += version >= 2 ? "<select name=genre>\r\n" : "<select name=\"genre\">\r\n";
-    for (const RecorderOption& o : state_.Genres)
-        p += "<option value=\"" + EscapeHtml(o.Value) + "\"" +
-             (o.Value == genre ? " selected" : "") + ">" + EscapeHtml(o.Text) + "</option>\r\n";
+    for (const RecorderOption& o : state_.genres)
+        p += "<option value=\"" + escapeHtml(o.value) + "\"" +
+             (o.value == genre ? " selected" : "") + ">" + escapeHtml(o.text) + "</option>\r\n";
     p += "</select>\r\n";
 
     const SjisString channel =
-        field("channel", state_.Channels.empty() ? "" : state_.Channels[0].Value);
+        field("channel", state_.channels.empty() ? "" : state_.channels[0].value);
     p += version >= 2 ? "<select name=channel>\r\n" : "<select name=\"channel\">\r\n";
-    for (const RecorderOption& o : state_.Channels) {
+    for (const RecorderOption& o : state_.channels) {
         const SjisString value =
-            version >= 2 ? EscapeHtml(o.Value) : "\"" + EscapeHtml(o.Value) + "\"";
-        p += "<option value=" + value + (o.Value == channel ? " selected" : "") + ">" +
-             EscapeHtml(o.Text) + "</option>\r\n";
+            version >= 2 ? escapeHtml(o.value) : "\"" + escapeHtml(o.value) + "\"";
+        p += "<option value=" + value + (o.value == channel ? " selected" : "") + ">" +
+             escapeHtml(o.text) + "</option>\r\n";
     }
     p += "</select>\r\n";
 
     // The second selection style writes some selects with capitals and unquoted values.
-    p += SelectElement({"dvdr", version < 2 && !second, false}, DvdrCodes(), DvdrNames(),
-                       field("dvdr", DvdrCodes()[0]));
-    p += SelectElement({"aspect", !second, false}, AspectCodes(), AspectNames(),
-                       field("aspect", AspectCodes()[0]));
-    p += SelectElement({"bAudioAutoChapter", true, second}, AudioChapterCodes(),
-                       AudioChapterNames(), field("bAudioAutoChapter", AudioChapterCodes()[0]));
-    p += SelectElement({"lVoice", true, second}, LineAudioCodes(), LineAudioNames(),
-                       field("lVoice", LineAudioCodes()[0]));
-    p += SelectElement({"bDvdAutoChapter", true, second}, DvdChapterCodes(), DvdChapterNames(),
-                       field("bDvdAutoChapter", DvdChapterCodes()[0]));
+    p += selectElement({"dvdr", version < 2 && !second, false}, dvdrCodes(), dvdrNames(),
+                       field("dvdr", dvdrCodes()[0]));
+    p += selectElement({"aspect", !second, false}, aspectCodes(), aspectNames(),
+                       field("aspect", aspectCodes()[0]));
+    p += selectElement({"bAudioAutoChapter", true, second}, audioChapterCodes(),
+                       audioChapterNames(), field("bAudioAutoChapter", audioChapterCodes()[0]));
+    p += selectElement({"lVoice", true, second}, lineAudioCodes(), lineAudioNames(),
+                       field("lVoice", lineAudioCodes()[0]));
+    p += selectElement({"bDvdAutoChapter", true, second}, dvdChapterCodes(), dvdChapterNames(),
+                       field("bDvdAutoChapter", dvdChapterCodes()[0]));
     p += "</p>\r\n<p>\r\n";
-    const SjisString detail = EscapeHtml(field("detail", ""));
+    const SjisString detail = escapeHtml(field("detail", ""));
     if (version == 0)
         p += "<textarea name=\"detail\" rows=\"3\" cols=\"40\">" + detail + "</textarea></p>\r\n";
     else

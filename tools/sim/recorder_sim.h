@@ -33,45 +33,45 @@ enum class RecorderFamily { Frame, Script };
 
 // One choice of a select or script array: the value the forms carry and its caption.
 struct RecorderOption {
-    SjisString Value;
-    SjisString Text;
+    SjisString value;
+    SjisString text;
     bool operator==(const RecorderOption&) const = default;
 };
 
 // A reservation as the recorder holds it: the decoded fields of the entry form that made
 // it, in posted order (keys may repeat), and the recorder's own number.
 struct RecorderReservation {
-    int RdNo = 0;
-    std::vector<std::pair<SjisString, SjisString>> Fields;
+    int rdNo = 0;
+    std::vector<std::pair<SjisString, SjisString>> fields;
 
     // The first field of that key, "" when there is none.
-    SjisString Field(std::string_view key) const;
-    bool HasField(std::string_view key) const;
+    SjisString field(std::string_view key) const;
+    bool hasField(std::string_view key) const;
     // Replaces the first field of that key, or appends one.
-    void SetField(std::string_view key, SjisString value);
+    void setField(std::string_view key, SjisString value);
     bool operator==(const RecorderReservation&) const = default;
 };
 
 struct RecorderState {
-    std::vector<RecorderOption> Folders;
-    std::vector<RecorderOption> Genres;
-    std::vector<RecorderOption> Channels;  // frame-page family
+    std::vector<RecorderOption> folders;
+    std::vector<RecorderOption> genres;
+    std::vector<RecorderOption> channels;  // frame-page family
     // Script-page family: the broadcast media, by the position the pages use
     // (0 terrestrial analogue, 1 terrestrial digital, 2 BS digital, 3 CS digital,
     // 4..6 line inputs), and the channel arrays "uva", "bsa", "uvd", "bsd", "csd".
-    std::vector<RecorderOption> Media;
-    std::array<std::vector<RecorderOption>, 5> ChannelLists;
-    std::array<SjisString, 3> Priorities;
-    std::vector<RecorderReservation> Reservations;
-    int NextRdNo = 1;  // the number the next new reservation gets
-    int PageNo = 0;    // the page number of the recorder's current start
+    std::vector<RecorderOption> media;
+    std::array<std::vector<RecorderOption>, 5> channelLists;
+    std::array<SjisString, 3> priorities;
+    std::vector<RecorderReservation> reservations;
+    int nextRdNo = 1;  // the number the next new reservation gets
+    int pageNo = 0;    // the page number of the recorder's current start
     bool operator==(const RecorderState&) const = default;
 };
 
 // Option lists of a typical recorder and no reservations.
-RecorderState DefaultRecorderState();
+RecorderState defaultRecorderState();
 // DefaultRecorderState with three reservations around `today`, for the demo mode.
-RecorderState DemoRecorderState(RecorderFamily family, const DateTime& today);
+RecorderState demoRecorderState(RecorderFamily family, const DateTime& today);
 
 // The state file: CP932 lines "key=value" after the line "TavimoraRecorderState=1":
 //   PageNo=<n>, NextRdNo=<n>,
@@ -81,49 +81,49 @@ RecorderState DemoRecorderState(RecorderFamily family, const DateTime& today);
 // In values "%", TAB, CR and LF are written as %25, %09, %0D, %0A. An option list that the
 // file does not mention keeps the defaults. Parsing throws std::runtime_error when the
 // first line is not the header.
-SjisString FormatRecorderState(const RecorderState& state);
-RecorderState ParseRecorderState(std::string_view text);
-RecorderState LoadRecorderStateFile(const std::filesystem::path& path);
+SjisString formatRecorderState(const RecorderState& state);
+RecorderState parseRecorderState(std::string_view text);
+RecorderState loadRecorderStateFile(const std::filesystem::path& path);
 
 // A reservation as a client would have entered it, the options not named here at their
 // first codes; for seeding the emulator (and the demo mode).
 struct RecorderSeed {
-    SjisString Title{};
-    SjisString Channel{};  // frame-page family: the channel option value
-    int Medium = 0;        // script-page family: broadcast medium position (see Media)
-    int ListPosition = 0;  // script-page family: position in the medium's channel array
-    SjisString Date{};     // "yyyy/mm/dd(aaa)", or a repeat code ("2" Monday, "11" daily ...)
-    int StartHour = 0;
-    int StartMinute = 0;
-    int EndHour = 0;
-    int EndMinute = 0;
-    bool Exec = true;
-    int Encoder = 0;  // 0-based
-    SjisString Genre = "0";
-    SjisString Detail{};
+    SjisString title{};
+    SjisString channel{};  // frame-page family: the channel option value
+    int medium = 0;        // script-page family: broadcast medium position (see Media)
+    int listPosition = 0;  // script-page family: position in the medium's channel array
+    SjisString date{};     // "yyyy/mm/dd(aaa)", or a repeat code ("2" Monday, "11" daily ...)
+    int startHour = 0;
+    int startMinute = 0;
+    int endHour = 0;
+    int endMinute = 0;
+    bool exec = true;
+    int encoder = 0;  // 0-based
+    SjisString genre = "0";
+    SjisString detail{};
 };
-RecorderReservation SeedReservation(RecorderFamily family, const RecorderState& options,
+RecorderReservation seedReservation(RecorderFamily family, const RecorderState& options,
                                     const RecorderSeed& seed);
 // SeedReservation added to `state` under the next free number.
-void AddSeededReservation(RecorderFamily family, RecorderState& state, const RecorderSeed& seed);
+void addSeededReservation(RecorderFamily family, RecorderState& state, const RecorderSeed& seed);
 
 // An urlencoded form body as a browser-facing device reads it: fields split at "&",
 // key and value at the first "=", "%XX" decoded and "+" read as a space.
-std::vector<std::pair<SjisString, SjisString>> DecodeFormBody(std::string_view body);
+std::vector<std::pair<SjisString, SjisString>> decodeFormBody(std::string_view body);
 
 struct RecorderSimConfig {
-    RecorderFamily Family = RecorderFamily::Frame;
+    RecorderFamily family = RecorderFamily::Frame;
     // Page variants: Ex5 upper-case list tags, EncoderMax (encoder column), NetNaviVer
     // (2 or more: unquoted markers; 0: the plain description box), NetNaviSelectStyle.
-    TRdDefineItem Model;
+    TRdDefineItem model;
     // Basic authentication when User is not empty.
-    std::string User;
-    std::string Password;
+    std::string user;
+    std::string password;
     // Read at start when it exists, rewritten after every change; empty: none.
-    std::filesystem::path StateFile;
+    std::filesystem::path stateFile;
     // Without a state file: the state to start from (default option lists otherwise).
-    std::unique_ptr<RecorderState> Initial;
-    uint16_t Port = 0;  // 0: any free port
+    std::unique_ptr<RecorderState> initial;
+    uint16_t port = 0;  // 0: any free port
 };
 
 class RecorderSim final {
@@ -134,54 +134,54 @@ public:
     RecorderSim(const RecorderSim&) = delete;
     RecorderSim& operator=(const RecorderSim&) = delete;
 
-    const SjisString& Host() const;  // "http://127.0.0.1", for a recorder entry's Host
-    uint16_t Port() const { return port_; }
-    RecorderFamily Family() const { return family_; }
-    const TRdDefineItem& Model() const { return model_; }
-    int PageNo() const;
+    const SjisString& host() const;  // "http://127.0.0.1", for a recorder entry's Host
+    uint16_t port() const { return port_; }
+    RecorderFamily family() const { return family_; }
+    const TRdDefineItem& model() const { return model_; }
+    int pageNo() const;
 
-    RecorderState State() const;
+    RecorderState state() const;
     // Replaces the state (the page number of this start stays) and saves it.
-    void SetState(RecorderState state);
-    std::vector<RecorderReservation> Reservations() const;
+    void setState(RecorderState state);
+    std::vector<RecorderReservation> reservations() const;
     // Appends a reservation (numbered when its RdNo is 0) and saves.
-    void AddReservation(RecorderReservation reservation);
+    void addReservation(RecorderReservation reservation);
 
     // Faults. Of the requests from now on, let `after` through and drop the `count` after
     // them (closing the connection without an answer). Calls add up.
-    void DropConnections(int count, int after = 0);
+    void dropConnections(int count, int after = 0);
     // Stops serving (connections are refused) / serves again on the same port, as after a
     // restart: a new page number and no selection.
-    void Down();
-    void Up();
-    bool IsUp() const;
+    void down();
+    void up();
+    bool isUp() const;
 
     // Requests that reached the recorder (dropped ones included), in order, across
     // restarts; each as method, path and "?" + query when there is one.
-    std::vector<std::string> RequestLog() const;
-    size_t RequestCount() const;
+    std::vector<std::string> requestLog() const;
+    size_t requestCount() const;
     // Forgets the log (and any drops still planned).
-    void ClearRequestLog();
+    void clearRequestLog();
 
     // The pages as they would be served now (the benchmark parses them directly):
     // the list, and the detail form page of reservation `index` (the count: empty slot).
-    SjisString ListPage() const;
-    SjisString DetailPage(int index) const;
+    SjisString listPage() const;
+    SjisString detailPage(int index) const;
 
     // Answers one request (the server's handler).
-    HttpResponse Handle(const HttpRequest& request);
+    HttpResponse handle(const HttpRequest& request);
 
 private:
-    void Start();
-    void Save() const;  // with mutex_ held
-    HttpResponse Serve(const HttpRequest& request);
-    SjisString FramePage() const;
-    SjisString ListPageLocked() const;
-    SjisString DetailPageLocked(const RecorderReservation* reservation) const;
-    bool Select(std::string_view query);
-    void Enter(std::string_view body);
-    void DeleteSelected();
-    const RecorderReservation* Selected() const;
+    void start();
+    void save() const;  // with mutex_ held
+    HttpResponse serve(const HttpRequest& request);
+    SjisString framePage() const;
+    SjisString listPageLocked() const;
+    SjisString detailPageLocked(const RecorderReservation* reservation) const;
+    bool select(std::string_view query);
+    void enter(std::string_view body);
+    void deleteSelected();
+    const RecorderReservation* selected() const;
 
     const RecorderFamily family_;
     const TRdDefineItem model_;

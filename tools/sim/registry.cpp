@@ -1,11 +1,11 @@
 #include "sim/sim.h"
 
 namespace {
-std::vector<SimMode>& Modes() {
+std::vector<SimMode>& modes() {
     static std::vector<SimMode> modes;
     return modes;
 }
 }  // namespace
 
-SimRegistrar::SimRegistrar(SimMode mode) { Modes().push_back(mode); }
-const std::vector<SimMode>& SimModes() { return Modes(); }
+SimRegistrar::SimRegistrar(SimMode mode) { modes().push_back(mode); }
+const std::vector<SimMode>& simModes() { return modes(); }

@@ -14,4 +14,4 @@ struct SimRegistrar {
     explicit SimRegistrar(SimMode mode);
 };
 
-const std::vector<SimMode>& SimModes();
+const std::vector<SimMode>& simModes();

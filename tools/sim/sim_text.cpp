@@ -1,6 +1,6 @@
 #include "sim/sim_text.h"
 
-SjisString EscapeHtml(std::string_view text) {
+SjisString escapeHtml(std::string_view text) {
     SjisString out;
     out.reserve(text.size());
     for (char c : text) {

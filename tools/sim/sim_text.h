@@ -7,4 +7,4 @@
 
 // The program decodes "&lt;", "&gt;" and "&amp;" on every page, so the emulators encode
 // those three characters (never Shift-JIS trail bytes) in what they serve.
-SjisString EscapeHtml(std::string_view text);
+SjisString escapeHtml(std::string_view text);
