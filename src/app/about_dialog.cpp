@@ -7,9 +7,9 @@
 
 #include "ui/qt_text.h"
 
-const char* const TVersionForm::kWebAddress = "https://github.com/tavimora/tavimora";
+const char* const AboutDialog::kWebAddress = "https://github.com/tavimora/tavimora";
 
-TVersionForm::TVersionForm(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("VersionForm");
     setWindowTitle(qj("バージョン情報"));
     setFont(formFont(12));

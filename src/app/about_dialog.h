@@ -5,12 +5,12 @@
 
 class QLabel;
 
-class TVersionForm final : public QDialog {
+class AboutDialog final : public QDialog {
     Q_OBJECT
 public:
-    explicit TVersionForm(QWidget* parent = nullptr);
-    TVersionForm(const TVersionForm&) = delete;
-    TVersionForm& operator=(const TVersionForm&) = delete;
+    explicit AboutDialog(QWidget* parent = nullptr);
+    AboutDialog(const AboutDialog&) = delete;
+    AboutDialog& operator=(const AboutDialog&) = delete;
 
     static const char* const kWebAddress;
 };

@@ -15,7 +15,7 @@ QTextBrowser* createWebBrowser(QWidget* parent) {
     return browser;
 }
 
-TFrameWeb::TFrameWeb(QWidget* parent) : QWidget(parent) {
+BrowserPane::BrowserPane(QWidget* parent) : QWidget(parent) {
     setObjectName("FrameWeb");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -23,7 +23,7 @@ TFrameWeb::TFrameWeb(QWidget* parent) : QWidget(parent) {
     layout->addWidget(webBrowser1_);
 }
 
-void TFrameWeb::navigate(const SjisString& address) {
+void BrowserPane::navigate(const SjisString& address) {
     QString url = fromSjis(address);
     QUrl parsed(url);
     if (parsed.isLocalFile()) {

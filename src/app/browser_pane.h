@@ -8,12 +8,12 @@
 
 class QTextBrowser;
 
-class TFrameWeb final : public QWidget {
+class BrowserPane final : public QWidget {
     Q_OBJECT
 public:
-    explicit TFrameWeb(QWidget* parent = nullptr);
-    TFrameWeb(const TFrameWeb&) = delete;
-    TFrameWeb& operator=(const TFrameWeb&) = delete;
+    explicit BrowserPane(QWidget* parent = nullptr);
+    BrowserPane(const BrowserPane&) = delete;
+    BrowserPane& operator=(const BrowserPane&) = delete;
 
     QTextBrowser& webBrowser() { return *webBrowser1_; }
     // The HTML view shows local pages only; a web address is offered as a link that

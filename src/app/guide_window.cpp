@@ -35,15 +35,15 @@ QAction* addItem(QMenu& menu, const char* name, const char* caption) {
 
 }  // namespace
 
-TMainProForm::TMainProForm(const TPlatform& platform, std::filesystem::path fallbackFolder,
+GuideWindow::GuideWindow(const Platform& platform, std::filesystem::path fallbackFolder,
                            QWidget* parent)
-    : TShellForm(platform, std::move(fallbackFolder), {"TvProForm", "TvPro"}, 81, parent) {
+    : MainWindowBase(platform, std::move(fallbackFolder), {"TvProForm", "TvPro"}, 81, parent) {
     setObjectName("MainProForm");
     buildDesign();
     formCreate();
 }
 
-TMainProForm::~TMainProForm() {
+GuideWindow::~GuideWindow() {
     // The job runners stop first (each runner stopped, polling timer off), then the views
     // go in this order: timeline panel, recorder panel, web frame, guide frame; the shared
     // objects last. (The plain reservation list keeps only indexes and goes with the
@@ -53,7 +53,7 @@ TMainProForm::~TMainProForm() {
     freeShared();
 }
 
-void TMainProForm::buildDesign() {
+void GuideWindow::buildDesign() {
     setFont(formFont(12));
     setGeometry(40, 40, 1000, 700);
     setWindowState(Qt::WindowMaximized);
@@ -77,7 +77,7 @@ void TMainProForm::buildDesign() {
     QMenu* help = mMenu->addMenu(qj("ヘルプ(&H)"));
     help->setObjectName("MenuHelp");
     QAction* itemVersion = addItem(*help, "ItemVersion", "バージョン情報(&V)");
-    connect(itemVersion, &QAction::triggered, this, &TMainProForm::itemVersionClick);
+    connect(itemVersion, &QAction::triggered, this, &GuideWindow::itemVersionClick);
 
     auto* client = new QWidget(this);
     auto* layout = new QVBoxLayout(client);
@@ -86,7 +86,7 @@ void TMainProForm::buildDesign() {
     pCtrl_ = new QTabWidget(client);
     pCtrl_->setObjectName("PCtrl");
     tabSheetTv_ = addTab(*pCtrl_, "TabSheetTv", "番組表");
-    tabSheetRd_ = addTab(*pCtrl_, "TabSheetRd", "ＲＤ本体");
+    tabSheetRecorder_ = addTab(*pCtrl_, "TabSheetRd", "ＲＤ本体");
     tabSheetWeb_ = addTab(*pCtrl_, "TabSheetWeb", "ブラウザ");
     panelRecSchedule_ = new QWidget(client);
     panelRecSchedule_->setObjectName("PanelRecSchedule");
@@ -98,9 +98,9 @@ void TMainProForm::buildDesign() {
     setCentralWidget(client);
 }
 
-void TMainProForm::formCreate() {
+void GuideWindow::formCreate() {
     startShared();
-    shared().dataTvItems->load();  // "tvguide.txt", in timer slices
+    shared().guide->load();  // "tvguide.txt", in timer slices
     // The guide driver's messages are not shown by this window.
     // The guide frame (programme list and grid) fills TabSheetTv here and its
     // selected-programme and reservation-select callbacks are hooked; until then the
@@ -112,13 +112,13 @@ void TMainProForm::formCreate() {
     tabSheetTv_->layout()->addWidget(labelTvCount_);
     followProgrammeCount(*labelTvCount_);
     restoreLayout(nullptr);  // the guide frame's list takes the old "TvPro" columns
-    webFrame_ = std::make_unique<TFrameWeb>(tabSheetWeb_);
+    webFrame_ = std::make_unique<BrowserPane>(tabSheetWeb_);
     tabSheetWeb_->layout()->addWidget(webFrame_.get());
     hookRunners();
     // The recorder panel fills TabSheetRd (a plain list of every recorder's reservations
     // until then) and the timeline panel PanelRecSchedule.
-    rdRecList_ = new TRdRecListView(tabSheetRd_);
-    tabSheetRd_->layout()->addWidget(rdRecList_);
+    reservationSummary_ = new ReservationSummaryView(tabSheetRecorder_);
+    tabSheetRecorder_->layout()->addWidget(reservationSummary_);
     refreshStartPage();
     if (firstRun()) {
         // The settings wizard runs here: OpenSettings in wizard mode; accepted, guide
@@ -128,38 +128,38 @@ void TMainProForm::formCreate() {
     }
 }
 
-void TMainProForm::formShow() {
+void GuideWindow::formShow() {
     pCtrl_->setCurrentWidget(tabSheetTv_);
     // From here on the guide sites and then the recorders are contacted.
     switchGuideReadingOn();
     startRunners();
     // The guide frame is prepared here; the recorder and timeline panels are refreshed.
-    rdRecList_->fill(*shared().rdSchedules);
+    reservationSummary_->fill(*shared().recorderRunners);
     showStartPage();
     // The reservation dialog's OnOverlap and OnDateTimeChange are hooked here.
 }
 
-void TMainProForm::formClose() { storeLayout(nullptr); }
+void GuideWindow::formClose() { storeLayout(nullptr); }
 
-void TMainProForm::rdListChanged(int rdIndex) {
+void GuideWindow::rdListChanged(int rdIndex) {
     // The recorder's tab comes to the front once the recorder panel has tabs; the
     // programme list's marks and the grid are redrawn with it.
-    rdRecList_->fillRecorder(*shared().rdSchedules, rdIndex);
+    reservationSummary_->fillRecorder(*shared().recorderRunners, rdIndex);
 }
 
-void TMainProForm::settingsAccepted(unsigned char changes) {
+void GuideWindow::settingsAccepted(unsigned char changes) {
     // The guide frame resets both search filters and refreshes its list and grid too.
     if (changes & kConfigChannels) restartGuideReading();
     startRunners();
-    rdRecList_->fill(*shared().rdSchedules);
+    reservationSummary_->fill(*shared().recorderRunners);
 }
 
-void TMainProForm::itemVersionClick() {
-    TVersionForm form;
+void GuideWindow::itemVersionClick() {
+    AboutDialog form;
     form.exec();
 }
 
-void TMainProForm::showWebSearch(const SjisString& address, const SjisString& imageSource) {
+void GuideWindow::showWebSearch(const SjisString& address, const SjisString& imageSource) {
     refreshStartPage(imageSource);
     showStartPage();
     webFrame_->navigate(address);

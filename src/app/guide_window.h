@@ -6,21 +6,21 @@
 
 class QLabel;
 class QTabWidget;
-class TFrameWeb;
-class TRdRecListView;
+class BrowserPane;
+class ReservationSummaryView;
 
-class TMainProForm final : public TShellForm {
+class GuideWindow final : public MainWindowBase {
     Q_OBJECT
 public:
     // Creation runs the start-up; throws FileError when "define.ini" is missing.
-    TMainProForm(const TPlatform& platform, std::filesystem::path fallbackFolder,
+    GuideWindow(const Platform& platform, std::filesystem::path fallbackFolder,
                  QWidget* parent = nullptr);
-    ~TMainProForm() override;
+    ~GuideWindow() override;
 
     QTabWidget& pCtrl() { return *pCtrl_; }
-    TFrameWeb& frameWeb() { return *webFrame_; }
+    BrowserPane& browserPane() { return *webFrame_; }
     // The reservations of every recorder ("ＲＤ本体").
-    TRdRecListView& rdRecList() { return *rdRecList_; }
+    ReservationSummaryView& reservationSummary() { return *reservationSummary_; }
     QLabel& labelTvCount() { return *labelTvCount_; }
 
     void settingsAccepted(unsigned char changes) override;
@@ -39,10 +39,10 @@ private:
 
     QTabWidget* pCtrl_;
     QWidget* tabSheetTv_;
-    QWidget* tabSheetRd_;
+    QWidget* tabSheetRecorder_;
     QWidget* tabSheetWeb_;
     QWidget* panelRecSchedule_;
-    std::unique_ptr<TFrameWeb> webFrame_;
-    TRdRecListView* rdRecList_ = nullptr;
+    std::unique_ptr<BrowserPane> webFrame_;
+    ReservationSummaryView* reservationSummary_ = nullptr;
     QLabel* labelTvCount_ = nullptr;
 };

@@ -38,8 +38,8 @@ void scheduleScreenshot(QWidget& window, const std::string& file) {
 }
 
 template <class Form>
-int run(QApplication& app, const TPlatform& platform, const fs::path& exeFolder,
-        const TCommandLine& cmd) {
+int run(QApplication& app, const Platform& platform, const fs::path& exeFolder,
+        const CommandLine& cmd) {
     // The main window comes first; its creation runs the start-up.
     std::unique_ptr<Form> form;
     try {
@@ -48,14 +48,14 @@ int run(QApplication& app, const TPlatform& platform, const fs::path& exeFolder,
         reportStartFailure(platform.messages, e.what());
         return 1;
     }
-    TProcForm procForm;
-    form->setProgressForm(&procForm);
-    // The main windows' reservation dialog (TRdRecSettingForm) is created here.
+    ProgressWindow progressWindow;
+    form->setProgressForm(&progressWindow);
+    // The main windows' reservation dialog (ReservationDialog) is created here.
     QObject::connect(form.get(), &Form::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     // A signal can still come in while the window is being destroyed (a message box about
     // a file that could not be saved runs the event loop): there is nothing to close then.
-    TSignalCloser closer([&form] {
+    SignalCloser closer([&form] {
         if (form) form->close();
     });
     form->show();
@@ -71,8 +71,8 @@ int run(QApplication& app, const TPlatform& platform, const fs::path& exeFolder,
 }  // namespace
 
 int main(int argc, char** argv) {
-    TSignalCloser::install();
-    TCommandLine cmd;
+    SignalCloser::install();
+    CommandLine cmd;
     try {
         cmd = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const CommandLineError& e) {
@@ -87,15 +87,15 @@ int main(int argc, char** argv) {
     fs::path exeFolder = QCoreApplication::applicationDirPath().toStdString();
     fs::path folder = cmd.dataDir.empty() ? exeFolder : fs::absolute(cmd.dataDir);
     QtPlatform qtPlatform(isHeadlessPlatform());
-    TPlatform platform = qtPlatform.make(folder);
+    Platform platform = qtPlatform.make(folder);
 
     switch (cmd.mode) {
-        case TRunMode::Backup:
-            return run<TFormRdRecBackup>(app, platform, exeFolder, cmd);
-        case TRunMode::Simple:
-            return run<TMainForm>(app, platform, exeFolder, cmd);
-        case TRunMode::Default:
+        case RunMode::Backup:
+            return run<BackupWindow>(app, platform, exeFolder, cmd);
+        case RunMode::Simple:
+            return run<SimpleWindow>(app, platform, exeFolder, cmd);
+        case RunMode::Default:
             break;
     }
-    return run<TMainProForm>(app, platform, exeFolder, cmd);
+    return run<GuideWindow>(app, platform, exeFolder, cmd);
 }

@@ -18,8 +18,8 @@
 #include "base/files.h"
 #include "runtime/shared_objects.h"
 
-TShellForm::TShellForm(const TPlatform& platform, std::filesystem::path fallbackFolder,
-                       TLayoutKeys keys, int panelWebHeight, QWidget* parent)
+MainWindowBase::MainWindowBase(const Platform& platform, std::filesystem::path fallbackFolder,
+                       LayoutKeys keys, int panelWebHeight, QWidget* parent)
     : QMainWindow(parent),
       platform_(platform),
       fallbackFolder_(std::move(fallbackFolder)),
@@ -35,54 +35,54 @@ TShellForm::TShellForm(const TPlatform& platform, std::filesystem::path fallback
     layout->addWidget(webBrowser1_);
 }
 
-TShellForm::~TShellForm() {
+MainWindowBase::~MainWindowBase() {
     stopRunners();
     freeShared();
 }
 
-void TShellForm::setProgressForm(TProcForm* form) {
-    procForm_ = form;
+void MainWindowBase::setProgressForm(ProgressWindow* form) {
+    progressWindow_ = form;
     if (!form) return;
     IProgressView* view = form;
     // Should the progress window go first after all, the runners must not keep it.
     connect(form, &QObject::destroyed, this, [view] {
-        if (shared().rdSchedules && shared().rdSchedules->progressView() == view)
-            shared().rdSchedules->setProgressView(nullptr);
+        if (shared().recorderRunners && shared().recorderRunners->progressView() == view)
+            shared().recorderRunners->setProgressView(nullptr);
     });
 }
 
-TProcForm* TShellForm::progressForm() const { return procForm_; }
+ProgressWindow* MainWindowBase::progressForm() const { return progressWindow_; }
 
-void TShellForm::startShared() {
-    shared_ = std::make_unique<TSharedObjectsScope>(platform_, fallbackFolder_);
+void MainWindowBase::startShared() {
+    shared_ = std::make_unique<SharedObjectsScope>(platform_, fallbackFolder_);
     firstRun_ = !configFileExists(folder());
 }
 
-void TShellForm::freeShared() {
+void MainWindowBase::freeShared() {
     programmeAdded_.setSender(nullptr);
     programmesCleared_.setSender(nullptr);
     shared_.reset();
 }
 
-void TShellForm::hookRunners() {
-    TRdSchedules& runners = *shared().rdSchedules;
-    runners.onListChanged = [this](TRdSchedules&, int rdIndex) { rdListChanged(rdIndex); };
-    runners.onDetailChanged = [this](TRdSchedules&, int rdIndex, int itemIndex) {
+void MainWindowBase::hookRunners() {
+    RecorderRunners& runners = *shared().recorderRunners;
+    runners.onListChanged = [this](RecorderRunners&, int rdIndex) { rdListChanged(rdIndex); };
+    runners.onDetailChanged = [this](RecorderRunners&, int rdIndex, int itemIndex) {
         changeReservation(rdIndex, itemIndex);
     };
 }
 
-void TShellForm::startRunners() {
-    TRdSchedules& runners = *shared().rdSchedules;
-    runners.setProgressView(procForm_.data());
+void MainWindowBase::startRunners() {
+    RecorderRunners& runners = *shared().recorderRunners;
+    runners.setProgressView(progressWindow_.data());
     runners.rebuild();
     runners.refreshAll();
 }
 
-void TShellForm::stopRunners() {
+void MainWindowBase::stopRunners() {
     if (!shared_) return;
-    if (TTvSchedule* driver = shared().tvSchedule.get()) driver->onMessage = nullptr;
-    TRdSchedules* runners = shared().rdSchedules.get();
+    if (GuideReadingDriver* driver = shared().readingDriver.get()) driver->onMessage = nullptr;
+    RecorderRunners* runners = shared().recorderRunners.get();
     if (!runners) return;
     // Stopping takes the runners' messages out of the progress window, which must still
     // be there; after that nothing of the runners reaches the window or its views.
@@ -92,25 +92,25 @@ void TShellForm::stopRunners() {
     runners->onDetailChanged = nullptr;
 }
 
-void TShellForm::changeReservation(int rdIndex, int itemIndex) {
-    const TRdSchedules& runners = *shared().rdSchedules;
+void MainWindowBase::changeReservation(int rdIndex, int itemIndex) {
+    const RecorderRunners& runners = *shared().recorderRunners;
     if (rdIndex < 0 || rdIndex >= runners.count()) return;
     if (itemIndex < 0 || itemIndex >= runners.items(rdIndex).items.count()) return;
     // The reservation dialog joins here: it edits a copy of that reservation (change
     // mode) and, on OK, the runner's StartChange takes the edited copy.
 }
 
-void TShellForm::switchGuideReadingOn() { shared().tvSchedule->setActive(true); }
+void MainWindowBase::switchGuideReadingOn() { shared().readingDriver->setActive(true); }
 
-void TShellForm::restartGuideReading() {
-    shared().tvSchedule->refresh();
+void MainWindowBase::restartGuideReading() {
+    shared().readingDriver->refresh();
     updateProgrammeCount();
 }
 
-void TShellForm::followProgrammeCount(QLabel& label) {
+void MainWindowBase::followProgrammeCount(QLabel& label) {
     programmeCount_ = &label;
-    TDataTvItemsEx& cache = *shared().dataTvItems;
-    auto later = [this](TMultiEventReceive&, TDataTvItem*) {
+    GuideCache& cache = *shared().guide;
+    auto later = [this](ProgrammeReceiver&, Programme*) {
         if (countPending_) return;
         countPending_ = true;
         QTimer::singleShot(250, this, [this] {
@@ -125,12 +125,12 @@ void TShellForm::followProgrammeCount(QLabel& label) {
     updateProgrammeCount();
 }
 
-void TShellForm::updateProgrammeCount() {
-    if (!programmeCount_ || !shared().dataTvItems) return;
-    programmeCount_->setText(qj("番組数: ") + QString::number(shared().dataTvItems->count()));
+void MainWindowBase::updateProgrammeCount() {
+    if (!programmeCount_ || !shared().guide) return;
+    programmeCount_->setText(qj("番組数: ") + QString::number(shared().guide->count()));
 }
 
-void TShellForm::refreshStartPage(const std::optional<SjisString>& imageSource) {
+void MainWindowBase::refreshStartPage(const std::optional<SjisString>& imageSource) {
     try {
         ::refreshStartPage(folder(), fallbackFolder_, imageSource);
     } catch (const FileError& e) {
@@ -138,32 +138,32 @@ void TShellForm::refreshStartPage(const std::optional<SjisString>& imageSource) 
     }
 }
 
-void TShellForm::showStartPage() {
+void MainWindowBase::showStartPage() {
     try {
         ::showStartPage(*webBrowser1_, folder());
     } catch (const FileError&) {
         webBrowser1_->clear();
     }
-    panelWeb_->setVisible(shared().configData && shared().configData->visibleCm != 0);
+    panelWeb_->setVisible(shared().config && shared().config->visibleCm != 0);
 }
 
-bool TShellForm::restoreLayout(std::vector<TColumnLayout>* columns) {
-    return ::restoreLayout(folder(), *shared().dataSave, *this, keys_, columns);
+bool MainWindowBase::restoreLayout(std::vector<ColumnLayout>* columns) {
+    return ::restoreLayout(folder(), *shared().settings, *this, keys_, columns);
 }
 
-void TShellForm::storeLayout(const std::vector<TColumnLayout>* columns) {
-    if (shared().dataSave) ::storeLayout(*shared().dataSave, *this, keys_, columns);
+void MainWindowBase::storeLayout(const std::vector<ColumnLayout>* columns) {
+    if (shared().settings) ::storeLayout(*shared().settings, *this, keys_, columns);
 }
 
-void TShellForm::showEvent(QShowEvent* event) {
+void MainWindowBase::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shown_ || event->spontaneous()) return;
     shown_ = true;
-    if (procForm_) procForm_->setMainWindow(this);
+    if (progressWindow_) progressWindow_->setMainWindow(this);
     formShow();
 }
 
-void TShellForm::closeEvent(QCloseEvent* event) {
+void MainWindowBase::closeEvent(QCloseEvent* event) {
     formClose();
     event->accept();
     emit closed();

@@ -17,24 +17,24 @@
 
 class QLabel;
 class QTextBrowser;
-class TProcForm;
-class TSharedObjectsScope;
+class ProgressWindow;
+class SharedObjectsScope;
 
-class TShellForm : public QMainWindow {
+class MainWindowBase : public QMainWindow {
     Q_OBJECT
 public:
-    ~TShellForm() override;
-    TShellForm(const TShellForm&) = delete;
-    TShellForm& operator=(const TShellForm&) = delete;
+    ~MainWindowBase() override;
+    MainWindowBase(const MainWindowBase&) = delete;
+    MainWindowBase& operator=(const MainWindowBase&) = delete;
 
     // The progress window exists only after the main window; main hands it over
     // before the window is shown.
-    void setProgressForm(TProcForm* form);
-    TProcForm* progressForm() const;
+    void setProgressForm(ProgressWindow* form);
+    ProgressWindow* progressForm() const;
 
     const std::filesystem::path& folder() const { return platform_.folder; }
     const std::filesystem::path& fallbackFolder() const { return fallbackFolder_; }
-    const TPlatform& platform() const { return platform_; }
+    const Platform& platform() const { return platform_; }
     // "config.ini" did not exist when the window was created.
     bool firstRun() const { return firstRun_; }
 
@@ -51,7 +51,7 @@ signals:
     void closed();
 
 protected:
-    TShellForm(const TPlatform& platform, std::filesystem::path fallbackFolder, TLayoutKeys keys,
+    MainWindowBase(const Platform& platform, std::filesystem::path fallbackFolder, LayoutKeys keys,
                int panelWebHeight, QWidget* parent);
 
     // Creation: the shared objects; first-run state. Throws what the start-up throws.
@@ -66,8 +66,8 @@ protected:
     void showStartPage();
 
     // Layout of the window and (for a window with a list) its columns.
-    bool restoreLayout(std::vector<TColumnLayout>* columns);
-    void storeLayout(const std::vector<TColumnLayout>* columns);
+    bool restoreLayout(std::vector<ColumnLayout>* columns);
+    void storeLayout(const std::vector<ColumnLayout>* columns);
 
     // Job runners. Creation hooks their events (to RdListChanged / RdDetailChanged);
     // showing links the progress window, rebuilds them from the recorder list and starts
@@ -98,18 +98,18 @@ protected:
     QTextBrowser* webBrowser1_;
 
 private:
-    TPlatform platform_;
+    Platform platform_;
     std::filesystem::path fallbackFolder_;
-    TLayoutKeys keys_;
-    std::unique_ptr<TSharedObjectsScope> shared_;
+    LayoutKeys keys_;
+    std::unique_ptr<SharedObjectsScope> shared_;
     void updateProgrammeCount();
 
-    QPointer<TProcForm> procForm_;
+    QPointer<ProgressWindow> progressWindow_;
     QPointer<QLabel> programmeCount_;
     // The cache announces each programme added and its clearing; the label follows
     // them at most a few times a second.
-    TMultiEventReceive programmeAdded_;
-    TMultiEventReceive programmesCleared_;
+    ProgrammeReceiver programmeAdded_;
+    ProgrammeReceiver programmesCleared_;
     bool countPending_ = false;
     bool firstRun_ = false;
     bool shown_ = false;

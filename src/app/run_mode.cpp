@@ -10,8 +10,8 @@ bool hasSwitch(const std::vector<std::string>& plain, const char* name) {
 
 }  // namespace
 
-TCommandLine parseCommandLine(const std::vector<std::string>& args) {
-    TCommandLine cmd;
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+    CommandLine cmd;
     std::vector<std::string> plain;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string* target = nullptr;
@@ -26,8 +26,8 @@ TCommandLine parseCommandLine(const std::vector<std::string>& args) {
         *target = args[++i];
     }
     if (hasSwitch(plain, "-b"))
-        cmd.mode = TRunMode::Backup;
+        cmd.mode = RunMode::Backup;
     else if (hasSwitch(plain, "-e"))
-        cmd.mode = TRunMode::Simple;
+        cmd.mode = RunMode::Simple;
     return cmd;
 }

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-enum class TRunMode {
-    Default,  // TMainProForm: guide tabs, recorder tabs, browser
-    Simple,   // "-e": TMainForm, the single-list window
-    Backup,   // "-b": TFormRdRecBackup, the reservation backup tool
+enum class RunMode {
+    Default,  // GuideWindow: guide tabs, recorder tabs, browser
+    Simple,   // "-e": SimpleWindow, the single-list window
+    Backup,   // "-b": BackupWindow, the reservation backup tool
 };
 
-struct TCommandLine {
-    TRunMode mode = TRunMode::Default;
+struct CommandLine {
+    RunMode mode = RunMode::Default;
     std::string dataDir;     // "--data-dir DIR"; empty: the executable's folder
     std::string screenshot;  // "--screenshot FILE": grab the window to a PNG, then close
 };
@@ -25,4 +25,4 @@ public:
 // Arguments after the program name. A switch counts only as a whole argument with
 // exactly that spelling: "-b" wins over "-e"; "-E" and "/e" are not switches. The
 // folder and file given to the valued options are never taken for switches.
-TCommandLine parseCommandLine(const std::vector<std::string>& args);
+CommandLine parseCommandLine(const std::vector<std::string>& args);

@@ -28,7 +28,7 @@ extern "C" void onCloseSignal(int sig) {
 
 }  // namespace
 
-void TSignalCloser::install() {
+void SignalCloser::install() {
     if (pipeFds[0] >= 0) return;
     if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return;  // signals keep their default
     struct sigaction action {};
@@ -39,16 +39,16 @@ void TSignalCloser::install() {
     sigaction(SIGINT, &action, nullptr);
 }
 
-TSignalCloser::TSignalCloser(std::function<void()> onSignal, QObject* parent)
+SignalCloser::SignalCloser(std::function<void()> onSignal, QObject* parent)
     : QObject(parent), onSignal_(std::move(onSignal)) {
     if (pipeFds[0] < 0) return;
     notifier_ = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &TSignalCloser::drain);
+    connect(notifier_, &QSocketNotifier::activated, this, &SignalCloser::drain);
 }
 
-TSignalCloser::~TSignalCloser() = default;
+SignalCloser::~SignalCloser() = default;
 
-void TSignalCloser::drain() {
+void SignalCloser::drain() {
     char buffer[16];
     while (read(pipeFds[0], buffer, sizeof buffer) > 0) {
     }

@@ -7,7 +7,7 @@
 
 class QSocketNotifier;
 
-class TSignalCloser final : public QObject {
+class SignalCloser final : public QObject {
     Q_OBJECT
 public:
     // Installs the handlers; call first thing in main, so a signal arriving during
@@ -16,10 +16,10 @@ public:
     static void install();
 
     // Calls `onSignal` on the UI thread for the first signal received (since Install).
-    explicit TSignalCloser(std::function<void()> onSignal, QObject* parent = nullptr);
-    ~TSignalCloser() override;
-    TSignalCloser(const TSignalCloser&) = delete;
-    TSignalCloser& operator=(const TSignalCloser&) = delete;
+    explicit SignalCloser(std::function<void()> onSignal, QObject* parent = nullptr);
+    ~SignalCloser() override;
+    SignalCloser(const SignalCloser&) = delete;
+    SignalCloser& operator=(const SignalCloser&) = delete;
 
 private:
     void drain();

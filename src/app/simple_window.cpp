@@ -29,13 +29,13 @@ namespace {
 constexpr int kDebugLogLines = 5000;
 
 // The same listed reservation (the list may have been read again meanwhile).
-bool sameListed(const TRdSchedulelItem& a, const TRdSchedulelItem& b) {
-    return a.title == b.title && a.channelText == b.channelText && a.encodeNo == b.encodeNo &&
+bool sameListed(const Reservation& a, const Reservation& b) {
+    return a.title == b.title && a.channelText == b.channelText && a.encoder == b.encoder &&
            a.dateTimeStart.mode == b.dateTimeStart.mode &&
-           a.dateTimeStart.yer == b.dateTimeStart.yer &&
-           a.dateTimeStart.mon == b.dateTimeStart.mon &&
+           a.dateTimeStart.year == b.dateTimeStart.year &&
+           a.dateTimeStart.month == b.dateTimeStart.month &&
            a.dateTimeStart.day == b.dateTimeStart.day &&
-           a.dateTimeStart.hou == b.dateTimeStart.hou && a.dateTimeStart.min == b.dateTimeStart.min;
+           a.dateTimeStart.hour == b.dateTimeStart.hour && a.dateTimeStart.minute == b.dateTimeStart.minute;
 }
 
 QWidget* addTab(QTabWidget& tabs, const char* name, const char* caption) {
@@ -68,15 +68,15 @@ QPushButton* addButton(QWidget& parent, const char* name, const char* caption) {
 
 }  // namespace
 
-TMainForm::TMainForm(const TPlatform& platform, std::filesystem::path fallbackFolder,
+SimpleWindow::SimpleWindow(const Platform& platform, std::filesystem::path fallbackFolder,
                      QWidget* parent)
-    : TShellForm(platform, std::move(fallbackFolder), {"TvNormalForm", "TvNormal"}, 105, parent) {
+    : MainWindowBase(platform, std::move(fallbackFolder), {"TvNormalForm", "TvNormal"}, 105, parent) {
     setObjectName("MainForm");
     buildDesign();
     formCreate();
 }
 
-TMainForm::~TMainForm() {
+SimpleWindow::~SimpleWindow() {
     // The job runners stop, then the programme list and the recorder tab control are
     // freed, before the shared objects they show. (The plain reservation list keeps only
     // indexes and goes with the window.)
@@ -84,7 +84,7 @@ TMainForm::~TMainForm() {
     freeShared();
 }
 
-void TMainForm::buildDesign() {
+void SimpleWindow::buildDesign() {
     setFont(formFont(16));
     QSize size(900, 640);
     QRect screen = QGuiApplication::primaryScreen()
@@ -99,7 +99,7 @@ void TMainForm::buildDesign() {
     pCtrl_ = new QTabWidget(client);
     pCtrl_->setObjectName("PCtrl");
     tabSheetTvList_ = addTab(*pCtrl_, "TabSheetTvList", "番組一覧");
-    tabSheetRdRecList_ = addTab(*pCtrl_, "TabSheetRdRecList", "予約一覧");
+    tabSheetReservationSummary_ = addTab(*pCtrl_, "TabSheetRdRecList", "予約一覧");
     tabSheetLog_ = addTab(*pCtrl_, "TabSheetLog", "動作ログ");
     pCtrl_->setTabVisible(pCtrl_->indexOf(tabSheetLog_), false);
     layout->addWidget(pCtrl_, 1);
@@ -123,7 +123,7 @@ void TMainForm::buildDesign() {
     btnEnter_ = addButton(*filterBar, "BtnEnter", "予約する");
     btnEnter_->setEnabled(false);
     filters->addWidget(btnEnter_);
-    cBoxJanru_ = addCombo(*filterBar, *filters, "CBoxJanru");
+    cBoxGenre_ = addCombo(*filterBar, *filters, "CBoxJanru");
     cBoxChannel_ = addCombo(*filterBar, *filters, "CBoxChannel");
     addLabel(*filterBar, *filters, "LabelTimeRect", "時間帯");
     cBoxTimeRect_ = addCombo(*filterBar, *filters, "CBoxTimeRect");
@@ -139,21 +139,21 @@ void TMainForm::buildDesign() {
     // BtnEnter reserves its selected programme on recorder 0, once the list is here.
 
     // Reservation list.
-    auto* recLayout = new QVBoxLayout(tabSheetRdRecList_);
-    panelRdRecList_ = new QWidget(tabSheetRdRecList_);
-    panelRdRecList_->setObjectName("PanelRdRecList");
-    auto* recAreaLayout = new QVBoxLayout(panelRdRecList_);
+    auto* recLayout = new QVBoxLayout(tabSheetReservationSummary_);
+    panelReservationSummary_ = new QWidget(tabSheetReservationSummary_);
+    panelReservationSummary_->setObjectName("PanelRdRecList");
+    auto* recAreaLayout = new QVBoxLayout(panelReservationSummary_);
     recAreaLayout->setContentsMargins(0, 0, 0, 0);
-    recLayout->addWidget(panelRdRecList_, 1);
+    recLayout->addWidget(panelReservationSummary_, 1);
     auto* recButtons = new QHBoxLayout;
     recButtons->addStretch();
     // Delete and change act on the selected reservation; a change waits for the
     // reservation dialog.
-    bBtnRecDel_ = addButton(*tabSheetRdRecList_, "BBtnRecDel", "予約解除");
-    bBtnRecChange_ = addButton(*tabSheetRdRecList_, "BBtnRecChange", "予約変更");
+    bBtnRecDel_ = addButton(*tabSheetReservationSummary_, "BBtnRecDel", "予約解除");
+    bBtnRecChange_ = addButton(*tabSheetReservationSummary_, "BBtnRecChange", "予約変更");
     bBtnRecDel_->setEnabled(false);
     bBtnRecChange_->setEnabled(false);
-    connect(bBtnRecDel_, &QPushButton::clicked, this, &TMainForm::bBtnRecDelClick);
+    connect(bBtnRecDel_, &QPushButton::clicked, this, &SimpleWindow::bBtnRecDelClick);
     recButtons->addWidget(bBtnRecDel_);
     recButtons->addWidget(bBtnRecChange_);
     recLayout->addLayout(recButtons);
@@ -181,10 +181,10 @@ void TMainForm::buildDesign() {
     setCentralWidget(client);
 }
 
-void TMainForm::formCreate() {
+void SimpleWindow::formCreate() {
     startShared();
-    shared().dataTvItems->load();  // "tvguide.txt", in timer slices
-    shared().tvSchedule->onMessage = [this](TTvSchedule&, const SjisString& text) {
+    shared().guide->load();  // "tvguide.txt", in timer slices
+    shared().readingDriver->onMessage = [this](GuideReadingDriver&, const SjisString& text) {
         appendDebugLog(text);
     };
     hookRunners();
@@ -200,9 +200,9 @@ void TMainForm::formCreate() {
     restoreLayout(nullptr);  // the programme list's columns join once it exists
     // The recorder tab control fills PanelRdRecList (a plain list of every recorder's
     // reservations until then).
-    rdRecList_ = new TRdRecListView(panelRdRecList_);
-    panelRdRecList_->layout()->addWidget(rdRecList_);
-    connect(rdRecList_, &QTreeWidget::itemSelectionChanged, this, &TMainForm::recSelectionChanged);
+    reservationSummary_ = new ReservationSummaryView(panelReservationSummary_);
+    panelReservationSummary_->layout()->addWidget(reservationSummary_);
+    connect(reservationSummary_, &QTreeWidget::itemSelectionChanged, this, &SimpleWindow::recSelectionChanged);
     refreshStartPage();
     if (firstRun()) {
         // The settings wizard runs here: OpenSettings in wizard mode; accepted, the
@@ -212,54 +212,54 @@ void TMainForm::formCreate() {
     }
 }
 
-void TMainForm::formShow() {
+void SimpleWindow::formShow() {
     pCtrl_->setCurrentWidget(tabSheetTvList_);
     startRunners();
-    rdRecList_->fill(*shared().rdSchedules);
+    reservationSummary_->fill(*shared().recorderRunners);
     // The programme list is prepared here.
     showStartPage();
     fillCombos();
     switchGuideReadingOn();
 }
 
-void TMainForm::formClose() { storeLayout(nullptr); }
+void SimpleWindow::formClose() { storeLayout(nullptr); }
 
-void TMainForm::rdListChanged(int rdIndex) {
+void SimpleWindow::rdListChanged(int rdIndex) {
     btnEnter_->setEnabled(true);
     // The programme list's reservation marks are refreshed here too.
-    rdRecList_->fillRecorder(*shared().rdSchedules, rdIndex);
+    reservationSummary_->fillRecorder(*shared().recorderRunners, rdIndex);
     recSelectionChanged();
 }
 
-void TMainForm::settingsAccepted(unsigned char changes) {
+void SimpleWindow::settingsAccepted(unsigned char changes) {
     if (changes & kConfigChannels) {
         fillChannelCombo();
         restartGuideReading();
         // The programme list's search is reset and the list refreshed here.
     }
     startRunners();
-    rdRecList_->fill(*shared().rdSchedules);
+    reservationSummary_->fill(*shared().recorderRunners);
     recSelectionChanged();
 }
 
-void TMainForm::recSelectionChanged() {
+void SimpleWindow::recSelectionChanged() {
     int rd = -1, item = -1;
-    bBtnRecDel_->setEnabled(rdRecList_->selected(rd, item));
+    bBtnRecDel_->setEnabled(reservationSummary_->selected(rd, item));
 }
 
-void TMainForm::bBtnRecDelClick() {
+void SimpleWindow::bBtnRecDelClick() {
     int rd = -1, item = -1;
-    if (!rdRecList_->selected(rd, item)) return;
-    TRdSchedules& runners = *shared().rdSchedules;
+    if (!reservationSummary_->selected(rd, item)) return;
+    RecorderRunners& runners = *shared().recorderRunners;
     if (rd >= runners.count() || item >= runners.items(rd).items.count()) return;
-    TRdSchedulelItem chosen;
+    Reservation chosen;
     chosen.assign(runners.items(rd).items.items(item));
     const SjisString text = J("この予約を解除しますか？") + "\r\n" + reservationLine(chosen);
     if (platform().messages.show(MsgKind::Confirmation, text, "Tavimora") != MsgResult::Yes) return;
     // While the box was open the list may have been read again: delete what the user
     // saw, wherever it is now, and nothing when it is gone.
     if (rd >= runners.count()) return;
-    const TRdScheduleItems& list = runners.items(rd).items;
+    const ReservationList& list = runners.items(rd).items;
     int index = item < list.count() && sameListed(list.items(item), chosen) ? item : -1;
     for (int i = 0; index < 0 && i < list.count(); ++i)
         if (sameListed(list.items(i), chosen)) index = i;
@@ -268,17 +268,17 @@ void TMainForm::bBtnRecDelClick() {
     runners.items(rd).startDelete(index);
 }
 
-void TMainForm::fillCombos() {
-    cBoxJanru_->clear();
-    cBoxJanru_->addItem(qj("全てのジャンル"), -1);
+void SimpleWindow::fillCombos() {
+    cBoxGenre_->clear();
+    cBoxGenre_->addItem(qj("全てのジャンル"), -1);
     int genre = 0;
-    for (const SjisString& name : rdGenruNames()) cBoxJanru_->addItem(fromSjis(name), genre++);
+    for (const SjisString& name : recorderGenreNames()) cBoxGenre_->addItem(fromSjis(name), genre++);
 
     fillChannelCombo();
 
     cBoxTimeRect_->clear();
     cBoxTimeRect_->addItem(qj("全て"), -1);
-    if (const TDataTimeRectItems* bands = shared().dataTimeRectItems.get())
+    if (const TimeBands* bands = shared().timeBands.get())
         for (int i = 0; i < bands->count(); ++i)
             cBoxTimeRect_->addItem(fromSjis(bands->item(i).name), i);
 
@@ -287,23 +287,23 @@ void TMainForm::fillCombos() {
     cBoxNewEnd_->addItem(qj("新番組"), 0);
     cBoxNewEnd_->addItem(qj("最終回"), 1);
 
-    for (QComboBox* combo : {cBoxJanru_, cBoxChannel_, cBoxTimeRect_, cBoxNewEnd_})
+    for (QComboBox* combo : {cBoxGenre_, cBoxChannel_, cBoxTimeRect_, cBoxNewEnd_})
         combo->setCurrentIndex(0);
 }
 
-void TMainForm::fillChannelCombo() {
+void SimpleWindow::fillChannelCombo() {
     cBoxChannel_->clear();
     cBoxChannel_->addItem(qj("全てのチャンネル"), -1);
-    if (const TConfigData* config = shared().configData.get()) {
-        for (int i = 0; i < config->channelItems.count(); ++i) {
-            const TConfigChannelItem& channel = config->channelItems.item(i);
+    if (const Configuration* config = shared().config.get()) {
+        for (int i = 0; i < config->channels.count(); ++i) {
+            const Channel& channel = config->channels.item(i);
             if (channel.visible) cBoxChannel_->addItem(fromSjis(channel.name), i);
         }
     }
     cBoxChannel_->setCurrentIndex(0);
 }
 
-void TMainForm::appendDebugLog(const SjisString& text) {
+void SimpleWindow::appendDebugLog(const SjisString& text) {
     DateTime now = platform().clock.now();
     char stamp[16];
     std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d|", now.hour, now.minute, now.second);

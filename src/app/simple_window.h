@@ -10,21 +10,21 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-class TRdRecListView;
+class ReservationSummaryView;
 
-class TMainForm final : public TShellForm {
+class SimpleWindow final : public MainWindowBase {
     Q_OBJECT
 public:
     // Creation runs the start-up; throws FileError when "define.ini" is missing.
-    TMainForm(const TPlatform& platform, std::filesystem::path fallbackFolder,
+    SimpleWindow(const Platform& platform, std::filesystem::path fallbackFolder,
               QWidget* parent = nullptr);
-    ~TMainForm() override;
+    ~SimpleWindow() override;
 
     QTabWidget& pCtrl() { return *pCtrl_; }
     // A line of the operation log: "hh:mm:ss|text".
     void appendDebugLog(const SjisString& text);
     // The reservations of every recorder ("予約一覧").
-    TRdRecListView& rdRecList() { return *rdRecList_; }
+    ReservationSummaryView& reservationSummary() { return *reservationSummary_; }
     QLabel& labelTvCount() { return *labelTvCount_; }
 
     void settingsAccepted(unsigned char changes) override;
@@ -44,20 +44,20 @@ private:
 
     QTabWidget* pCtrl_;
     QWidget* tabSheetTvList_;
-    QWidget* tabSheetRdRecList_;
+    QWidget* tabSheetReservationSummary_;
     QWidget* tabSheetLog_;
     QWidget* panelTvList_;
     QPlainTextEdit* memoComment_;
     QPlainTextEdit* memoDebugLog_;
     QPushButton* btnEnter_;
-    QComboBox* cBoxJanru_;
+    QComboBox* cBoxGenre_;
     QComboBox* cBoxChannel_;
     QComboBox* cBoxTimeRect_;
     QComboBox* cBoxNewEnd_;
     QLineEdit* editSearch_;
     QPushButton* bBtnRecDel_;
     QPushButton* bBtnRecChange_;
-    QWidget* panelRdRecList_;
-    TRdRecListView* rdRecList_ = nullptr;
+    QWidget* panelReservationSummary_;
+    ReservationSummaryView* reservationSummary_ = nullptr;
     QLabel* labelTvCount_ = nullptr;
 };

@@ -6,8 +6,8 @@
 #include "records/settings_file.h"
 #include "base/files.h"
 
-void writeWindowRecord(TStringListEx& record, std::string_view key, const TWindowRecord& window) {
-    TStringListEx fields;
+void writeWindowRecord(KeyedRecord& record, std::string_view key, const WindowRecord& window) {
+    KeyedRecord fields;
     fields.writeInteger("Top", window.top);
     fields.writeInteger("Left", window.left);
     fields.writeInteger("Width", window.width);
@@ -16,8 +16,8 @@ void writeWindowRecord(TStringListEx& record, std::string_view key, const TWindo
     record.writeString(key, fields.joinFields());
 }
 
-void readWindowRecord(const TStringListEx& record, std::string_view key, TWindowRecord& window) {
-    TStringListEx fields;
+void readWindowRecord(const KeyedRecord& record, std::string_view key, WindowRecord& window) {
+    KeyedRecord fields;
     fields.splitFields(record.readString(key, ""));
     window.top = fields.readInteger("Top", window.top);
     window.left = fields.readInteger("Left", window.left);
@@ -26,11 +26,11 @@ void readWindowRecord(const TStringListEx& record, std::string_view key, TWindow
     window.windowState = fields.readInteger("WindowState", window.windowState);
 }
 
-void writeColumnLayout(TStringListEx& record, std::string_view key,
-                       const std::vector<TColumnLayout>& columns) {
-    TStringListEx byPosition;
+void writeColumnLayout(KeyedRecord& record, std::string_view key,
+                       const std::vector<ColumnLayout>& columns) {
+    KeyedRecord byPosition;
     for (size_t i = 0; i < columns.size(); ++i) {
-        TStringListEx column;
+        KeyedRecord column;
         column.writeInteger("Mode", columns[i].mode);
         column.writeString("Caption", columns[i].caption);
         column.writeInteger("Width", columns[i].width);
@@ -39,16 +39,16 @@ void writeColumnLayout(TStringListEx& record, std::string_view key,
     record.writeString(key, byPosition.joinFields());
 }
 
-bool readColumnLayout(const TStringListEx& record, std::string_view key,
-                      std::vector<TColumnLayout>& columns) {
+bool readColumnLayout(const KeyedRecord& record, std::string_view key,
+                      std::vector<ColumnLayout>& columns) {
     SjisString line = record.readString(key, "");
     if (line.empty()) return false;
-    TStringListEx byPosition;
+    KeyedRecord byPosition;
     byPosition.splitFields(line);
     if (byPosition.count() == 0) return true;
     columns.clear();
     for (int i = 0; i < byPosition.count(); ++i) {
-        TStringListEx column;
+        KeyedRecord column;
         column.splitFields(byPosition.readString(std::to_string(i), ""));
         columns.push_back({column.readInteger("Mode", 0), column.readString("Caption", ""),
                            column.readInteger("Width", 10)});
@@ -56,14 +56,14 @@ bool readColumnLayout(const TStringListEx& record, std::string_view key,
     return true;
 }
 
-TWindowRecord windowRecordOf(const QWidget& window) {
+WindowRecord windowRecordOf(const QWidget& window) {
     QRect normal = window.normalGeometry();
     if (normal.isEmpty()) normal = window.geometry();
     int state = window.isMinimized() ? 1 : window.isMaximized() ? 2 : 0;
     return {normal.y(), normal.x(), normal.width(), normal.height(), state};
 }
 
-void applyWindowRecord(QWidget& window, const TWindowRecord& record) {
+void applyWindowRecord(QWidget& window, const WindowRecord& record) {
     // Leave the maximised state first, so the geometry set becomes the normal one.
     Qt::WindowStates kept =
         window.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
@@ -73,21 +73,21 @@ void applyWindowRecord(QWidget& window, const TWindowRecord& record) {
     if (record.windowState == 2) window.setWindowState(kept | Qt::WindowMaximized);
 }
 
-void writeWindowLayout(TStringListEx& record, std::string_view key, const QWidget& window) {
+void writeWindowLayout(KeyedRecord& record, std::string_view key, const QWidget& window) {
     writeWindowRecord(record, key, windowRecordOf(window));
 }
 
-void readWindowLayout(const TStringListEx& record, std::string_view key, QWidget& window) {
-    TWindowRecord current = windowRecordOf(window);
-    TWindowRecord read = current;
+void readWindowLayout(const KeyedRecord& record, std::string_view key, QWidget& window) {
+    WindowRecord current = windowRecordOf(window);
+    WindowRecord read = current;
     readWindowRecord(record, key, read);
     if (read != current) applyWindowRecord(window, read);
 }
 
-bool restoreLayout(const std::filesystem::path& folder, TDataSave& save, QWidget& window,
-                   const TLayoutKeys& keys, std::vector<TColumnLayout>* columns) {
+bool restoreLayout(const std::filesystem::path& folder, SettingsFile& save, QWidget& window,
+                   const LayoutKeys& keys, std::vector<ColumnLayout>* columns) {
     if (fileExistsNoCase(folder, "desktop.txt")) {
-        TStringListEx old;
+        KeyedRecord old;
         bool readable = true;
         try {
             old.lines = readFileLines(findFileNoCase(folder, "desktop.txt"));
@@ -101,14 +101,14 @@ bool restoreLayout(const std::filesystem::path& folder, TDataSave& save, QWidget
             return read;
         }
     }
-    if (const TStringListEx* desktop = save.store().section("Desktop"))
+    if (const KeyedRecord* desktop = save.store().section("Desktop"))
         readWindowLayout(*desktop, keys.windowKey, window);
     return false;
 }
 
-void storeLayout(TDataSave& save, const QWidget& window, const TLayoutKeys& keys,
-                 const std::vector<TColumnLayout>* columns) {
-    TStringListEx desktop;
+void storeLayout(SettingsFile& save, const QWidget& window, const LayoutKeys& keys,
+                 const std::vector<ColumnLayout>* columns) {
+    KeyedRecord desktop;
     if (columns) writeColumnLayout(desktop, keys.columnKey, *columns);
     writeWindowLayout(desktop, keys.windowKey, window);
     save.store().setSection("Desktop", desktop);

@@ -9,45 +9,45 @@
 #include "base/keyed_record.h"
 
 class QWidget;
-class TDataSave;
+class SettingsFile;
 
 // WindowState: 0 normal, 1 minimised, 2 maximised.
-struct TWindowRecord {
+struct WindowRecord {
     int top = 0;
     int left = 0;
     int width = 0;
     int height = 0;
     int windowState = 0;
-    bool operator==(const TWindowRecord&) const = default;
+    bool operator==(const WindowRecord&) const = default;
 };
 
-struct TColumnLayout {
+struct ColumnLayout {
     int mode = 0;
     SjisString caption;
     int width = 10;
-    bool operator==(const TColumnLayout&) const = default;
+    bool operator==(const ColumnLayout&) const = default;
 };
 
 // The record as one record line under `key`; reading takes each field missing
 // from the record (or the whole key) from `window`'s current value.
-void writeWindowRecord(TStringListEx& record, std::string_view key, const TWindowRecord& window);
-void readWindowRecord(const TStringListEx& record, std::string_view key, TWindowRecord& window);
+void writeWindowRecord(KeyedRecord& record, std::string_view key, const WindowRecord& window);
+void readWindowRecord(const KeyedRecord& record, std::string_view key, WindowRecord& window);
 
 // The columns as one record line under `key` ("0", "1", ... each holding Mode,
 // Caption, Width). Reading replaces `columns` and returns true when the key has a value.
-void writeColumnLayout(TStringListEx& record, std::string_view key,
-                       const std::vector<TColumnLayout>& columns);
-bool readColumnLayout(const TStringListEx& record, std::string_view key,
-                      std::vector<TColumnLayout>& columns);
+void writeColumnLayout(KeyedRecord& record, std::string_view key,
+                       const std::vector<ColumnLayout>& columns);
+bool readColumnLayout(const KeyedRecord& record, std::string_view key,
+                      std::vector<ColumnLayout>& columns);
 
 // The same for a top-level widget. The stored geometry is the normal (restored)
 // one, so a maximised window also gets its normal size back.
-TWindowRecord windowRecordOf(const QWidget& window);
-void applyWindowRecord(QWidget& window, const TWindowRecord& record);
-void writeWindowLayout(TStringListEx& record, std::string_view key, const QWidget& window);
-void readWindowLayout(const TStringListEx& record, std::string_view key, QWidget& window);
+WindowRecord windowRecordOf(const QWidget& window);
+void applyWindowRecord(QWidget& window, const WindowRecord& record);
+void writeWindowLayout(KeyedRecord& record, std::string_view key, const QWidget& window);
+void readWindowLayout(const KeyedRecord& record, std::string_view key, QWidget& window);
 
-struct TLayoutKeys {
+struct LayoutKeys {
     const char* windowKey;  // "TvProForm", "TvNormalForm"
     const char* columnKey;  // "TvPro", "TvNormal"
 };
@@ -56,10 +56,10 @@ struct TLayoutKeys {
 // deleted afterwards), else the window key of section "Desktop"; else the window keeps
 // its design geometry. `columns` may be null while the window has no list; returns
 // whether columns were read into it.
-bool restoreLayout(const std::filesystem::path& folder, TDataSave& save, QWidget& window,
-                   const TLayoutKeys& keys, std::vector<TColumnLayout>* columns);
+bool restoreLayout(const std::filesystem::path& folder, SettingsFile& save, QWidget& window,
+                   const LayoutKeys& keys, std::vector<ColumnLayout>* columns);
 
 // When the window closes: section "Desktop" becomes the columns (when given) followed
 // by the window record. The file is written at shut-down.
-void storeLayout(TDataSave& save, const QWidget& window, const TLayoutKeys& keys,
-                 const std::vector<TColumnLayout>* columns);
+void storeLayout(SettingsFile& save, const QWidget& window, const LayoutKeys& keys,
+                 const std::vector<ColumnLayout>* columns);

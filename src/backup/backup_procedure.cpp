@@ -5,33 +5,33 @@
 
 #include "records/recorder_models.h"
 
-TRdRecBackup::TRdRecBackup(const TRdDefineItems& models, IDispatcher& dispatcher,
+BackupProcedure::BackupProcedure(const RecorderModels& models, IDispatcher& dispatcher,
                            IMessageBox& messages)
     : models_(models),
-      sourceRecorder_(std::make_unique<TDataRdItem>(models)),
-      targetRecorder_(std::make_unique<TDataRdItem>(models)),
-      source_(std::make_unique<TGetRdRec>(dispatcher, messages)),
-      target_(std::make_unique<TGetRdRec>(dispatcher, messages)) {
+      sourceRecorder_(std::make_unique<Recorder>(models)),
+      targetRecorder_(std::make_unique<Recorder>(models)),
+      source_(std::make_unique<RecorderClient>(dispatcher, messages)),
+      target_(std::make_unique<RecorderClient>(dispatcher, messages)) {
     source_->recorder = sourceRecorder_.get();
     target_->recorder = targetRecorder_.get();
     connect(*source_);
     connect(*target_);
 }
 
-TRdRecBackup::~TRdRecBackup() = default;
+BackupProcedure::~BackupProcedure() = default;
 
-bool TRdRecBackup::setSource(const TRdBackupRecorder& recorder) {
+bool BackupProcedure::setSource(const BackupRecorder& recorder) {
     return assign(recorder, *source_, *sourceRecorder_);
 }
 
-bool TRdRecBackup::setTarget(const TRdBackupRecorder& recorder) {
+bool BackupProcedure::setTarget(const BackupRecorder& recorder) {
     return assign(recorder, *target_, *targetRecorder_);
 }
 
-bool TRdRecBackup::assign(const TRdBackupRecorder& from, TGetRdRec& client, TDataRdItem& record) {
+bool BackupProcedure::assign(const BackupRecorder& from, RecorderClient& client, Recorder& record) {
     if (from.modelIndex < 0 || from.modelIndex >= models_.count()) return false;
     client.model.assign(models_.item(from.modelIndex));
-    record.matineCode = from.modelIndex;
+    record.modelIndex = from.modelIndex;
     record.name = client.model.name;
     record.host = from.host;
     record.port = from.port;
@@ -41,20 +41,20 @@ bool TRdRecBackup::assign(const TRdBackupRecorder& from, TGetRdRec& client, TDat
     return true;
 }
 
-bool TRdRecBackup::start(TRdBackupAction action, const std::filesystem::path& file,
-                         const TRdScheduleItems& fromFile) {
+bool BackupProcedure::start(BackupAction action, const std::filesystem::path& file,
+                         const ReservationList& fromFile) {
     switch (action) {
-        case TRdBackupAction::SaveToFile:
+        case BackupAction::SaveToFile:
             return startSave(file);
-        case TRdBackupAction::LoadAsNew:
+        case BackupAction::LoadAsNew:
             return startLoad(fromFile, true);
-        case TRdBackupAction::LoadInAddition:
+        case BackupAction::LoadInAddition:
             return startLoad(fromFile, false);
     }
     return false;
 }
 
-bool TRdRecBackup::startSave(const std::filesystem::path& file) {
+bool BackupProcedure::startSave(const std::filesystem::path& file) {
     if (running() || file.empty()) return false;
     phase_ = Phase::Saving;
     file_ = file;
@@ -64,7 +64,7 @@ bool TRdRecBackup::startSave(const std::filesystem::path& file) {
     return true;
 }
 
-bool TRdRecBackup::startLoad(const TRdScheduleItems& fromFile, bool replace) {
+bool BackupProcedure::startLoad(const ReservationList& fromFile, bool replace) {
     if (running() || fromFile.count() == 0) return false;
     fromFile_.assignFrom(fromFile);
     replace_ = replace;
@@ -78,21 +78,21 @@ bool TRdRecBackup::startLoad(const TRdScheduleItems& fromFile, bool replace) {
     return true;
 }
 
-void TRdRecBackup::connect(TGetRdRec& client) {
-    client.onMessage = [this](TGetRdRec&, const SjisString& text) {
+void BackupProcedure::connect(RecorderClient& client) {
+    client.onMessage = [this](RecorderClient&, const SjisString& text) {
         if (running() && onMessage) onMessage(text);
     };
-    client.onEndMessage = [this](TGetRdRec&) {
+    client.onEndMessage = [this](RecorderClient&) {
         if (running() && onEndMessage) onEndMessage();
     };
-    client.onError = [this](TGetRdRec& sender) {
+    client.onError = [this](RecorderClient& sender) {
         if (!running()) return;
         fail(sender.model.name + J("の処理中にエラーが発生しました。"), sender.errorText());
     };
-    client.onFinished = [this](TGetRdRec& sender) {
+    client.onFinished = [this](RecorderClient& sender) {
         if (phase_ == Phase::Reading && &sender == target_.get()) targetRead();
     };
-    client.onItemDone = [this](TGetRdRec& sender, int index) {
+    client.onItemDone = [this](RecorderClient& sender, int index) {
         if (phase_ == Phase::Saving && &sender == source_.get()) {
             progress(index, sender.items.count());
         } else if (phase_ == Phase::Entering && &sender == target_.get()) {
@@ -101,14 +101,14 @@ void TRdRecBackup::connect(TGetRdRec& client) {
             progress(++entered_, fromFile_.count());
         }
     };
-    client.onDeleted = [this](TGetRdRec& sender, int count) {
+    client.onDeleted = [this](RecorderClient& sender, int count) {
         if (phase_ == Phase::Deleting && &sender == target_.get())
             progress(std::min(count, total_), total_);
     };
-    client.onAllDeleted = [this](TGetRdRec& sender) {
+    client.onAllDeleted = [this](RecorderClient& sender) {
         if (phase_ == Phase::Deleting && &sender == target_.get()) enterFileReservations();
     };
-    client.onLoopDone = [this](TGetRdRec& sender) {
+    client.onLoopDone = [this](RecorderClient& sender) {
         if (phase_ == Phase::Entering && &sender == target_.get()) {
             succeed({});
         } else if (phase_ == Phase::Saving && &sender == source_.get()) {
@@ -124,7 +124,7 @@ void TRdRecBackup::connect(TGetRdRec& client) {
     };
 }
 
-void TRdRecBackup::targetRead() {
+void BackupProcedure::targetRead() {
     if (onEndMessage) onEndMessage();
     total_ = target_->items.count();
     if (!replace_) {
@@ -136,23 +136,23 @@ void TRdRecBackup::targetRead() {
     target_->deleteAllReservations();
 }
 
-void TRdRecBackup::enterFileReservations() {
+void BackupProcedure::enterFileReservations() {
     phase_ = Phase::Entering;
     entered_ = 0;
     progress(0, fromFile_.count());
     target_->enterReservations(fromFile_);
 }
 
-void TRdRecBackup::progress(int position, int count) {
+void BackupProcedure::progress(int position, int count) {
     if (onProgress) onProgress(position, count);
 }
 
-void TRdRecBackup::succeed(const SjisString& text) {
+void BackupProcedure::succeed(const SjisString& text) {
     phase_ = Phase::Idle;
     if (onCompleted) onCompleted(text);
 }
 
-void TRdRecBackup::fail(const SjisString& text, std::string why) {
+void BackupProcedure::fail(const SjisString& text, std::string why) {
     phase_ = Phase::Idle;
     errorText_ = std::move(why);
     if (onFailed) onFailed(text);

@@ -20,13 +20,13 @@
 #include "base/platform.h"
 #include "records/recorders.h"
 
-class TRdDefineItems;
+class RecorderModels;
 
 // Values of the action list, in its order.
-enum class TRdBackupAction : int { SaveToFile = 0, LoadAsNew = 1, LoadInAddition = 2 };
+enum class BackupAction : int { SaveToFile = 0, LoadAsNew = 1, LoadInAddition = 2 };
 
 // One side's recorder as the window's fields give it.
-struct TRdBackupRecorder {
+struct BackupRecorder {
     int modelIndex = -1;  // in the model list
     SjisString host;      // address with scheme ("http://RD-XS40"), may carry ":port"
     int port = 80;
@@ -35,18 +35,18 @@ struct TRdBackupRecorder {
     bool enablePassword = false;  // the record's flag; user and password are always sent
 };
 
-class TRdRecBackup final {
+class BackupProcedure final {
 public:
     // `models` must outlive the tool; `messages` shows the client's own warning.
-    TRdRecBackup(const TRdDefineItems& models, IDispatcher& dispatcher, IMessageBox& messages);
-    ~TRdRecBackup();
-    TRdRecBackup(const TRdRecBackup&) = delete;
-    TRdRecBackup& operator=(const TRdRecBackup&) = delete;
+    BackupProcedure(const RecorderModels& models, IDispatcher& dispatcher, IMessageBox& messages);
+    ~BackupProcedure();
+    BackupProcedure(const BackupProcedure&) = delete;
+    BackupProcedure& operator=(const BackupProcedure&) = delete;
 
     // Copies a side into its client: the model definition and the recorder record.
     // False (nothing changed) when the model index is not in the list.
-    bool setSource(const TRdBackupRecorder& recorder);
-    bool setTarget(const TRdBackupRecorder& recorder);
+    bool setSource(const BackupRecorder& recorder);
+    bool setTarget(const BackupRecorder& recorder);
 
     // Action 0: reads every reservation with its detail from the source recorder, then
     // writes them to `file` (atomically: a failure leaves the old file as it was).
@@ -54,15 +54,15 @@ public:
     bool startSave(const std::filesystem::path& file);
     // Actions 1 and 2 with the reservations of a file. False when a run is going on or
     // the list is empty.
-    bool startLoad(const TRdScheduleItems& fromFile, bool replace);
-    bool start(TRdBackupAction action, const std::filesystem::path& file,
-               const TRdScheduleItems& fromFile);
+    bool startLoad(const ReservationList& fromFile, bool replace);
+    bool start(BackupAction action, const std::filesystem::path& file,
+               const ReservationList& fromFile);
     bool running() const { return phase_ != Phase::Idle; }
 
-    TGetRdRec& sourceClient() { return *source_; }
-    TGetRdRec& targetClient() { return *target_; }
-    const TDataRdItem& sourceRecorder() const { return *sourceRecorder_; }
-    const TDataRdItem& targetRecorder() const { return *targetRecorder_; }
+    RecorderClient& sourceClient() { return *source_; }
+    RecorderClient& targetClient() { return *target_; }
+    const Recorder& sourceRecorder() const { return *sourceRecorder_; }
+    const Recorder& targetRecorder() const { return *targetRecorder_; }
     // The reservations the target recorder held when the last load read its list.
     int targetHeld() const { return total_; }
 
@@ -83,20 +83,20 @@ public:
 
 private:
     enum class Phase : std::uint8_t { Idle, Saving, Reading, Deleting, Entering };
-    bool assign(const TRdBackupRecorder& from, TGetRdRec& client, TDataRdItem& record);
-    void connect(TGetRdRec& client);
+    bool assign(const BackupRecorder& from, RecorderClient& client, Recorder& record);
+    void connect(RecorderClient& client);
     void progress(int position, int count);
     void succeed(const SjisString& text);
     void fail(const SjisString& text, std::string why);
     void targetRead();
     void enterFileReservations();
 
-    const TRdDefineItems& models_;
-    std::unique_ptr<TDataRdItem> sourceRecorder_;
-    std::unique_ptr<TDataRdItem> targetRecorder_;
-    std::unique_ptr<TGetRdRec> source_;
-    std::unique_ptr<TGetRdRec> target_;
-    TRdScheduleItems fromFile_;   // the reservations being loaded
+    const RecorderModels& models_;
+    std::unique_ptr<Recorder> sourceRecorder_;
+    std::unique_ptr<Recorder> targetRecorder_;
+    std::unique_ptr<RecorderClient> source_;
+    std::unique_ptr<RecorderClient> target_;
+    ReservationList fromFile_;   // the reservations being loaded
     std::filesystem::path file_;  // the file being saved
     Phase phase_ = Phase::Idle;
     bool replace_ = false;

@@ -2,24 +2,24 @@
 
 #include <algorithm>
 
-TMultiEventSend::~TMultiEventSend() {
-    for (TMultiEventReceive* r : receivers_) {
+ProgrammeBroadcast::~ProgrammeBroadcast() {
+    for (ProgrammeReceiver* r : receivers_) {
         std::erase(r->lists_, this);
         if (r->sender_ == this) r->sender_ = nullptr;
     }
 }
 
-bool TMultiEventSend::has(const TMultiEventReceive& receiver) const {
+bool ProgrammeBroadcast::has(const ProgrammeReceiver& receiver) const {
     return std::find(receivers_.begin(), receivers_.end(), &receiver) != receivers_.end();
 }
 
-void TMultiEventSend::addReceiver(TMultiEventReceive& receiver) {
+void ProgrammeBroadcast::addReceiver(ProgrammeReceiver& receiver) {
     if (has(receiver)) return;
     receivers_.push_back(&receiver);
     receiver.lists_.push_back(this);
 }
 
-void TMultiEventSend::removeReceiver(TMultiEventReceive& receiver) {
+void ProgrammeBroadcast::removeReceiver(ProgrammeReceiver& receiver) {
     if (!has(receiver)) return;
     std::erase(receivers_, &receiver);
     std::erase(receiver.lists_, this);
@@ -27,22 +27,22 @@ void TMultiEventSend::removeReceiver(TMultiEventReceive& receiver) {
     if (receiver.sender_ == this) receiver.sender_ = nullptr;
 }
 
-void TMultiEventSend::broadcast(TDataTvItem* item) {
+void ProgrammeBroadcast::broadcast(Programme* item) {
     // A handler may add, remove or destroy receivers: call only those still listed.
-    std::vector<TMultiEventReceive*> snapshot = receivers_;
-    for (TMultiEventReceive* r : snapshot) {
+    std::vector<ProgrammeReceiver*> snapshot = receivers_;
+    for (ProgrammeReceiver* r : snapshot) {
         if (std::find(receivers_.begin(), receivers_.end(), r) == receivers_.end()) continue;
         if (r->onReceive) r->onReceive(*r, item);
     }
 }
 
-TMultiEventReceive::~TMultiEventReceive() {
+ProgrammeReceiver::~ProgrammeReceiver() {
     // Copy: RemoveReceiver edits lists_.
-    std::vector<TMultiEventSend*> senders = lists_;
-    for (TMultiEventSend* s : senders) s->removeReceiver(*this);
+    std::vector<ProgrammeBroadcast*> senders = lists_;
+    for (ProgrammeBroadcast* s : senders) s->removeReceiver(*this);
 }
 
-void TMultiEventReceive::setSender(TMultiEventSend* sender) {
+void ProgrammeReceiver::setSender(ProgrammeBroadcast* sender) {
     if (sender_) sender_->removeReceiver(*this);
     sender_ = nullptr;
     if (sender) {

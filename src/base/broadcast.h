@@ -5,49 +5,49 @@
 #include <functional>
 #include <vector>
 
-class TDataTvItem;
+class Programme;
 
-class TMultiEventReceive;
+class ProgrammeReceiver;
 
 // Calls every registered receiver with a programme. It does not own the receivers;
 // a receiver that is destroyed leaves the list by itself, and a sender that is
 // destroyed detaches its receivers.
-class TMultiEventSend final {
+class ProgrammeBroadcast final {
 public:
-    TMultiEventSend() = default;
-    ~TMultiEventSend();
-    TMultiEventSend(const TMultiEventSend&) = delete;
-    TMultiEventSend& operator=(const TMultiEventSend&) = delete;
+    ProgrammeBroadcast() = default;
+    ~ProgrammeBroadcast();
+    ProgrammeBroadcast(const ProgrammeBroadcast&) = delete;
+    ProgrammeBroadcast& operator=(const ProgrammeBroadcast&) = delete;
 
-    void addReceiver(TMultiEventReceive& receiver);
-    void removeReceiver(TMultiEventReceive& receiver);
-    void broadcast(TDataTvItem* item);
+    void addReceiver(ProgrammeReceiver& receiver);
+    void removeReceiver(ProgrammeReceiver& receiver);
+    void broadcast(Programme* item);
     int receiverCount() const { return static_cast<int>(receivers_.size()); }
-    bool has(const TMultiEventReceive& receiver) const;
+    bool has(const ProgrammeReceiver& receiver) const;
 
 private:
-    std::vector<TMultiEventReceive*> receivers_;
+    std::vector<ProgrammeReceiver*> receivers_;
 };
 
-class TMultiEventReceive final {
+class ProgrammeReceiver final {
 public:
-    using Handler = std::function<void(TMultiEventReceive& receiver, TDataTvItem* item)>;
+    using Handler = std::function<void(ProgrammeReceiver& receiver, Programme* item)>;
 
-    TMultiEventReceive() = default;
-    explicit TMultiEventReceive(Handler handler) : onReceive(std::move(handler)) {}
-    ~TMultiEventReceive();
-    TMultiEventReceive(const TMultiEventReceive&) = delete;
-    TMultiEventReceive& operator=(const TMultiEventReceive&) = delete;
+    ProgrammeReceiver() = default;
+    explicit ProgrammeReceiver(Handler handler) : onReceive(std::move(handler)) {}
+    ~ProgrammeReceiver();
+    ProgrammeReceiver(const ProgrammeReceiver&) = delete;
+    ProgrammeReceiver& operator=(const ProgrammeReceiver&) = delete;
 
     Handler onReceive;
 
     // Detaches from the current sender, then registers with the new one (or none).
-    void setSender(TMultiEventSend* sender);
-    TMultiEventSend* sender() const { return sender_; }
+    void setSender(ProgrammeBroadcast* sender);
+    ProgrammeBroadcast* sender() const { return sender_; }
 
 private:
-    friend class TMultiEventSend;
-    TMultiEventSend* sender_ = nullptr;
+    friend class ProgrammeBroadcast;
+    ProgrammeBroadcast* sender_ = nullptr;
     // Every sender whose list holds this receiver, so destruction can leave them all.
-    std::vector<TMultiEventSend*> lists_;
+    std::vector<ProgrammeBroadcast*> lists_;
 };

@@ -13,17 +13,17 @@ int monthDays(int year, int month) { return daysInMonth(year, month); }
 
 }  // namespace
 
-void TDateTimeCtrl::assign(const TDateTimeCtrl& other) {
-    yer = other.yer;
-    mon = other.mon;
+void FieldDateTime::assign(const FieldDateTime& other) {
+    year = other.year;
+    month = other.month;
     day = other.day;
-    hou = other.hou;
-    min = other.min;
+    hour = other.hour;
+    minute = other.minute;
 }
 
-int TDateTimeCtrl::compare(const TDateTimeCtrl& other) const {
-    const int mine[] = {yer, mon, day, hou, min};
-    const int theirs[] = {other.yer, other.mon, other.day, other.hou, other.min};
+int FieldDateTime::compare(const FieldDateTime& other) const {
+    const int mine[] = {year, month, day, hour, minute};
+    const int theirs[] = {other.year, other.month, other.day, other.hour, other.minute};
     for (int i = 0; i < 5; ++i) {
         if (mine[i] < theirs[i]) return -1;
         if (mine[i] > theirs[i]) return 1;
@@ -31,124 +31,124 @@ int TDateTimeCtrl::compare(const TDateTimeCtrl& other) const {
     return 0;
 }
 
-DateTime TDateTimeCtrl::toDateTime() const {
-    DateTime v{yer, mon, day, hou, min, 0};
-    if (yer < 0 || yer > 65535 || !v.isValid()) throw ConvertError("not a valid date and time");
+DateTime FieldDateTime::toDateTime() const {
+    DateTime v{year, month, day, hour, minute, 0};
+    if (year < 0 || year > 65535 || !v.isValid()) throw ConvertError("not a valid date and time");
     return v;
 }
 
-DateTime TDateTimeCtrl::toDate() const { return toDateTime().datePart(); }
+DateTime FieldDateTime::toDate() const { return toDateTime().datePart(); }
 
-DateTime TDateTimeCtrl::toTime() const { return toDateTime().timePart(); }
+DateTime FieldDateTime::toTime() const { return toDateTime().timePart(); }
 
-int TDateTimeCtrl::dayOfWeek() const { return DateTime{yer, mon, day, 0, 0, 0}.dayOfWeek(); }
+int FieldDateTime::dayOfWeek() const { return DateTime{year, month, day, 0, 0, 0}.dayOfWeek(); }
 
-void TDateTimeCtrl::setFields(int year, int month, int dayOfMonth, int hour, int minute) {
-    yer = year;
-    mon = month;
-    day = dayOfMonth;
-    hou = hour;
-    min = minute;
+void FieldDateTime::setFields(int y, int mo, int d, int h, int mi) {
+    year = y;
+    month = mo;
+    day = d;
+    hour = h;
+    minute = mi;
 }
 
-void TDateTimeCtrl::setDate(const DateTime& value) {
-    yer = value.year;
-    mon = value.month;
+void FieldDateTime::setDate(const DateTime& value) {
+    year = value.year;
+    month = value.month;
     day = value.day;
 }
 
-void TDateTimeCtrl::setDateTime(const DateTime& value) {
+void FieldDateTime::setDateTime(const DateTime& value) {
     setDate(value);
-    hou = value.hour;
-    min = value.minute;
+    hour = value.hour;
+    minute = value.minute;
 }
 
-void TDateTimeCtrl::stepMinute() {
-    if (min == 59) {
-        min = 0;
+void FieldDateTime::stepMinute() {
+    if (minute == 59) {
+        minute = 0;
         stepHour();
     } else {
-        ++min;
+        ++minute;
     }
 }
 
-void TDateTimeCtrl::stepHour() {
-    if (hou == 23) {
-        hou = 0;
+void FieldDateTime::stepHour() {
+    if (hour == 23) {
+        hour = 0;
         stepDay();
     } else {
-        ++hou;
+        ++hour;
     }
 }
 
-void TDateTimeCtrl::stepDay() {
+void FieldDateTime::stepDay() {
     ++day;
-    if (day > monthDays(yer, mon)) {
+    if (day > monthDays(year, month)) {
         day = 1;
-        ++mon;
-        if (mon > 12) {
-            mon = 1;
-            ++yer;
+        ++month;
+        if (month > 12) {
+            month = 1;
+            ++year;
         }
     }
 }
 
-void TDateTimeCtrl::backMinute() {
-    if (min == 0) {
-        min = 59;
+void FieldDateTime::backMinute() {
+    if (minute == 0) {
+        minute = 59;
         backHour();
     } else {
-        --min;
+        --minute;
     }
 }
 
-void TDateTimeCtrl::backHour() {
-    if (hou == 0) {
-        hou = 23;
+void FieldDateTime::backHour() {
+    if (hour == 0) {
+        hour = 23;
         backDay();
     } else {
-        --hou;
+        --hour;
     }
 }
 
-void TDateTimeCtrl::backDay() {
+void FieldDateTime::backDay() {
     --day;
     if (day <= 0) {
-        --mon;
-        if (mon <= 0) {
-            mon = 12;
-            --yer;
+        --month;
+        if (month <= 0) {
+            month = 12;
+            --year;
         }
-        day = monthDays(yer, mon);
+        day = monthDays(year, month);
     }
 }
 
-void TDateTimeCtrl::incMinutes(int n) {
+void FieldDateTime::incMinutes(int n) {
     for (int i = 0; i < n; ++i) stepMinute();
 }
 
-void TDateTimeCtrl::incHours(int n) {
+void FieldDateTime::incHours(int n) {
     for (int i = 0; i < n; ++i) stepHour();
 }
 
-void TDateTimeCtrl::incDays(int n) {
+void FieldDateTime::incDays(int n) {
     for (int i = 0; i < n; ++i) stepDay();
 }
 
-void TDateTimeCtrl::decMinutes(int n) {
+void FieldDateTime::decMinutes(int n) {
     for (int i = 0; i < n; ++i) backMinute();
 }
 
-void TDateTimeCtrl::decHours(int n) {
+void FieldDateTime::decHours(int n) {
     for (int i = 0; i < n; ++i) backHour();
 }
 
-void TDateTimeCtrl::decDays(int n) {
+void FieldDateTime::decDays(int n) {
     for (int i = 0; i < n; ++i) backDay();
 }
 
-bool TDateTimeCtrl::isWithin(const TDateTimeCtrl& other, int n) const {
-    TDateTimeCtrl bound(other);
+bool FieldDateTime::isWithin(const FieldDateTime& other, int n) const {
+    FieldDateTime bound(other);
     bound.decMinutes(n);
     if (compare(bound) < 0) return false;
     bound.assign(other);
@@ -156,12 +156,12 @@ bool TDateTimeCtrl::isWithin(const TDateTimeCtrl& other, int n) const {
     return compare(bound) <= 0;
 }
 
-bool TDateTimeCtrl::fieldsInRange() const {
-    return mon >= 1 && mon <= 12 && day >= 1 && day <= 31 && hou >= 0 && hou <= 23 && min >= 0 &&
-           min <= 59;
+bool FieldDateTime::fieldsInRange() const {
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 23 && minute >= 0 &&
+           minute <= 59;
 }
 
-TDataDateTime::TDataDateTime(IClock& clock, ITimerFactory& timers)
+AppClock::AppClock(IClock& clock, ITimerFactory& timers)
     : clock_(clock), timer_(timers.createTimer()) {
     refresh();
     timer_->onTimer = [this] { refresh(); };
@@ -169,27 +169,27 @@ TDataDateTime::TDataDateTime(IClock& clock, ITimerFactory& timers)
     timer_->setEnabled(true);
 }
 
-TDataDateTime::~TDataDateTime() {
+AppClock::~AppClock() {
     timer_->setEnabled(false);
     timer_->onTimer = nullptr;
 }
 
-void TDataDateTime::refresh() { setDateTime(clock_.now()); }
+void AppClock::refresh() { setDateTime(clock_.now()); }
 
-bool minutesBetween(const TDateTimeCtrl& a, const TDateTimeCtrl& b, const TDateTimeCtrl& limit,
+bool minutesBetween(const FieldDateTime& a, const FieldDateTime& b, const FieldDateTime& limit,
                     int& minutes) {
     // Fields outside their ranges would never meet while stepping.
     if (!a.fieldsInRange() || !b.fieldsInRange()) return false;
     bool aLater = a.compare(b) > 0;
-    TDateTimeCtrl cursor(aLater ? b : a);
-    const TDateTimeCtrl& target = aLater ? a : b;
+    FieldDateTime cursor(aLater ? b : a);
+    const FieldDateTime& target = aLater ? a : b;
     int count = 0;
     for (;;) {
         if (limit.compare(cursor) <= 0) return false;
-        if (target.min != cursor.min) {
+        if (target.minute != cursor.minute) {
             cursor.incMinutes(1);
             count += 1;
-        } else if (target.hou != cursor.hou) {
+        } else if (target.hour != cursor.hour) {
             cursor.incHours(1);
             count += 60;
         } else if (target.day == cursor.day) {
@@ -203,17 +203,17 @@ bool minutesBetween(const TDateTimeCtrl& a, const TDateTimeCtrl& b, const TDateT
     return true;
 }
 
-bool minutesToReservation(const TDateTimeCtrl& start, int window, const TDateTimeCtrl& time,
+bool minutesToReservation(const FieldDateTime& start, int window, const FieldDateTime& time,
                           const std::function<bool(int weekday)>& repeatsOn, int& offset) {
     if (!start.fieldsInRange()) return false;
-    TDateTimeCtrl cursor(start);
+    FieldDateTime cursor(start);
     cursor.decHours(1);
     int off = -60;
     while (off < window) {
-        if (time.min != cursor.min) {
+        if (time.minute != cursor.minute) {
             cursor.incMinutes(1);
             off += 1;
-        } else if (time.hou != cursor.hou) {
+        } else if (time.hour != cursor.hour) {
             cursor.incHours(1);
             off += 60;
         } else if (repeatsOn ? repeatsOn(cursor.dayOfWeek()) : time.day == cursor.day) {
@@ -227,18 +227,18 @@ bool minutesToReservation(const TDateTimeCtrl& start, int window, const TDateTim
     return false;
 }
 
-void TDateTimeCtrl::readFields(const TStringListEx& record) {
-    yer = record.readInteger("Yer", yer);
-    mon = record.readInteger("Mon", mon);
+void FieldDateTime::readFields(const KeyedRecord& record) {
+    year = record.readInteger("Yer", year);
+    month = record.readInteger("Mon", month);
     day = record.readInteger("Day", day);
-    hou = record.readInteger("Hou", hou);
-    min = record.readInteger("Min", min);
+    hour = record.readInteger("Hou", hour);
+    minute = record.readInteger("Min", minute);
 }
 
-void TDateTimeCtrl::writeFields(TStringListEx& record) const {
-    record.writeInteger("Yer", yer);
-    record.writeInteger("Mon", mon);
+void FieldDateTime::writeFields(KeyedRecord& record) const {
+    record.writeInteger("Yer", year);
+    record.writeInteger("Mon", month);
     record.writeInteger("Day", day);
-    record.writeInteger("Hou", hou);
-    record.writeInteger("Min", min);
+    record.writeInteger("Hou", hour);
+    record.writeInteger("Min", minute);
 }

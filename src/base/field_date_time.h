@@ -9,39 +9,39 @@
 #include "base/date_time.h"
 #include "base/platform.h"
 
-class TStringListEx;
+class KeyedRecord;
 
 
 // Year, month, day, hour and minute, minute resolution. Programme and reservation
 // times derive from it.
-class TDateTimeCtrl {
+class FieldDateTime {
 public:
-    int yer = 0;
-    int mon = 0;
+    int year = 0;
+    int month = 0;
     int day = 0;
-    int hou = 0;
-    int min = 0;
+    int hour = 0;
+    int minute = 0;
 
-    TDateTimeCtrl() = default;
-    TDateTimeCtrl(int year, int month, int dayOfMonth, int hour, int minute)
-        : yer(year), mon(month), day(dayOfMonth), hou(hour), min(minute) {}
-    virtual ~TDateTimeCtrl() = default;
-    TDateTimeCtrl(const TDateTimeCtrl&) = default;
+    FieldDateTime() = default;
+    FieldDateTime(int y, int mo, int d, int h, int mi)
+        : year(y), month(mo), day(d), hour(h), minute(mi) {}
+    virtual ~FieldDateTime() = default;
+    FieldDateTime(const FieldDateTime&) = default;
 
     // The five fields under the keys "Yer", "Mon", "Day", "Hou", "Min" of a keyed record;
     // a missing key keeps the field's value.
-    void readFields(const TStringListEx& record);
-    void writeFields(TStringListEx& record) const;
-    TDateTimeCtrl& operator=(const TDateTimeCtrl&) = default;
+    void readFields(const KeyedRecord& record);
+    void writeFields(KeyedRecord& record) const;
+    FieldDateTime& operator=(const FieldDateTime&) = default;
 
-    void assign(const TDateTimeCtrl& other);
+    void assign(const FieldDateTime& other);
     // -1, 0 or 1, comparing year, month, day, hour, minute in that order.
-    int compare(const TDateTimeCtrl& other) const;
+    int compare(const FieldDateTime& other) const;
     // Throws ConvertError when the fields are not a real date and time.
     DateTime toDateTime() const;
     DateTime toDate() const;
     DateTime toTime() const;
-    int minuteOfDay() const { return hou * 60 + min; }
+    int minuteOfDay() const { return hour * 60 + minute; }
     int dayOfWeek() const;  // 1 Sunday .. 7 Saturday
 
     void setFields(int year, int month, int day, int hour, int minute);
@@ -57,7 +57,7 @@ public:
     void decDays(int n);
 
     // other - n minutes <= this <= other + n minutes.
-    bool isWithin(const TDateTimeCtrl& other, int n) const;
+    bool isWithin(const FieldDateTime& other, int n) const;
 
     // Fields inside their calendar ranges (day checked against 1..31 only).
     bool fieldsInRange() const;
@@ -72,12 +72,12 @@ private:
 };
 
 // The application clock: "now" at minute resolution, refreshed every second.
-class TDataDateTime final : public TDateTimeCtrl {
+class AppClock final : public FieldDateTime {
 public:
-    TDataDateTime(IClock& clock, ITimerFactory& timers);
-    ~TDataDateTime() override;
-    TDataDateTime(const TDataDateTime&) = delete;
-    TDataDateTime& operator=(const TDataDateTime&) = delete;
+    AppClock(IClock& clock, ITimerFactory& timers);
+    ~AppClock() override;
+    AppClock(const AppClock&) = delete;
+    AppClock& operator=(const AppClock&) = delete;
 
     // Takes the clock's current time now (the timer does this every second).
     void refresh();
@@ -90,12 +90,12 @@ private:
 // Signed minutes from b to a (positive when a is later), counted by stepping.
 // False when the stepping reaches `limit` first, or when a or b is not a real time.
 // Only the day of the month is compared, so spans must be shorter than a month.
-bool minutesBetween(const TDateTimeCtrl& a, const TDateTimeCtrl& b, const TDateTimeCtrl& limit,
+bool minutesBetween(const FieldDateTime& a, const FieldDateTime& b, const FieldDateTime& limit,
                     int& minutes);
 
 // Offset in minutes from `start` of the next occurrence of a reservation `time`,
 // searching from 60 minutes before start up to start + window minutes. `repeatsOn`
 // tells the weekdays (1 Sunday .. 7 Saturday) of a repeating reservation; leave it
 // empty for a one-off, which must fall on the day of the month of `time`.
-bool minutesToReservation(const TDateTimeCtrl& start, int window, const TDateTimeCtrl& time,
+bool minutesToReservation(const FieldDateTime& start, int window, const FieldDateTime& time,
                           const std::function<bool(int weekday)>& repeatsOn, int& offset);

@@ -59,17 +59,17 @@ bool parseInt(std::string_view text, int& out) {
     return true;
 }
 
-std::string_view TStringListEx::keyOf(std::string_view line) {
+std::string_view KeyedRecord::keyOf(std::string_view line) {
     size_t eq = line.find('=');
     return eq == std::string_view::npos ? line : line.substr(0, eq);
 }
 
-std::string_view TStringListEx::valueOf(std::string_view line) {
+std::string_view KeyedRecord::valueOf(std::string_view line) {
     size_t eq = line.find('=');
     return eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
 }
 
-int TStringListEx::indexOfKey(std::string_view key) const {
+int KeyedRecord::indexOfKey(std::string_view key) const {
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string_view line = lines[i];
         size_t eq = line.find('=');
@@ -79,25 +79,25 @@ int TStringListEx::indexOfKey(std::string_view key) const {
     return -1;
 }
 
-SjisString TStringListEx::readString(std::string_view key, const SjisString& def) const {
+SjisString KeyedRecord::readString(std::string_view key, const SjisString& def) const {
     int i = indexOfKey(key);
     if (i < 0) return def;
     std::string_view v = valueOf(lines[static_cast<size_t>(i)]);
     return v.empty() ? def : SjisString(v);
 }
 
-int TStringListEx::readInteger(std::string_view key, int def) const {
+int KeyedRecord::readInteger(std::string_view key, int def) const {
     int i = indexOfKey(key);
     if (i < 0) return def;
     int v;
     return parseInt(valueOf(lines[static_cast<size_t>(i)]), v) ? v : def;
 }
 
-unsigned char TStringListEx::readFlag(std::string_view key, unsigned char def) const {
+unsigned char KeyedRecord::readFlag(std::string_view key, unsigned char def) const {
     return static_cast<unsigned char>(readInteger(key, def));
 }
 
-DateTime TStringListEx::readDateTime(std::string_view key, const DateTime& def) const {
+DateTime KeyedRecord::readDateTime(std::string_view key, const DateTime& def) const {
     int i = indexOfKey(key);
     if (i < 0) return def;
     std::string_view v = valueOf(lines[static_cast<size_t>(i)]);
@@ -106,7 +106,7 @@ DateTime TStringListEx::readDateTime(std::string_view key, const DateTime& def) 
     return v.empty() ? def : parseShortDateTime(v);
 }
 
-int TStringListEx::readIndex(std::string_view key, const std::vector<SjisString>& codes,
+int KeyedRecord::readIndex(std::string_view key, const std::vector<SjisString>& codes,
                              int def) const {
     int i = indexOfKey(key);
     if (i < 0) return def;
@@ -116,7 +116,7 @@ int TStringListEx::readIndex(std::string_view key, const std::vector<SjisString>
     return def;
 }
 
-void TStringListEx::writeString(std::string_view key, const SjisString& value) {
+void KeyedRecord::writeString(std::string_view key, const SjisString& value) {
     int i = indexOfKey(key);
     if (value.empty()) {
         if (i >= 0) remove(i);
@@ -134,19 +134,19 @@ void TStringListEx::writeString(std::string_view key, const SjisString& value) {
     }
 }
 
-void TStringListEx::writeInteger(std::string_view key, int value) {
+void KeyedRecord::writeInteger(std::string_view key, int value) {
     writeString(key, std::to_string(value));
 }
 
-void TStringListEx::writeFlag(std::string_view key, unsigned char value) {
+void KeyedRecord::writeFlag(std::string_view key, unsigned char value) {
     writeString(key, std::to_string(value));
 }
 
-void TStringListEx::writeDateTime(std::string_view key, const DateTime& value) {
+void KeyedRecord::writeDateTime(std::string_view key, const DateTime& value) {
     writeString(key, formatShortDateTime(value));
 }
 
-SjisString TStringListEx::encodeField(std::string_view text) {
+SjisString KeyedRecord::encodeField(std::string_view text) {
     SjisString s(text);
     replaceAll(s, "&", "&a");
     replaceAll(s, ",", "&c");
@@ -154,7 +154,7 @@ SjisString TStringListEx::encodeField(std::string_view text) {
     return s;
 }
 
-SjisString TStringListEx::decodeField(std::string_view text) {
+SjisString KeyedRecord::decodeField(std::string_view text) {
     SjisString s(text);
     replaceAll(s, "&d", "\r\n");
     replaceAll(s, "&c", ",");
@@ -162,7 +162,7 @@ SjisString TStringListEx::decodeField(std::string_view text) {
     return s;
 }
 
-SjisString TStringListEx::joinFields() const {
+SjisString KeyedRecord::joinFields() const {
     SjisString out;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i) out += ',';
@@ -171,7 +171,7 @@ SjisString TStringListEx::joinFields() const {
     return out;
 }
 
-void TStringListEx::splitFields(std::string_view text) {
+void KeyedRecord::splitFields(std::string_view text) {
     lines.clear();
     size_t start = 0;
     for (;;) {
@@ -185,7 +185,7 @@ void TStringListEx::splitFields(std::string_view text) {
     }
 }
 
-int TStringListEx::takeFirstInteger() {
+int KeyedRecord::takeFirstInteger() {
     if (lines.empty()) return -1;
     int v;
     if (!parseInt(lines.front(), v)) v = -1;
@@ -193,41 +193,41 @@ int TStringListEx::takeFirstInteger() {
     return v;
 }
 
-SjisString TStringListEx::takeFirstString() {
+SjisString KeyedRecord::takeFirstString() {
     if (lines.empty()) return {};
     SjisString v = decodeField(lines.front());
     lines.erase(lines.begin());
     return v;
 }
 
-void TStringListEx::addInteger(int value) { lines.push_back(std::to_string(value)); }
+void KeyedRecord::addInteger(int value) { lines.push_back(std::to_string(value)); }
 
-TStringListEx* TStringListKey::section(std::string_view name) {
+KeyedRecord* SectionedText::section(std::string_view name) {
     for (auto& e : sections_)
         if (sameTextNoCase(e.name, name)) return e.body.get();
     return nullptr;
 }
 
-const TStringListEx* TStringListKey::section(std::string_view name) const {
+const KeyedRecord* SectionedText::section(std::string_view name) const {
     for (const auto& e : sections_)
         if (sameTextNoCase(e.name, name)) return e.body.get();
     return nullptr;
 }
 
-void TStringListKey::setSection(std::string_view name, const std::vector<SjisString>& lines) {
-    if (TStringListEx* body = section(name)) {
+void SectionedText::setSection(std::string_view name, const std::vector<SjisString>& lines) {
+    if (KeyedRecord* body = section(name)) {
         body->lines = lines;
         return;
     }
-    sections_.push_back({SjisString(name), std::make_unique<TStringListEx>(lines)});
+    sections_.push_back({SjisString(name), std::make_unique<KeyedRecord>(lines)});
 }
 
-void TStringListKey::loadFromLines(const std::vector<SjisString>& lines) {
+void SectionedText::loadFromLines(const std::vector<SjisString>& lines) {
     clear();
-    TStringListEx* current = nullptr;
+    KeyedRecord* current = nullptr;
     for (const SjisString& line : lines) {
         if (line.size() > 2 && line[0] == '[') {
-            sections_.push_back({line.substr(1, line.size() - 2), std::make_unique<TStringListEx>()});
+            sections_.push_back({line.substr(1, line.size() - 2), std::make_unique<KeyedRecord>()});
             current = sections_.back().body.get();
         } else if (current) {
             current->lines.push_back(line);
@@ -235,7 +235,7 @@ void TStringListKey::loadFromLines(const std::vector<SjisString>& lines) {
     }
 }
 
-void TStringListKey::saveToLines(std::vector<SjisString>& lines) const {
+void SectionedText::saveToLines(std::vector<SjisString>& lines) const {
     lines.clear();
     for (const auto& e : sections_) {
         lines.push_back("[" + e.name + "]");
@@ -243,9 +243,9 @@ void TStringListKey::saveToLines(std::vector<SjisString>& lines) const {
     }
 }
 
-void TStringListKey::loadFromFile(const std::string& path) { loadFromLines(readFileLines(path)); }
+void SectionedText::loadFromFile(const std::string& path) { loadFromLines(readFileLines(path)); }
 
-void TStringListKey::saveToFile(const std::string& path) const {
+void SectionedText::saveToFile(const std::string& path) const {
     std::vector<SjisString> lines;
     saveToLines(lines);
     writeFileLines(path, lines);

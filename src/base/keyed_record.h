@@ -12,10 +12,10 @@
 
 // A list of text lines read and written by key. Keys match without regard to
 // (ASCII) letter case; the first matching line wins.
-class TStringListEx {
+class KeyedRecord {
 public:
-    TStringListEx() = default;
-    explicit TStringListEx(std::vector<SjisString> initial) : lines(std::move(initial)) {}
+    KeyedRecord() = default;
+    explicit KeyedRecord(std::vector<SjisString> initial) : lines(std::move(initial)) {}
 
     std::vector<SjisString> lines;
 
@@ -25,7 +25,7 @@ public:
     void add(SjisString line) { lines.push_back(std::move(line)); }
     void clear() { lines.clear(); }
     void remove(int i) { lines.erase(lines.begin() + i); }
-    bool operator==(const TStringListEx&) const = default;
+    bool operator==(const KeyedRecord&) const = default;
 
     // Index of the first line whose key matches, or -1.
     int indexOfKey(std::string_view key) const;
@@ -59,23 +59,23 @@ bool parseInt(std::string_view text, int& out);
 // ASCII case-insensitive comparison that leaves Shift-JIS trail bytes alone.
 bool sameTextNoCase(std::string_view a, std::string_view b);
 
-// Named sections, each with an owned TStringListEx body. Names match without
+// Named sections, each with an owned KeyedRecord body. Names match without
 // regard to letter case; duplicates are kept and lookups find the first.
-class TStringListKey {
+class SectionedText {
 public:
-    TStringListKey() = default;
-    TStringListKey(const TStringListKey&) = delete;
-    TStringListKey& operator=(const TStringListKey&) = delete;
+    SectionedText() = default;
+    SectionedText(const SectionedText&) = delete;
+    SectionedText& operator=(const SectionedText&) = delete;
 
     int count() const { return static_cast<int>(sections_.size()); }
     const SjisString& name(int i) const { return sections_[static_cast<size_t>(i)].name; }
-    TStringListEx& body(int i) { return *sections_[static_cast<size_t>(i)].body; }
+    KeyedRecord& body(int i) { return *sections_[static_cast<size_t>(i)].body; }
 
     // The live body of the first section with that name, or nullptr.
-    TStringListEx* section(std::string_view name);
-    const TStringListEx* section(std::string_view name) const;
+    KeyedRecord* section(std::string_view name);
+    const KeyedRecord* section(std::string_view name) const;
     void setSection(std::string_view name, const std::vector<SjisString>& lines);
-    void setSection(std::string_view name, const TStringListEx& lines) { setSection(name, lines.lines); }
+    void setSection(std::string_view name, const KeyedRecord& lines) { setSection(name, lines.lines); }
     void clear() { sections_.clear(); }
     void loadFromLines(const std::vector<SjisString>& lines);
     void saveToLines(std::vector<SjisString>& lines) const;
@@ -85,7 +85,7 @@ public:
 private:
     struct Entry {
         SjisString name;
-        std::unique_ptr<TStringListEx> body;
+        std::unique_ptr<KeyedRecord> body;
     };
     std::vector<Entry> sections_;
 };

@@ -51,7 +51,7 @@ public:
 };
 
 // The seams handed to the shared objects at start-up. Non-owning.
-struct TPlatform {
+struct Platform {
     IClock& clock;
     ITimerFactory& timers;
     IMessageBox& messages;

@@ -30,7 +30,7 @@ int runFetch(const CliArgs& args) {
     (void)optionValue(args, "--data-dir");  // accepted like every verb; no data file is used
 
     SjisString sjisUrl = toSjis(url, "the URL");
-    THttpUrlParts parts = splitHttpUrl(sjisUrl);
+    UrlParts parts = splitHttpUrl(sjisUrl);
     if (parts.host.empty()) throw CliError{"no host in URL '" + url + "'"};
     if (isPost && !parts.query.empty())
         throw CliError{"a URL with a query cannot be combined with --post"};
@@ -39,16 +39,16 @@ int runFetch(const CliArgs& args) {
     SjisString path = parts.path.substr(1);
 
     HeadlessLoop loop;
-    THttpGetPutV http(loop);
+    HttpClient http(loop);
     http.setConvertEuc(hasFlag(args, "--euc"));
     bool done = false;
     bool failed = false;
     SjisString page;
-    http.onReceive = [&](THttpGetPutV&, const SjisString& text) {
+    http.onReceive = [&](HttpClient&, const SjisString& text) {
         page = text;
         done = true;
     };
-    http.onError = [&](THttpGetPutV&) {
+    http.onError = [&](HttpClient&) {
         failed = true;
         done = true;
     };

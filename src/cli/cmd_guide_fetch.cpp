@@ -62,12 +62,12 @@ fs::path executableFolder() {
     return ec ? fs::current_path() : exe.parent_path();
 }
 
-int integerOption(const CliArgs& args, const std::string& option, int def, int min) {
+int integerOption(const CliArgs& args, const std::string& option, int def, int minute) {
     std::string text = optionValue(args, option);
     if (text.empty()) return def;
     int value;
-    if (!parseInt(text, value) || value < min)
-        throw CliError{option + " needs a number of at least " + std::to_string(min) + ", not '" +
+    if (!parseInt(text, value) || value < minute)
+        throw CliError{option + " needs a number of at least " + std::to_string(minute) + ", not '" +
                        text + "'"};
     return value;
 }
@@ -96,7 +96,7 @@ fs::path dataFolder(const CliArgs& args) {
 }
 
 // A sectioned file of `folder`, or an empty store when it is not there.
-void loadStore(TStringListKey& store, const fs::path& folder, const std::string& name) {
+void loadStore(SectionedText& store, const fs::path& folder, const std::string& name) {
     fs::path path = findFileNoCase(folder, name);
     std::error_code ec;
     if (fs::is_regular_file(path, ec)) store.loadFromFile(path.string());
@@ -104,11 +104,11 @@ void loadStore(TStringListKey& store, const fs::path& folder, const std::string&
 
 // The site addresses as the driver takes them: define.ini of the data folder (or the
 // program's), then section "TvSite" of the data folder's config.ini.
-TGuideSiteAddresses sitesOf(const fs::path& folder) {
-    TStringListKey definitions;
+GuideSiteAddresses sitesOf(const fs::path& folder) {
+    SectionedText definitions;
     loadStore(definitions, folder, "define.ini");
     if (definitions.count() == 0) loadStore(definitions, executableFolder(), "define.ini");
-    TStringListKey settings;
+    SectionedText settings;
     loadStore(settings, folder, "config.ini");
     return loadGuideSiteAddresses(definitions, &settings);
 }
@@ -120,12 +120,12 @@ struct Headless {
     SystemClock clock;
     HeadlessLoop loop;
     StderrMessageBox messages;
-    TPlatform make(const fs::path& folder) {
-        return TPlatform{clock, loop, messages, loop, folder};
+    Platform make(const fs::path& folder) {
+        return Platform{clock, loop, messages, loop, folder};
     }
 };
 
-bool readable(TTvSchedule& driver) {
+bool readable(GuideReadingDriver& driver) {
     return driver.tvGuide().groups().count() + driver.csAnalog().channels().count() +
                driver.csDigital().channels().count() >
            0;
@@ -143,19 +143,19 @@ int runFetch(const CliArgs& args) {
     }
 
     Headless headless;
-    TSharedObjectsScope scope(headless.make(folder), executableFolder());
-    TSharedObjects& s = shared();
-    TTvSchedule& driver = *s.tvSchedule;
-    TDataTvItemsEx& cache = *s.dataTvItems;
+    SharedObjectsScope scope(headless.make(folder), executableFolder());
+    SharedObjects& s = shared();
+    GuideReadingDriver& driver = *s.readingDriver;
+    GuideCache& cache = *s.guide;
     // This run only; the configuration keeps its own number of days.
-    if (days > 0) s.configData->tvReadDay = days;
+    if (days > 0) s.config->readDays = days;
 
     // Programmes read by earlier runs stay; the positions in "TvRead" go on from there.
     if (cache.load() == kLoadDone)
         while (cache.loading() && !cache.loadStep()) {
         }
 
-    driver.onMessage = [](TTvSchedule&, const SjisString& text) {
+    driver.onMessage = [](GuideReadingDriver&, const SjisString& text) {
         std::cout << utf8(text) << "\n";
     };
     driver.setActive(true);
@@ -186,7 +186,7 @@ int runFetch(const CliArgs& args) {
     driver.saveState();
     cache.save();
     cache.setModified(false);
-    s.dataSave->save();
+    s.settings->save();
     if (!done && stopRequested) {
         std::cerr << "tavimora-cli guide fetch: stopped after " << driver.pagesMerged()
                   << " pages (the next fetch goes on from there)\n";
@@ -206,15 +206,15 @@ int runFetch(const CliArgs& args) {
 int runAreas(const CliArgs& args) {
     checkArguments(args, {"--data-dir"}, {});
     const fs::path folder = dataFolder(args);
-    const TGuideSiteAddresses sites = sitesOf(folder);
+    const GuideSiteAddresses sites = sitesOf(folder);
 
     Headless headless;
-    TDataDateTime now(headless.clock, headless.loop);
-    TGetAddress discovery(TGetChannelLinks{headless.loop, now, sites});
+    AppClock now(headless.clock, headless.loop);
+    AreaDiscovery discovery(ChannelDiscoveryLinks{headless.loop, now, sites});
     bool finished = false;
     bool failed = false;
-    discovery.onDone = [&](TGetAddress&) { finished = true; };
-    discovery.onError = [&](TGetAddress&) { finished = failed = true; };
+    discovery.onDone = [&](AreaDiscovery&) { finished = true; };
+    discovery.onError = [&](AreaDiscovery&) { finished = failed = true; };
     discovery.start();
     if (!headless.loop.runUntil([&] { return finished; }, kDiscoveryTimeout) || failed) {
         std::cerr << "tavimora-cli guide areas: the area list of " << utf8(sites.tvGuide)
@@ -222,8 +222,8 @@ int runAreas(const CliArgs& args) {
         return 1;
     }
     for (int i = 0; i < discovery.areas.count(); ++i) {
-        const TGetAddressItem& area = discovery.areas.item(i);
-        std::cout << utf8(area.adrNo) << "\t" << utf8(area.name) << "\n";
+        const Area& area = discovery.areas.item(i);
+        std::cout << utf8(area.addressNumber) << "\t" << utf8(area.name) << "\n";
     }
     return 0;
 }
@@ -270,42 +270,42 @@ const char* kindName(int mode) {
 
 // Runs the discoveries the kinds ask for, as the settings do: the CS lists, then the
 // guide site over the area codes. Their channels are merged in that order.
-bool discover(const TGuideSiteAddresses& sites, const std::string& area, const Kinds& kinds,
-              TConfigChannelItems& table) {
+bool discover(const GuideSiteAddresses& sites, const std::string& area, const Kinds& kinds,
+              ChannelTable& table) {
     Headless headless;
-    TDataDateTime now(headless.clock, headless.loop);
-    const TGetChannelLinks links{headless.loop, now, sites};
-    TGetChannelCsAnalog csAnalog(links);
-    TGetChannelCsDigital csDigital(links);
-    TGetChannel tvGuide(links);
+    AppClock now(headless.clock, headless.loop);
+    const ChannelDiscoveryLinks links{headless.loop, now, sites};
+    CsAnalogChannelDiscovery csAnalog(links);
+    CsDigitalChannelDiscovery csDigital(links);
+    TerrestrialChannelDiscovery tvGuide(links);
     if (kinds.tv) tvGuide.readItems.add(area, kKindTerrestrial);
     if (kinds.bs) tvGuide.readItems.add("3001", kKindBsDigital);
     if (kinds.csa) tvGuide.readItems.add("1000", kKindCsAnalog);
     if (kinds.csd) tvGuide.readItems.add("3003", kKindCsDigital);
 
-    std::vector<TGetChannelStanderd*> started;
+    std::vector<ChannelDiscovery*> started;
     if (kinds.csa) started.push_back(&csAnalog);
     if (kinds.csd) started.push_back(&csDigital);
     started.push_back(&tvGuide);
     int pending = static_cast<int>(started.size());
-    std::vector<TGetChannelStanderd*> failed;
-    for (TGetChannelStanderd* d : started) {
-        d->onDone = [&](TGetChannelStanderd&) { --pending; };
-        d->onError = [&](TGetChannelStanderd& sender) {
+    std::vector<ChannelDiscovery*> failed;
+    for (ChannelDiscovery* d : started) {
+        d->onDone = [&](ChannelDiscovery&) { --pending; };
+        d->onError = [&](ChannelDiscovery& sender) {
             failed.push_back(&sender);
             --pending;
         };
     }
-    for (TGetChannelStanderd* d : started) d->start();
+    for (ChannelDiscovery* d : started) d->start();
     bool finished = headless.loop.runUntil([&] { return pending == 0; }, kDiscoveryTimeout);
-    for (TGetChannelStanderd* d : started) {
+    for (ChannelDiscovery* d : started) {
         bool bad = !finished || std::find(failed.begin(), failed.end(), d) != failed.end();
         if (bad)
             std::cerr << "tavimora-cli guide channels: " << utf8(d->siteName())
                       << ": the channel data could not be read\n";
     }
     if (!finished || !failed.empty()) return false;
-    for (TGetChannelStanderd* d : started) table.mergeDiscovered(d->channels, d->mode());
+    for (ChannelDiscovery* d : started) table.mergeDiscovered(d->channels, d->mode());
     table.numberAndSort();
     return true;
 }
@@ -313,22 +313,22 @@ bool discover(const TGuideSiteAddresses& sites, const std::string& area, const K
 // Takes the discovered table into the data folder's configuration: channels that were
 // there keep their visibility and extension minutes, new ones are shown.
 void saveChannels(const fs::path& folder, const std::string& area, const Kinds& kinds,
-                  const TConfigChannelItems& table) {
+                  const ChannelTable& table) {
     Headless headless;
-    TSharedObjectsScope scope(headless.make(folder), executableFolder());
-    TSharedObjects& s = shared();
-    TConfigData& config = *s.configData;
-    TConfigChannelItems merged;
+    SharedObjectsScope scope(headless.make(folder), executableFolder());
+    SharedObjects& s = shared();
+    Configuration& config = *s.config;
+    ChannelTable merged;
     merged.assignFrom(table);
     for (int i = 0; i < merged.count(); ++i) {
-        TConfigChannelItem& c = merged.item(i);
-        const TConfigChannelItem* old = config.channelItems.findByNumber(c);
-        if (!old) old = config.channelItems.findByNameAndKind(c);
+        Channel& c = merged.item(i);
+        const Channel* old = config.channels.findByNumber(c);
+        if (!old) old = config.channels.findByNameAndKind(c);
         c.visible = old ? old->visible : 1;
-        if (old) c.extendTime = old->extendTime;
+        if (old) c.extensionMinutes = old->extensionMinutes;
     }
-    const bool changed = !merged.sameAs(config.channelItems);
-    config.channelItems.assignFrom(merged);
+    const bool changed = !merged.sameAs(config.channels);
+    config.channels.assignFrom(merged);
     if (kinds.tv) config.addressCode = area;
     config.useTvAnalog = kinds.tv;
     config.useBsDigital = kinds.bs;
@@ -336,9 +336,9 @@ void saveChannels(const fs::path& folder, const std::string& area, const Kinds& 
     config.useCsDigital = kinds.csd;
     config.writeSections(config);
     // Positions and programmes belong to the old table: read again from today.
-    if (changed) s.tvSchedule->refresh();
-    s.tvSchedule->saveState();
-    s.dataSave->save();
+    if (changed) s.readingDriver->refresh();
+    s.readingDriver->saveState();
+    s.settings->save();
 }
 
 int runChannels(const CliArgs& args) {
@@ -348,13 +348,13 @@ int runChannels(const CliArgs& args) {
     const std::string area = optionValue(args, "--area");
     if (kinds.tv && area.empty()) throw CliError{"the kind tv needs --area CODE"};
 
-    TConfigChannelItems table;
+    ChannelTable table;
     if (!discover(sitesOf(folder), area, kinds, table)) return 1;
     std::cout << "#\tkind\tnumber\tcode\tarea-page\tgenre\tname\n";
     for (int i = 0; i < table.count(); ++i) {
-        const TConfigChannelItem& c = table.item(i);
-        std::cout << i << "\t" << kindName(c.mode) << "\t" << c.channelEx << "\t" << c.channelTv
-                  << "\t" << utf8(c.adrNo) << "-" << c.pageNo << "\t" << utf8(c.genreName) << "\t"
+        const Channel& c = table.item(i);
+        std::cout << i << "\t" << kindName(c.mode) << "\t" << c.sourceNumber << "\t" << c.guideCode
+                  << "\t" << utf8(c.addressNumber) << "-" << c.pageNo << "\t" << utf8(c.genreName) << "\t"
                   << utf8(c.name) << "\n";
     }
     if (hasFlag(args, "--save")) {

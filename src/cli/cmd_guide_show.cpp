@@ -36,7 +36,7 @@ int integerOption(const CliArgs& args, const std::string& option, int def) {
 }
 
 // A sectioned file of the data folder, or an empty store when it is not there.
-void loadStore(TStringListKey& store, const fs::path& folder, const std::string& name) {
+void loadStore(SectionedText& store, const fs::path& folder, const std::string& name) {
     fs::path path = findFileNoCase(folder, name);
     std::error_code ec;
     if (fs::is_regular_file(path, ec)) store.loadFromFile(path.string());
@@ -49,14 +49,14 @@ std::string twoDigits(int v) {
 }
 
 // "yyyy/mm/dd hh:mm-hh:mm", channel, title, mark letters; tab-separated, UTF-8.
-std::string formatLine(const TDataTvItem& p, const TConfigChannelItems& channels) {
-    const TDataTvDateTime& s = p.dateTimeStart;
-    const TDataTvDateTime& e = p.dateTimeStop;
+std::string formatLine(const Programme& p, const ChannelTable& channels) {
+    const ProgrammeTime& s = p.dateTimeStart;
+    const ProgrammeTime& e = p.dateTimeStop;
     char date[32];
-    std::snprintf(date, sizeof date, "%04d/%02d/%02d ", s.yer, s.mon, s.day);
+    std::snprintf(date, sizeof date, "%04d/%02d/%02d ", s.year, s.month, s.day);
     std::string line = date;
-    line += twoDigits(s.hou) + ":" + twoDigits(s.min) + "-" + twoDigits(e.hou) + ":" +
-            twoDigits(e.min) + "\t";
+    line += twoDigits(s.hour) + ":" + twoDigits(s.minute) + "-" + twoDigits(e.hour) + ":" +
+            twoDigits(e.minute) + "\t";
     if (p.channel >= 0 && p.channel < channels.count())
         line += sjisToUtf8(channels.item(p.channel).name);
     else
@@ -90,31 +90,31 @@ int runShow(const CliArgs& args) {
         throw CliError{"--keyword has characters Shift-JIS cannot hold"};
     }
 
-    TStringListKey definitions;
+    SectionedText definitions;
     loadStore(definitions, folder, "define.ini");
     if (definitions.count() == 0) loadStore(definitions, executableFolder(), "define.ini");
-    TStringListKey settings;
+    SectionedText settings;
     loadStore(settings, folder, "config.ini");
 
-    TConfigChannelItems channels;
+    ChannelTable channels;
     channels.readSection(settings.section("Channel"));
-    TDataGenruItems genres;
+    GenreMap genres;
     genres.loadDefaults(definitions);
     genres.loadFromSection(settings.section("Genru"));
-    TDataTimeRectItems timeBands;
+    TimeBands timeBands;
     timeBands.loadDefaults(definitions);
 
     SystemClock clock;
     HeadlessLoop loop;
-    TDataDateTime now(clock, loop);
-    TDataTvItemsEx cache(now, loop, channels, folder);
+    AppClock now(clock, loop);
+    GuideCache cache(now, loop, channels, folder);
     switch (cache.load()) {
         case 1:
             std::cerr << "tavimora-cli guide show: no tvguide.txt in " << folder.string() << "\n";
             return 1;
         case 2:
             std::cerr << "tavimora-cli guide show: tvguide.txt is not a version "
-                      << TDataTvItemsEx::kFileVersion << " guide cache\n";
+                      << GuideCache::kFileVersion << " guide cache\n";
             return 1;
         case 3:
             std::cerr << "tavimora-cli guide show: cannot read tvguide.txt\n";
@@ -125,19 +125,19 @@ int runShow(const CliArgs& args) {
     while (!cache.loadStep()) {
     }
 
-    TDataSearchTv filter(genres, timeBands);
+    ProgrammeFilter filter(genres, timeBands);
     filter.setChannelIndex(channel);
     filter.setGenreNo(genre);
     filter.setKeyword(keyword);
     filter.setNewOrFinal(hasFlag(args, "--new") ? 0 : hasFlag(args, "--final") ? 1 : -1);
 
-    std::vector<const TDataTvItem*> shown;
+    std::vector<const Programme*> shown;
     for (int i = 0; i < cache.count(); ++i)
         if (filter.accepts(cache.item(i))) shown.push_back(&cache.item(i));
-    std::stable_sort(shown.begin(), shown.end(), [](const TDataTvItem* a, const TDataTvItem* b) {
-        return TDataTvItem::compareByStartAndChannel(*a, *b) < 0;
+    std::stable_sort(shown.begin(), shown.end(), [](const Programme* a, const Programme* b) {
+        return Programme::compareByStartAndChannel(*a, *b) < 0;
     });
-    for (const TDataTvItem* p : shown) std::cout << formatLine(*p, channels) << "\n";
+    for (const Programme* p : shown) std::cout << formatLine(*p, channels) << "\n";
     return 0;
 }
 

@@ -59,14 +59,14 @@ std::string trimmed(std::string text) {
 }
 
 // ON/OFF, encoder, date or repeat, times, channel, title; tab-separated, UTF-8.
-std::string formatReservation(const TRdSchedulelItem& r) {
-    const TRdSchedulelDateTime& s = r.dateTimeStart;
-    const TRdSchedulelDateTime& e = r.dateTimeStop;
+std::string formatReservation(const Reservation& r) {
+    const ReservationTime& s = r.dateTimeStart;
+    const ReservationTime& e = r.dateTimeStop;
     std::string line = r.execution ? "ON" : "OFF";
-    line += "\tR" + std::to_string(r.encodeNo + 1);
+    line += "\tR" + std::to_string(r.encoder + 1);
     line += "\t" + trimmed(sjisToUtf8(s.displayText("yyyy/mm/dd")));
-    line += "\t" + twoDigits(s.hou) + ":" + twoDigits(s.min) + "-" + twoDigits(e.hou) + ":" +
-            twoDigits(e.min);
+    line += "\t" + twoDigits(s.hour) + ":" + twoDigits(s.minute) + "-" + twoDigits(e.hour) + ":" +
+            twoDigits(e.minute);
     line += "\t" + sjisToUtf8(r.channelText) + "\t" + sjisToUtf8(r.title);
     return line;
 }
@@ -76,10 +76,10 @@ struct Options {
     fs::path file;
     bool replace = false;
     std::string url;  // for messages
-    TRdBackupRecorder recorder;
+    BackupRecorder recorder;
 };
 
-Options parseOptions(const CliArgs& args, const TRdDefineItems& models,
+Options parseOptions(const CliArgs& args, const RecorderModels& models,
                      const std::string& modelName) {
     Options o;
     const std::vector<std::string> positionals =
@@ -111,7 +111,7 @@ Options parseOptions(const CliArgs& args, const TRdDefineItems& models,
 
     const std::string host = optionValue(args, "--host");
     if (host.empty()) throw CliError{"--host URL is required"};
-    THttpUrlParts parts = splitHttpUrl(toSjis(host, "--host"));
+    UrlParts parts = splitHttpUrl(toSjis(host, "--host"));
     if (parts.host.empty()) throw CliError{"no host in '" + host + "'"};
     if (parts.path != "/" || !parts.query.empty())
         throw CliError{"--host takes the recorder's address without a path"};
@@ -149,20 +149,20 @@ int fail(const Options& o, const std::string& doing, const std::string& why) {
     return 1;
 }
 
-int runList(const Options& o, const TRdDefineItems& models) {
+int runList(const Options& o, const RecorderModels& models) {
     HeadlessLoop loop;
     StderrMessageBox messages;
-    TDataRdItem record(models);
+    Recorder record(models);
     record.host = o.recorder.host;
     record.port = o.recorder.port;
     record.user = o.recorder.user;
     record.password = o.recorder.password;
-    TGetRdRec client(loop, messages);
+    RecorderClient client(loop, messages);
     client.recorder = &record;
     client.model.assign(models.item(o.recorder.modelIndex));
     bool done = false, failed = false;
-    client.onFinished = [&](TGetRdRec&) { done = true; };
-    client.onError = [&](TGetRdRec&) { failed = done = true; };
+    client.onFinished = [&](RecorderClient&) { done = true; };
+    client.onError = [&](RecorderClient&) { failed = done = true; };
     client.readList();
     if (!loop.runUntil([&] { return done; }, kRunLimit))
         return fail(o, "reading the reservations of", "no answer in time");
@@ -174,8 +174,8 @@ int runList(const Options& o, const TRdDefineItems& models) {
 }
 
 // Runs one backup action to its end; the result text on success.
-int runBackup(const Options& o, const TRdDefineItems& models) {
-    TRdScheduleItems fromFile;
+int runBackup(const Options& o, const RecorderModels& models) {
+    ReservationList fromFile;
     if (o.action == "restore") {
         std::error_code ec;
         if (!fs::is_regular_file(o.file, ec)) {
@@ -195,7 +195,7 @@ int runBackup(const Options& o, const TRdDefineItems& models) {
 
     HeadlessLoop loop;
     StderrMessageBox messages;
-    TRdRecBackup backup(models, loop, messages);
+    BackupProcedure backup(models, loop, messages);
     bool ok = false;
     SjisString failure;
     backup.onCompleted = [&](const SjisString&) { ok = true; };
@@ -236,8 +236,8 @@ int runRecorder(const CliArgs& args) {
     if (!fileExistsNoCase(folder, "define.ini") &&
         !fileExistsNoCase(executableFolder(), "define.ini"))
         throw CliError{"no define.ini in " + folder.string() + " or beside the program"};
-    TDataDef definitions(folder, executableFolder());
-    TRdDefineItems models;
+    DefinitionsFile definitions(folder, executableFolder());
+    RecorderModels models;
     models.load(definitions);
 
     const Options o = parseOptions(args, models, modelName);

@@ -16,55 +16,55 @@ SjisString digits(int value, int width) {
 
 }  // namespace
 
-TGetAddressItem& TGetAddressItems::add() {
-    items_.push_back(std::make_unique<TGetAddressItem>());
+Area& Areas::add() {
+    items_.push_back(std::make_unique<Area>());
     return *items_.back();
 }
 
-const TGetAddressItem* TGetAddressItems::find(std::string_view adrNo) const {
+const Area* Areas::find(std::string_view addressNumber) const {
     for (const auto& item : items_)
-        if (item->adrNo == adrNo) return item.get();
+        if (item->addressNumber == addressNumber) return item.get();
     return nullptr;
 }
 
-SjisString areaSelectQuery(const TDateTimeCtrl& now) {
-    return "s_hiduke=" + digits(now.yer, 4) + digits(now.mon, 2) + digits(now.day, 2) +
-           "&s_jikan=" + digits(now.hou, 2) + digits(now.min, 2) + "&tv=1&force=1";
+SjisString areaSelectQuery(const FieldDateTime& now) {
+    return "s_hiduke=" + digits(now.year, 4) + digits(now.month, 2) + digits(now.day, 2) +
+           "&s_jikan=" + digits(now.hour, 2) + digits(now.minute, 2) + "&tv=1&force=1";
 }
 
-void parseAreaPage(std::string_view page, TGetAddressItems& areas) {
+void parseAreaPage(std::string_view page, Areas& areas) {
     std::string_view rest = page;
     cutAfter("<!-- ad banner ends -->", rest);
     for (;;) {
         // <A href="javascript:sendUrl(0,'013')">東京</A>: the quoted number, then the name.
         SjisString link = takeBetween("<A href=\"javascript:sendUrl(0,", "</A>", rest);
         if (link.empty()) return;
-        SjisString adrNo = "0" + charCopy(link, 2, 3);
-        if (areas.find(adrNo)) continue;
-        TGetAddressItem& area = areas.add();
-        area.adrNo = std::move(adrNo);
+        SjisString addressNumber = "0" + charCopy(link, 2, 3);
+        if (areas.find(addressNumber)) continue;
+        Area& area = areas.add();
+        area.addressNumber = std::move(addressNumber);
         area.name = charCopy(link, 9, charLength(link));
     }
 }
 
-TGetAddress::TGetAddress(const TGetChannelLinks& links)
-    : links_(links), http_(std::make_unique<THttpGetPutV>(links.dispatcher)) {
+AreaDiscovery::AreaDiscovery(const ChannelDiscoveryLinks& links)
+    : links_(links), http_(std::make_unique<HttpClient>(links.dispatcher)) {
     // The page is EUC-JP, but converted here rather than by the client.
     http_->setConvertEuc(false);
-    http_->onReceive = [this](THttpGetPutV&, const SjisString& text) {
+    http_->onReceive = [this](HttpClient&, const SjisString& text) {
         busy_ = false;
         parseAreaPage(eucToSjis(text), areas);
         if (onDone) onDone(*this);
     };
-    http_->onError = [this](THttpGetPutV&) {
+    http_->onError = [this](HttpClient&) {
         busy_ = false;
         if (onError) onError(*this);
     };
 }
 
-TGetAddress::~TGetAddress() = default;
+AreaDiscovery::~AreaDiscovery() = default;
 
-void TGetAddress::start() {
+void AreaDiscovery::start() {
     areas.clear();
     busy_ = true;
     http_->get(0, siteBase(links_.sites.tvGuide), areaSelectQuery(links_.now), "", "",

@@ -31,28 +31,28 @@ const SjisString& csGenreMarker() {
     return marker;
 }
 
-bool hasNumber(const TConfigChannelItems& channels, int number) {
+bool hasNumber(const ChannelTable& channels, int number) {
     for (int i = 0; i < channels.count(); ++i)
-        if (channels.item(i).channelEx == number) return true;
+        if (channels.item(i).sourceNumber == number) return true;
     return false;
 }
 
 // One "title=" segment of a grid cell: a station link with its code, name and number.
-bool examineSegment(std::string_view segment, const TGetChannelReadItem& item, int pageNo,
-                    TConfigChannelItems& channels) {
+bool examineSegment(std::string_view segment, const DiscoveredChannel& item, int pageNo,
+                    ChannelTable& channels) {
     static const SjisString genre = J("地上波・BS・CS");
     SjisString codeText = peekBetween("ch=", "\"", segment);
     if (codeText.empty()) return false;
     int code = numberOr(codeText, 0);
     for (int i = 0; i < channels.count(); ++i)
-        if (channels.item(i).channelTv == code) return false;  // the first occurrence wins
-    TConfigChannelItem& c = channels.add();
+        if (channels.item(i).guideCode == code) return false;  // the first occurrence wins
+    Channel& c = channels.add();
     c.name = peekBetween("<b>", "</b>", segment);
-    c.channelTv = code;
-    c.channelEx = numberOr(peekBetween("#FFFFFF;\">", "ch</span>", segment), -1);
+    c.guideCode = code;
+    c.sourceNumber = numberOr(peekBetween("#FFFFFF;\">", "ch</span>", segment), -1);
     c.pageNo = pageNo;
     c.mode = item.mode;
-    c.adrNo = item.adrNo;
+    c.addressNumber = item.addressNumber;
     c.genreName = genre;
     return true;
 }
@@ -88,45 +88,45 @@ SjisString nextCsDigitalCell(std::string_view& rest) {
 
 }  // namespace
 
-TGetChannelReadItem& TGetChannelReadItems::add(SjisString adrNo, int mode) {
-    auto item = std::make_unique<TGetChannelReadItem>();
-    item->adrNo = std::move(adrNo);
+DiscoveredChannel& DiscoveredChannels::add(SjisString addressNumber, int mode) {
+    auto item = std::make_unique<DiscoveredChannel>();
+    item->addressNumber = std::move(addressNumber);
     item->mode = mode;
     items_.push_back(std::move(item));
     return *items_.back();
 }
 
-TGetChannelStanderd::TGetChannelStanderd(const TGetChannelLinks& links, SjisString siteName,
+ChannelDiscovery::ChannelDiscovery(const ChannelDiscoveryLinks& links, SjisString siteName,
                                          int mode, bool convertEuc)
     : links_(links),
-      http_(std::make_unique<THttpGetPutV>(links.dispatcher)),
+      http_(std::make_unique<HttpClient>(links.dispatcher)),
       siteName_(std::move(siteName)),
       mode_(mode) {
     http_->setConvertEuc(convertEuc);
-    http_->onReceive = [this](THttpGetPutV&, const SjisString& text) {
+    http_->onReceive = [this](HttpClient&, const SjisString& text) {
         busy_ = false;
         pageReceived(text);
     };
-    http_->onError = [this](THttpGetPutV&) {
+    http_->onError = [this](HttpClient&) {
         busy_ = false;
         failed();
     };
 }
 
-TGetChannelStanderd::~TGetChannelStanderd() = default;
+ChannelDiscovery::~ChannelDiscovery() = default;
 
-void TGetChannelStanderd::restart() {
+void ChannelDiscovery::restart() {
     retryCount_ = 0;
     channels.clear();
 }
 
-void TGetChannelStanderd::request(const SjisString& base, const SjisString& query,
+void ChannelDiscovery::request(const SjisString& base, const SjisString& query,
                                   std::string_view path) {
     busy_ = true;
     http_->get(0, siteBase(base), query, "", "", SjisString(path));
 }
 
-void TGetChannelStanderd::failed() {
+void ChannelDiscovery::failed() {
     if (retryCount_ >= kRetries) {
         if (onError) onError(*this);
         return;
@@ -135,19 +135,19 @@ void TGetChannelStanderd::failed() {
     send();
 }
 
-void TGetChannelStanderd::done() {
+void ChannelDiscovery::done() {
     if (onDone) onDone(*this);
 }
 
-SjisString channelGridQuery(std::string_view adrNo, int pageNo, const TDateTimeCtrl& now) {
-    return joinQuery({"frame=off", "tikicd=" + SjisString(adrNo), "way=v",
+SjisString channelGridQuery(std::string_view addressNumber, int pageNo, const FieldDateTime& now) {
+    return joinQuery({"frame=off", "tikicd=" + SjisString(addressNumber), "way=v",
                       "page=" + std::to_string(pageNo + 1), "genre=all", "hour_select=6",
-                      "s_hiduke=" + digits(now.yer, 4) + digits(now.mon, 2) + digits(now.day, 2),
-                      "s_jikan=" + digits(now.hou, 2) + digits(now.min, 2)});
+                      "s_hiduke=" + digits(now.year, 4) + digits(now.month, 2) + digits(now.day, 2),
+                      "s_jikan=" + digits(now.hour, 2) + digits(now.minute, 2)});
 }
 
-int parseChannelGridPage(std::string_view page, const TGetChannelReadItem& item, int pageNo,
-                         TConfigChannelItems& channels) {
+int parseChannelGridPage(std::string_view page, const DiscoveredChannel& item, int pageNo,
+                         ChannelTable& channels) {
     int added = 0;
     std::string_view rest = page;
     cutAfter(gridStart(), rest);
@@ -167,7 +167,7 @@ int parseChannelGridPage(std::string_view page, const TGetChannelReadItem& item,
 }
 
 void parseCsAnalogChannelPage(std::string_view page, SjisString& genre,
-                              TConfigChannelItems& channels) {
+                              ChannelTable& channels) {
     std::string_view rest = page;
     for (;;) {
         if (occursBefore(csGenreMarker(), "channel/", rest)) takeCsGenre(rest, genre);
@@ -181,16 +181,16 @@ void parseCsAnalogChannelPage(std::string_view page, SjisString& genre,
         cutAfter("channel/", rest);
         SjisString name = takeBetween("\">", "</a></span>", rest);
         if (hasNumber(channels, number)) continue;  // listed under two genres: the first wins
-        TConfigChannelItem& c = channels.add();
+        Channel& c = channels.add();
         c.name = std::move(name);
-        c.channelEx = number;
+        c.sourceNumber = number;
         c.mode = kKindCsAnalog;
         c.genreName = genre;
     }
 }
 
 void parseCsDigitalChannelPage(std::string_view page, SjisString& genre,
-                               TConfigChannelItems& channels) {
+                               ChannelTable& channels) {
     std::string_view rest = page;
     for (;;) {
         SjisString cell = nextCsDigitalCell(rest);
@@ -206,18 +206,18 @@ void parseCsDigitalChannelPage(std::string_view page, SjisString& genre,
         if (name.empty()) continue;
         int number = numberOr(numberText, -1);
         if (number == -1 || hasNumber(channels, number)) continue;
-        TConfigChannelItem& c = channels.add();
+        Channel& c = channels.add();
         c.name = std::move(name);
-        c.channelEx = number;
+        c.sourceNumber = number;
         c.mode = kKindCsDigital;
         c.genreName = genre;
     }
 }
 
-TGetChannel::TGetChannel(const TGetChannelLinks& links)
-    : TGetChannelStanderd(links, "ON TV JAPAN", kSourceTvGuide, true) {}
+TerrestrialChannelDiscovery::TerrestrialChannelDiscovery(const ChannelDiscoveryLinks& links)
+    : ChannelDiscovery(links, "ON TV JAPAN", kSourceTvGuide, true) {}
 
-void TGetChannel::start() {
+void TerrestrialChannelDiscovery::start() {
     readItemIndex_ = 0;
     pageNo_ = 0;
     restart();
@@ -228,19 +228,19 @@ void TGetChannel::start() {
     send();
 }
 
-void TGetChannel::send() {
-    const TGetChannelReadItem& item = readItems.item(readItemIndex_);
-    request(links_.sites.tvGuide, channelGridQuery(item.adrNo, pageNo_, links_.now),
+void TerrestrialChannelDiscovery::send() {
+    const DiscoveredChannel& item = readItems.item(readItemIndex_);
+    request(links_.sites.tvGuide, channelGridQuery(item.addressNumber, pageNo_, links_.now),
             kChannelGridPath);
 }
 
-void TGetChannel::pageReceived(const SjisString& text) {
+void TerrestrialChannelDiscovery::pageReceived(const SjisString& text) {
     // A page cut short on the way may lack stations: fetch it again.
     if (text.find("</HTML") == SjisString::npos) {
         failed();
         return;
     }
-    const TGetChannelReadItem& item = readItems.item(readItemIndex_);
+    const DiscoveredChannel& item = readItems.item(readItemIndex_);
     if (parseChannelGridPage(text, item, pageNo_, channels) > 0 && pageNo_ + 1 < kMaxPagesPerArea) {
         ++pageNo_;
         send();
@@ -249,7 +249,7 @@ void TGetChannel::pageReceived(const SjisString& text) {
     nextReadItem();
 }
 
-void TGetChannel::nextReadItem() {
+void TerrestrialChannelDiscovery::nextReadItem() {
     pageNo_ = 0;
     ++readItemIndex_;
     if (readItemIndex_ >= readItems.count()) {
@@ -259,32 +259,32 @@ void TGetChannel::nextReadItem() {
     send();
 }
 
-TGetChannelCsAnalog::TGetChannelCsAnalog(const TGetChannelLinks& links)
-    : TGetChannelStanderd(links, J("SKY PerfecTV！"), kSourceCsAnalog, true) {}
+CsAnalogChannelDiscovery::CsAnalogChannelDiscovery(const ChannelDiscoveryLinks& links)
+    : ChannelDiscovery(links, J("SKY PerfecTV！"), kSourceCsAnalog, true) {}
 
-void TGetChannelCsAnalog::start() {
+void CsAnalogChannelDiscovery::start() {
     restart();
     send();
 }
 
-void TGetChannelCsAnalog::send() { request(links_.sites.csAnalog, "", kCsAnalogChannelPath); }
+void CsAnalogChannelDiscovery::send() { request(links_.sites.csAnalog, "", kCsAnalogChannelPath); }
 
-void TGetChannelCsAnalog::pageReceived(const SjisString& text) {
+void CsAnalogChannelDiscovery::pageReceived(const SjisString& text) {
     parseCsAnalogChannelPage(text, genreName_, channels);
     done();
 }
 
-TGetChannelCsDigital::TGetChannelCsDigital(const TGetChannelLinks& links)
-    : TGetChannelStanderd(links, J("SKY PerfecTV！110"), kSourceCsDigital, false) {}
+CsDigitalChannelDiscovery::CsDigitalChannelDiscovery(const ChannelDiscoveryLinks& links)
+    : ChannelDiscovery(links, J("SKY PerfecTV！110"), kSourceCsDigital, false) {}
 
-void TGetChannelCsDigital::start() {
+void CsDigitalChannelDiscovery::start() {
     restart();
     send();
 }
 
-void TGetChannelCsDigital::send() { request(links_.sites.csDigital, "", kCsDigitalChannelPath); }
+void CsDigitalChannelDiscovery::send() { request(links_.sites.csDigital, "", kCsDigitalChannelPath); }
 
-void TGetChannelCsDigital::pageReceived(const SjisString& text) {
+void CsDigitalChannelDiscovery::pageReceived(const SjisString& text) {
     parseCsDigitalChannelPage(
         peekBetween("<!--movie table starts here -->", "<!--promotion table ends here -->", text),
         genreName_, channels);

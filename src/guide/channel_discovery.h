@@ -1,7 +1,7 @@
 #pragma once
 // Channel discovery: reads the guide sites' own listings and produces candidate
-// channel entries for the setup screens. `TGetChannel` walks the terrestrial guide's
-// grid pages for a list of area codes; `TGetChannelCsAnalog` and `TGetChannelCsDigital`
+// channel entries for the setup screens. `TerrestrialChannelDiscovery` walks the terrestrial guide's
+// grid pages for a list of area codes; `CsAnalogChannelDiscovery` and `CsDigitalChannelDiscovery`
 // read the channel lists of the two CS guide sites.
 //
 // Each works asynchronously through its own HTTP client and reports the end through
@@ -17,13 +17,13 @@
 #include "records/channel_table.h"
 #include "base/text_encoding.h"
 
-class TDateTimeCtrl;
+class FieldDateTime;
 
 // What a discoverer works with; everything outlives it.
-struct TGetChannelLinks {
+struct ChannelDiscoveryLinks {
     IDispatcher& dispatcher;           // runs HTTP results on the UI thread
-    const TDateTimeCtrl& now;          // the application clock (dates in the queries)
-    const TGuideSiteAddresses& sites;  // read at every request
+    const FieldDateTime& now;          // the application clock (dates in the queries)
+    const GuideSiteAddresses& sites;  // read at every request
 };
 
 inline constexpr std::string_view kChannelGridPath = "program/gridNormal.php";
@@ -31,40 +31,40 @@ inline constexpr std::string_view kCsAnalogChannelPath = "prog/channel/";
 inline constexpr std::string_view kCsDigitalChannelPath = "prog110/channel/index.html";
 
 // One area code of the terrestrial guide to walk, and the kind of what it lists.
-class TGetChannelReadItem final {
+class DiscoveredChannel final {
 public:
-    SjisString adrNo;
+    SjisString addressNumber;
     int mode = 0;
 };
 
-class TGetChannelReadItems final {
+class DiscoveredChannels final {
 public:
-    TGetChannelReadItems() = default;
-    TGetChannelReadItems(const TGetChannelReadItems&) = delete;
-    TGetChannelReadItems& operator=(const TGetChannelReadItems&) = delete;
+    DiscoveredChannels() = default;
+    DiscoveredChannels(const DiscoveredChannels&) = delete;
+    DiscoveredChannels& operator=(const DiscoveredChannels&) = delete;
 
-    TGetChannelReadItem& add(SjisString adrNo, int mode);
+    DiscoveredChannel& add(SjisString addressNumber, int mode);
     int count() const { return static_cast<int>(items_.size()); }
-    const TGetChannelReadItem& item(int i) const { return *items_.at(static_cast<size_t>(i)); }
+    const DiscoveredChannel& item(int i) const { return *items_.at(static_cast<size_t>(i)); }
     void clear() { items_.clear(); }
 
 private:
-    std::vector<std::unique_ptr<TGetChannelReadItem>> items_;
+    std::vector<std::unique_ptr<DiscoveredChannel>> items_;
 };
 
-class TGetChannelStanderd {
+class ChannelDiscovery {
 public:
     // Failures tolerated in one run, after which OnError fires.
     static constexpr int kRetries = 5;
 
-    virtual ~TGetChannelStanderd();
-    TGetChannelStanderd(const TGetChannelStanderd&) = delete;
-    TGetChannelStanderd& operator=(const TGetChannelStanderd&) = delete;
+    virtual ~ChannelDiscovery();
+    ChannelDiscovery(const ChannelDiscovery&) = delete;
+    ChannelDiscovery& operator=(const ChannelDiscovery&) = delete;
 
     // The discovered channels, in discovery order, until the next Start.
-    TConfigChannelItems channels;
-    std::function<void(TGetChannelStanderd& sender)> onError;  // failed for good
-    std::function<void(TGetChannelStanderd& sender)> onDone;   // the listing is complete
+    ChannelTable channels;
+    std::function<void(ChannelDiscovery& sender)> onError;  // failed for good
+    std::function<void(ChannelDiscovery& sender)> onDone;   // the listing is complete
 
     const SjisString& siteName() const { return siteName_; }
     // The kind of channel the class produces (0 terrestrial guide, 1 CS analogue,
@@ -75,12 +75,12 @@ public:
     const SjisString& genreName() const { return genreName_; }
     // Whether a request is out.
     bool busy() const { return busy_; }
-    THttpGetPutV& http() { return *http_; }
+    HttpClient& http() { return *http_; }
 
     virtual void start() {}
 
 protected:
-    TGetChannelStanderd(const TGetChannelLinks& links, SjisString siteName, int mode,
+    ChannelDiscovery(const ChannelDiscoveryLinks& links, SjisString siteName, int mode,
                         bool convertEuc);
 
     // Sends the current request (again, after a failure).
@@ -92,11 +92,11 @@ protected:
     void done();
     void restart();  // RetryCount := 0, Channels cleared
 
-    const TGetChannelLinks links_;
+    const ChannelDiscoveryLinks links_;
     SjisString genreName_;
 
 private:
-    std::unique_ptr<THttpGetPutV> http_;
+    std::unique_ptr<HttpClient> http_;
     SjisString siteName_;
     int mode_;
     int retryCount_ = 0;
@@ -105,30 +105,30 @@ private:
 
 // "frame=off&tikicd=0013&way=v&page=1&genre=all&hour_select=6&s_hiduke=20061206&
 // s_jikan=2130" for area "0013", page number 0, at 2006-12-06 21:30.
-SjisString channelGridQuery(std::string_view adrNo, int pageNo, const TDateTimeCtrl& now);
+SjisString channelGridQuery(std::string_view addressNumber, int pageNo, const FieldDateTime& now);
 
 // Appends to `channels` the stations of a grid page not yet in it (by ChannelTv), with
 // page number `pageNo` and the read item's area code and kind. Returns how many.
-int parseChannelGridPage(std::string_view page, const TGetChannelReadItem& item, int pageNo,
-                         TConfigChannelItems& channels);
+int parseChannelGridPage(std::string_view page, const DiscoveredChannel& item, int pageNo,
+                         ChannelTable& channels);
 // Appends the channels of a CS analogue channel list; `genre` carries the heading
 // across entries (and pages). Channel numbers already in `channels` are skipped.
 void parseCsAnalogChannelPage(std::string_view page, SjisString& genre,
-                              TConfigChannelItems& channels);
+                              ChannelTable& channels);
 // The same for the CS digital channel list.
 void parseCsDigitalChannelPage(std::string_view page, SjisString& genre,
-                               TConfigChannelItems& channels);
+                               ChannelTable& channels);
 
-class TGetChannel final : public TGetChannelStanderd {
+class TerrestrialChannelDiscovery final : public ChannelDiscovery {
 public:
     // More pages of one area than any real listing has: a site that keeps showing new
     // stations does not keep the discovery going for ever.
     static constexpr int kMaxPagesPerArea = 100;
 
-    explicit TGetChannel(const TGetChannelLinks& links);
+    explicit TerrestrialChannelDiscovery(const ChannelDiscoveryLinks& links);
 
     // The area codes to walk, filled before Start.
-    TGetChannelReadItems readItems;
+    DiscoveredChannels readItems;
 
     // Walks every read item's pages from page 1.
     void start() override;
@@ -146,9 +146,9 @@ private:
     int pageNo_ = 0;
 };
 
-class TGetChannelCsAnalog final : public TGetChannelStanderd {
+class CsAnalogChannelDiscovery final : public ChannelDiscovery {
 public:
-    explicit TGetChannelCsAnalog(const TGetChannelLinks& links);
+    explicit CsAnalogChannelDiscovery(const ChannelDiscoveryLinks& links);
     void start() override;
 
 protected:
@@ -156,9 +156,9 @@ protected:
     void pageReceived(const SjisString& text) override;
 };
 
-class TGetChannelCsDigital final : public TGetChannelStanderd {
+class CsDigitalChannelDiscovery final : public ChannelDiscovery {
 public:
-    explicit TGetChannelCsDigital(const TGetChannelLinks& links);
+    explicit CsDigitalChannelDiscovery(const ChannelDiscoveryLinks& links);
     void start() override;
 
 protected:

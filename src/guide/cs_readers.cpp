@@ -10,8 +10,8 @@ constexpr std::string_view kTitleCell = "<div align=\"left\"><span class=";
 constexpr std::string_view kSheetStart = "<!--program sheet table starts here -->";
 constexpr std::string_view kSheetEnd = "<!--program sheet table ends here -->";
 
-SjisString dateText(const TDateTimeCtrl& day) {
-    return std::to_string(day.mon) + "-" + std::to_string(day.day) + "-" + std::to_string(day.yer);
+SjisString dateText(const FieldDateTime& day) {
+    return std::to_string(day.month) + "-" + std::to_string(day.day) + "-" + std::to_string(day.year);
 }
 
 // A decimal hour (0-23) or minute (0-59); -1 when the text is not one.
@@ -42,29 +42,29 @@ const SjisString& offAir() {
 
 }  // namespace
 
-SjisString csAnalogQuery(int channelNo, const TDateTimeCtrl& day) {
-    return "list=" + std::to_string(channelNo) + "&list=201&FROM=" + dateText(day) + "&x=87&y=14";
+SjisString csAnalogQuery(int channelNumber, const FieldDateTime& day) {
+    return "list=" + std::to_string(channelNumber) + "&list=201&FROM=" + dateText(day) + "&x=87&y=14";
 }
 
-SjisString csDigitalForm(int channelNo, const TDateTimeCtrl& day) {
+SjisString csDigitalForm(int channelNumber, const FieldDateTime& day) {
     static const SjisString submit = J(" 表 示 ");
-    return "&list=" + std::to_string(channelNo) + "&FROM=" + dateText(day) + "&submit=" + submit;
+    return "&list=" + std::to_string(channelNumber) + "&FROM=" + dateText(day) + "&submit=" + submit;
 }
 
-TGetTvCs::TGetTvCs(const TGetTvLinks& links, SjisString siteName, int kind, Keys keys,
+CsReader::CsReader(const GuideReaderLinks& links, SjisString siteName, int kind, Keys keys,
                    bool convertEuc)
-    : TGetTvStanderd(links, 1, std::move(siteName)),
-      http_(std::make_unique<THttpGetPutV>(links.dispatcher)),
+    : GuideReader(links, 1, std::move(siteName)),
+      http_(std::make_unique<HttpClient>(links.dispatcher)),
       kind_(kind),
       keys_(keys) {
     http_->setConvertEuc(convertEuc);
-    http_->onReceive = [this](THttpGetPutV&, const SjisString& text) { pageReceived(text); };
-    http_->onError = [this](THttpGetPutV&) { pageFailed(); };
+    http_->onReceive = [this](HttpClient&, const SjisString& text) { pageReceived(text); };
+    http_->onError = [this](HttpClient&) { pageFailed(); };
 }
 
-TGetTvCs::~TGetTvCs() = default;
+CsReader::~CsReader() = default;
 
-void TGetTvCs::step() {
+void CsReader::step() {
     if (waiting_) return;
     if (cancelRequested_) {
         cancelRequested_ = false;
@@ -73,15 +73,15 @@ void TGetTvCs::step() {
     requestPage();
 }
 
-void TGetTvCs::requestPage() {
+void CsReader::requestPage() {
     if (position_.compare(endBound) >= 0 || channels_.count() == 0) return;
     // A stored index may be beyond a channel list that has shrunk since.
     if (listIndex_ < 0 || listIndex_ >= channels_.count()) listIndex_ = 0;
     waiting_ = true;
-    startPage(channels_.item(listIndex_).channelEx, position_);
+    startPage(channels_.item(listIndex_).sourceNumber, position_);
 }
 
-bool TGetTvCs::nextPage() {
+bool CsReader::nextPage() {
     ++listIndex_;
     if (listIndex_ < channels_.count()) return false;
     listIndex_ = 0;
@@ -89,32 +89,32 @@ bool TGetTvCs::nextPage() {
     return true;
 }
 
-void TGetTvCs::startFromToday() {
+void CsReader::startFromToday() {
     listIndex_ = 0;
     position_.setToGuideDayStart(links_.now);
 }
 
-void TGetTvCs::cancel() { cancelRequested_ = true; }
+void CsReader::cancel() { cancelRequested_ = true; }
 
-bool TGetTvCs::usesChannel(const TConfigChannelItem& channel) const {
+bool CsReader::usesChannel(const Channel& channel) const {
     return kind_ == kKindCsAnalog ? channel.useCsAnalog != 0 : channel.useCsDigital != 0;
 }
 
-void TGetTvCs::buildChannelList() {
+void CsReader::buildChannelList() {
     channels_.clear();
     for (int i = 0; i < links_.channels.count(); ++i) {
-        const TConfigChannelItem& channel = links_.channels.item(i);
+        const Channel& channel = links_.channels.item(i);
         if (usesChannel(channel) && channel.visible) channels_.add().assign(channel);
     }
 }
 
-bool TGetTvCs::loadState(const TStringListEx& state) {
+bool CsReader::loadState(const KeyedRecord& state) {
     if (state.indexOfKey(keys_.position) >= 0) {
         try {
-            TDataTvDateTime stored;
+            ProgrammeTime stored;
             stored.setDateTime(state.readDateTime(keys_.position, DateTime{}));
-            stored.hou = GuideSlotHours.front();  // a day is read from its 04:00
-            stored.min = 0;
+            stored.hour = GuideSlotHours.front();  // a day is read from its 04:00
+            stored.minute = 0;
             position_.assign(stored);
         } catch (const ConvertError&) {
             // unreadable: keep the position
@@ -124,7 +124,7 @@ bool TGetTvCs::loadState(const TStringListEx& state) {
     return true;
 }
 
-bool TGetTvCs::saveState(TStringListEx& state) const {
+bool CsReader::saveState(KeyedRecord& state) const {
     try {
         state.writeDateTime(keys_.position, position_.toDateTime());
     } catch (const ConvertError&) {
@@ -134,30 +134,30 @@ bool TGetTvCs::saveState(TStringListEx& state) const {
     return true;
 }
 
-void TGetTvCs::preparePage(int channelNo, const TDataTvDateTime& day) {
+void CsReader::preparePage(int channelNumber, const ProgrammeTime& day) {
     retryCount_ = 0;
     items.clear();
     pageDate_.assign(day);
-    sheetChannelNo_ = channelNo;
+    sheetChannelNumber_ = channelNumber;
     previousStartHour_ = -1;
     // Prefer a channel of this guide: another kind may use the same number.
     int first = -1;
     int own = -1;
     for (int i = 0; i < links_.channels.count() && own < 0; ++i) {
-        const TConfigChannelItem& channel = links_.channels.item(i);
-        if (channel.channelEx != channelNo) continue;
+        const Channel& channel = links_.channels.item(i);
+        if (channel.sourceNumber != channelNumber) continue;
         if (first < 0) first = i;
         if (usesChannel(channel)) own = i;
     }
     pageChannelIndex_ = own >= 0 ? own : first >= 0 ? first : 0;
 }
 
-void TGetTvCs::startPage(int channelNo, const TDataTvDateTime& day) {
-    preparePage(channelNo, day);
+void CsReader::startPage(int channelNumber, const ProgrammeTime& day) {
+    preparePage(channelNumber, day);
     send();
 }
 
-void TGetTvCs::pageFailed() {
+void CsReader::pageFailed() {
     doMessage(siteName() + J("のデータ受信に失敗"));
     if (retryCount_ >= kTries - 1) {
         waiting_ = false;
@@ -168,7 +168,7 @@ void TGetTvCs::pageFailed() {
     send();
 }
 
-void TGetTvCs::pageReceived(const SjisString& text) {
+void CsReader::pageReceived(const SjisString& text) {
     doMessage(siteName() + J("のデータを受信"));
     bool parsed = parsePage(text);
     if (parsed && !cancelRequested_) {
@@ -178,20 +178,20 @@ void TGetTvCs::pageReceived(const SjisString& text) {
     waiting_ = false;
 }
 
-std::unique_ptr<TDataTvItem> TGetTvCs::newProgramme() const {
-    auto p = std::make_unique<TDataTvItem>();
-    p->dateTimeStart.setFields(pageDate_.yer, pageDate_.mon, pageDate_.day, 0, 0);
+std::unique_ptr<Programme> CsReader::newProgramme() const {
+    auto p = std::make_unique<Programme>();
+    p->dateTimeStart.setFields(pageDate_.year, pageDate_.month, pageDate_.day, 0, 0);
     p->dateTimeStop.assign(p->dateTimeStart);
     p->channel = pageChannelIndex_;
     return p;
 }
 
-void TGetTvCs::addProgramme(TDataTvItem& p, int startHour, int startMinute, int stopHour,
+void CsReader::addProgramme(Programme& p, int startHour, int startMinute, int stopHour,
                             int stopMinute) {
-    p.dateTimeStart.hou = startHour;
-    p.dateTimeStart.min = startMinute;
-    p.dateTimeStop.hou = stopHour;
-    p.dateTimeStop.min = stopMinute;
+    p.dateTimeStart.hour = startHour;
+    p.dateTimeStart.minute = startMinute;
+    p.dateTimeStop.hour = stopHour;
+    p.dateTimeStop.minute = stopMinute;
     if (stopHour < startHour) p.dateTimeStop.incDays(1);
     if (previousStartHour_ != -1 && startHour < previousStartHour_) {
         // The sheet went past midnight.
@@ -201,31 +201,31 @@ void TGetTvCs::addProgramme(TDataTvItem& p, int startHour, int startMinute, int 
     }
     previousStartHour_ = startHour;
 
-    TDataTvItems episodes;
+    ProgrammeList episodes;
     analyseEpisodes(p, episodes);
     items.mergeUnique(episodes, links_.now, links_.channels);
 }
 
-TGetTvCsAnalog::TGetTvCsAnalog(const TGetTvLinks& links)
-    : TGetTvCs(links, J("スカパー"), kKindCsAnalog, {"GetDateTimeCsAnalog", "ChannelIndexCsAnalog"},
+CsAnalogReader::CsAnalogReader(const GuideReaderLinks& links)
+    : CsReader(links, J("スカパー"), kKindCsAnalog, {"GetDateTimeCsAnalog", "ChannelIndexCsAnalog"},
                true) {}
 
-void TGetTvCsAnalog::send() {
+void CsAnalogReader::send() {
     doMessage(siteName() + J("から") + formatPagePosition(pageDate()) +
-              std::to_string(sheetChannelNo()) + J("を呼び出し"));
-    http_->get(0, siteBase(links_.sites.csAnalog), csAnalogQuery(sheetChannelNo(), pageDate()), "",
+              std::to_string(sheetChannelNumber()) + J("を呼び出し"));
+    http_->get(0, siteBase(links_.sites.csAnalog), csAnalogQuery(sheetChannelNumber(), pageDate()), "",
                "", SjisString(kCsAnalogSheetPath));
 }
 
-bool TGetTvCsAnalog::parsePage(const SjisString& text) {
+bool CsAnalogReader::parsePage(const SjisString& text) {
     static const SjisString accepted = J("ホームページ内");
     static const SjisString free = J("無料≫");
     if (text.find(accepted) == SjisString::npos) return false;
 
     SjisString genre;
     for (int i = 0; i < links_.channels.count(); ++i) {
-        const TConfigChannelItem& c = links_.channels.item(i);
-        if (c.channelEx == sheetChannelNo() && c.mode == kKindCsAnalog) {
+        const Channel& c = links_.channels.item(i);
+        if (c.sourceNumber == sheetChannelNumber() && c.mode == kKindCsAnalog) {
             genre = c.genreName;
             break;
         }
@@ -242,8 +242,8 @@ bool TGetTvCsAnalog::parsePage(const SjisString& text) {
         cutAfter("-", rest);
         int stopMinute = timeValue(peekBetween(":", "<", rest), 59);
 
-        std::unique_ptr<TDataTvItem> p = newProgramme();
-        p->genruStr = genre;
+        std::unique_ptr<Programme> p = newProgramme();
+        p->genreText = genre;
         cutAfter(kTitleCell, rest);
         p->title = peekBetween(">", "</span>", rest);
         cutAfter(kTimeCell, rest);
@@ -255,25 +255,25 @@ bool TGetTvCsAnalog::parsePage(const SjisString& text) {
         size_t mark = findChars(p->title, free);
         if (mark != std::string_view::npos) {
             p->title.erase(0, mark + free.size());
-            p->status.setValue(MarkTalkNoMoney, true);
+            p->status.setValue(MarkFree, true);
         }
         addProgramme(*p, startHour, startMinute, stopHour, stopMinute);
     }
     return true;
 }
 
-TGetTvCsDigital::TGetTvCsDigital(const TGetTvLinks& links)
-    : TGetTvCs(links, J("スカパー! 110"), kKindCsDigital,
+CsDigitalReader::CsDigitalReader(const GuideReaderLinks& links)
+    : CsReader(links, J("スカパー! 110"), kKindCsDigital,
                {"GetDateTimeCsDigital", "ChannelIndexCsDigital"}, false) {}
 
-void TGetTvCsDigital::send() {
+void CsDigitalReader::send() {
     doMessage(siteName() + J("から") + formatPagePosition(pageDate()) +
-              std::to_string(sheetChannelNo()) + J("を呼び出し"));
-    http_->put(0, siteBase(links_.sites.csDigital), csDigitalForm(sheetChannelNo(), pageDate()), "",
+              std::to_string(sheetChannelNumber()) + J("を呼び出し"));
+    http_->put(0, siteBase(links_.sites.csDigital), csDigitalForm(sheetChannelNumber(), pageDate()), "",
                "", SjisString(kCsDigitalSheetPath));
 }
 
-bool TGetTvCsDigital::parsePage(const SjisString& text) {
+bool CsDigitalReader::parsePage(const SjisString& text) {
     SjisString block = peekBetween(kSheetStart, kSheetEnd, text);
     // A sheet cut short on the way lacks its end: rather than keep half a day, ask again.
     if (block.empty() || text.find(kSheetEnd, text.find(kSheetStart)) == SjisString::npos)
@@ -296,7 +296,7 @@ bool TGetTvCsDigital::parsePage(const SjisString& text) {
         int stopMinute = timeValue(t, 59);
         if (stopHour < 0 || stopMinute < 0) continue;
 
-        std::unique_ptr<TDataTvItem> p = newProgramme();
+        std::unique_ptr<Programme> p = newProgramme();
         p->title = trimBlanks(peekBetween("<span class=\"basetxt\">", "</span>", titleCell));
         SjisString comment = peekBetween("<span class=\"basetxt\">", "</span>", commentCell);
         p->comment = trimBlanks(replaceAll(replaceAll(comment, "<br>", "\r\n"), "<BR>", "\r\n"));

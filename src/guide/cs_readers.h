@@ -1,6 +1,6 @@
 #pragma once
-// The CS guide readers: SKY PerfecTV (CS analogue, `TGetTvCsAnalog`) and SKY PerfecTV 110
-// (CS digital, `TGetTvCsDigital`). Each reads one programme sheet per channel and day,
+// The CS guide readers: SKY PerfecTV (CS analogue, `CsAnalogReader`) and SKY PerfecTV 110
+// (CS digital, `CsDigitalReader`). Each reads one programme sheet per channel and day,
 // parses it whole when it arrives, runs the episode analysis on every programme and
 // keeps one of programmes that are the same (`MergeUnique`).
 //
@@ -23,18 +23,18 @@ inline constexpr std::string_view kCsAnalogSheetPath = "prog/ProgramSheet";
 inline constexpr std::string_view kCsDigitalSheetPath = "prog110/ProgramSheet";
 
 // "list=300&list=201&FROM=1-5-2006&x=87&y=14" for channel 300 on 2006-01-05.
-SjisString csAnalogQuery(int channelNo, const TDateTimeCtrl& day);
+SjisString csAnalogQuery(int channelNumber, const FieldDateTime& day);
 // "&list=800&FROM=12-24-2006&submit= 表 示 " for channel 800 on 2006-12-24.
-SjisString csDigitalForm(int channelNo, const TDateTimeCtrl& day);
+SjisString csDigitalForm(int channelNumber, const FieldDateTime& day);
 
 // What the two readers share: position, channel list, retries and the finishing of
 // each parsed programme.
-class TGetTvCs : public TGetTvStanderd {
+class CsReader : public GuideReader {
 public:
     // Tries of one sheet in a row before OnError.
     static constexpr int kTries = 6;
 
-    ~TGetTvCs() override;
+    ~CsReader() override;
 
     // Requests the sheet at the position when none is out.
     void step() override;
@@ -46,35 +46,35 @@ public:
     // Copies of the visible channels found on this guide, in table order.
     void buildChannelList() override;
     // The day and channel index to read next, as stored (an earlier day too).
-    bool loadState(const TStringListEx& state) override;
-    bool saveState(TStringListEx& state) const override;
+    bool loadState(const KeyedRecord& state) override;
+    bool saveState(KeyedRecord& state) const override;
 
     // Starts the sheet of channel number `channelNo` for `day`: PreparePage, then send.
-    void startPage(int channelNo, const TDataTvDateTime& day);
+    void startPage(int channelNumber, const ProgrammeTime& day);
     // Everything of StartPage but sending (for captured sheets).
-    void preparePage(int channelNo, const TDataTvDateTime& day);
+    void preparePage(int channelNumber, const ProgrammeTime& day);
     // The HTTP client's handlers; public so that captured sheets can be fed in.
     void pageReceived(const SjisString& text);
     void pageFailed();
 
-    const TDataTvDateTime& position() const { return position_; }
-    void setPosition(const TDataTvDateTime& day) { position_.assign(day); }
+    const ProgrammeTime& position() const { return position_; }
+    void setPosition(const ProgrammeTime& day) { position_.assign(day); }
     int listIndex() const { return listIndex_; }
-    const TConfigChannelItems& channels() const { return channels_; }
-    const TDataTvDateTime& pageDate() const { return pageDate_; }
-    int sheetChannelNo() const { return sheetChannelNo_; }
+    const ChannelTable& channels() const { return channels_; }
+    const ProgrammeTime& pageDate() const { return pageDate_; }
+    int sheetChannelNumber() const { return sheetChannelNumber_; }
     int pageChannelIndex() const { return pageChannelIndex_; }
     int retryCount() const { return retryCount_; }
     bool waiting() const { return waiting_; }
     bool cancelRequested() const { return cancelRequested_; }
-    THttpGetPutV& http() { return *http_; }
+    HttpClient& http() { return *http_; }
 
 protected:
     struct Keys {
         std::string_view position;  // "GetDateTimeCsAnalog" / "GetDateTimeCsDigital"
         std::string_view index;     // "ChannelIndexCsAnalog" / "ChannelIndexCsDigital"
     };
-    TGetTvCs(const TGetTvLinks& links, SjisString siteName, int kind, Keys keys, bool convertEuc);
+    CsReader(const GuideReaderLinks& links, SjisString siteName, int kind, Keys keys, bool convertEuc);
 
     // Sends the request of the current sheet.
     virtual void send() = 0;
@@ -82,41 +82,41 @@ protected:
     virtual bool parsePage(const SjisString& text) = 0;
 
     // A new programme on the sheet's channel, dated PageDate.
-    std::unique_ptr<TDataTvItem> newProgramme() const;
+    std::unique_ptr<Programme> newProgramme() const;
     // Sets the times (stop after midnight when before the start; the sheet's day moves
     // on when the start hour goes back), analyses episodes and keeps what is new.
-    void addProgramme(TDataTvItem& p, int startHour, int startMinute, int stopHour, int stopMinute);
-    bool usesChannel(const TConfigChannelItem& channel) const;
+    void addProgramme(Programme& p, int startHour, int startMinute, int stopHour, int stopMinute);
+    bool usesChannel(const Channel& channel) const;
 
-    std::unique_ptr<THttpGetPutV> http_;
+    std::unique_ptr<HttpClient> http_;
 
 private:
     int kind_;  // the broadcast kind this guide lists
     Keys keys_;
-    TDataTvDateTime pageDate_;
-    int sheetChannelNo_ = 0;
+    ProgrammeTime pageDate_;
+    int sheetChannelNumber_ = 0;
     int pageChannelIndex_ = 0;
     int previousStartHour_ = -1;
     int retryCount_ = 0;
     bool waiting_ = false;
     bool cancelRequested_ = false;
-    TConfigChannelItems channels_;
-    TDataTvDateTime position_;
+    ChannelTable channels_;
+    ProgrammeTime position_;
     int listIndex_ = 0;
 };
 
-class TGetTvCsAnalog final : public TGetTvCs {
+class CsAnalogReader final : public CsReader {
 public:
-    explicit TGetTvCsAnalog(const TGetTvLinks& links);
+    explicit CsAnalogReader(const GuideReaderLinks& links);
 
 protected:
     void send() override;
     bool parsePage(const SjisString& text) override;
 };
 
-class TGetTvCsDigital final : public TGetTvCs {
+class CsDigitalReader final : public CsReader {
 public:
-    explicit TGetTvCsDigital(const TGetTvLinks& links);
+    explicit CsDigitalReader(const GuideReaderLinks& links);
 
 protected:
     void send() override;

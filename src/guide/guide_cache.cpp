@@ -14,12 +14,12 @@ constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
 // Starts that are real date-times are indexed by minute: for them stepping with carry
 // is calendar arithmetic, so "within 5 minutes" is a distance of at most 5.
-bool indexable(const TDataTvDateTime& start) { return start.isValidDateTime(); }
+bool indexable(const ProgrammeTime& start) { return start.isValidDateTime(); }
 
 }  // namespace
 
-TDataTvItemsEx::TDataTvItemsEx(const TDateTimeCtrl& now, ITimerFactory& timers,
-                               const TConfigChannelItems& channels, std::filesystem::path folder)
+GuideCache::GuideCache(const FieldDateTime& now, ITimerFactory& timers,
+                               const ChannelTable& channels, std::filesystem::path folder)
     : now_(now),
       channelTable_(channels),
       folder_(std::move(folder)),
@@ -29,7 +29,7 @@ TDataTvItemsEx::TDataTvItemsEx(const TDateTimeCtrl& now, ITimerFactory& timers,
     loadTimer_->onTimer = [this] { onLoadTimer(); };
 }
 
-TDataTvItemsEx::~TDataTvItemsEx() {
+GuideCache::~GuideCache() {
     loadTimer_->setEnabled(false);
     loadTimer_->onTimer = nullptr;
     if (loading_ || !modified_) return;
@@ -40,7 +40,7 @@ TDataTvItemsEx::~TDataTvItemsEx() {
     }
 }
 
-void TDataTvItemsEx::clear() {
+void GuideCache::clear() {
     loadTimer_->setEnabled(false);
     channels_.clear();
     loading_ = false;
@@ -48,21 +48,21 @@ void TDataTvItemsEx::clear() {
     lines_.shrink_to_fit();
     nextLine_ = 0;
     bool hadItems = !items_.empty();
-    TDataTvItems::clear();
+    ProgrammeList::clear();
     if (hadItems) onItemDeleted.broadcast(nullptr);
 }
 
-void TDataTvItemsEx::rebuildChannelLists() {
+void GuideCache::rebuildChannelLists() {
     channels_.clear();
     channels_.resize(static_cast<size_t>(channelTable_.count()));
 }
 
-TDataTvItemsEx::ChannelIndex* TDataTvItemsEx::indexOf(const TDataTvItem& item) {
+GuideCache::ChannelIndex* GuideCache::indexOf(const Programme& item) {
     if (item.channel < 0 || item.channel >= channelListCount()) return nullptr;
     return &channels_[static_cast<size_t>(item.channel)];
 }
 
-void TDataTvItemsEx::indexStart(ChannelIndex& index, const TDataTvDateTime& start,
+void GuideCache::indexStart(ChannelIndex& index, const ProgrammeTime& start,
                                 std::uint32_t pos) {
     if (indexable(start)) {
         index.byStart.emplace(start.linearMinutes(), pos);
@@ -72,7 +72,7 @@ void TDataTvItemsEx::indexStart(ChannelIndex& index, const TDataTvDateTime& star
     }
 }
 
-void TDataTvItemsEx::unindexStart(ChannelIndex& index, const TDataTvDateTime& start,
+void GuideCache::unindexStart(ChannelIndex& index, const ProgrammeTime& start,
                                   std::uint32_t pos) {
     if (indexable(start)) {
         auto [first, last] = index.byStart.equal_range(start.linearMinutes());
@@ -88,11 +88,11 @@ void TDataTvItemsEx::unindexStart(ChannelIndex& index, const TDataTvDateTime& st
     }
 }
 
-TDataTvItem& TDataTvItemsEx::addItem(std::unique_ptr<TDataTvItem> item) {
+Programme& GuideCache::addItem(std::unique_ptr<Programme> item) {
     if (items_.empty()) rebuildChannelLists();
     item->serialNo = serialNo_;
     serialNo_ = serialNo_ >= kLastSerialNo ? 0 : serialNo_ + 1;
-    TDataTvItem& added = *item;
+    Programme& added = *item;
     auto pos = static_cast<std::uint32_t>(items_.size());
     items_.push_back(std::move(item));
     if (ChannelIndex* index = indexOf(added)) {
@@ -104,13 +104,13 @@ TDataTvItem& TDataTvItemsEx::addItem(std::unique_ptr<TDataTvItem> item) {
     return added;
 }
 
-int TDataTvItemsEx::findSameProgrammeLinear(const TDataTvItem& incoming) const {
+int GuideCache::findSameProgrammeLinear(const Programme& incoming) const {
     for (size_t i = 0; i < items_.size(); ++i)
         if (items_[i]->isSameProgramme(incoming, channelTable_)) return static_cast<int>(i);
     return -1;
 }
 
-int TDataTvItemsEx::findSameProgramme(const TDataTvItem& incoming) const {
+int GuideCache::findSameProgramme(const Programme& incoming) const {
     int channel = incoming.channel;
     // Outside the channel table nothing is the same programme.
     if (channel < 0 || channel >= channelTable_.count()) return -1;
@@ -141,18 +141,18 @@ int TDataTvItemsEx::findSameProgramme(const TDataTvItem& incoming) const {
     return best == kNone ? -1 : static_cast<int>(best);
 }
 
-void TDataTvItemsEx::merge(const TDataTvItems& source, int mode) {
+void GuideCache::merge(const ProgrammeList& source, int mode) {
     if (&source == this) return;
     for (int i = 0; i < source.count(); ++i) {
-        const TDataTvItem& incoming = source.item(i);
+        const Programme& incoming = source.item(i);
         if (incoming.dateTimeStop.compare(now_) < 0) continue;
         // The cache holds only real date-times, so every view can show what it holds.
         if (!incoming.dateTimeStart.isValidDateTime() || !incoming.dateTimeStop.isValidDateTime())
             continue;
         int found = linearLookup ? findSameProgrammeLinear(incoming) : findSameProgramme(incoming);
         if (found >= 0) {
-            TDataTvItem& cached = *items_[static_cast<size_t>(found)];
-            TDataTvDateTime oldStart(cached.dateTimeStart);
+            Programme& cached = *items_[static_cast<size_t>(found)];
+            ProgrammeTime oldStart(cached.dateTimeStart);
             cached.copyFrom(incoming, mode);
             ChannelIndex* index = indexOf(cached);
             if (index && oldStart.compare(cached.dateTimeStart) != 0) {
@@ -162,7 +162,7 @@ void TDataTvItemsEx::merge(const TDataTvItems& source, int mode) {
             }
             applyReservedMark(cached);
         } else {
-            auto fresh = std::make_unique<TDataTvItem>();
+            auto fresh = std::make_unique<Programme>();
             fresh->copyFrom(incoming, mode);
             applyReservedMark(*fresh);
             addItem(std::move(fresh));
@@ -170,7 +170,7 @@ void TDataTvItemsEx::merge(const TDataTvItems& source, int mode) {
     }
 }
 
-int TDataTvItemsEx::load() {
+int GuideCache::load() {
     clear();
     std::filesystem::path path = findFileNoCase(folder_, kFileName);
     std::error_code ec;
@@ -194,11 +194,11 @@ int TDataTvItemsEx::load() {
     return 4;
 }
 
-bool TDataTvItemsEx::loadStep() {
+bool GuideCache::loadStep() {
     // A listener of OnItemAdded may clear the cache: re-check the state every line.
     for (int budget = kLoadStepLines; loading_ && budget > 0 && nextLine_ < lines_.size();
          --budget) {
-        auto item = std::make_unique<TDataTvItem>();
+        auto item = std::make_unique<Programme>();
         item->fromRecordLine(lines_[nextLine_++]);
         if (item->dateTimeStop.compare(now_) < 0) continue;
         // A damaged line (month 13, day 0, no dates at all) is not a programme.
@@ -215,14 +215,14 @@ bool TDataTvItemsEx::loadStep() {
     return true;
 }
 
-void TDataTvItemsEx::onLoadTimer() {
+void GuideCache::onLoadTimer() {
     loadTimer_->setEnabled(false);
     bool finished = true;
     if (loading_) finished = loadStep();
     if (!finished) loadTimer_->setEnabled(true);
 }
 
-bool TDataTvItemsEx::save() {
+bool GuideCache::save() {
     std::vector<SjisString> lines;
     lines.reserve(items_.size() + 1);
     lines.push_back(std::to_string(kFileVersion));

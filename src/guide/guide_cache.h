@@ -15,22 +15,22 @@
 #include "base/field_date_time.h"
 #include "base/platform.h"
 
-class TConfigChannelItems;
+class ChannelTable;
 
 // The programmes of one channel in insertion order; the cache owns them.
-class TDataTvTimeItems final {
+class ChannelProgrammes final {
 public:
     int count() const { return static_cast<int>(items_.size()); }
-    TDataTvItem& item(int i) const { return *items_[static_cast<size_t>(i)]; }
+    Programme& item(int i) const { return *items_[static_cast<size_t>(i)]; }
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
 
 private:
-    friend class TDataTvItemsEx;
-    std::vector<TDataTvItem*> items_;
+    friend class GuideCache;
+    std::vector<Programme*> items_;
 };
 
-class TDataTvItemsEx final : public TDataTvItems {
+class GuideCache final : public ProgrammeList {
 public:
     static constexpr int kFileVersion = 5;
     static constexpr int kLoadStepLines = 101;
@@ -39,27 +39,27 @@ public:
 
     // `now` is the application clock; `channels` the configured channel table (it decides
     // which programmes are the same); `folder` holds "tvguide.txt".
-    TDataTvItemsEx(const TDateTimeCtrl& now, ITimerFactory& timers,
-                   const TConfigChannelItems& channels, std::filesystem::path folder);
+    GuideCache(const FieldDateTime& now, ITimerFactory& timers,
+                   const ChannelTable& channels, std::filesystem::path folder);
     // Writes the file when something was merged and loading had finished; a failure
     // goes to OnSaveError.
-    ~TDataTvItemsEx() override;
+    ~GuideCache() override;
 
     // Fired with each programme added to the cache.
-    TMultiEventSend onItemAdded;
+    ProgrammeBroadcast onItemAdded;
     // Fired with no programme when the cache is cleared: every programme is gone.
-    TMultiEventSend onItemDeleted;
+    ProgrammeBroadcast onItemDeleted;
     std::function<void(const std::string& message)> onSaveError;
 
     // Takes ownership; see AddItem.
-    void add(std::unique_ptr<TDataTvItem> item) override { addItem(std::move(item)); }
+    void add(std::unique_ptr<Programme> item) override { addItem(std::move(item)); }
     // Stops loading and frees every programme; Modified is kept.
     void clear() override;
 
     // Appends the programme, numbers it, files it under its channel and announces it.
-    TDataTvItem& addItem(std::unique_ptr<TDataTvItem> item);
+    Programme& addItem(std::unique_ptr<Programme> item);
     // Merges a finished guide page: mode 0 terrestrial, 1 (or 2) CS.
-    void merge(const TDataTvItems& source, int mode);
+    void merge(const ProgrammeList& source, int mode);
 
     // Clears, then starts loading "tvguide.txt": one slice at once, the rest from the
     // timer. Returns 1 file missing, 2 other version, 3 unreadable, 4 loading.
@@ -74,21 +74,21 @@ public:
     void setModified(bool modified) { modified_ = modified; }
 
     int channelListCount() const { return static_cast<int>(channels_.size()); }
-    const TDataTvTimeItems& channelItems(int channel) const {
+    const ChannelProgrammes& channels(int channel) const {
         return channels_[static_cast<size_t>(channel)].list;
     }
 
     // Position of the first cached programme that is the same programme as `incoming`,
     // or -1. FindSameProgrammeLinear scans the whole cache; FindSameProgramme gives the
     // same answer from the per-channel lists and their start-time index.
-    int findSameProgramme(const TDataTvItem& incoming) const;
-    int findSameProgrammeLinear(const TDataTvItem& incoming) const;
+    int findSameProgramme(const Programme& incoming) const;
+    int findSameProgrammeLinear(const Programme& incoming) const;
     // Merge with the whole-cache scan (for comparison).
     bool linearLookup = false;
 
 private:
     struct ChannelIndex {
-        TDataTvTimeItems list;
+        ChannelProgrammes list;
         std::vector<std::uint32_t> positions;  // cache positions, parallel to List
         // Programmes with a real start, by start minute; the rest, in cache order.
         std::multimap<long long, std::uint32_t> byStart;
@@ -96,13 +96,13 @@ private:
     };
 
     void rebuildChannelLists();
-    ChannelIndex* indexOf(const TDataTvItem& item);
-    void indexStart(ChannelIndex& index, const TDataTvDateTime& start, std::uint32_t pos);
-    void unindexStart(ChannelIndex& index, const TDataTvDateTime& start, std::uint32_t pos);
+    ChannelIndex* indexOf(const Programme& item);
+    void indexStart(ChannelIndex& index, const ProgrammeTime& start, std::uint32_t pos);
+    void unindexStart(ChannelIndex& index, const ProgrammeTime& start, std::uint32_t pos);
     void onLoadTimer();
 
-    const TDateTimeCtrl& now_;
-    const TConfigChannelItems& channelTable_;
+    const FieldDateTime& now_;
+    const ChannelTable& channelTable_;
     std::filesystem::path folder_;
     std::unique_ptr<ITimer> loadTimer_;
     std::vector<SjisString> lines_;

@@ -6,7 +6,7 @@
 #include "base/sjis_text.h"
 #include "net/page_scanning.h"
 
-void TGuideSiteAddresses::readFrom(const TStringListEx& section) {
+void GuideSiteAddresses::readFrom(const KeyedRecord& section) {
     // An empty value would leave a reader without a site: keep the address it had.
     auto take = [&section](std::string_view key, SjisString& address) {
         SjisString value = section.readString(key, address);
@@ -17,100 +17,100 @@ void TGuideSiteAddresses::readFrom(const TStringListEx& section) {
     take("CsDigital", csDigital);
 }
 
-void TGuideSiteAddresses::load(const TStringListKey& definitions) {
-    if (const TStringListEx* section = definitions.section(kSection)) readFrom(*section);
+void GuideSiteAddresses::load(const SectionedText& definitions) {
+    if (const KeyedRecord* section = definitions.section(kSection)) readFrom(*section);
 }
 
-TGetTvStanderd::TGetTvStanderd(const TGetTvLinks& links, unsigned char mergeMode,
+GuideReader::GuideReader(const GuideReaderLinks& links, unsigned char mergeMode,
                                SjisString siteName)
     : links_(links), mergeMode_(mergeMode), siteName_(std::move(siteName)) {}
 
-void TGetTvStanderd::doError() {
+void GuideReader::doError() {
     if (onError) onError(*this);
 }
 
-void TGetTvStanderd::doPageDone() {
+void GuideReader::doPageDone() {
     if (onPageDone) onPageDone(*this);
 }
 
-void TGetTvStanderd::doMessage(const SjisString& text) {
+void GuideReader::doMessage(const SjisString& text) {
     if (onMessage) onMessage(*this, text);
 }
 
-void TGetTvStanderd::setEndBound(int days) {
+void GuideReader::setEndBound(int days) {
     endBound.setToGuideDayStart(links_.now);
     endBound.incDays(days);
 }
 
-void TGetTvStanderd::analyseEpisodes(const TDataTvItem& p, TDataTvItems& out) {
-    TDataTvItems list;
+void GuideReader::analyseEpisodes(const Programme& p, ProgrammeList& out) {
+    ProgrammeList list;
     splitEpisodeTitle(p, list);
     readEpisodeTotal(p, list);
     splitEpisodeComments(p, list);
     splitEpisodeTimes(p, list);
     for (int i = 0; i < list.count(); ++i) {
-        auto copy = std::make_unique<TDataTvItem>();
+        auto copy = std::make_unique<Programme>();
         copy->assign(list.item(i));
         out.add(std::move(copy));
     }
 }
 
-void splitEpisodeTitle(const TDataTvItem& p, TDataTvItems& out) {
+void splitEpisodeTitle(const Programme& p, ProgrammeList& out) {
     std::vector<SjisString> parts;
     splitTrailingNumbers(p.title, parts);
     if (parts.size() < 2) {
-        auto copy = std::make_unique<TDataTvItem>();
+        auto copy = std::make_unique<Programme>();
         copy->assign(p);
         out.add(std::move(copy));
         return;
     }
     SjisString title = trimBlanks(parts[0]);
     for (size_t k = 1; k < parts.size(); ++k) {
-        auto episode = std::make_unique<TDataTvItem>();
+        auto episode = std::make_unique<Programme>();
         episode->assign(p);
-        episode->talkNo = extractNumber(parts[k], 0);
-        if (episode->talkNo == 1) episode->status.setValue(MarkTalkFirst, true);
+        episode->episodeNumber = extractNumber(parts[k], 0);
+        if (episode->episodeNumber == 1) episode->status.setValue(MarkNewSeries, true);
         episode->title = title;
         out.add(std::move(episode));
     }
 }
 
-void readEpisodeTotal(const TDataTvItem& p, TDataTvItems& list) {
+void readEpisodeTotal(const Programme& p, ProgrammeList& list) {
     static const std::vector<SjisString> starts{J("／全"), J("【全")};
     static const std::vector<SjisString> ends{J("話】"), J("話")};
     SjisString between, rest;
     if (!findBetweenAny(p.comment, starts, ends, between, rest)) return;
     int total = extractNumber(between, 0);
     for (int i = 0; i < list.count(); ++i) {
-        TDataTvItem& e = list.item(i);
-        e.talkMax = total;
+        Programme& e = list.item(i);
+        e.episodeCount = total;
         // A total without a number says nothing about the last episode.
-        if (total > 0 && e.talkNo == total) e.status.setValue(MarkTalkLast, true);
+        if (total > 0 && e.episodeNumber == total) e.status.setValue(MarkFinal, true);
     }
 }
 
-void splitEpisodeComments(const TDataTvItem& p, TDataTvItems& list) {
+void splitEpisodeComments(const Programme& p, ProgrammeList& list) {
     if (list.count() <= 1) return;
     std::string_view rest = p.comment;
     for (int i = 0; i < list.count(); ++i) {
-        TDataTvItem& e = list.item(i);
-        SjisString key = "#" + std::to_string(e.talkNo);
+        Programme& e = list.item(i);
+        SjisString key = "#" + std::to_string(e.episodeNumber);
         SjisString line = trimBlanks(takeBetween(key, "\r\n", rest));
         e.comment = key + " " + line;
     }
     for (int i = 0; i < list.count(); ++i) {
-        TDataTvItem& e = list.item(i);
+        Programme& e = list.item(i);
         e.comment += "\r\n";
         e.comment.append(rest);
     }
 }
 
-void splitEpisodeTimes(const TDataTvItem& p, TDataTvItems& list) {
+void splitEpisodeTimes(const Programme& p, ProgrammeList& list) {
     int n = list.count();
     if (n <= 0) return;
     int share = p.durationMinutes() / n;
     for (int b = 0; b < n; ++b) {
-        TDataTvItem& e = list.item(b);
+        Programme& e = list.item(b);
         e.dateTimeStart.assign(p.dateTimeStart);
         e.dateTimeStart.incMinutes(share * b);
         e.dateTimeStop.assign(e.dateTimeStart);
@@ -118,15 +118,15 @@ void splitEpisodeTimes(const TDataTvItem& p, TDataTvItems& list) {
     }
 }
 
-SjisString formatPagePosition(const TDateTimeCtrl& value) {
+SjisString formatPagePosition(const FieldDateTime& value) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02d", value.mon % 100);
+    std::snprintf(buffer, sizeof buffer, "%02d", value.month % 100);
     SjisString text = buffer;
     text += J("月");
     std::snprintf(buffer, sizeof buffer, "%02d", value.day % 100);
     text += buffer;
     text += J("日");
-    std::snprintf(buffer, sizeof buffer, " %02d", value.hou % 100);
+    std::snprintf(buffer, sizeof buffer, " %02d", value.hour % 100);
     text += buffer;
     text += J("時");
     return text;

@@ -22,13 +22,13 @@
 #include "base/platform.h"
 #include "base/text_encoding.h"
 
-class TConfigChannelItems;
+class ChannelTable;
 
 // Base addresses of the guide sites, scheme included ("http://host" or
 // "http://host/prefix"); the readers append their fixed paths. They are settings: the
 // driver reads them from section "TvSite" of the definitions ("define.ini", looked up
 // in the data folder first), keys "TvGuide", "CsAnalog" and "CsDigital".
-struct TGuideSiteAddresses {
+struct GuideSiteAddresses {
     static constexpr std::string_view kSection = "TvSite";
 
     SjisString tvGuide = "http://www.ontvjapan.com";        // terrestrial and BS: "ON TV JAPAN"
@@ -36,24 +36,24 @@ struct TGuideSiteAddresses {
     SjisString csDigital = "http://www.skyperfectv.co.jp";  // SKY PerfecTV 110
 
     // Takes the keys present in `section`; a missing or empty key keeps its value.
-    void readFrom(const TStringListEx& section);
+    void readFrom(const KeyedRecord& section);
     // The section of the definitions, when present.
-    void load(const TStringListKey& definitions);
+    void load(const SectionedText& definitions);
 };
 
 // What a reader works with, all owned by the driver (or the test) and outliving it.
-struct TGetTvLinks {
+struct GuideReaderLinks {
     IDispatcher& dispatcher;           // runs HTTP results on the UI thread
-    const TDateTimeCtrl& now;          // the application clock (minute resolution)
-    TConfigChannelItems& channels;     // the configured channel table
-    const TGuideSiteAddresses& sites;  // read at every request, so changes apply at once
+    const FieldDateTime& now;          // the application clock (minute resolution)
+    ChannelTable& channels;     // the configured channel table
+    const GuideSiteAddresses& sites;  // read at every request, so changes apply at once
 };
 
-class TGetTvStanderd {
+class GuideReader {
 public:
-    virtual ~TGetTvStanderd() = default;
-    TGetTvStanderd(const TGetTvStanderd&) = delete;
-    TGetTvStanderd& operator=(const TGetTvStanderd&) = delete;
+    virtual ~GuideReader() = default;
+    GuideReader(const GuideReader&) = delete;
+    GuideReader& operator=(const GuideReader&) = delete;
 
     // The cache merge mode of this reader's pages: 0 terrestrial, 1 CS.
     unsigned char mergeMode() const { return mergeMode_; }
@@ -61,13 +61,13 @@ public:
     const SjisString& siteName() const { return siteName_; }
 
     // The programmes of the page being read; complete when OnPageDone fires.
-    TDataTvItems items;
+    ProgrammeList items;
     // Reading stops at positions not earlier than this (04:00 of the last day).
-    TDataTvDateTime endBound;
+    ProgrammeTime endBound;
 
-    std::function<void(TGetTvStanderd& sender)> onError;     // a page could not be fetched
-    std::function<void(TGetTvStanderd& sender)> onPageDone;  // Items holds a finished page
-    std::function<void(TGetTvStanderd& sender, const SjisString& text)> onMessage;  // progress
+    std::function<void(GuideReader& sender)> onError;     // a page could not be fetched
+    std::function<void(GuideReader& sender)> onPageDone;  // Items holds a finished page
+    std::function<void(GuideReader& sender, const SjisString& text)> onMessage;  // progress
 
     // A driver tick.
     virtual void step() {}
@@ -84,8 +84,8 @@ public:
     // Takes the channels to read from the configured channel table.
     virtual void buildChannelList() {}
     // The reading position from / into a keyed record.
-    virtual bool loadState(const TStringListEx& /*state*/) { return false; }
-    virtual bool saveState(TStringListEx& /*state*/) const { return false; }
+    virtual bool loadState(const KeyedRecord& /*state*/) { return false; }
+    virtual bool saveState(KeyedRecord& /*state*/) const { return false; }
 
     void doError();
     void doPageDone();
@@ -98,12 +98,12 @@ public:
 
     // Splits programme `p` into its episodes (or one copy) and appends them to `out`:
     // SplitEpisodeTitle, ReadEpisodeTotal, SplitEpisodeComments, SplitEpisodeTimes.
-    static void analyseEpisodes(const TDataTvItem& p, TDataTvItems& out);
+    static void analyseEpisodes(const Programme& p, ProgrammeList& out);
 
 protected:
-    TGetTvStanderd(const TGetTvLinks& links, unsigned char mergeMode, SjisString siteName);
+    GuideReader(const GuideReaderLinks& links, unsigned char mergeMode, SjisString siteName);
 
-    const TGetTvLinks links_;
+    const GuideReaderLinks links_;
 
 private:
     unsigned char mergeMode_;
@@ -114,17 +114,17 @@ private:
 
 // "特集＃3＃4" gives one copy of `p` per number, titled "特集", with TalkNo 3 and 4
 // (TalkFirst on episode 1); a title without separated trailing numbers gives one copy.
-void splitEpisodeTitle(const TDataTvItem& p, TDataTvItems& out);
+void splitEpisodeTitle(const Programme& p, ProgrammeList& out);
 // "【全12話】" or "／全12話" in p's comment sets TalkMax 12 on every programme of `list`,
 // and TalkLast on the one whose TalkNo is the total.
-void readEpisodeTotal(const TDataTvItem& p, TDataTvItems& list);
+void readEpisodeTotal(const Programme& p, ProgrammeList& list);
 // With several episodes: each takes its own line of p's comment ("#3 ..."), followed by
 // what is left of the comment.
-void splitEpisodeComments(const TDataTvItem& p, TDataTvItems& list);
+void splitEpisodeComments(const Programme& p, ProgrammeList& list);
 // The episodes share p's time evenly, one after the other.
-void splitEpisodeTimes(const TDataTvItem& p, TDataTvItems& list);
+void splitEpisodeTimes(const Programme& p, ProgrammeList& list);
 
 // `mm"月"dd"日" hh"時"` of the reader messages ("12月06日 04時").
-SjisString formatPagePosition(const TDateTimeCtrl& value);
+SjisString formatPagePosition(const FieldDateTime& value);
 // A base address without trailing "/", so the reader's path can follow it.
 SjisString siteBase(const SjisString& address);

@@ -4,57 +4,57 @@
 #include "records/genres.h"
 #include "records/programme.h"
 
-TDataSearchTv::TDataSearchTv(const TDataGenruItems& genres, const TDataTimeRectItems& timeBands)
+ProgrammeFilter::ProgrammeFilter(const GenreMap& genres, const TimeBands& timeBands)
     : genres_(genres), timeBands_(timeBands) {}
 
-void TDataSearchTv::changed() {
+void ProgrammeFilter::changed() {
     if (onChange) onChange(*this);
 }
 
-void TDataSearchTv::setGenreNo(int value) {
+void ProgrammeFilter::setGenreNo(int value) {
     if (value == genreNo_) return;
     genreNo_ = value;
     changed();
 }
 
-void TDataSearchTv::setChannelIndex(int value) {
+void ProgrammeFilter::setChannelIndex(int value) {
     if (value == channelIndex_) return;
     channelIndex_ = value;
     changed();
 }
 
-void TDataSearchTv::setTimeBandIndex(int value) {
+void ProgrammeFilter::setTimeBandIndex(int value) {
     if (value == timeBandIndex_) return;
     timeBandIndex_ = value;
     changed();
 }
 
-void TDataSearchTv::setKeyword(const SjisString& value) {
+void ProgrammeFilter::setKeyword(const SjisString& value) {
     if (value == keyword_) return;
     keyword_ = value;
     changed();
 }
 
-void TDataSearchTv::setNewOrFinal(int value) {
+void ProgrammeFilter::setNewOrFinal(int value) {
     if (value == newOrFinal_) return;
     newOrFinal_ = value;
     changed();
 }
 
-void TDataSearchTv::reset() {
+void ProgrammeFilter::reset() {
     genreNo_ = channelIndex_ = timeBandIndex_ = newOrFinal_ = -1;
     keyword_.clear();
 }
 
-bool TDataSearchTv::accepts(const TDataTvItem& p) const {
+bool ProgrammeFilter::accepts(const Programme& p) const {
     if (channelIndex_ != -1 && p.channel != channelIndex_) return false;
-    if (newOrFinal_ == 0 && !p.status.value(MarkTalkFirst)) return false;
-    if (newOrFinal_ == 1 && !p.status.value(MarkTalkLast)) return false;
+    if (newOrFinal_ == 0 && !p.status.value(MarkNewSeries)) return false;
+    if (newOrFinal_ == 1 && !p.status.value(MarkFinal)) return false;
     // An index that names no band sets no condition.
     if (timeBandIndex_ >= 0 && timeBandIndex_ < timeBands_.count() &&
-        !inTimeRect(p.dateTimeStart.hou, timeBands_.item(timeBandIndex_)))
+        !inTimeRect(p.dateTimeStart.hour, timeBands_.item(timeBandIndex_)))
         return false;
-    if (genreNo_ != -1 && genres_.lookup(p.genruStr) != genreNo_) return false;
+    if (genreNo_ != -1 && genres_.lookup(p.genreText) != genreNo_) return false;
     if (!keyword_.empty() && !sjisContains(p.title, keyword_) && !sjisContains(p.comment, keyword_))
         return false;
     return true;

@@ -5,20 +5,20 @@
 
 #include "base/text_encoding.h"
 
-class TDataGenruItems;
-class TDataTimeRectItems;
-class TDataTvItem;
+class GenreMap;
+class TimeBands;
+class Programme;
 
 // The programme filter of one view. Every condition at its "any" value accepts all.
-class TDataSearchTv final {
+class ProgrammeFilter final {
 public:
     // `genres` is the user's genre mapping, `timeBands` the time band table.
-    TDataSearchTv(const TDataGenruItems& genres, const TDataTimeRectItems& timeBands);
-    TDataSearchTv(const TDataSearchTv&) = delete;
-    TDataSearchTv& operator=(const TDataSearchTv&) = delete;
+    ProgrammeFilter(const GenreMap& genres, const TimeBands& timeBands);
+    ProgrammeFilter(const ProgrammeFilter&) = delete;
+    ProgrammeFilter& operator=(const ProgrammeFilter&) = delete;
 
     // Raised by the setters only when a value really changed.
-    std::function<void(TDataSearchTv& filter)> onChange;
+    std::function<void(ProgrammeFilter& filter)> onChange;
 
     int genreNo() const { return genreNo_; }                // recorder genre, -1 any
     int channelIndex() const { return channelIndex_; }      // channel table index, -1 any
@@ -34,13 +34,13 @@ public:
     // Everything back to "any", without raising OnChange.
     void reset();
 
-    bool accepts(const TDataTvItem& programme) const;
+    bool accepts(const Programme& programme) const;
 
 private:
     void changed();
 
-    const TDataGenruItems& genres_;
-    const TDataTimeRectItems& timeBands_;
+    const GenreMap& genres_;
+    const TimeBands& timeBands_;
     int genreNo_ = -1;
     int channelIndex_ = -1;
     int timeBandIndex_ = -1;

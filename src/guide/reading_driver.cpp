@@ -10,21 +10,21 @@ namespace {
 
 // The clock's whole minute as one number, so that a jump of exactly an hour or a day
 // still counts as a new minute.
-long long minuteStamp(const TDateTimeCtrl& t) {
-    return ((static_cast<long long>(t.yer) * 13 + t.mon) * 32 + t.day) * 1440 + t.hou * 60 + t.min;
+long long minuteStamp(const FieldDateTime& t) {
+    return ((static_cast<long long>(t.year) * 13 + t.month) * 32 + t.day) * 1440 + t.hour * 60 + t.minute;
 }
 
 }  // namespace
 
-TGuideSiteAddresses loadGuideSiteAddresses(const TStringListKey& definitions,
-                                           const TStringListKey* settings) {
-    TGuideSiteAddresses sites;
+GuideSiteAddresses loadGuideSiteAddresses(const SectionedText& definitions,
+                                           const SectionedText* settings) {
+    GuideSiteAddresses sites;
     sites.load(definitions);
     if (settings) sites.load(*settings);
     return sites;
 }
 
-TTvSchedule::TTvSchedule(const TTvScheduleLinks& links, TDataTvItemsEx* cache)
+GuideReadingDriver::GuideReadingDriver(const ReadingDriverLinks& links, GuideCache* cache)
     : links_(links),
       sites_(loadGuideSiteAddresses(links.definitions, &links.config.save().store())),
       cache_(cache),
@@ -32,18 +32,18 @@ TTvSchedule::TTvSchedule(const TTvScheduleLinks& links, TDataTvItemsEx* cache)
     timer_->setInterval(kIntervalMs);
     timer_->onTimer = [this] { onTimer(); };
 
-    const TGetTvLinks readerLinks{links.dispatcher, links.now, links.config.channelItems, sites_};
-    tv_ = std::make_unique<TGetTv>(readerLinks);
-    csAnalog_ = std::make_unique<TGetTvCsAnalog>(readerLinks);
-    csDigital_ = std::make_unique<TGetTvCsDigital>(readerLinks);
+    const GuideReaderLinks readerLinks{links.dispatcher, links.now, links.config.channels, sites_};
+    tv_ = std::make_unique<TerrestrialReader>(readerLinks);
+    csAnalog_ = std::make_unique<CsAnalogReader>(readerLinks);
+    csDigital_ = std::make_unique<CsDigitalReader>(readerLinks);
     readers_[0] = tv_.get();
     readers_[1] = csAnalog_.get();
     readers_[2] = csDigital_.get();
-    for (TGetTvStanderd* r : readers_) {
-        r->onPageDone = [this](TGetTvStanderd& reader) { pageDone(reader); };
+    for (GuideReader* r : readers_) {
+        r->onPageDone = [this](GuideReader& reader) { pageDone(reader); };
         // A failed page is asked for again by the reader itself; its message says why.
-        r->onError = [](TGetTvStanderd&) {};
-        r->onMessage = [this](TGetTvStanderd&, const SjisString& text) {
+        r->onError = [](GuideReader&) {};
+        r->onMessage = [this](GuideReader&, const SjisString& text) {
             if (onMessage) onMessage(*this, text);
         };
         r->startFromToday();
@@ -52,47 +52,47 @@ TTvSchedule::TTvSchedule(const TTvScheduleLinks& links, TDataTvItemsEx* cache)
     timer_->setEnabled(true);
 }
 
-TTvSchedule::~TTvSchedule() {
+GuideReadingDriver::~GuideReadingDriver() {
     timer_->setEnabled(false);
     timer_->onTimer = nullptr;
     saveState();
 }
 
-void TTvSchedule::setActive(bool active) {
+void GuideReadingDriver::setActive(bool active) {
     if (active == active_) return;
     active_ = active;
     if (!active) return;
-    for (TGetTvStanderd* r : readers_) r->buildChannelList();
+    for (GuideReader* r : readers_) r->buildChannelList();
     timer_->setEnabled(true);
-    for (TGetTvStanderd* r : readers_) r->resetPosition();
+    for (GuideReader* r : readers_) r->resetPosition();
 }
 
-void TTvSchedule::refresh() {
-    for (TGetTvStanderd* r : readers_) r->cancel();
+void GuideReadingDriver::refresh() {
+    for (GuideReader* r : readers_) r->cancel();
     if (cache_) {
         cache_->clear();
         // The file must not outlive the refresh: it would bring back programmes filed
         // under the old channel table at the next start.
         cache_->setModified(true);
     }
-    for (TGetTvStanderd* r : readers_) r->startFromToday();
-    for (TGetTvStanderd* r : readers_) r->buildChannelList();
+    for (GuideReader* r : readers_) r->startFromToday();
+    for (GuideReader* r : readers_) r->buildChannelList();
 }
 
-void TTvSchedule::onTimer() {
+void GuideReadingDriver::onTimer() {
     timer_->setEnabled(false);
     const long long stamp = minuteStamp(links_.now);
     if (stamp != lastStamp_) {
-        for (TGetTvStanderd* r : readers_) r->setEndBound(links_.config.tvReadDay);
+        for (GuideReader* r : readers_) r->setEndBound(links_.config.readDays);
         lastStamp_ = stamp;
-        lastMinute_ = links_.now.min;
+        lastMinute_ = links_.now.minute;
     }
     if (active_ && cache_ && !cache_->loading())
-        for (TGetTvStanderd* r : readers_) r->step();
+        for (GuideReader* r : readers_) r->step();
     timer_->setEnabled(true);
 }
 
-void TTvSchedule::pageDone(TGetTvStanderd& reader) {
+void GuideReadingDriver::pageDone(GuideReader& reader) {
     if (!cache_) return;
     cache_->merge(reader.items, reader.mergeMode());
     cache_->setModified(true);
@@ -100,12 +100,12 @@ void TTvSchedule::pageDone(TGetTvStanderd& reader) {
     if (onPageMerged) onPageMerged(*this, reader);
 }
 
-bool TTvSchedule::reachedEndBound() const {
+bool GuideReadingDriver::reachedEndBound() const {
     if (!active_ || lastMinute_ < 0) return false;
     if (tv_->waiting() || (tv_->groups().count() > 0 && tv_->position().compare(tv_->endBound) < 0))
         return false;
-    for (const TGetTvCs* cs : {static_cast<const TGetTvCs*>(csAnalog_.get()),
-                               static_cast<const TGetTvCs*>(csDigital_.get())}) {
+    for (const CsReader* cs : {static_cast<const CsReader*>(csAnalog_.get()),
+                               static_cast<const CsReader*>(csDigital_.get())}) {
         if (cs->waiting() ||
             (cs->channels().count() > 0 && cs->position().compare(cs->endBound) < 0))
             return false;
@@ -113,25 +113,25 @@ bool TTvSchedule::reachedEndBound() const {
     return true;
 }
 
-void TTvSchedule::saveState() const {
+void GuideReadingDriver::saveState() const {
     std::vector<SjisString> lines;
-    TStringListEx version;
+    KeyedRecord version;
     version.writeInteger("Version", kStateVersion);
     lines.push_back(version.joinFields());
-    for (const TGetTvStanderd* r : readers_) {
-        TStringListEx state;
+    for (const GuideReader* r : readers_) {
+        KeyedRecord state;
         r->saveState(state);  // an empty line keeps the lines in reader order
         lines.push_back(state.joinFields());
     }
     links_.config.save().store().setSection(kSection, lines);
 }
 
-void TTvSchedule::loadState() {
-    const TStringListEx* section = links_.config.save().store().section(kSection);
+void GuideReadingDriver::loadState() {
+    const KeyedRecord* section = links_.config.save().store().section(kSection);
     if (!section) return;
     // Line 0 is the version; a line beyond the readers belongs to no one and is ignored.
     for (int i = 1; i < section->count() && i <= kReaderCount; ++i) {
-        TStringListEx state;
+        KeyedRecord state;
         state.splitFields((*section)[i]);
         readers_[static_cast<size_t>(i - 1)]->loadState(state);
     }

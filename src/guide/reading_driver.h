@@ -14,26 +14,26 @@
 #include "base/platform.h"
 #include "base/text_encoding.h"
 
-class TConfigData;
-class TDataTvItemsEx;
-class TDateTimeCtrl;
-class TStringListKey;
+class Configuration;
+class GuideCache;
+class FieldDateTime;
+class SectionedText;
 
 // The guide sites' base addresses: section "TvSite" of the definitions, then the same
 // section of the settings (so a data folder's "config.ini" can point elsewhere).
-TGuideSiteAddresses loadGuideSiteAddresses(const TStringListKey& definitions,
-                                           const TStringListKey* settings);
+GuideSiteAddresses loadGuideSiteAddresses(const SectionedText& definitions,
+                                           const SectionedText* settings);
 
 // What the driver works with; everything outlives the driver.
-struct TTvScheduleLinks {
-    const TDateTimeCtrl& now;           // the application clock
+struct ReadingDriverLinks {
+    const FieldDateTime& now;           // the application clock
     ITimerFactory& timers;              // the 100 ms tick
     IDispatcher& dispatcher;            // the readers' HTTP results
-    TConfigData& config;                // TvReadDay, the channel table, the settings store
-    const TStringListKey& definitions;  // "define.ini" (section "TvSite")
+    Configuration& config;                // TvReadDay, the channel table, the settings store
+    const SectionedText& definitions;  // "define.ini" (section "TvSite")
 };
 
-class TTvSchedule final {
+class GuideReadingDriver final {
 public:
     static constexpr int kIntervalMs = 100;
     static constexpr int kStateVersion = 3;
@@ -42,15 +42,15 @@ public:
     // Creates the timer (running), the readers, starts them at today's guide day and
     // restores their positions from section "TvRead". Reading itself waits for
     // SetActive(true). `cache` may be attached later (it is created after the driver).
-    explicit TTvSchedule(const TTvScheduleLinks& links, TDataTvItemsEx* cache = nullptr);
+    explicit GuideReadingDriver(const ReadingDriverLinks& links, GuideCache* cache = nullptr);
     // Stops the timer and writes the positions into the settings store.
-    ~TTvSchedule();
-    TTvSchedule(const TTvSchedule&) = delete;
-    TTvSchedule& operator=(const TTvSchedule&) = delete;
+    ~GuideReadingDriver();
+    GuideReadingDriver(const GuideReadingDriver&) = delete;
+    GuideReadingDriver& operator=(const GuideReadingDriver&) = delete;
 
     // The cache finished pages are merged into; nothing is read while none is attached.
-    void setCache(TDataTvItemsEx* cache) { cache_ = cache; }
-    TDataTvItemsEx* cache() const { return cache_; }
+    void setCache(GuideCache* cache) { cache_ = cache; }
+    GuideCache* cache() const { return cache_; }
 
     // Becoming true starts reading: channel lists built, timer on, page lists restarted.
     void setActive(bool active);
@@ -73,32 +73,32 @@ public:
     // Pages merged into the cache since creation.
     int pagesMerged() const { return pagesMerged_; }
 
-    const TGuideSiteAddresses& sites() const { return sites_; }
-    TGetTv& tvGuide() { return *tv_; }
-    TGetTvCsAnalog& csAnalog() { return *csAnalog_; }
-    TGetTvCsDigital& csDigital() { return *csDigital_; }
+    const GuideSiteAddresses& sites() const { return sites_; }
+    TerrestrialReader& tvGuide() { return *tv_; }
+    CsAnalogReader& csAnalog() { return *csAnalog_; }
+    CsDigitalReader& csDigital() { return *csDigital_; }
     // The readers in stepping order: terrestrial, CS analogue, CS digital.
-    TGetTvStanderd& reader(int i) const { return *readers_[static_cast<size_t>(i)]; }
+    GuideReader& reader(int i) const { return *readers_[static_cast<size_t>(i)]; }
     static constexpr int kReaderCount = 3;
 
     // Every reader message unchanged, with the driver as sender.
-    std::function<void(TTvSchedule& sender, const SjisString& text)> onMessage;
+    std::function<void(GuideReadingDriver& sender, const SjisString& text)> onMessage;
     // After each page merged into the cache (progress counting).
-    std::function<void(TTvSchedule& sender, TGetTvStanderd& reader)> onPageMerged;
+    std::function<void(GuideReadingDriver& sender, GuideReader& reader)> onPageMerged;
 
 private:
     void onTimer();
-    void pageDone(TGetTvStanderd& reader);
+    void pageDone(GuideReader& reader);
     void loadState();
 
-    TTvScheduleLinks links_;
-    TGuideSiteAddresses sites_;  // before the readers, which refer to it
-    TDataTvItemsEx* cache_;
+    ReadingDriverLinks links_;
+    GuideSiteAddresses sites_;  // before the readers, which refer to it
+    GuideCache* cache_;
     std::unique_ptr<ITimer> timer_;
-    std::unique_ptr<TGetTv> tv_;
-    std::unique_ptr<TGetTvCsAnalog> csAnalog_;
-    std::unique_ptr<TGetTvCsDigital> csDigital_;
-    TGetTvStanderd* readers_[kReaderCount] = {};
+    std::unique_ptr<TerrestrialReader> tv_;
+    std::unique_ptr<CsAnalogReader> csAnalog_;
+    std::unique_ptr<CsDigitalReader> csDigital_;
+    GuideReader* readers_[kReaderCount] = {};
     int lastMinute_ = -1;
     long long lastStamp_ = -1;  // the whole minute of the last bound update
     bool active_ = false;

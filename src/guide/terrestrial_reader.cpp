@@ -37,26 +37,26 @@ SjisString digits(int value, int width) {
 
 }  // namespace
 
-SjisString tvGuideQuery(std::string_view adrNo, int pageNo, const TDateTimeCtrl& slot) {
-    return joinQuery({"frame=off", "tikicd=" + SjisString(adrNo), "way=v", "genre=all",
+SjisString tvGuideQuery(std::string_view addressNumber, int pageNo, const FieldDateTime& slot) {
+    return joinQuery({"frame=off", "tikicd=" + SjisString(addressNumber), "way=v", "genre=all",
                       "hour_select=6",
-                      "s_hiduke=" + digits(slot.yer, 4) + digits(slot.mon, 2) + digits(slot.day, 2),
-                      "s_jikan=" + digits(slot.hou, 2) + digits(slot.min, 2),
+                      "s_hiduke=" + digits(slot.year, 4) + digits(slot.month, 2) + digits(slot.day, 2),
+                      "s_jikan=" + digits(slot.hour, 2) + digits(slot.minute, 2),
                       "page=" + std::to_string(pageNo + 1)});
 }
 
-bool parseTvGuideCell(std::string_view cell, const TDateTimeCtrl& pagePosition, TTvGuideCell& out) {
+bool parseTvGuideCell(std::string_view cell, const FieldDateTime& pagePosition, GuideCell& out) {
     static const SjisString untitled = J("無題");
     SjisString anchor = peekBetween(kTitleOpen, "<", cell);
     if (anchor.empty()) anchor = untitled;
     SjisString title = peekBetween(kTitleOpen, "\"", cell);
 
     // "hh:mm-hh:mm" and one character, then "genre/sub-genre".
-    out.genruStr = textBefore("/", charCopy(title, 13, INT_MAX));
-    const std::vector<SjisString>& genres = tvGenruNames();
+    out.genreText = textBefore("/", charCopy(title, 13, INT_MAX));
+    const std::vector<SjisString>& genres = guideGenreNames();
     out.genre = 10;
     for (size_t i = 0; i < genres.size(); ++i) {
-        if (genres[i] == out.genruStr) {
+        if (genres[i] == out.genreText) {
             out.genre = static_cast<int>(i);
             break;
         }
@@ -70,12 +70,12 @@ bool parseTvGuideCell(std::string_view cell, const TDateTimeCtrl& pagePosition, 
 
     // The page covers six hours from its slot: an hour before the slot's lies after
     // midnight, unless the programme began before the slot and ends after it.
-    const int slotHour = pagePosition.hou;
-    out.dateTimeStop.setFields(pagePosition.yer, pagePosition.mon, pagePosition.day, stopHour,
+    const int slotHour = pagePosition.hour;
+    out.dateTimeStop.setFields(pagePosition.year, pagePosition.month, pagePosition.day, stopHour,
                                stopMinute);
     bool rolled = stopHour < slotHour;
     if (rolled) out.dateTimeStop.incDays(1);
-    out.dateTimeStart.setFields(pagePosition.yer, pagePosition.mon, pagePosition.day, startHour,
+    out.dateTimeStart.setFields(pagePosition.year, pagePosition.month, pagePosition.day, startHour,
                                 startMinute);
     if (rolled && startHour < slotHour) out.dateTimeStart.incDays(1);
 
@@ -91,17 +91,17 @@ bool parseTvGuideCell(std::string_view cell, const TDateTimeCtrl& pagePosition, 
     return true;
 }
 
-TGetTv::TGetTv(const TGetTvLinks& links)
-    : TGetTvStanderd(links, 0, "ON TV JAPAN"),
-      http_(std::make_unique<THttpGetPutV>(links.dispatcher)) {
+TerrestrialReader::TerrestrialReader(const GuideReaderLinks& links)
+    : GuideReader(links, 0, "ON TV JAPAN"),
+      http_(std::make_unique<HttpClient>(links.dispatcher)) {
     http_->setConvertEuc(true);
-    http_->onReceive = [this](THttpGetPutV&, const SjisString& text) { pageReceived(text); };
-    http_->onError = [this](THttpGetPutV&) { pageFailed(); };
+    http_->onReceive = [this](HttpClient&, const SjisString& text) { pageReceived(text); };
+    http_->onError = [this](HttpClient&) { pageFailed(); };
 }
 
-TGetTv::~TGetTv() = default;
+TerrestrialReader::~TerrestrialReader() = default;
 
-void TGetTv::step() {
+void TerrestrialReader::step() {
     if (!waiting_) {
         if (cancelRequested_) {
             cancelRequested_ = false;
@@ -114,23 +114,23 @@ void TGetTv::step() {
     for (int i = 0; i < kParseStepsPerTick; ++i) parseStep();
 }
 
-void TGetTv::resetPosition() { groupIndex_ = 0; }
+void TerrestrialReader::resetPosition() { groupIndex_ = 0; }
 
-void TGetTv::requestPage() {
+void TerrestrialReader::requestPage() {
     if (position_.compare(endBound) >= 0 || groups_.count() == 0) return;
     // The channel table may have shrunk since the position was taken.
     if (groupIndex_ < 0 || groupIndex_ >= groups_.count()) groupIndex_ = 0;
-    const TConfigChannelItem& group = groups_.item(groupIndex_);
+    const Channel& group = groups_.item(groupIndex_);
     preparePage(position_);
-    doMessage(siteName() + J("から") + formatPagePosition(pagePosition_) + group.adrNo + "-" +
+    doMessage(siteName() + J("から") + formatPagePosition(pagePosition_) + group.addressNumber + "-" +
               std::to_string(group.pageNo) + J("を呼び出し"));
     waiting_ = true;
     http_->get(0, siteBase(links_.sites.tvGuide),
-               tvGuideQuery(group.adrNo, group.pageNo, position_), "", "",
+               tvGuideQuery(group.addressNumber, group.pageNo, position_), "", "",
                SjisString(kTvGuideGridPath));
 }
 
-bool TGetTv::nextPage() {
+bool TerrestrialReader::nextPage() {
     ++groupIndex_;
     if (groupIndex_ >= groups_.count()) {
         groupIndex_ = 0;
@@ -139,52 +139,52 @@ bool TGetTv::nextPage() {
     return false;
 }
 
-void TGetTv::startFromToday() {
+void TerrestrialReader::startFromToday() {
     groupIndex_ = 0;
     position_.setToGuideDayStart(links_.now);
     // Reading starts over, and so does the day's extension state.
     links_.channels.resetRuntime();
 }
 
-void TGetTv::cancel() { cancelRequested_ = true; }
+void TerrestrialReader::cancel() { cancelRequested_ = true; }
 
-void TGetTv::buildChannelList() {
+void TerrestrialReader::buildChannelList() {
     groups_.clear();
     for (int i = 0; i < links_.channels.count(); ++i) {
-        const TConfigChannelItem& channel = links_.channels.item(i);
+        const Channel& channel = links_.channels.item(i);
         if (!channel.useTvGuide || !channel.visible) continue;
         bool known = false;
         for (int g = 0; g < groups_.count() && !known; ++g)
             known =
-                groups_.item(g).pageNo == channel.pageNo && groups_.item(g).adrNo == channel.adrNo;
+                groups_.item(g).pageNo == channel.pageNo && groups_.item(g).addressNumber == channel.addressNumber;
         if (!known) groups_.add().assign(channel);
     }
 }
 
-bool TGetTv::loadState(const TStringListEx& state) {
+bool TerrestrialReader::loadState(const KeyedRecord& state) {
     if (state.indexOfKey("GetDateTimeTvGuide") < 0) return true;
-    TDataTvDateTime stored;
+    ProgrammeTime stored;
     try {
         stored.setDateTime(state.readDateTime("GetDateTimeTvGuide", DateTime{}));
     } catch (const ConvertError&) {
         return true;  // an unreadable position: read from today's start
     }
     // Positions are slot starts; a hand-edited time goes back to the slot it lies in.
-    if (stored.hou < GuideSlotHours.front()) {
+    if (stored.hour < GuideSlotHours.front()) {
         stored.decDays(1);
-        stored.hou = GuideSlotHours.back();
+        stored.hour = GuideSlotHours.back();
     } else {
         int hour = GuideSlotHours.front();
         for (int h : GuideSlotHours)
-            if (h <= stored.hou) hour = h;
-        stored.hou = hour;
+            if (h <= stored.hour) hour = h;
+        stored.hour = hour;
     }
-    stored.min = 0;
+    stored.minute = 0;
     if (stored.compare(position_) > 0) position_.assign(stored);
     return true;
 }
 
-bool TGetTv::saveState(TStringListEx& state) const {
+bool TerrestrialReader::saveState(KeyedRecord& state) const {
     try {
         state.writeDateTime("GetDateTimeTvGuide", position_.toDateTime());
     } catch (const ConvertError&) {
@@ -193,12 +193,12 @@ bool TGetTv::saveState(TStringListEx& state) const {
     return true;
 }
 
-void TGetTv::preparePage(const TDataTvDateTime& slot) {
+void TerrestrialReader::preparePage(const ProgrammeTime& slot) {
     items.clear();
     pagePosition_.assign(slot);
 }
 
-void TGetTv::pageReceived(const SjisString& text) {
+void TerrestrialReader::pageReceived(const SjisString& text) {
     if (cancelRequested_) {
         waiting_ = false;
         return;
@@ -215,13 +215,13 @@ void TGetTv::pageReceived(const SjisString& text) {
     parseState_ = 1;
 }
 
-void TGetTv::pageFailed() {
+void TerrestrialReader::pageFailed() {
     doMessage(siteName() + J("のデータ受信に失敗"));
     waiting_ = false;
     doError();
 }
 
-void TGetTv::parseStep() {
+void TerrestrialReader::parseStep() {
     switch (parseState_) {
         case 1:
             cutAfter(gridStart(), rest_);
@@ -245,24 +245,24 @@ void TGetTv::parseStep() {
     }
 }
 
-void TGetTv::parseCell() {
-    TTvGuideCell cell;
+void TerrestrialReader::parseCell() {
+    GuideCell cell;
     if (!parseTvGuideCell(cell_, pagePosition_, cell)) return;
     // A station this guide lists but the table does not know is not filed anywhere.
     int code = 0;
     if (!parseInt(cell.stationCode, code)) return;
     int index = -1;
     for (int i = 0; i < links_.channels.count() && index < 0; ++i) {
-        const TConfigChannelItem& c = links_.channels.item(i);
-        if (c.useTvGuide && c.channelTv == code) index = i;
+        const Channel& c = links_.channels.item(i);
+        if (c.useTvGuide && c.guideCode == code) index = i;
     }
     if (index < 0) return;
-    TConfigChannelItem& channel = links_.channels.item(index);
+    Channel& channel = links_.channels.item(index);
 
-    auto item = std::make_unique<TDataTvItem>();
+    auto item = std::make_unique<Programme>();
     item->title = std::move(cell.title);
     item->genre = cell.genre;
-    item->genruStr = std::move(cell.genruStr);
+    item->genreText = std::move(cell.genreText);
     item->dateTimeStart.assign(cell.dateTimeStart);
     item->dateTimeStop.assign(cell.dateTimeStop);
     item->channel = index;
@@ -280,7 +280,7 @@ void TGetTv::parseCell() {
     items.add(std::move(item));
 }
 
-void TGetTv::pageFinished() {
+void TerrestrialReader::pageFinished() {
     if (!cancelRequested_) {
         doPageDone();
         nextPage();

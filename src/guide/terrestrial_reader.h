@@ -22,15 +22,15 @@ inline constexpr std::string_view kTvGuideGridPath = "program/gridNormal.php";
 
 // The grid page query: "frame=off&tikicd=0123&way=v&genre=all&hour_select=6&
 // s_hiduke=20061206&s_jikan=0400&page=1" for area "0123", page number 0, that slot.
-SjisString tvGuideQuery(std::string_view adrNo, int pageNo, const TDateTimeCtrl& slot);
+SjisString tvGuideQuery(std::string_view addressNumber, int pageNo, const FieldDateTime& slot);
 
 // What one programme cell of a grid page says, before it is given a channel.
-struct TTvGuideCell {
+struct GuideCell {
     SjisString title;
     int genre = 10;  // position in the site's genre table; 10 ("なし") when not in it
-    SjisString genruStr;
-    TDataTvDateTime dateTimeStart;
-    TDataTvDateTime dateTimeStop;
+    SjisString genreText;
+    ProgrammeTime dateTimeStart;
+    ProgrammeTime dateTimeStop;
     SjisString stationCode;  // the four characters before the last three of the link
     SjisString comment;      // without line breaks
 };
@@ -38,16 +38,16 @@ struct TTvGuideCell {
 // Parses a programme cell of the page for slot `pagePosition` (its date and hour place
 // the times: a time before the slot's hour lies on the next day when the stop does).
 // False when the cell's times are not times or it has no link.
-bool parseTvGuideCell(std::string_view cell, const TDateTimeCtrl& pagePosition, TTvGuideCell& out);
+bool parseTvGuideCell(std::string_view cell, const FieldDateTime& pagePosition, GuideCell& out);
 
-class TGetTv final : public TGetTvStanderd {
+class TerrestrialReader final : public GuideReader {
 public:
     static constexpr int kParseStepsPerTick = 10;
     // Ticks to wait before asking again for a page that arrived incomplete.
     static constexpr int kIncompletePauseTicks = 10;
 
-    explicit TGetTv(const TGetTvLinks& links);
-    ~TGetTv() override;
+    explicit TerrestrialReader(const GuideReaderLinks& links);
+    ~TerrestrialReader() override;
 
     // Requests the next page when none is out, then runs ten parse steps.
     void step() override;
@@ -62,38 +62,38 @@ public:
     // found on this guide, in table order.
     void buildChannelList() override;
     // "GetDateTimeTvGuide": the slot to read next; only ever moves the position forward.
-    bool loadState(const TStringListEx& state) override;
-    bool saveState(TStringListEx& state) const override;
+    bool loadState(const KeyedRecord& state) override;
+    bool saveState(KeyedRecord& state) const override;
 
     // The HTTP client's handlers; public so that captured pages can be fed in.
     void pageReceived(const SjisString& text);
     void pageFailed();
     // Clears Items and takes `slot` as the position of the page about to arrive.
-    void preparePage(const TDataTvDateTime& slot);
+    void preparePage(const ProgrammeTime& slot);
     // One step of the page parser: 1 cut to the grid, 2 next cell, 3 parse the cell.
     void parseStep();
 
-    const TDataTvDateTime& position() const { return position_; }
-    void setPosition(const TDataTvDateTime& slot) { position_.assign(slot); }
-    const TDataTvDateTime& pagePosition() const { return pagePosition_; }
+    const ProgrammeTime& position() const { return position_; }
+    void setPosition(const ProgrammeTime& slot) { position_.assign(slot); }
+    const ProgrammeTime& pagePosition() const { return pagePosition_; }
     int groupIndex() const { return groupIndex_; }
-    const TConfigChannelItems& groups() const { return groups_; }
+    const ChannelTable& groups() const { return groups_; }
     bool waiting() const { return waiting_; }
     bool cancelRequested() const { return cancelRequested_; }
     int parseState() const { return parseState_; }
     // For request and page logging.
-    THttpGetPutV& http() { return *http_; }
+    HttpClient& http() { return *http_; }
 
 private:
     void parseCell();
     void pageFinished();
 
-    std::unique_ptr<THttpGetPutV> http_;
-    TDataTvDateTime pagePosition_;
-    TDataTvDateTime position_;
+    std::unique_ptr<HttpClient> http_;
+    ProgrammeTime pagePosition_;
+    ProgrammeTime position_;
     int groupIndex_ = 0;
     bool cancelRequested_ = false;
-    TConfigChannelItems groups_;
+    ChannelTable groups_;
     bool waiting_ = false;
     int pauseTicks_ = 0;
     SjisString pageText_;

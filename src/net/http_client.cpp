@@ -76,8 +76,8 @@ void append(std::unique_ptr<curl_slist, CurlListDeleter>& list, const char* head
 
 }  // namespace
 
-THttpUrlParts splitHttpUrl(std::string_view url) {
-    THttpUrlParts parts;
+UrlParts splitHttpUrl(std::string_view url) {
+    UrlParts parts;
     size_t sep = url.find("://");
     bool hasScheme = sep != std::string_view::npos && sep > 0;
     for (size_t i = 0; hasScheme && i < sep; ++i) hasScheme = isSchemeChar(url[i]);
@@ -139,27 +139,27 @@ SjisString buildHttpUrl(std::string_view host, int port, std::string_view path) 
 
 // ---------------------------------------------------------------------------------------
 
-struct THttpThreadGet::State {
+struct HttpWorker::State {
     explicit State(ReportFn r) : report(std::move(r)) {}
     ReportFn report;
     CURLM* multi = nullptr;
     std::mutex mutex;
     std::condition_variable wake;
-    THttpRequest pending;  // guarded by mutex
+    WorkerRequest pending;  // guarded by mutex
     std::atomic<bool> terminate{false};
     std::atomic<bool> convertEuc{false};
     std::atomic<bool> finished{false};
     std::thread thread;
 };
 
-THttpThreadGet::THttpThreadGet(ReportFn report)
+HttpWorker::HttpWorker(ReportFn report)
     : state_(std::make_unique<State>(std::move(report))) {
     initCurlOnce();
     state_->multi = curl_multi_init();
     state_->thread = std::thread([this] { run(); });
 }
 
-THttpThreadGet::~THttpThreadGet() {
+HttpWorker::~HttpWorker() {
     {
         std::lock_guard lock(state_->mutex);
         state_->terminate = true;
@@ -170,7 +170,7 @@ THttpThreadGet::~THttpThreadGet() {
     if (state_->multi) curl_multi_cleanup(state_->multi);
 }
 
-void THttpThreadGet::start(THttpRequest request) {
+void HttpWorker::start(WorkerRequest request) {
     {
         std::lock_guard lock(state_->mutex);
         state_->pending = std::move(request);
@@ -178,25 +178,25 @@ void THttpThreadGet::start(THttpRequest request) {
     state_->wake.notify_one();
 }
 
-void THttpThreadGet::setConvertEuc(bool on) { state_->convertEuc = on; }
-bool THttpThreadGet::convertEuc() const { return state_->convertEuc; }
-bool THttpThreadGet::finished() const { return state_->finished; }
+void HttpWorker::setConvertEuc(bool on) { state_->convertEuc = on; }
+bool HttpWorker::convertEuc() const { return state_->convertEuc; }
+bool HttpWorker::finished() const { return state_->finished; }
 
-void THttpThreadGet::run() {
+void HttpWorker::run() {
     // Lowest priority: fetching pages must never compete with the user interface.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
     State& s = *state_;
     for (;;) {
-        THttpRequest request;
+        WorkerRequest request;
         {
             std::unique_lock lock(s.mutex);
             s.wake.wait(lock, [&] { return s.terminate || !s.pending.url.empty(); });
             if (s.terminate) break;
             // Taken, not copied: a request handed over meanwhile waits its turn.
             request = std::move(s.pending);
-            s.pending = THttpRequest{};
+            s.pending = WorkerRequest{};
         }
-        THttpResult result = perform(request);
+        HttpResult result = perform(request);
         if (s.terminate) break;
         if (result.ok) {
             if (s.convertEuc) result.resultText = eucToSjis(result.resultText);
@@ -207,8 +207,8 @@ void THttpThreadGet::run() {
     s.finished = true;
 }
 
-THttpResult THttpThreadGet::perform(const THttpRequest& request) {
-    THttpResult result;
+HttpResult HttpWorker::perform(const WorkerRequest& request) {
+    HttpResult result;
     if (!state_->multi) {
         result.errorText = "the HTTP library could not be started";
         return result;
@@ -219,7 +219,7 @@ THttpResult THttpThreadGet::perform(const THttpRequest& request) {
         return result;
     }
 
-    THttpUrlParts parts = splitHttpUrl(request.url);
+    UrlParts parts = splitHttpUrl(request.url);
     int port = request.port != 0 ? request.port
                : parts.port != 0 ? parts.port
                                  : defaultPort(parts.scheme);
@@ -328,38 +328,38 @@ THttpResult THttpThreadGet::perform(const THttpRequest& request) {
 
 // The client's lifeline for results still waiting in the dispatcher: touched only on the
 // UI thread, cleared when the client is destroyed.
-struct THttpGetPutV::Life {
-    THttpGetPutV* owner = nullptr;
+struct HttpClient::Life {
+    HttpClient* owner = nullptr;
 };
 
-THttpGetPutV::THttpGetPutV(IDispatcher& dispatcher) : life_(std::make_shared<Life>()) {
+HttpClient::HttpClient(IDispatcher& dispatcher) : life_(std::make_shared<Life>()) {
     life_->owner = this;
-    worker_ = std::make_unique<THttpThreadGet>([&dispatcher, life = life_](THttpResult result) {
+    worker_ = std::make_unique<HttpWorker>([&dispatcher, life = life_](HttpResult result) {
         dispatcher.post([life, result = std::move(result)] {
             if (life->owner) life->owner->deliver(result);
         });
     });
 }
 
-THttpGetPutV::~THttpGetPutV() {
+HttpClient::~HttpClient() {
     stopped_ = true;
     life_->owner = nullptr;
     worker_.reset();  // abandons a transfer in progress and joins the thread
 }
 
-void THttpGetPutV::get(int port, const SjisString& host, const SjisString& query,
+void HttpClient::get(int port, const SjisString& host, const SjisString& query,
                        const SjisString& password, const SjisString& user, const SjisString& path) {
     request(false, port, host, query, password, user, path);
 }
 
-void THttpGetPutV::put(int port, const SjisString& host, const SjisString& data,
+void HttpClient::put(int port, const SjisString& host, const SjisString& data,
                        const SjisString& password, const SjisString& user, const SjisString& path) {
     request(true, port, host, data, password, user, path);
 }
 
-void THttpGetPutV::stop() { stopped_ = true; }
+void HttpClient::stop() { stopped_ = true; }
 
-void THttpGetPutV::request(bool isPost, int port, const SjisString& host, const SjisString& data,
+void HttpClient::request(bool isPost, int port, const SjisString& host, const SjisString& data,
                            const SjisString& password, const SjisString& user,
                            const SjisString& path) {
     if (auto log = onRequestLog) {
@@ -369,7 +369,7 @@ void THttpGetPutV::request(bool isPost, int port, const SjisString& host, const 
         log(*this, text);
         if (!life->owner) return;  // the handler destroyed the client
     }
-    worker_->start(THttpRequest{.url = buildHttpUrl(host, port, path),
+    worker_->start(WorkerRequest{.url = buildHttpUrl(host, port, path),
                                 .port = port,
                                 .userName = user,
                                 .password = password,
@@ -377,7 +377,7 @@ void THttpGetPutV::request(bool isPost, int port, const SjisString& host, const 
                                 .isPost = isPost});
 }
 
-void THttpGetPutV::deliver(const THttpResult& result) {
+void HttpClient::deliver(const HttpResult& result) {
     if (stopped_) return;
     // A handler may stop or even destroy the client: check before every further step.
     auto life = life_;

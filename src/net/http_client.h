@@ -12,7 +12,7 @@
 #include "base/text_encoding.h"
 
 // An address taken apart: "http://host:8080/dir/page.htm?a=1#top".
-struct THttpUrlParts {
+struct UrlParts {
     std::string scheme;  // "http" when the address has none
     SjisString host;     // host name, without user or port
     int port = 0;        // the explicit port, 0 when the address has none
@@ -22,14 +22,14 @@ struct THttpUrlParts {
 
 // Splits an address; never fails (a malformed address gives odd parts, and the
 // request then fails to connect).
-THttpUrlParts splitHttpUrl(std::string_view url);
+UrlParts splitHttpUrl(std::string_view url);
 
 // The request address: host, ":" + port when the port is neither 80 nor 0, and
 // "/" + path when the path is not empty.
 SjisString buildHttpUrl(std::string_view host, int port, std::string_view path);
 
 // One request as the worker performs it.
-struct THttpRequest {
+struct WorkerRequest {
     SjisString url;  // empty: no work
     int port = 0;    // 0: the port of Url, or its scheme's default
     SjisString userName;
@@ -39,7 +39,7 @@ struct THttpRequest {
 };
 
 // What the worker reports, after the page has been processed.
-struct THttpResult {
+struct HttpResult {
     bool ok = false;
     SjisString resultText;  // the processed body
     std::string errorText;  // why it failed (for diagnostics; not shown to users)
@@ -47,18 +47,18 @@ struct THttpResult {
 
 // The worker thread. Idle until Start hands it a request; reports each outcome through
 // the callback on its own thread. Runs at the lowest priority.
-class THttpThreadGet final {
+class HttpWorker final {
 public:
-    using ReportFn = std::function<void(THttpResult result)>;
-    explicit THttpThreadGet(ReportFn report);
+    using ReportFn = std::function<void(HttpResult result)>;
+    explicit HttpWorker(ReportFn report);
     // Terminates: a transfer in progress is abandoned at once and nothing more is reported.
-    ~THttpThreadGet();
-    THttpThreadGet(const THttpThreadGet&) = delete;
-    THttpThreadGet& operator=(const THttpThreadGet&) = delete;
+    ~HttpWorker();
+    HttpWorker(const HttpWorker&) = delete;
+    HttpWorker& operator=(const HttpWorker&) = delete;
 
     // Hands over a request and wakes the thread. A request handed over while another
     // is in flight is performed after it.
-    void start(THttpRequest request);
+    void start(WorkerRequest request);
     void setConvertEuc(bool on);
     bool convertEuc() const;
     // True once the thread's loop has ended.
@@ -67,19 +67,19 @@ public:
 private:
     struct State;
     void run();
-    THttpResult perform(const THttpRequest& request);
+    HttpResult perform(const WorkerRequest& request);
     std::unique_ptr<State> state_;
 };
 
-class THttpGetPutV final {
+class HttpClient final {
 public:
     // Events are raised on the thread that runs `dispatcher`'s work (the UI thread);
     // the client must be created, used and destroyed on that thread.
-    explicit THttpGetPutV(IDispatcher& dispatcher);
+    explicit HttpClient(IDispatcher& dispatcher);
     // Never waits for a transfer; no event is raised afterwards.
-    ~THttpGetPutV();
-    THttpGetPutV(const THttpGetPutV&) = delete;
-    THttpGetPutV& operator=(const THttpGetPutV&) = delete;
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
 
     // Starts a request and returns at once. With a query the request is a form POST to
     // path + "?" + query; without one a plain GET.
@@ -99,21 +99,21 @@ public:
     // Why the last OnError was raised.
     const std::string& errorText() const { return errorText_; }
 
-    std::function<void(THttpGetPutV& sender, const SjisString& text)> onReceive;
-    std::function<void(THttpGetPutV& sender)> onError;
+    std::function<void(HttpClient& sender, const SjisString& text)> onReceive;
+    std::function<void(HttpClient& sender)> onError;
     // The same processed body, raised just before OnReceive (debug logging).
-    std::function<void(THttpGetPutV& sender, const SjisString& text)> onReceiveLog;
+    std::function<void(HttpClient& sender, const SjisString& text)> onReceiveLog;
     // A description of each request, raised inside Get and Put.
-    std::function<void(THttpGetPutV& sender, const SjisString& text)> onRequestLog;
+    std::function<void(HttpClient& sender, const SjisString& text)> onRequestLog;
 
 private:
     struct Life;
     void request(bool isPost, int port, const SjisString& host, const SjisString& data,
                  const SjisString& password, const SjisString& user, const SjisString& path);
-    void deliver(const THttpResult& result);
+    void deliver(const HttpResult& result);
 
     std::shared_ptr<Life> life_;  // outlives the client while results are in the post
     bool stopped_ = false;
     std::string errorText_;
-    std::unique_ptr<THttpThreadGet> worker_;
+    std::unique_ptr<HttpWorker> worker_;
 };

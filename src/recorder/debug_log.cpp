@@ -24,11 +24,11 @@ std::string fileNamePart(const SjisString& sjis) {
 
 }  // namespace
 
-fs::path rdDebugLogFolder(const fs::path& programFolder, const SjisString& recorderName) {
+fs::path debugLogFolder(const fs::path& programFolder, const SjisString& recorderName) {
     return programFolder / ("Debug_" + fileNamePart(recorderName));
 }
 
-void writeRdDebugLog(const fs::path& folder, const SjisString& stepName, const SjisString& text,
+void writeDebugLog(const fs::path& folder, const SjisString& stepName, const SjisString& text,
                      bool received) {
     std::error_code ec;
     fs::create_directories(folder, ec);

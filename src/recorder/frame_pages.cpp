@@ -25,7 +25,7 @@ SjisString cellText(std::string_view startMarker, std::string_view& rest) {
 }
 
 // One row of the list page from `rest`; false at the end of the list (an empty slot).
-bool parseRow(std::string_view& rest, const TRdDefineItem& model, TRdScheduleItems& items) {
+bool parseRow(std::string_view& rest, const RecorderModel& model, ReservationList& items) {
     if (rest.empty()) return false;
     const SjisString check = takeBetween("/img/parts/check_", ".gif", rest);
     cutAfter("b_proginfo.htm", rest);
@@ -39,7 +39,7 @@ bool parseRow(std::string_view& rest, const TRdDefineItem& model, TRdScheduleIte
     const SjisString rate = cellText("<td", rest);
     const SjisString audio = cellText("<td", rest);
 
-    TRdSchedulelItem& item = items.add();
+    Reservation& item = items.add();
     item.execution = check == "on";
     item.title = removeBrTags(title);
     item.channelText = channel;
@@ -50,7 +50,7 @@ bool parseRow(std::string_view& rest, const TRdDefineItem& model, TRdScheduleIte
     item.setAudioName(audio);
     int encoderNo = 1;
     if (!parseInt(encoder, encoderNo)) encoderNo = 1;
-    item.encodeNo = encoderNo - 1;
+    item.encoder = encoderNo - 1;
     return true;
 }
 
@@ -70,14 +70,14 @@ std::uint8_t selectedPosition(std::string_view page, std::string_view name, bool
         codePosition(codes, selectedValue(page, name, quoted, secondStyle)));
 }
 
-SjisString genreRegion(std::string_view page, const TRdDefineItem& model, bool options) {
-    if (model.netNaviVer >= 2)
+SjisString genreRegion(std::string_view page, const RecorderModel& model, bool options) {
+    if (model.netNaviVersion >= 2)
         return peekBetween(options ? " name=genre" : "name=genre", "</select>", page);
     return peekBetween("<select name=\"genre\"", "</select>", page);
 }
 
-SjisString channelRegion(std::string_view page, const TRdDefineItem& model) {
-    return peekBetween(model.netNaviVer >= 2 ? "name=channel" : "name=\"channel\"", "</select>",
+SjisString channelRegion(std::string_view page, const RecorderModel& model) {
+    return peekBetween(model.netNaviVersion >= 2 ? "name=channel" : "name=\"channel\"", "</select>",
                        page);
 }
 
@@ -171,29 +171,29 @@ int codePosition(const std::vector<SjisString>& codes, std::string_view code) {
     return 0;
 }
 
-int parseRdFrameNo(std::string_view page) {
+int parseFrameNumber(std::string_view page) {
     std::string_view rest = page;
     cutAfter(" scrolling=\"no\">", rest);
     takeBetween("\"sub\"", kNoMarker, rest);
     return pageInt(takeBetween("<frame src=\"/program/", "/program.htm", rest));
 }
 
-SjisString rdListRowMarker(int row) {
+SjisString frameListRowMarker(int row) {
     SjisString number = decimal(row);
     if (number.size() > 2) number.erase(0, number.size() - 2);
     return "valign=\"middle\" width=\"18\" class=\"text\">" + number + "</td>";
 }
 
-void parseRdList(std::string_view page, const TRdDefineItem& model, TRdScheduleItems& items) {
+void parseFrameList(std::string_view page, const RecorderModel& model, ReservationList& items) {
     items.clear();
     std::string_view rest = page;
     for (int row = 1;; ++row) {
-        takeBetween(rdListRowMarker(row), kNoMarker, rest);
+        takeBetween(frameListRowMarker(row), kNoMarker, rest);
         if (!parseRow(rest, model, items)) return;
     }
 }
 
-bool parseRdDetail(std::string_view page, const TRdDefineItem& model, TRdSchedulelItem& item) {
+bool parseFrameDetail(std::string_view page, const RecorderModel& model, Reservation& item) {
     {
         const SjisString regionText = peekBetween("function setFolder(code){", "</script>", page);
         std::string_view region = regionText;
@@ -222,17 +222,17 @@ bool parseRdDetail(std::string_view page, const TRdDefineItem& model, TRdSchedul
             if (value.empty()) break;
             bool selected = false;
             value = optionValue(std::move(value), selected);
-            if (selected) item.channelStr = value;
+            if (selected) item.channelValue = value;
         }
     }
     const bool second = model.netNaviSelectStyle != 0;
-    item.recDvdr = selectedPosition(page, "dvdr", model.netNaviVer < 2, second, dvdrCodes());
+    item.dvdCompatibility = selectedPosition(page, "dvdr", model.netNaviVersion < 2, second, dvdrCodes());
     item.aspect = selectedPosition(page, "aspect", true, second, aspectCodes());
     item.audioAutoChapter =
         selectedPosition(page, "bAudioAutoChapter", true, second, audioChapterCodes());
     item.audioLine = selectedPosition(page, "lVoice", true, second, lineAudioCodes());
     item.dvdChChapter = selectedPosition(page, "bDvdAutoChapter", true, second, dvdChapterCodes());
-    if (model.netNaviVer != 0) {
+    if (model.netNaviVersion != 0) {
         const SjisString region = peekBetween("<textarea name=detail", "</p>", page);
         item.comment = peekBetween("</SCRIPT>\r\n", "<", region);
     } else {
@@ -240,7 +240,7 @@ bool parseRdDetail(std::string_view page, const TRdDefineItem& model, TRdSchedul
         item.comment = peekBetween(">", "<", region);
     }
     item.hasDetail = true;
-    return !item.channelStr.empty();
+    return !item.channelValue.empty();
 }
 
 SjisString selectedValue(std::string_view page, std::string_view name, bool quoted,
@@ -249,7 +249,7 @@ SjisString selectedValue(std::string_view page, std::string_view name, bool quot
                        : selectedValueFirstStyle(page, name, quoted);
 }
 
-void parseRdOptions(std::string_view page, const TRdDefineItem& model, TRdScheduleItems& items) {
+void parseFrameOptions(std::string_view page, const RecorderModel& model, ReservationList& items) {
     items.folderTexts.clear();
     items.folderValues.clear();
     {
@@ -298,13 +298,13 @@ void parseRdOptions(std::string_view page, const TRdDefineItem& model, TRdSchedu
     mapChannelCaptions(items);
 }
 
-void mapChannelCaptions(TRdScheduleItems& items) {
+void mapChannelCaptions(ReservationList& items) {
     const size_t count = std::min(items.channelTexts.size(), items.channelValues.size());
     for (int i = 0; i < items.count(); ++i) {
-        TRdSchedulelItem& item = items.items(i);
+        Reservation& item = items.items(i);
         for (size_t j = 0; j < count; ++j) {
             if (items.channelTexts[j] != item.channelText) continue;
-            item.channelNo = pageInt(items.channelValues[j]);
+            item.channelNumber = pageInt(items.channelValues[j]);
             break;
         }
     }
@@ -334,15 +334,15 @@ SjisString formValue(std::string_view value) {
     return out;
 }
 
-SjisString genreFormValue(const TRdSchedulelItem& item, const TRdScheduleItems& lists) {
+SjisString genreFormValue(const Reservation& item, const ReservationList& lists) {
     // A genre the mapping could not find is -1: posted as a number, never used as an index.
     if (item.genre >= 0 && static_cast<size_t>(item.genre) < lists.genreValues.size())
         return lists.genreValues[static_cast<size_t>(item.genre)];
     return decimal(item.genre);
 }
 
-std::vector<SjisString> rdEntryForm(const TRdSchedulelItem& item, const TRdDefineItem& model,
-                                    const TRdScheduleItems& lists) {
+std::vector<SjisString> frameEntryForm(const Reservation& item, const RecorderModel& model,
+                                    const ReservationList& lists) {
     std::vector<SjisString> form;
     form.reserve(28);
     auto add = [&form](std::string_view key, std::string_view value) {
@@ -352,18 +352,18 @@ std::vector<SjisString> rdEntryForm(const TRdSchedulelItem& item, const TRdDefin
     add("bExec", item.execution ? "ON" : "OFF");
     add("title_name", item.title);
     add("genre", genreFormValue(item, lists));
-    add("channel", item.channelStr);
+    add("channel", item.channelValue);
     add("date", item.formDateText());
-    add("start_hour", decimal(item.dateTimeStart.hou));
-    add("start_minute", decimal(item.dateTimeStart.min));
-    if (model.encoderMax > 1) add("enc_type", decimal(item.encodeNo + 1));
-    add("end_hour", decimal(item.dateTimeStop.hou));
-    add("end_minute", decimal(item.dateTimeStop.min));
-    add("disc", optionCode(mediumCodes(), item.recMedhia));
-    add("vrate", optionCode(rateCodes(), item.recRate));
-    add("amode", optionCode(audioCodes(), item.recAudio));
+    add("start_hour", decimal(item.dateTimeStart.hour));
+    add("start_minute", decimal(item.dateTimeStart.minute));
+    if (model.encoderMax > 1) add("enc_type", decimal(item.encoder + 1));
+    add("end_hour", decimal(item.dateTimeStop.hour));
+    add("end_minute", decimal(item.dateTimeStop.minute));
+    add("disc", optionCode(mediumCodes(), item.medium));
+    add("vrate", optionCode(rateCodes(), item.rate));
+    add("amode", optionCode(audioCodes(), item.audio));
     add("gcode_name", "");
-    add("dvdr", optionCode(dvdrCodes(), item.recDvdr));
+    add("dvdr", optionCode(dvdrCodes(), item.dvdCompatibility));
     add("aspect", optionCode(aspectCodes(), item.aspect));
     add("bVPerform", item.highRateSaved ? "1" : "0");
     add("bAutoChapter", item.silentCut ? "2" : "0");

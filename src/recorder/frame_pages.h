@@ -8,26 +8,26 @@
 
 #include "base/text_encoding.h"
 
-class TRdDefineItem;
-class TRdSchedulelItem;
-class TRdScheduleItems;
+class RecorderModel;
+class Reservation;
+class ReservationList;
 
 // The recorder's page number from its frame page ("program/b_prgrm.htm"); 0 when the
 // page carries none (an error or login page).
-int parseRdFrameNo(std::string_view page);
+int parseFrameNumber(std::string_view page);
 
 // The marker that starts row `row` (1-based) of the list page: the row cell shows the
 // last two digits of the number.
-SjisString rdListRowMarker(int row);
+SjisString frameListRowMarker(int row);
 
 // The list page ("program/<p>/program.htm"): clears the reservations of `items` (the
 // option lists stay) and appends one per row, up to the first empty slot ("---").
-void parseRdList(std::string_view page, const TRdDefineItem& model, TRdScheduleItems& items);
+void parseFrameList(std::string_view page, const RecorderModel& model, ReservationList& items);
 
 // The detail form page ("program/<p>/proginfo.htm") into one reservation: folder, genre,
 // channel, the select options, the description; sets HasDetail. Returns false when the
 // reservation is left without a channel value (the caller warns the user).
-bool parseRdDetail(std::string_view page, const TRdDefineItem& model, TRdSchedulelItem& item);
+bool parseFrameDetail(std::string_view page, const RecorderModel& model, Reservation& item);
 
 // The chosen value of the select `name`: `secondStyle` is the model's NetNaviSelectStyle;
 // `quoted` whether the first style finds the name in double quotes. "" when nothing is
@@ -37,11 +37,11 @@ SjisString selectedValue(std::string_view page, std::string_view name, bool quot
 
 // The option lists of the detail form page: folders, genres and channels (the captions
 // without half-width spaces), then the channel numbers of the reservations.
-void parseRdOptions(std::string_view page, const TRdDefineItem& model, TRdScheduleItems& items);
+void parseFrameOptions(std::string_view page, const RecorderModel& model, ReservationList& items);
 
 // For each reservation, ChannelNo := the channel value whose caption equals its
 // ChannelText (unchanged when no caption does).
-void mapChannelCaptions(TRdScheduleItems& items);
+void mapChannelCaptions(ReservationList& items);
 
 // The text without any "<br>" (in any letter case).
 SjisString removeBrTags(std::string_view text);
@@ -58,9 +58,9 @@ int pageInt(std::string_view text);
 SjisString formValue(std::string_view value);
 
 // "genre=": the genre list's value at Genre when there is one, else Genre in decimal.
-SjisString genreFormValue(const TRdSchedulelItem& item, const TRdScheduleItems& lists);
+SjisString genreFormValue(const Reservation& item, const ReservationList& lists);
 
 // The entry form lines ("key=value", values through FormValue) of the frame-page models,
 // for a reservation on `model` with the option lists of `lists`; join with JoinQuery.
-std::vector<SjisString> rdEntryForm(const TRdSchedulelItem& item, const TRdDefineItem& model,
-                                    const TRdScheduleItems& lists);
+std::vector<SjisString> frameEntryForm(const Reservation& item, const RecorderModel& model,
+                                    const ReservationList& lists);

@@ -16,59 +16,59 @@ namespace {
 // A day of extension at most: the value comes from a file, and the stepping is linear.
 constexpr int kMaxExtendMinutes = 24 * 60;
 
-bool sameDate(const TDateTimeCtrl& a, const TDateTimeCtrl& b) {
-    return a.yer == b.yer && a.mon == b.mon && a.day == b.day;
+bool sameDate(const FieldDateTime& a, const FieldDateTime& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day;
 }
 
 }  // namespace
 
-void fromProgramme(const TDataTvItem& p, TRdSchedulelItem& r, const TConfigChannelItems& channels,
-                   const TDataGenruItems& genru, const TRdRecConfigItems& presets) {
+void fromProgramme(const Programme& p, Reservation& r, const ChannelTable& channels,
+                   const GenreMap& genre, const RecordingPresets& presets) {
     r.execution = true;
     r.title = p.title;
-    if (p.talkNo > 0) r.title += " #" + std::to_string(p.talkNo);
+    if (p.episodeNumber > 0) r.title += " #" + std::to_string(p.episodeNumber);
     r.channelItem =
         p.channel >= 0 && p.channel < channels.count() ? &channels.item(p.channel) : nullptr;
-    const TDataTvDateTime& s = p.dateTimeStart;
-    r.dateTimeStart.setFields(s.yer, s.mon, s.day, s.hou, s.min);
+    const ProgrammeTime& s = p.dateTimeStart;
+    r.dateTimeStart.setFields(s.year, s.month, s.day, s.hour, s.minute);
     r.dateTimeStop.setMode(r.dateTimeStart.mode);
-    r.dateTimeStop.setFields(s.yer, s.mon, s.day, p.dateTimeStop.hou, p.dateTimeStop.min);
-    r.genre = genru.lookup(p.genruStr);
+    r.dateTimeStop.setFields(s.year, s.month, s.day, p.dateTimeStop.hour, p.dateTimeStop.minute);
+    r.genre = genre.lookup(p.genreText);
     // The settings window can delete every preset; the defaults stand in then.
     if (presets.count() > 0) {
-        const TRdSchedulelItem& first = presets.items(0);
-        r.recRate = first.recRate;
-        r.recAudio = first.recAudio;
-        r.recMedhia = first.recMedhia;
-        r.recDvdr = first.recDvdr;
+        const Reservation& first = presets.items(0);
+        r.rate = first.rate;
+        r.audio = first.audio;
+        r.medium = first.medium;
+        r.dvdCompatibility = first.dvdCompatibility;
         r.highRateSaved = first.highRateSaved;
         r.silentCut = first.silentCut;
     }
     r.comment = p.comment;
     if (p.status.value(MarkExtended) && r.channelItem)
-        r.dateTimeStop.incMinutes(std::clamp(r.channelItem->extendTime, 0, kMaxExtendMinutes));
+        r.dateTimeStop.incMinutes(std::clamp(r.channelItem->extensionMinutes, 0, kMaxExtendMinutes));
 }
 
-void fromProgramme(const TDataTvItem& p, TRdSchedulelItem& r, const TConfigData& config) {
-    fromProgramme(p, r, config.channelItems, config.genruItems, *config.recConfigItems);
+void fromProgramme(const Programme& p, Reservation& r, const Configuration& config) {
+    fromProgramme(p, r, config.channels, config.genres, *config.presets);
 }
 
-bool matches(const TRdSchedulelItem& r, const TDataTvItem& p, const TDataRdItem& recorder,
-             const TConfigChannelItems& channels) {
+bool matches(const Reservation& r, const Programme& p, const Recorder& recorder,
+             const ChannelTable& channels) {
     if (p.channel < 0 || p.channel >= channels.count()) return false;
-    const TDataChannelLineItem* line = recorder.channels.findByName(channels.item(p.channel).name);
+    const ChannelLine* line = recorder.channels.findByName(channels.item(p.channel).name);
     // Line 0 is "not assigned", and a reservation whose channel could not be mapped
     // also carries 0: they must not meet.
-    if (!line || line->line <= 0 || line->line != r.channelNo || !r.execution) return false;
+    if (!line || line->line <= 0 || line->line != r.channelNumber || !r.execution) return false;
 
-    const TDataTvDateTime& s = p.dateTimeStart;
-    TDateTimeCtrl e = p.dateTimeStop;
+    const ProgrammeTime& s = p.dateTimeStart;
+    FieldDateTime e = p.dateTimeStop;
     // A programme overrunning into the next one's first minutes still counts.
     if (p.durationMinutes() > 10) e.decMinutes(5);
     const int a1 = r.dateTimeStart.minuteOfDay(), a2 = r.dateTimeStop.minuteOfDay();
     const int ps = s.minuteOfDay(), pe = e.minuteOfDay();
     const bool crosses = !sameDate(s, e);
-    const TRdSchedulelDateTime& rs = r.dateTimeStart;
+    const ReservationTime& rs = r.dateTimeStart;
 
     if (a1 < a2) return !crosses && a1 <= ps && pe <= a2 && rs.occursOn(s);
 
@@ -76,39 +76,39 @@ bool matches(const TRdSchedulelItem& r, const TDataTvItem& p, const TDataRdItem&
     // morning part on the following day.
     if (crosses) return a1 <= ps && pe <= a2 && rs.occursOn(s);
     if (a1 <= ps && rs.occursOn(s)) return true;
-    TDateTimeCtrl dayBefore = s;
+    FieldDateTime dayBefore = s;
     dayBefore.decDays(1);
     return pe <= a2 && rs.occursOn(dayBefore);
 }
 
-void markReservedProgramme(TDataTvItem& p, const TReservationLists& lists,
-                           const TConfigChannelItems& channels) {
-    for (const TRecorderReservations& rec : lists) {
+void markReservedProgramme(Programme& p, const ReservationLists& lists,
+                           const ChannelTable& channels) {
+    for (const RecorderReservations& rec : lists) {
         for (int i = 0; i < rec.list->count(); ++i) {
             if (!matches(rec.list->items(i), p, *rec.recorder, channels)) continue;
             p.reserved = true;
-            p.reservedRdIndex = rec.rdIndex;
+            p.reservedRecorder = rec.rdIndex;
             break;  // a later recorder may still take the mark over
         }
     }
 }
 
-void markReservedProgrammes(TDataTvItems& cache, const TReservationLists& lists,
-                            const TConfigChannelItems& channels) {
+void markReservedProgrammes(ProgrammeList& cache, const ReservationLists& lists,
+                            const ChannelTable& channels) {
     for (int i = 0; i < cache.count(); ++i) {
-        TDataTvItem& p = cache.item(i);
+        Programme& p = cache.item(i);
         p.reserved = false;
         markReservedProgramme(p, lists, channels);
     }
 }
 
-void connectReservedMarks(TDataTvItems& cache, const TConfigChannelItems& channels,
-                          TReservationSource source) {
+void connectReservedMarks(ProgrammeList& cache, const ChannelTable& channels,
+                          ReservationSource source) {
     if (!source) {
         cache.markReservedProgramme = nullptr;
         return;
     }
-    cache.markReservedProgramme = [&channels, source = std::move(source)](TDataTvItem& p) {
+    cache.markReservedProgramme = [&channels, source = std::move(source)](Programme& p) {
         markReservedProgramme(p, source(), channels);
     };
 }

@@ -5,52 +5,52 @@
 #include <functional>
 #include <vector>
 
-class TConfigChannelItems;
-class TConfigData;
-class TDataGenruItems;
-class TDataRdItem;
-class TDataTvItem;
-class TDataTvItems;
-class TRdRecConfigItems;
-class TRdScheduleItems;
-class TRdSchedulelItem;
+class ChannelTable;
+class Configuration;
+class GenreMap;
+class Recorder;
+class Programme;
+class ProgrammeList;
+class RecordingPresets;
+class ReservationList;
+class Reservation;
 
 // Fills a reservation from a programme: channel, times, title (" #" and the episode
 // number when given), genre through the user's mapping, description, the recording
 // options of the first preset, and the channel's extension minutes when the
 // programme may run long.
-void fromProgramme(const TDataTvItem& programme, TRdSchedulelItem& reservation,
-                   const TConfigChannelItems& channels, const TDataGenruItems& genru,
-                   const TRdRecConfigItems& presets);
-void fromProgramme(const TDataTvItem& programme, TRdSchedulelItem& reservation,
-                   const TConfigData& config);
+void fromProgramme(const Programme& programme, Reservation& reservation,
+                   const ChannelTable& channels, const GenreMap& genre,
+                   const RecordingPresets& presets);
+void fromProgramme(const Programme& programme, Reservation& reservation,
+                   const Configuration& config);
 
 // Whether an active reservation on `recorder` records the programme: the same
 // recorder channel, and the programme (less its last five minutes when it lasts
 // more than ten) inside the reservation's window on a day it records.
-bool matches(const TRdSchedulelItem& reservation, const TDataTvItem& programme,
-             const TDataRdItem& recorder, const TConfigChannelItems& channels);
+bool matches(const Reservation& reservation, const Programme& programme,
+             const Recorder& recorder, const ChannelTable& channels);
 
 // One recorder's current reservation list, as its job runner holds it.
-struct TRecorderReservations {
+struct RecorderReservations {
     int rdIndex = 0;                         // position in the recorder list
-    const TDataRdItem* recorder = nullptr;   // not owned, never null
-    const TRdScheduleItems* list = nullptr;  // not owned, never null
+    const Recorder* recorder = nullptr;   // not owned, never null
+    const ReservationList* list = nullptr;  // not owned, never null
 };
-using TReservationLists = std::vector<TRecorderReservations>;
+using ReservationLists = std::vector<RecorderReservations>;
 // Supplies the recorders' current lists, in recorder-list order (the job runners).
-using TReservationSource = std::function<TReservationLists()>;
+using ReservationSource = std::function<ReservationLists()>;
 
 // Sets Reserved (and ReservedRdIndex, the last matching recorder) on one programme;
 // a programme no reservation matches keeps its mark.
-void markReservedProgramme(TDataTvItem& programme, const TReservationLists& lists,
-                           const TConfigChannelItems& channels);
+void markReservedProgramme(Programme& programme, const ReservationLists& lists,
+                           const ChannelTable& channels);
 // Clears every programme's mark, then marks the programmes that match.
-void markReservedProgrammes(TDataTvItems& cache, const TReservationLists& lists,
-                            const TConfigChannelItems& channels);
+void markReservedProgrammes(ProgrammeList& cache, const ReservationLists& lists,
+                            const ChannelTable& channels);
 
 // Hooks the guide list's reserved-mark seam, so that programmes it copies or merges
 // in are marked against the lists `source` supplies at that moment. `channels` and
 // whatever `source` refers to must outlive the hook (or the hook is reset).
-void connectReservedMarks(TDataTvItems& cache, const TConfigChannelItems& channels,
-                          TReservationSource source);
+void connectReservedMarks(ProgrammeList& cache, const ChannelTable& channels,
+                          ReservationSource source);

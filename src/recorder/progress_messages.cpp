@@ -1,10 +1,10 @@
 #include "recorder/progress_messages.h"
 
-void TProcMessages::showFor(int owner, const SjisString& text) {
+void ProgressMessages::showFor(int owner, const SjisString& text) {
     messages_.emplace_back(text, owner);
 }
 
-bool TProcMessages::hideFor(int owner) {
+bool ProgressMessages::hideFor(int owner) {
     for (auto it = messages_.begin(); it != messages_.end(); ++it) {
         if (it->second == owner) {
             messages_.erase(it);
@@ -14,7 +14,7 @@ bool TProcMessages::hideFor(int owner) {
     return messages_.empty();
 }
 
-SjisString TProcMessages::caption() const {
+SjisString ProgressMessages::caption() const {
     SjisString caption;
     for (const auto& [text, owner] : messages_) {
         if (!caption.empty()) caption += '\n';

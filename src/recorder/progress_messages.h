@@ -22,7 +22,7 @@ public:
 };
 
 // The list of (text, owner) pairs behind the progress window.
-class TProcMessages final {
+class ProgressMessages final {
 public:
     // Appends a message.
     void showFor(int owner, const SjisString& text);

@@ -38,11 +38,11 @@ const Steps kAllDeleted{12, 18, 22};
 SjisString decimal(int value) { return std::to_string(value); }
 
 // Steps whose answer is not examined.
-bool answerExamined(int code) { return code != RdStepEntry && code != RdStepDelete; }
+bool answerExamined(int code) { return code != StepEntry && code != StepDelete; }
 
 }  // namespace
 
-const SjisString& rdStepName(int code) {
+const SjisString& stepName(int code) {
     static const std::vector<SjisString> names = [] {
         std::vector<SjisString> v;
         for (const char* name :
@@ -57,40 +57,40 @@ const SjisString& rdStepName(int code) {
                                                                  : none;
 }
 
-bool isRdRequestStep(int code) {
-    return code >= RdStepFrameCheck && code <= RdStepDetailF && code != RdStepClearList;
+bool isRequestStep(int code) {
+    return code >= StepFrameCheck && code <= StepDetailF && code != StepClearList;
 }
 
-void TGetRdRecProcItems::setSteps(std::vector<int> newCodes) {
+void JobSteps::setSteps(std::vector<int> newCodes) {
     codes = std::move(newCodes);
     position = 0;
 }
 
-int TGetRdRecProcItems::current() const {
-    return position >= 0 && position < count() ? codes[static_cast<size_t>(position)] : RdStepEnd;
+int JobSteps::current() const {
+    return position >= 0 && position < count() ? codes[static_cast<size_t>(position)] : StepEnd;
 }
 
-TGetRdRec::TGetRdRec(IDispatcher& dispatcher, IMessageBox& messages)
+RecorderClient::RecorderClient(IDispatcher& dispatcher, IMessageBox& messages)
     : messages_(messages),
-      http_(std::make_unique<THttpGetPutV>(dispatcher)),
+      http_(std::make_unique<HttpClient>(dispatcher)),
       alive_(std::make_shared<bool>(true)) {
-    http_->onRequestLog = [this](THttpGetPutV&, const SjisString& text) {
-        raise(onRequestLog, rdStepName(steps.current()), text);
+    http_->onRequestLog = [this](HttpClient&, const SjisString& text) {
+        raise(onRequestLog, stepName(steps.current()), text);
     };
-    http_->onReceiveLog = [this](THttpGetPutV&, const SjisString& text) {
+    http_->onReceiveLog = [this](HttpClient&, const SjisString& text) {
         if (running_ && inFlight_ && inFlightSerial_ == serial_)
-            raise(onReceiveLog, rdStepName(steps.current()), text);
+            raise(onReceiveLog, stepName(steps.current()), text);
     };
-    http_->onReceive = [this](THttpGetPutV&, const SjisString& text) { received(text); };
-    http_->onError = [this](THttpGetPutV& sender) {
+    http_->onReceive = [this](HttpClient&, const SjisString& text) { received(text); };
+    http_->onError = [this](HttpClient& sender) {
         if (answered()) failed(sender.errorText());
     };
 }
 
-TGetRdRec::~TGetRdRec() { *alive_ = false; }
+RecorderClient::~RecorderClient() { *alive_ = false; }
 
 template <class Event, class... Args>
-bool TGetRdRec::raise(const Event& event, Args&&... args) {
+bool RecorderClient::raise(const Event& event, Args&&... args) {
     if (!event) return true;
     const std::shared_ptr<bool> token = alive_;
     const unsigned serial = serial_;
@@ -102,7 +102,7 @@ bool TGetRdRec::raise(const Event& event, Args&&... args) {
 
 // --- jobs -------------------------------------------------------------------
 
-void TGetRdRec::startJob(std::vector<int> codes, bool indexFromList) {
+void RecorderClient::startJob(std::vector<int> codes, bool indexFromList) {
     ++serial_;
     retries = 0;
     running_ = true;
@@ -112,18 +112,18 @@ void TGetRdRec::startJob(std::vector<int> codes, bool indexFromList) {
     perform();
 }
 
-void TGetRdRec::readList() {
+void RecorderClient::readList() {
     index = 0;
     startJob(kReadList.forFamily(isScriptModel()));
 }
 
-void TGetRdRec::enterReservation(int slot, const TRdSchedulelItem& reservation) {
+void RecorderClient::enterReservation(int slot, const Reservation& reservation) {
     if (&reservation != &workItem) workItem.assign(reservation);
     index = slot;
     startJob(kEnterReservation.forFamily(isScriptModel()));
 }
 
-void TGetRdRec::enterReservations(const TRdScheduleItems& list) {
+void RecorderClient::enterReservations(const ReservationList& list) {
     queue.assignFrom(list);
     if (queue.count() == 0) {
         // Nothing to enter: finish at once rather than leave the caller waiting.
@@ -135,38 +135,38 @@ void TGetRdRec::enterReservations(const TRdScheduleItems& list) {
     startJob(kEnterReservations.forFamily(isScriptModel()), true);
 }
 
-void TGetRdRec::deleteReservation(int position) {
+void RecorderClient::deleteReservation(int position) {
     index = position;
     startJob(kDeleteReservation.forFamily(isScriptModel()));
 }
 
-void TGetRdRec::deleteAllReservations() {
+void RecorderClient::deleteAllReservations() {
     index = 0;
     deleteCount = 0;
     deletePassCount_ = 0;
     startJob(kDeleteAll.forFamily(isScriptModel()));
 }
 
-void TGetRdRec::readDetail(int position) {
+void RecorderClient::readDetail(int position) {
     index = position;
     startJob(kReadDetail.forFamily(isScriptModel()));
 }
 
-void TGetRdRec::readAllDetails() {
+void RecorderClient::readAllDetails() {
     index = 0;
     startJob(kReadAllDetails.forFamily(isScriptModel()));
 }
 
 // --- the engine -------------------------------------------------------------
 
-void TGetRdRec::perform() {
+void RecorderClient::perform() {
     for (;;) {
         const int code = steps.current();
-        if (code == RdStepEnd) {
+        if (code == StepEnd) {
             running_ = false;
             return;
         }
-        if (isRdRequestStep(code)) {
+        if (isRequestStep(code)) {
             request(code);
             return;
         }
@@ -176,50 +176,50 @@ void TGetRdRec::perform() {
 
 // Does a local step's work and moves on (or loads the next pass); false when the job
 // ended or a handler took over.
-bool TGetRdRec::runLocalStep(int code) {
+bool RecorderClient::runLocalStep(int code) {
     const bool script = isScriptModel();
     switch (code) {
-        case RdStepClearList:
+        case StepClearList:
             items.clear();
             break;
-        case RdStepEndMessage:
+        case StepEndMessage:
             if (!raise(onEndMessage)) return false;
             break;
-        case RdStepMsgEntry:
+        case StepMsgEntry:
             if (!raise(onMessage, J("予約を登録中です"))) return false;
             break;
-        case RdStepMsgDelete:
+        case StepMsgDelete:
             if (!raise(onMessage, J("予約を削除しています"))) return false;
             break;
-        case RdStepMsgInfo:
+        case StepMsgInfo:
             if (!raise(onMessage, J("情報を取得しています"))) return false;
             break;
-        case RdStepListRead:
+        case StepListRead:
             if (!raise(onListRead)) return false;
             break;
-        case RdStepDetailRead:
+        case StepDetailRead:
             if (!raise(onDetailRead)) return false;
             break;
-        case RdStepFinished:
+        case StepFinished:
             if (!raise(onFinished)) return false;
             break;
-        case RdStepItemDone:
+        case StepItemDone:
             if (!raise(onItemDone, index)) return false;
             break;
-        case RdStepLoopDone:
+        case StepLoopDone:
             if (!raise(onLoopDone)) return false;
             break;
-        case RdStepDeleted:
+        case StepDeleted:
             if (!raise(onDeleted, deleteCount)) return false;
             break;
-        case RdStepAllDeleted:
+        case StepAllDeleted:
             if (!raise(onAllDeleted)) return false;
             break;
-        case RdStepLoopDetails:
+        case StepLoopDetails:
             ++index;
             steps.setSteps(index >= items.count() ? kLoopDone : kNextDetail.forFamily(script));
             return true;
-        case RdStepLoopEntries:
+        case StepLoopEntries:
             ++index;
             queue.remove(0);
             if (queue.count() == 0) {
@@ -229,7 +229,7 @@ bool TGetRdRec::runLocalStep(int code) {
                 steps.setSteps(kNextEntry.forFamily(script));
             }
             return true;
-        case RdStepLoopDeleteAll: {
+        case StepLoopDeleteAll: {
             // A pass after which the list is no shorter deleted nothing (the recorder keeps
             // a reservation it is recording, say): it counts as a failure, or the passes
             // would never end.
@@ -239,7 +239,7 @@ bool TGetRdRec::runLocalStep(int code) {
             ++deleteCount;
             steps.setSteps(items.count() == 0 ? kAllDeleted : kNextDelete.forFamily(script));
             if (deletedNothing) {
-                failed("a deletion pass removed nothing", RdStepLoopDeleteAll);
+                failed("a deletion pass removed nothing", StepLoopDeleteAll);
                 return false;
             }
             return true;
@@ -253,13 +253,13 @@ bool TGetRdRec::runLocalStep(int code) {
 }
 
 // r "&" (Index + 1): the recorder's number of the reservation at Index, "0" for the slot.
-SjisString TGetRdRec::detailQuery() const {
+SjisString RecorderClient::detailQuery() const {
     const SjisString number =
-        index >= 0 && index < items.count() ? decimal(items.items(index).rdNo) : SjisString("0");
+        index >= 0 && index < items.count() ? decimal(items.items(index).recorderNumber) : SjisString("0");
     return number + "&" + decimal(index + 1);
 }
 
-void TGetRdRec::request(int code) {
+void RecorderClient::request(int code) {
     if (!recorder) {
         failed("no recorder to talk to");
         return;
@@ -274,13 +274,13 @@ void TGetRdRec::request(int code) {
     SjisString data;
     bool post = false;
     switch (code) {
-        case RdStepFrameCheck:
+        case StepFrameCheck:
             path = script ? "reserve/b_rsv.htm" : "program/b_prgrm.htm";
             break;
-        case RdStepList:
+        case StepList:
             path = "program/" + page + "/program.htm";
             break;
-        case RdStepDetailOpen:
+        case StepDetailOpen:
             if (script) {
                 path = "reserve/" + page + "/rsvinfo.htm";
                 data = detailQuery();
@@ -289,17 +289,17 @@ void TGetRdRec::request(int code) {
                 data = decimal(index);
             }
             break;
-        case RdStepEntry:
+        case StepEntry:
             path = "program/" + page + "/entry.htm";
-            data = joinQuery(script ? rdScriptEntryForm(workItem, items)
-                                    : rdEntryForm(workItem, model, items));
+            data = joinQuery(script ? scriptEntryForm(workItem, items)
+                                    : frameEntryForm(workItem, model, items));
             post = true;
             break;
-        case RdStepDelete:
+        case StepDelete:
             path = "program/" + page + "/delete.htm";
             break;
-        case RdStepDetailOpenF:
-        case RdStepDetailF:
+        case StepDetailOpenF:
+        case StepDetailF:
             path = "reserve/" + page + "/b_rsvinfo.htm";
             data = detailQuery();
             break;
@@ -310,7 +310,7 @@ void TGetRdRec::request(int code) {
     }
     inFlight_ = true;
     inFlightSerial_ = serial_;
-    const TDataRdItem& target = *recorder;
+    const Recorder& target = *recorder;
     // User and password go with every request, whatever the recorder's EnablePassword.
     if (post)
         http_->put(target.port, target.host, data, target.password, target.user, path);
@@ -319,7 +319,7 @@ void TGetRdRec::request(int code) {
 }
 
 // Takes note of an answer; true when it belongs to the current job's step.
-bool TGetRdRec::answered() {
+bool RecorderClient::answered() {
     if (!inFlight_) return false;
     inFlight_ = false;
     if (inFlightSerial_ == serial_ && running_) return true;
@@ -332,10 +332,10 @@ bool TGetRdRec::answered() {
     return false;
 }
 
-void TGetRdRec::received(const SjisString& page) {
+void RecorderClient::received(const SjisString& page) {
     if (!answered()) return;
     const int code = steps.current();
-    if (!isRdRequestStep(code)) return;
+    if (!isRequestStep(code)) return;
     if (!handle(code, page)) return;
     steps.next();
     perform();
@@ -343,15 +343,15 @@ void TGetRdRec::received(const SjisString& page) {
 
 // Checks and parses the answer of a request step; false when the step failed (the retry
 // rule has run) or a handler took over.
-bool TGetRdRec::handle(int code, std::string_view page) {
+bool RecorderClient::handle(int code, std::string_view page) {
     if (answerExamined(code) && page.find("</html>") == std::string_view::npos) {
         failed("the page has no \"</html>\"");
         return false;
     }
     const bool script = isScriptModel();
     switch (code) {
-        case RdStepFrameCheck:
-            frameNo = script ? parseRdScriptFrameNo(page) : parseRdFrameNo(page);
+        case StepFrameCheck:
+            frameNo = script ? parseScriptFrameNumber(page) : parseFrameNumber(page);
             // A page without the number is not the recorder's frame page (a login or
             // error page): going on would read an empty list as if it were the truth.
             if (frameNo <= 0) {
@@ -359,39 +359,39 @@ bool TGetRdRec::handle(int code, std::string_view page) {
                 return false;
             }
             break;
-        case RdStepList:
+        case StepList:
             if (script)
-                parseRdScriptList(page, items);
+                parseScriptList(page, items);
             else
-                parseRdList(page, model, items);
+                parseFrameList(page, model, items);
             if (bulkIndexFromList_) {
                 // New reservations go behind what the recorder holds now, never over it.
                 bulkIndexFromList_ = false;
                 index = items.count();
             }
             break;
-        case RdStepEntry:
+        case StepEntry:
             return raise(onEntryPosted);
-        case RdStepDetail:
+        case StepDetail:
             // No reservation at Index (an empty list, or one that shrank): nothing to fill.
             if (index < 0 || index >= items.count()) break;
             if (script) {
-                parseRdScriptDetail(page, items, items.items(index));
-            } else if (!parseRdDetail(page, model, items.items(index))) {
+                parseScriptDetail(page, items, items.items(index));
+            } else if (!parseFrameDetail(page, model, items.items(index))) {
                 const std::shared_ptr<bool> token = alive_;
                 const unsigned serial = serial_;
                 messages_.show(MsgKind::Warning, J("チャンネル情報取得エラー"), "Tavimora");
                 if (!*token || !alive(token, serial)) return false;
             }
             break;
-        case RdStepBasicInfo:
+        case StepBasicInfo:
             mapChannelCaptions(items);
             break;
-        case RdStepListInfo:
+        case StepListInfo:
             if (script)
-                parseRdScriptOptions(page, items);
+                parseScriptOptions(page, items);
             else
-                parseRdOptions(page, model, items);
+                parseFrameOptions(page, model, items);
             break;
         default:  // 4, 6, 10, 11: nothing to read
             break;
@@ -400,9 +400,9 @@ bool TGetRdRec::handle(int code, std::string_view page) {
 }
 
 // The retry rule: the current step again, unless this is the job's third failure.
-void TGetRdRec::failed(std::string why, int code) {
+void RecorderClient::failed(std::string why, int code) {
     if (code < 0) code = steps.current();
-    errorText_ = "step " + std::to_string(code) + " (" + sjisToUtf8(rdStepName(code)) + "): " + why;
+    errorText_ = "step " + std::to_string(code) + " (" + sjisToUtf8(stepName(code)) + "): " + why;
     if (retries > 1) {
         running_ = false;
         if (!raise(onEndMessage)) return;

@@ -23,44 +23,44 @@
 #include "records/recorder_models.h"
 #include "base/text_encoding.h"
 
-class TDataRdItem;
+class Recorder;
 
 // Step codes. 1..11 request a page; the rest are local.
-enum TRdStep : int {
-    RdStepEnd = 0,            // end of the job
-    RdStepFrameCheck = 1,     // frame page: the page number (FrameNo)
-    RdStepClearList = 2,      // clear Items
-    RdStepList = 3,           // list page: the reservations
-    RdStepDetailOpen = 4,     // select the reservation (or empty slot) at Index
-    RdStepEntry = 5,          // post the entry form built from WorkItem
-    RdStepDelete = 6,         // delete the selected reservation
-    RdStepDetail = 7,         // detail form page into Items[Index]
-    RdStepBasicInfo = 8,      // detail form page: map channel captions
-    RdStepListInfo = 9,       // detail form page: option lists, then map channel captions
-    RdStepDetailOpenF = 10,   // reservation-info frame page (script-page models)
-    RdStepDetailF = 11,       // the same page again (script-page models)
-    RdStepEndMessage = 12,    // OnEndMessage
-    RdStepMsgEntry = 13,      // OnMessage "予約を登録中です"
-    RdStepMsgDelete = 14,     // OnMessage "予約を削除しています"
-    RdStepMsgInfo = 15,       // OnMessage "情報を取得しています"
-    RdStepListRead = 16,      // OnListRead
-    RdStepDetailRead = 17,    // OnDetailRead
-    RdStepFinished = 18,      // OnFinished
-    RdStepItemDone = 19,      // OnItemDone (Index)
-    RdStepLoopDone = 20,      // OnLoopDone
-    RdStepDeleted = 21,       // OnDeleted (DeleteCount)
-    RdStepAllDeleted = 22,    // OnAllDeleted
-    RdStepLoopDetails = 23,   // next pass of ReadAllDetails
-    RdStepLoopEntries = 24,   // next pass of EnterReservations
-    RdStepLoopDeleteAll = 25  // next pass of DeleteAllReservations
+enum JobStep : int {
+    StepEnd = 0,            // end of the job
+    StepFrameCheck = 1,     // frame page: the page number (FrameNo)
+    StepClearList = 2,      // clear Items
+    StepList = 3,           // list page: the reservations
+    StepDetailOpen = 4,     // select the reservation (or empty slot) at Index
+    StepEntry = 5,          // post the entry form built from WorkItem
+    StepDelete = 6,         // delete the selected reservation
+    StepDetail = 7,         // detail form page into Items[Index]
+    StepBasicInfo = 8,      // detail form page: map channel captions
+    StepListInfo = 9,       // detail form page: option lists, then map channel captions
+    StepDetailOpenF = 10,   // reservation-info frame page (script-page models)
+    StepDetailF = 11,       // the same page again (script-page models)
+    StepEndMessage = 12,    // OnEndMessage
+    StepMsgEntry = 13,      // OnMessage "予約を登録中です"
+    StepMsgDelete = 14,     // OnMessage "予約を削除しています"
+    StepMsgInfo = 15,       // OnMessage "情報を取得しています"
+    StepListRead = 16,      // OnListRead
+    StepDetailRead = 17,    // OnDetailRead
+    StepFinished = 18,      // OnFinished
+    StepItemDone = 19,      // OnItemDone (Index)
+    StepLoopDone = 20,      // OnLoopDone
+    StepDeleted = 21,       // OnDeleted (DeleteCount)
+    StepAllDeleted = 22,    // OnAllDeleted
+    StepLoopDetails = 23,   // next pass of ReadAllDetails
+    StepLoopEntries = 24,   // next pass of EnterReservations
+    StepLoopDeleteAll = 25  // next pass of DeleteAllReservations
 };
 
 // The step's name for the debug logs ("フレームチェック", ...); "" for local steps.
-const SjisString& rdStepName(int code);
-bool isRdRequestStep(int code);
+const SjisString& stepName(int code);
+bool isRequestStep(int code);
 
 // The step list of the current job.
-class TGetRdRecProcItems final {
+class JobSteps final {
 public:
     std::vector<int> codes;
     int position = 0;
@@ -73,40 +73,40 @@ public:
     int count() const { return static_cast<int>(codes.size()); }
 };
 
-class TGetRdRec final {
+class RecorderClient final {
 public:
     // `dispatcher` delivers the HTTP client's results on the UI thread; `messages` shows
     // the one warning of the client itself ("チャンネル情報取得エラー").
-    TGetRdRec(IDispatcher& dispatcher, IMessageBox& messages);
-    ~TGetRdRec();
-    TGetRdRec(const TGetRdRec&) = delete;
-    TGetRdRec& operator=(const TGetRdRec&) = delete;
+    RecorderClient(IDispatcher& dispatcher, IMessageBox& messages);
+    ~RecorderClient();
+    RecorderClient(const RecorderClient&) = delete;
+    RecorderClient& operator=(const RecorderClient&) = delete;
 
     // The recorder to talk to (host with scheme, port, user, password); not owned, and it
     // must outlive the client or be replaced. A request step without one fails.
-    const TDataRdItem* recorder = nullptr;
+    const Recorder* recorder = nullptr;
     // A copy of the recorder's model: NetNaviVer 3 selects the script-page family,
     // 2 or more unquoted markers; EncoderMax, Ex5, NetNaviSelectStyle, Folder and
     // AudioAutoChapter shape the pages and the entry form.
-    TRdDefineItem model;
+    RecorderModel model;
 
     // The recorder's page number from the last frame check; 0 at creation.
     int frameNo = 0;
     // The reservation the job works on, 0-based.
     int index = 0;
     // The reservations and option lists read from the recorder.
-    TRdScheduleItems items;
-    TGetRdRecProcItems steps;
+    ReservationList items;
+    JobSteps steps;
     // The reservation being entered or changed.
-    TRdSchedulelItem workItem;
+    Reservation workItem;
     // Reservations still to be entered by EnterReservations (the first one is WorkItem).
-    TRdScheduleItems queue;
+    ReservationList queue;
     // Failures in the current job: the third one ends it.
     int retries = 0;
     int deleteCount = 0;
 
-    THttpGetPutV& http() { return *http_; }
-    bool isScriptModel() const { return model.netNaviVer == 3; }
+    HttpClient& http() { return *http_; }
+    bool isScriptModel() const { return model.netNaviVersion == 3; }
     // A job has been started and has neither reached its end nor failed.
     bool running() const { return running_; }
     // Why the last job failed (the step and the cause; for diagnostics, not for users).
@@ -125,12 +125,12 @@ public:
     // Enters a new reservation (index = the count of reservations: the empty slot) or
     // changes the one at index, then reads the list back. OnMessage, OnEntryPosted,
     // OnEndMessage, OnListRead, OnFinished.
-    void enterReservation(int index, const TRdSchedulelItem& reservation);
+    void enterReservation(int index, const Reservation& reservation);
     // Enters every reservation of a non-empty list as new ones, into consecutive empty
     // slots behind the recorder's reservations (the count its list shows at the start of
     // the job). OnMessage, OnEntryPosted and OnItemDone (slot index) for each, then
     // OnEndMessage, OnFinished, OnLoopDone. The list is not read back.
-    void enterReservations(const TRdScheduleItems& list);
+    void enterReservations(const ReservationList& list);
     // Deletes the reservation at index, then reads the list back. Works on the FrameNo of
     // an earlier list read. OnMessage, OnEndMessage, OnListRead, OnFinished.
     void deleteReservation(int index);
@@ -150,32 +150,32 @@ public:
     // may start another job (the current one then stops where it is) or destroy the client.
     //
     // A job failed three times: OnEndMessage comes first, then OnError; the job stops.
-    std::function<void(TGetRdRec& sender)> onError;
+    std::function<void(RecorderClient& sender)> onError;
     // The entry form has been posted (the answer is not examined).
-    std::function<void(TGetRdRec& sender)> onEntryPosted;
+    std::function<void(RecorderClient& sender)> onEntryPosted;
     // Items holds a freshly read list.
-    std::function<void(TGetRdRec& sender)> onListRead;
+    std::function<void(RecorderClient& sender)> onListRead;
     // Items[Index] holds a freshly read detail (ReadDetail).
-    std::function<void(TGetRdRec& sender)> onDetailRead;
+    std::function<void(RecorderClient& sender)> onDetailRead;
     // Progress text for the progress window; OnEndMessage takes it away again.
-    std::function<void(TGetRdRec& sender, const SjisString& text)> onMessage;
-    std::function<void(TGetRdRec& sender)> onEndMessage;
+    std::function<void(RecorderClient& sender, const SjisString& text)> onMessage;
+    std::function<void(RecorderClient& sender)> onEndMessage;
     // The job's work is done (ReadDetail still raises OnDetailRead afterwards; the loops
     // raise their own completion event afterwards).
-    std::function<void(TGetRdRec& sender)> onFinished;
+    std::function<void(RecorderClient& sender)> onFinished;
     // Debug log: each request's description and each received page, with the step name.
-    std::function<void(TGetRdRec& sender, const SjisString& stepName, const SjisString& text)>
+    std::function<void(RecorderClient& sender, const SjisString& stepName, const SjisString& text)>
         onReceiveLog;
-    std::function<void(TGetRdRec& sender, const SjisString& stepName, const SjisString& text)>
+    std::function<void(RecorderClient& sender, const SjisString& stepName, const SjisString& text)>
         onRequestLog;
     // EnterReservations: one reservation posted into slot `index`; ReadAllDetails: the
     // detail of the reservation at `index` read.
-    std::function<void(TGetRdRec& sender, int index)> onItemDone;
+    std::function<void(RecorderClient& sender, int index)> onItemDone;
     // EnterReservations or ReadAllDetails has finished.
-    std::function<void(TGetRdRec& sender)> onLoopDone;
+    std::function<void(RecorderClient& sender)> onLoopDone;
     // DeleteAllReservations: `count` passes completed before this one's end.
-    std::function<void(TGetRdRec& sender, int count)> onDeleted;
-    std::function<void(TGetRdRec& sender)> onAllDeleted;
+    std::function<void(RecorderClient& sender, int count)> onDeleted;
+    std::function<void(RecorderClient& sender)> onAllDeleted;
 
 private:
     void startJob(std::vector<int> steps, bool indexFromList = false);
@@ -196,7 +196,7 @@ private:
     bool raise(const Event& event, Args&&... args);
 
     IMessageBox& messages_;
-    std::unique_ptr<THttpGetPutV> http_;
+    std::unique_ptr<HttpClient> http_;
     std::shared_ptr<bool> alive_;
     unsigned serial_ = 0;  // the current job
     // One request at a time: the job of the request not yet answered, and whether the

@@ -16,13 +16,13 @@ constexpr int kRetryTicks = 5;
 
 SjisString failureText(std::uint8_t kind) {
     switch (kind) {
-        case kRdJobDetail:
+        case kJobDetail:
             return J("予約データの詳細取得に失敗しました。");
-        case kRdJobEntry:
+        case kJobEntry:
             return J("予約の登録に失敗しました。");
-        case kRdJobDelete:
+        case kJobDelete:
             return J("予約の削除に失敗しました。");
-        case kRdJobChange:
+        case kJobChange:
             return J("予約の変更に失敗しました。");
         default:
             return {};
@@ -30,17 +30,17 @@ SjisString failureText(std::uint8_t kind) {
 }
 
 // The same reservation as far as the recorder's list page tells.
-bool sameListEntry(const TRdSchedulelItem& a, const TRdSchedulelItem& b) {
-    const TRdSchedulelDateTime &as = a.dateTimeStart, &bs = b.dateTimeStart;
-    return a.title == b.title && a.channelText == b.channelText && a.encodeNo == b.encodeNo &&
-           as.mode == bs.mode && as.yer == bs.yer && as.mon == bs.mon && as.day == bs.day &&
-           as.hou == bs.hou && as.min == bs.min && a.dateTimeStop.hou == b.dateTimeStop.hou &&
-           a.dateTimeStop.min == b.dateTimeStop.min;
+bool sameListEntry(const Reservation& a, const Reservation& b) {
+    const ReservationTime &as = a.dateTimeStart, &bs = b.dateTimeStart;
+    return a.title == b.title && a.channelText == b.channelText && a.encoder == b.encoder &&
+           as.mode == bs.mode && as.year == bs.year && as.month == bs.month && as.day == bs.day &&
+           as.hour == bs.hour && as.minute == bs.minute && a.dateTimeStop.hour == b.dateTimeStop.hour &&
+           a.dateTimeStop.minute == b.dateTimeStop.minute;
 }
 
 // Where `wanted` is in `list`: at `hint` when it is still there, else its first
 // occurrence; -1 when it is gone.
-int relocate(const TRdScheduleItems& list, const TRdSchedulelItem& wanted, int hint) {
+int relocate(const ReservationList& list, const Reservation& wanted, int hint) {
     if (hint >= 0 && hint < list.count() && sameListEntry(list.items(hint), wanted)) return hint;
     for (int i = 0; i < list.count(); ++i)
         if (sameListEntry(list.items(i), wanted)) return i;
@@ -50,104 +50,104 @@ int relocate(const TRdScheduleItems& list, const TRdSchedulelItem& wanted, int h
 }  // namespace
 
 // A user job admitted while the list read runs.
-struct TRdSchedule::Pending {
-    std::uint8_t kind = kRdJobIdle;
+struct RecorderRunner::Pending {
+    std::uint8_t kind = kJobIdle;
     int index = 0;
-    std::unique_ptr<TRdSchedulelItem> reservation;  // entry and change
-    std::unique_ptr<TRdSchedulelItem> target;       // the listed reservation it acts on
+    std::unique_ptr<Reservation> reservation;  // entry and change
+    std::unique_ptr<Reservation> target;       // the listed reservation it acts on
 };
 
-// --- TRdSchedule ---------------------------------------------------------------
+// --- RecorderRunner ---------------------------------------------------------------
 
-TRdSchedule::TRdSchedule(TRdSchedules& owner, const TDataRdItem& recorder,
-                         const TRdDefineItem& model, int index, int firstEncoder)
-    : rdIndex(index),
+RecorderRunner::RecorderRunner(RecorderRunners& owner, const Recorder& recorder,
+                         const RecorderModel& model, int position, int firstEncoder)
+    : rdIndex(position),
       encoderBase(firstEncoder),
       owner_(owner),
-      recorder_(std::make_unique<TDataRdItem>(recorder.models())),
-      client_(std::make_unique<TGetRdRec>(owner.dispatcher(), owner.messages())) {
+      recorder_(std::make_unique<Recorder>(recorder.models())),
+      client_(std::make_unique<RecorderClient>(owner.dispatcher(), owner.messages())) {
     recorder_->assign(recorder);
     client_->recorder = recorder_.get();
     client_->model.assign(model);
 
-    TGetRdRec& c = *client_;
-    c.onError = [this](TGetRdRec&) {
+    RecorderClient& c = *client_;
+    c.onError = [this](RecorderClient&) {
         if (listReadRunning_) {
             readOk = false;
             countdown = kRetryTicks;
-            listState = kRdListDue;
+            listState = kListDue;
             readEnded();
         } else {
             jobFailed();
         }
     };
-    c.onFinished = [this](TGetRdRec&) {
+    c.onFinished = [this](RecorderClient&) {
         if (listReadRunning_)
             readEnded();
         else
-            jobKind = kRdJobIdle;
+            jobKind = kJobIdle;
     };
-    c.onListRead = [this](TGetRdRec& client) {
+    c.onListRead = [this](RecorderClient& client) {
         items.assignFrom(client.items);
         readOk = true;
-        listState = kRdListRead;
+        listState = kListRead;
         owner_.markReservedProgrammes();
         if (onListChanged) onListChanged(*this);
     };
-    c.onDetailRead = [this](TGetRdRec& client) {
+    c.onDetailRead = [this](RecorderClient& client) {
         items.mergeDetails(client.items);
         const int index = detailIndex_;
         detailIndex_ = -1;
         if (onDetailChanged) onDetailChanged(*this, index);
     };
-    c.onMessage = [this](TGetRdRec&, const SjisString& text) { showMessage(text); };
-    c.onEndMessage = [this](TGetRdRec&) { endMessage(); };
-    c.onRequestLog = [this](TGetRdRec&, const SjisString& step, const SjisString& text) {
+    c.onMessage = [this](RecorderClient&, const SjisString& text) { showMessage(text); };
+    c.onEndMessage = [this](RecorderClient&) { endMessage(); };
+    c.onRequestLog = [this](RecorderClient&, const SjisString& step, const SjisString& text) {
         log(step, text, false);
     };
-    c.onReceiveLog = [this](TGetRdRec&, const SjisString& step, const SjisString& text) {
+    c.onReceiveLog = [this](RecorderClient&, const SjisString& step, const SjisString& text) {
         log(step, text, true);
     };
 }
 
-TRdSchedule::~TRdSchedule() = default;
+RecorderRunner::~RecorderRunner() = default;
 
-bool TRdSchedule::startEntry(const TRdSchedulelItem& reservation) {
-    return admit(kRdJobEntry, 0, &reservation);
+bool RecorderRunner::startEntry(const Reservation& reservation) {
+    return admit(kJobEntry, 0, &reservation);
 }
 
-bool TRdSchedule::startChange(int index, const TRdSchedulelItem& reservation) {
-    return admit(kRdJobChange, index, &reservation);
+bool RecorderRunner::startChange(int index, const Reservation& reservation) {
+    return admit(kJobChange, index, &reservation);
 }
 
-bool TRdSchedule::startDelete(int index) { return admit(kRdJobDelete, index, nullptr); }
+bool RecorderRunner::startDelete(int index) { return admit(kJobDelete, index, nullptr); }
 
-bool TRdSchedule::startReadDetail(int index) { return admit(kRdJobDetail, index, nullptr); }
+bool RecorderRunner::startReadDetail(int index) { return admit(kJobDetail, index, nullptr); }
 
-void TRdSchedule::reset() {
+void RecorderRunner::reset() {
     countdown = 0;
-    listState = kRdListDue;
+    listState = kListDue;
 }
 
-void TRdSchedule::tick() {
-    if (listState != kRdListDue || jobKind != kRdJobIdle || listReadRunning_) return;
+void RecorderRunner::tick() {
+    if (listState != kListDue || jobKind != kJobIdle || listReadRunning_) return;
     if (countdown > 0) {
         --countdown;
         return;
     }
     listReadRunning_ = true;
-    listState = kRdListReading;
+    listState = kListReading;
     client_->readList();
 }
 
-void TRdSchedule::stop() {
+void RecorderRunner::stop() {
     client_->http().stop();
     pending_.reset();
     hideMessages();
 }
 
-bool TRdSchedule::admit(std::uint8_t kind, int index, const TRdSchedulelItem* reservation) {
-    if (jobKind != kRdJobIdle) return false;
+bool RecorderRunner::admit(std::uint8_t kind, int index, const Reservation* reservation) {
+    if (jobKind != kJobIdle) return false;
     jobKind = kind;
     if (!listReadRunning_) {
         startJob(kind, index, reservation);
@@ -159,18 +159,18 @@ bool TRdSchedule::admit(std::uint8_t kind, int index, const TRdSchedulelItem* re
     pending_->kind = kind;
     pending_->index = index;
     if (reservation) {
-        pending_->reservation = std::make_unique<TRdSchedulelItem>();
+        pending_->reservation = std::make_unique<Reservation>();
         pending_->reservation->assign(*reservation);
     }
     // The read may move the reservation the caller picked from the list it saw.
-    if (kind != kRdJobEntry && index >= 0 && index < items.count()) {
-        pending_->target = std::make_unique<TRdSchedulelItem>();
+    if (kind != kJobEntry && index >= 0 && index < items.count()) {
+        pending_->target = std::make_unique<Reservation>();
         pending_->target->assign(items.items(index));
     }
     return true;
 }
 
-void TRdSchedule::startPending() {
+void RecorderRunner::startPending() {
     std::unique_ptr<Pending> job = std::move(pending_);
     int index = job->index;
     if (job->target) {
@@ -179,28 +179,28 @@ void TRdSchedule::startPending() {
             // The fresh list no longer holds it: acting on its old position would hit
             // another reservation.
             const SjisString text = failureText(job->kind);
-            jobKind = kRdJobIdle;
+            jobKind = kJobIdle;
             owner_.messages().show(MsgKind::Warning, text, "Tavimora");
             return;
         }
     }
-    if (job->kind == kRdJobDetail && owner_.detailRdIndex == rdIndex)
+    if (job->kind == kJobDetail && owner_.detailRecorderIndex == rdIndex)
         owner_.detailItemIndex = index;
     startJob(job->kind, index, job->reservation.get());
 }
 
-void TRdSchedule::startJob(std::uint8_t kind, int index, const TRdSchedulelItem* reservation) {
+void RecorderRunner::startJob(std::uint8_t kind, int index, const Reservation* reservation) {
     switch (kind) {
-        case kRdJobEntry:
+        case kJobEntry:
             client_->enterReservation(items.count(), *reservation);
             break;
-        case kRdJobChange:
+        case kJobChange:
             client_->enterReservation(index, *reservation);
             break;
-        case kRdJobDelete:
+        case kJobDelete:
             client_->deleteReservation(index);
             break;
-        case kRdJobDetail:
+        case kJobDetail:
             detailIndex_ = index;
             client_->readDetail(index);
             break;
@@ -209,29 +209,29 @@ void TRdSchedule::startJob(std::uint8_t kind, int index, const TRdSchedulelItem*
     }
 }
 
-void TRdSchedule::readEnded() {
+void RecorderRunner::readEnded() {
     listReadRunning_ = false;
     if (pending_) startPending();
 }
 
-void TRdSchedule::jobFailed() {
+void RecorderRunner::jobFailed() {
     readOk = false;
     countdown = kRetryTicks;
-    listState = kRdListDue;
+    listState = kListDue;
     const std::uint8_t kind = jobKind;
-    jobKind = kRdJobIdle;
+    jobKind = kJobIdle;
     detailIndex_ = -1;
     const SjisString text = failureText(kind);
     // Last: the box is modal, and nothing of this runner is touched after it.
     if (!text.empty()) owner_.messages().show(MsgKind::Warning, text, "Tavimora");
 }
 
-void TRdSchedule::showMessage(const SjisString& text) {
+void RecorderRunner::showMessage(const SjisString& text) {
     ++shownMessages_;
     if (IProgressView* view = owner_.progressView()) view->showFor(rdIndex, text);
 }
 
-void TRdSchedule::endMessage() {
+void RecorderRunner::endMessage() {
     // A failed list read ends a message it never showed; that must not take away
     // another job's message or close the window under it.
     if (shownMessages_ == 0) return;
@@ -239,23 +239,23 @@ void TRdSchedule::endMessage() {
     if (IProgressView* view = owner_.progressView()) view->hideFor(rdIndex);
 }
 
-void TRdSchedule::hideMessages() {
+void RecorderRunner::hideMessages() {
     while (shownMessages_ > 0) endMessage();
 }
 
-void TRdSchedule::log(const SjisString& stepName, const SjisString& text, bool received) {
-    if (!owner_.config().debugRdHtml || stepName.empty()) return;
+void RecorderRunner::log(const SjisString& stepName, const SjisString& text, bool received) {
+    if (!owner_.config().debugRecorderPages || stepName.empty()) return;
     try {
-        writeRdDebugLog(rdDebugLogFolder(owner_.folder(), recorder_->name), stepName, text,
+        writeDebugLog(debugLogFolder(owner_.folder(), recorder_->name), stepName, text,
                         received);
     } catch (const std::exception&) {
         // Diagnostics only: a log that cannot be written must not break the job.
     }
 }
 
-// --- TRdSchedules --------------------------------------------------------------
+// --- RecorderRunners --------------------------------------------------------------
 
-TRdSchedules::TRdSchedules(const TConfigData& config, const TPlatform& platform)
+RecorderRunners::RecorderRunners(const Configuration& config, const Platform& platform)
     : config_(config),
       messages_(platform.messages),
       dispatcher_(platform.dispatcher),
@@ -266,31 +266,31 @@ TRdSchedules::TRdSchedules(const TConfigData& config, const TPlatform& platform)
     timer_->onTimer = [this] { onTimer(); };
 }
 
-TRdSchedules::~TRdSchedules() {
+RecorderRunners::~RecorderRunners() {
     timer_->setEnabled(false);
     connectGuide(nullptr);
     // The progress window may be gone already at shut-down: no HideFor here.
     items_.clear();
 }
 
-bool TRdSchedules::rebuild() {
+bool RecorderRunners::rebuild() {
     timerWanted_ = false;
     timer_->setEnabled(false);
     clear();
-    const TDataRdItems& recorders = config_.rdItems;
-    const TRdDefineItems& models = config_.models();
+    const Recorders& recorders = config_.recorders;
+    const RecorderModels& models = config_.models();
     int encoderBase = 0;
     for (int i = 0; i < recorders.count(); ++i) {
-        const TDataRdItem& recorder = recorders.item(i);
-        TRdDefineItem model;
-        if (recorder.matineCode >= 0 && recorder.matineCode < models.count())
-            model.assign(models.item(recorder.matineCode));
-        auto entry = std::make_unique<TRdSchedule>(*this, recorder, model, i, encoderBase);
+        const Recorder& recorder = recorders.item(i);
+        RecorderModel model;
+        if (recorder.modelIndex >= 0 && recorder.modelIndex < models.count())
+            model.assign(models.item(recorder.modelIndex));
+        auto entry = std::make_unique<RecorderRunner>(*this, recorder, model, i, encoderBase);
         encoderBase += model.encoderMax;
-        entry->onListChanged = [this](TRdSchedule& sender) {
+        entry->onListChanged = [this](RecorderRunner& sender) {
             if (onListChanged) onListChanged(*this, sender.rdIndex);
         };
-        entry->onDetailChanged = [this](TRdSchedule& sender, int index) {
+        entry->onDetailChanged = [this](RecorderRunner& sender, int index) {
             if (onDetailChanged) onDetailChanged(*this, sender.rdIndex, index);
         };
         items_.push_back(std::move(entry));
@@ -301,53 +301,53 @@ bool TRdSchedules::rebuild() {
     return true;
 }
 
-void TRdSchedules::refreshAll() {
+void RecorderRunners::refreshAll() {
     for (auto& entry : items_) entry->reset();
     timerWanted_ = true;
     timer_->setEnabled(true);
 }
 
-void TRdSchedules::stopAll() {
+void RecorderRunners::stopAll() {
     for (auto& entry : items_) entry->stop();
     timerWanted_ = false;
     timer_->setEnabled(false);
 }
 
-bool TRdSchedules::readDetail(int rdIndex, int itemIndex) {
+bool RecorderRunners::readDetail(int rdIndex, int itemIndex) {
     if (rdIndex < 0 || rdIndex >= count()) return false;
     // A refused request must not relabel the detail read that is running.
-    if (items(rdIndex).jobKind != kRdJobIdle) return false;
-    detailRdIndex = rdIndex;
+    if (items(rdIndex).jobKind != kJobIdle) return false;
+    detailRecorderIndex = rdIndex;
     detailItemIndex = itemIndex;
     return items(rdIndex).startReadDetail(itemIndex);
 }
 
-void TRdSchedules::clear() {
+void RecorderRunners::clear() {
     for (auto& entry : items_) entry->stop();
     items_.clear();
 }
 
-void TRdSchedules::connectGuide(TDataTvItems* cache) {
-    if (guide_) connectReservedMarks(*guide_, config_.channelItems, nullptr);
+void RecorderRunners::connectGuide(ProgrammeList* cache) {
+    if (guide_) connectReservedMarks(*guide_, config_.channels, nullptr);
     guide_ = cache;
     if (!guide_) return;
-    connectReservedMarks(*guide_, config_.channelItems, [this] { return reservationLists(); });
+    connectReservedMarks(*guide_, config_.channels, [this] { return reservationLists(); });
     markReservedProgrammes();
 }
 
-void TRdSchedules::markReservedProgrammes() {
-    if (guide_) ::markReservedProgrammes(*guide_, reservationLists(), config_.channelItems);
+void RecorderRunners::markReservedProgrammes() {
+    if (guide_) ::markReservedProgrammes(*guide_, reservationLists(), config_.channels);
 }
 
-TReservationLists TRdSchedules::reservationLists() const {
-    TReservationLists lists;
+ReservationLists RecorderRunners::reservationLists() const {
+    ReservationLists lists;
     lists.reserve(items_.size());
     for (const auto& entry : items_)
         lists.push_back({entry->rdIndex, &entry->recorder(), &entry->items});
     return lists;
 }
 
-void TRdSchedules::onTimer() {
+void RecorderRunners::onTimer() {
     timer_->setEnabled(false);
     for (size_t i = 0; i < items_.size(); ++i) items_[i]->tick();
     if (timerWanted_) timer_->setEnabled(true);

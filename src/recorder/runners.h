@@ -1,5 +1,5 @@
 #pragma once
-// The job runners: one TRdSchedule per configured recorder, held by the one TRdSchedules
+// The job runners: one RecorderRunner per configured recorder, held by the one RecorderRunners
 // of the process. A runner owns its recorder's client, reads the reservation list when
 // told to refresh, admits one user job at a time (enter, change, delete, read detail),
 // turns a failed job into a warning naming the operation, keeps the guide's reserved
@@ -20,48 +20,48 @@
 #include "base/platform.h"
 #include "records/recorders.h"
 
-class TConfigData;
-class TDataTvItems;
-class TRdSchedules;
+class Configuration;
+class ProgrammeList;
+class RecorderRunners;
 
 // JobKind values: the user job a runner has admitted.
 enum : std::uint8_t {
-    kRdJobIdle = 0,
-    kRdJobDetail = 2,
-    kRdJobEntry = 3,
-    kRdJobDelete = 4,
-    kRdJobChange = 5,
+    kJobIdle = 0,
+    kJobDetail = 2,
+    kJobEntry = 3,
+    kJobDelete = 4,
+    kJobChange = 5,
 };
 
 // ListState values.
 enum : std::uint8_t {
-    kRdListDue = 0,      // a list read is due
-    kRdListReading = 1,  // a list read is running
-    kRdListRead = 2,     // the list has been read
+    kListDue = 0,      // a list read is due
+    kListReading = 1,  // a list read is running
+    kListRead = 2,     // the list has been read
 };
 
-class TRdSchedule final {
+class RecorderRunner final {
 public:
-    // Made by TRdSchedules::Rebuild; `recorder` is copied, so that a configuration
+    // Made by RecorderRunners::Rebuild; `recorder` is copied, so that a configuration
     // replaced under a running job never leaves the client with a dangling record.
-    TRdSchedule(TRdSchedules& owner, const TDataRdItem& recorder, const TRdDefineItem& model,
+    RecorderRunner(RecorderRunners& owner, const Recorder& recorder, const RecorderModel& model,
                 int rdIndex, int encoderBase);
-    ~TRdSchedule();
-    TRdSchedule(const TRdSchedule&) = delete;
-    TRdSchedule& operator=(const TRdSchedule&) = delete;
+    ~RecorderRunner();
+    RecorderRunner(const RecorderRunner&) = delete;
+    RecorderRunner& operator=(const RecorderRunner&) = delete;
 
-    TRdSchedules& owner() const { return owner_; }
-    TGetRdRec& client() { return *client_; }
-    const TGetRdRec& client() const { return *client_; }
+    RecorderRunners& owner() const { return owner_; }
+    RecorderClient& client() { return *client_; }
+    const RecorderClient& client() const { return *client_; }
     // The recorder record the client talks to (this runner's copy).
-    const TDataRdItem& recorder() const { return *recorder_; }
+    const Recorder& recorder() const { return *recorder_; }
 
     // A copy of the client's list, taken at each list read: the index of a new
     // reservation, and what the reserved marks are matched against (it stays whole while
     // the client re-reads its own list).
-    TRdScheduleItems items;
-    std::uint8_t jobKind = kRdJobIdle;
-    std::uint8_t listState = kRdListDue;
+    ReservationList items;
+    std::uint8_t jobKind = kJobIdle;
+    std::uint8_t listState = kListDue;
     int rdIndex = 0;  // position in the recorder list
     bool readOk = false;
     int countdown = 0;    // timer ticks before the next list read
@@ -72,13 +72,13 @@ public:
     // is admitted and waits for the read to end, then starts; a change, delete or
     // detail read then follows its reservation to where the fresh list has it (and
     // fails with its warning when the reservation is gone).
-    bool startEntry(const TRdSchedulelItem& reservation);
-    bool startChange(int index, const TRdSchedulelItem& reservation);
+    bool startEntry(const Reservation& reservation);
+    bool startChange(int index, const Reservation& reservation);
     bool startDelete(int index);
     bool startReadDetail(int index);
 
     // The client's live list (with the details read last).
-    const TRdScheduleItems& list() const { return client_->items; }
+    const ReservationList& list() const { return client_->items; }
     // A list read is due at the next tick.
     void reset();
     // One timer tick: starts the due list read, or counts down to it. A runner with a
@@ -89,15 +89,15 @@ public:
     // A list read started by the timer is running.
     bool listReadRunning() const { return listReadRunning_; }
 
-    std::function<void(TRdSchedule& sender)> onListChanged;
+    std::function<void(RecorderRunner& sender)> onListChanged;
     // The detail of reservation `index` has been merged into Items.
-    std::function<void(TRdSchedule& sender, int index)> onDetailChanged;
+    std::function<void(RecorderRunner& sender, int index)> onDetailChanged;
 
 private:
     struct Pending;
-    bool admit(std::uint8_t kind, int index, const TRdSchedulelItem* reservation);
+    bool admit(std::uint8_t kind, int index, const Reservation* reservation);
     void startPending();
-    void startJob(std::uint8_t kind, int index, const TRdSchedulelItem* reservation);
+    void startJob(std::uint8_t kind, int index, const Reservation* reservation);
     void readEnded();
     void jobFailed();
     void showMessage(const SjisString& text);
@@ -105,23 +105,23 @@ private:
     void hideMessages();
     void log(const SjisString& stepName, const SjisString& text, bool received);
 
-    TRdSchedules& owner_;
-    std::unique_ptr<TDataRdItem> recorder_;
-    std::unique_ptr<TGetRdRec> client_;
+    RecorderRunners& owner_;
+    std::unique_ptr<Recorder> recorder_;
+    std::unique_ptr<RecorderClient> client_;
     std::unique_ptr<Pending> pending_;  // a user job waiting for the list read
     bool listReadRunning_ = false;
     int detailIndex_ = -1;   // the reservation of the running detail read
     int shownMessages_ = 0;  // progress messages shown and not yet taken away
 };
 
-class TRdSchedules final {
+class RecorderRunners final {
 public:
     // `config` supplies the recorder list, the models, the channel table and the debug
     // switch; it must outlive the runners. The timer is created disabled.
-    TRdSchedules(const TConfigData& config, const TPlatform& platform);
-    ~TRdSchedules();
-    TRdSchedules(const TRdSchedules&) = delete;
-    TRdSchedules& operator=(const TRdSchedules&) = delete;
+    RecorderRunners(const Configuration& config, const Platform& platform);
+    ~RecorderRunners();
+    RecorderRunners(const RecorderRunners&) = delete;
+    RecorderRunners& operator=(const RecorderRunners&) = delete;
 
     // Stops the timer and makes one runner per configured recorder, in list order, each
     // with a copy of its model. The timer stays stopped. Always true.
@@ -134,8 +134,8 @@ public:
     // OnDetailChanged. False when the recorder is busy or does not exist.
     bool readDetail(int rdIndex, int itemIndex);
 
-    TRdSchedule& items(int i) { return *items_.at(static_cast<size_t>(i)); }
-    const TRdSchedule& items(int i) const { return *items_.at(static_cast<size_t>(i)); }
+    RecorderRunner& items(int i) { return *items_.at(static_cast<size_t>(i)); }
+    const RecorderRunner& items(int i) const { return *items_.at(static_cast<size_t>(i)); }
     int count() const { return static_cast<int>(items_.size()); }
     void clear();
 
@@ -146,38 +146,38 @@ public:
     // Hooks the guide cache's reserved-mark seam to the runners' lists and marks the
     // cache against them now; null takes the hook out again. The cache must outlive the
     // runners or be disconnected first (the destructor disconnects it).
-    void connectGuide(TDataTvItems* cache);
+    void connectGuide(ProgrammeList* cache);
     // Marks the guide's reserved programmes against every runner's list.
     void markReservedProgrammes();
     // Every runner's list, in recorder-list order, for the matcher.
-    TReservationLists reservationLists() const;
+    ReservationLists reservationLists() const;
 
-    const TConfigData& config() const { return config_; }
+    const Configuration& config() const { return config_; }
     IMessageBox& messages() const { return messages_; }
     IDispatcher& dispatcher() const { return dispatcher_; }
     const std::filesystem::path& folder() const { return folder_; }
     bool timerEnabled() const { return timer_->enabled(); }
 
     // The recorder and reservation of the last ReadDetail that was admitted.
-    int detailRdIndex = -1;
+    int detailRecorderIndex = -1;
     int detailItemIndex = -1;
 
-    std::function<void(TRdSchedules& sender, int rdIndex)> onListChanged;
+    std::function<void(RecorderRunners& sender, int rdIndex)> onListChanged;
     // The detail of reservation `itemIndex` of recorder `rdIndex` has been read.
-    std::function<void(TRdSchedules& sender, int rdIndex, int itemIndex)> onDetailChanged;
+    std::function<void(RecorderRunners& sender, int rdIndex, int itemIndex)> onDetailChanged;
     // A runner has been added.
-    std::function<void(TRdSchedules& sender)> onChanged;
+    std::function<void(RecorderRunners& sender)> onChanged;
 
 private:
     void onTimer();
 
-    const TConfigData& config_;
+    const Configuration& config_;
     IMessageBox& messages_;
     IDispatcher& dispatcher_;
     std::filesystem::path folder_;
     std::unique_ptr<ITimer> timer_;
     bool timerWanted_ = false;  // between RefreshAll and StopAll / Rebuild
     IProgressView* progress_ = nullptr;
-    TDataTvItems* guide_ = nullptr;
-    std::vector<std::unique_ptr<TRdSchedule>> items_;
+    ProgrammeList* guide_ = nullptr;
+    std::vector<std::unique_ptr<RecorderRunner>> items_;
 };

@@ -70,7 +70,7 @@ SjisString withoutBreaks(std::string_view text) {
 
 // One pair of text and value arrays, appended with their tag.
 void readChannelPair(std::string_view page, std::string_view textPrefix,
-                     std::string_view valuePrefix, int tag, TRdScheduleItems& items) {
+                     std::string_view valuePrefix, int tag, ReservationList& items) {
     const SjisString textArray = peekBetween(textPrefix, ");", page);
     const SjisString valueArray = peekBetween(valuePrefix, ");", page);
     std::string_view texts = textArray;
@@ -90,7 +90,7 @@ std::vector<SjisString> readArray(std::string_view page, std::string_view prefix
     const SjisString array = without(withoutBreaks(peekBetween(prefix, ");", page)), "\"");
     // No array, no entries (rather than one empty entry).
     if (array.empty()) return {};
-    TStringListEx fields;
+    KeyedRecord fields;
     fields.splitFields(array);
     return std::move(fields.lines);
 }
@@ -124,7 +124,7 @@ std::vector<SjisString> splitQuotedList(std::string_view text) {
 }
 
 // The channel values' position of the (k + 1)-th entry tagged `tag`, 0 when there is none.
-int taggedPosition(const TRdScheduleItems& lists, int tag, int k) {
+int taggedPosition(const ReservationList& lists, int tag, int k) {
     const size_t count = std::min(lists.channelTags.size(), lists.channelValues.size());
     int seen = 0;
     for (size_t j = 0; j < count; ++j) {
@@ -141,8 +141,8 @@ const SjisString& valueAt(const std::vector<SjisString>& values, int i) {
 
 SjisString decimal(int value) { return std::to_string(value); }
 
-void readDetailFields(std::string_view page, const TRdScheduleItems& lists,
-                      TRdSchedulelItem& item) {
+void readDetailFields(std::string_view page, const ReservationList& lists,
+                      Reservation& item) {
     item.folder = peekBetween("var folder_current = \"", "\"", page);
     item.genre = intVariable(page, "var genre_current = ");
 
@@ -151,14 +151,14 @@ void readDetailFields(std::string_view page, const TRdScheduleItems& lists,
     if (medium < 0 || medium >= static_cast<int>(kCurrentChannel.size())) return;
     const int k = intVariable(page, kCurrentChannel[static_cast<size_t>(medium)]);
     const int n = taggedPosition(lists, medium, k);
-    item.channelStr = decimal(medium) + "," + decimal(k) + "," + decimal(n);
+    item.channelValue = decimal(medium) + "," + decimal(k) + "," + decimal(n);
 
-    const int rate = rdScriptRatePosition(intVariable(page, "var vrate_current = "));
+    const int rate = scriptRatePosition(intVariable(page, "var vrate_current = "));
     if (rate < 0) return;
-    item.recRate = static_cast<std::uint8_t>(rate);
+    item.rate = static_cast<std::uint8_t>(rate);
 
-    item.recAudio = tablePosition(intVariable(page, "var amode_current = "), audioCodes().size());
-    item.recDvdr = tablePosition(intVariable(page, "var dvdr_current = "), dvdrCodes().size());
+    item.audio = tablePosition(intVariable(page, "var amode_current = "), audioCodes().size());
+    item.dvdCompatibility = tablePosition(intVariable(page, "var dvdr_current = "), dvdrCodes().size());
     item.aspect = tablePosition(intVariable(page, "var aspect_current = "), aspectCodes().size());
     item.audioAutoChapter =
         tablePosition(intVariable(page, "var mvchapter_current = "), audioChapterCodes().size());
@@ -169,8 +169,8 @@ void readDetailFields(std::string_view page, const TRdScheduleItems& lists,
 
     item.comment = peekBetween("var title_detail = \"", "\";", page);
 
-    item.encodeNo = intVariable(page, "var encoder           = ");
-    item.recPriority = tablePosition(intVariable(page, "var rec_priority_current = "), 3);
+    item.encoder = intVariable(page, "var encoder           = ");
+    item.priority = tablePosition(intVariable(page, "var rec_priority_current = "), 3);
     item.autoDel = intVariable(page, "var auto_del_current = ") != 0;
     item.titleLink = intVariable(page, "var t_link_current  = ") != 0;
     item.sportExt =
@@ -220,7 +220,7 @@ private:
 
 }  // namespace
 
-int parseRdScriptFrameNo(std::string_view page) {
+int parseScriptFrameNumber(std::string_view page) {
     constexpr std::string_view start = "<frame src=\"/reserve/";
     constexpr std::string_view end = "/reserve.htm";
     const SjisString first = peekBetween(start, end, page);
@@ -229,7 +229,7 @@ int parseRdScriptFrameNo(std::string_view page) {
     return pageInt(second.empty() ? first : second);
 }
 
-void parseRdScriptList(std::string_view page, TRdScheduleItems& items) {
+void parseScriptList(std::string_view page, ReservationList& items) {
     items.clear();
     std::string_view rest = page;
     const SjisString region = takeBetween("<DIV ID=\"DrawArea\">", "function\tDrawData(){", rest);
@@ -238,11 +238,11 @@ void parseRdScriptList(std::string_view page, TRdScheduleItems& items) {
     for (size_t i = 0;; ++i) {
         const SjisString number = markers.value(1, i);
         if (number.empty()) return;
-        TRdSchedulelItem& item = items.add();
-        item.rdNo = pageInt(number);
+        Reservation& item = items.add();
+        item.recorderNumber = pageInt(number);
         item.execution = markers.value(2, i) == "1";
         item.title = removeBrTags(markers.value(3, i));
-        item.encodeNo = pageInt(markers.value(4, i));
+        item.encoder = pageInt(markers.value(4, i));
         item.channelText = markers.value(5, i);
         item.setDateFromList(markers.value(6, i));
         item.dateTimeStart.setTimeText(markers.value(7, i));
@@ -250,21 +250,21 @@ void parseRdScriptList(std::string_view page, TRdScheduleItems& items) {
     }
 }
 
-void parseRdScriptDetail(std::string_view page, const TRdScheduleItems& lists,
-                         TRdSchedulelItem& item) {
+void parseScriptDetail(std::string_view page, const ReservationList& lists,
+                         Reservation& item) {
     readDetailFields(page, lists, item);
     item.hasDetail = true;
 }
 
-void parseRdScriptOptions(std::string_view page, TRdScheduleItems& items) {
+void parseScriptOptions(std::string_view page, ReservationList& items) {
     items.channelValues.clear();
     items.channelTexts.clear();
     items.channelTags.clear();
     readChannelPair(page, "var bcmedia_text    = new Array(", "var bcmedia_value   = new Array(",
-                    RdTagMedia, items);
+                    TagMedia, items);
     const std::pair<const char*, int> arrays[] = {
-        {"uva", RdTagUva}, {"bsa", RdTagBsa}, {"uvd", RdTagUvd},
-        {"bsd", RdTagBsd}, {"csd", RdTagCsd},
+        {"uva", TagUva}, {"bsa", TagBsa}, {"uvd", TagUvd},
+        {"bsd", TagBsd}, {"csd", TagCsd},
     };
     for (const auto& [name, tag] : arrays) {
         const SjisString prefix = SjisString("var ") + name;
@@ -283,28 +283,28 @@ void parseRdScriptOptions(std::string_view page, TRdScheduleItems& items) {
     mapChannelCaptions(items);
 }
 
-int rdScriptRatePosition(int recorderPosition) {
+int scriptRatePosition(int recorderPosition) {
     if (recorderPosition < 0 || recorderPosition >= static_cast<int>(kRateMap.size())) return -1;
     return kRateMap[static_cast<size_t>(recorderPosition)];
 }
 
-const SjisString& rdScriptRateCode(int ratePosition) {
+const SjisString& scriptRateCode(int ratePosition) {
     const int position = ratePosition >= 0 && static_cast<size_t>(ratePosition) < rateNames().size()
                              ? ratePosition
                              : 0;
     return optionCode(rateFormCodes(), recorderRateOrder(position));
 }
 
-TRdScriptChannel splitScriptChannel(std::string_view channelStr) {
-    TStringListEx parts;
-    parts.splitFields(channelStr);
+ScriptChannel splitScriptChannel(std::string_view channelValue) {
+    KeyedRecord parts;
+    parts.splitFields(channelValue);
     auto part = [&parts](int i) { return i < parts.count() ? pageInt(parts[i]) : 0; };
     return {.medium = part(0), .listPosition = part(1), .valuePosition = part(2)};
 }
 
-std::vector<SjisString> rdScriptEntryForm(const TRdSchedulelItem& item,
-                                          const TRdScheduleItems& lists) {
-    const TRdScriptChannel channel = splitScriptChannel(item.channelStr);
+std::vector<SjisString> scriptEntryForm(const Reservation& item,
+                                          const ReservationList& lists) {
+    const ScriptChannel channel = splitScriptChannel(item.channelValue);
     std::vector<SjisString> form;
     form.reserve(41);
     auto add = [&form](std::string_view key, std::string_view value) {
@@ -316,24 +316,24 @@ std::vector<SjisString> rdScriptEntryForm(const TRdSchedulelItem& item,
     add("title_name", item.title);
     add("detail", item.comment);
     add("genre", genreFormValue(item, lists));
-    add("enc_type", decimal(item.encodeNo));
+    add("enc_type", decimal(item.encoder));
     add("broadcast", valueAt(lists.channelValues, channel.medium));
     add("channel_list", decimal(channel.listPosition));
-    add("rec_priority", lists.priorityValue(item.recPriority));
+    add("rec_priority", lists.priorityValue(item.priority));
     add("maiyoubi_type", item.dateTimeStart.mode != 0 ? "1" : "0");
     add("date", item.formDateText());
-    add("start_hour", decimal(item.dateTimeStart.hou));
-    add("start_minute", decimal(item.dateTimeStart.min));
-    add("end_hour", decimal(item.dateTimeStop.hou));
-    add("end_minute", decimal(item.dateTimeStop.min));
-    add("disc", optionCode(mediumCodes(), item.recMedhia));
+    add("start_hour", decimal(item.dateTimeStart.hour));
+    add("start_minute", decimal(item.dateTimeStart.minute));
+    add("end_hour", decimal(item.dateTimeStop.hour));
+    add("end_minute", decimal(item.dateTimeStop.minute));
+    add("disc", optionCode(mediumCodes(), item.medium));
     add("folder", item.folder);
-    add("vrate", rdScriptRateCode(item.recRate));
-    add("amode", optionCode(audioCodes(), item.recAudio));
+    add("vrate", scriptRateCode(item.rate));
+    add("amode", optionCode(audioCodes(), item.audio));
     add("sport_ext", optionCode(sportExtCodes(), item.sportExt));
     add("title_link", item.titleLink ? "1" : "0");
     add("auto_delete", optionCode(autoDeleteCodes(), item.autoDel ? 1 : 0));
-    add("dvdr", optionCode(dvdrCodes(), item.recDvdr));
+    add("dvdr", optionCode(dvdrCodes(), item.dvdCompatibility));
     add("lVoice", optionCode(lineAudioCodes(), item.audioLine));
     add("edge_left", "0");
     add("aspect", optionCode(aspectCodes(), item.aspect));

@@ -7,53 +7,53 @@
 
 #include "base/text_encoding.h"
 
-class TRdSchedulelItem;
-class TRdScheduleItems;
+class Reservation;
+class ReservationList;
 
-// Channel tags of TRdScheduleItems::ChannelTags for these models: 0 the broadcast media,
+// Channel tags of ReservationList::ChannelTags for these models: 0 the broadcast media,
 // then the channel arrays in this order.
-enum TRdScriptChannelTag : int {
-    RdTagMedia = 0,
-    RdTagUva = 1,  // terrestrial analogue
-    RdTagBsa = 2,  // BS analogue
-    RdTagUvd = 3,  // terrestrial digital
-    RdTagBsd = 4,  // BS digital
-    RdTagCsd = 5,  // CS digital
+enum ScriptChannelTag : int {
+    TagMedia = 0,
+    TagUva = 1,  // terrestrial analogue
+    TagBsa = 2,  // BS analogue
+    TagUvd = 3,  // terrestrial digital
+    TagBsd = 4,  // BS digital
+    TagCsd = 5,  // CS digital
 };
 
 // The page number from the frame page ("reserve/b_rsv.htm"); 0 when there is none.
-int parseRdScriptFrameNo(std::string_view page);
+int parseScriptFrameNumber(std::string_view page);
 
 // The list page: clears the reservations of `items` (the option lists stay) and appends
 // one per entry of the c1..c8 arrays of the drawing area.
-void parseRdScriptList(std::string_view page, TRdScheduleItems& items);
+void parseScriptList(std::string_view page, ReservationList& items);
 
 // The reservation page ("reserve/<p>/rsvinfo.htm") into one reservation; `lists` supplies
 // the channel values the channel position is looked up in. Reading stops at the first
 // value that makes no sense (the rest keep their values); HasDetail is set either way.
-void parseRdScriptDetail(std::string_view page, const TRdScheduleItems& lists,
-                         TRdSchedulelItem& item);
+void parseScriptDetail(std::string_view page, const ReservationList& lists,
+                         Reservation& item);
 
 // The option arrays: broadcast media and channels (tagged), priorities, folders, genres;
 // then the channel numbers of the reservations.
-void parseRdScriptOptions(std::string_view page, TRdScheduleItems& items);
+void parseScriptOptions(std::string_view page, ReservationList& items);
 
 // The reservation's rate position for the recorder's own rate position ("vrate_current"),
 // -1 outside 0..45.
-int rdScriptRatePosition(int recorderPosition);
+int scriptRatePosition(int recorderPosition);
 // The recorder form code ("vrate=") of the rate at a reservation's rate position, chosen
 // by the rate's name, so a rate read from the recorder goes back as the same rate.
-const SjisString& rdScriptRateCode(int ratePosition);
+const SjisString& scriptRateCode(int ratePosition);
 
 // ChannelStr "m,k,n": broadcast medium, position in its channel list, position in the
 // channel values (0 for a missing or non-numeric part).
-struct TRdScriptChannel {
+struct ScriptChannel {
     int medium = 0;
     int listPosition = 0;
     int valuePosition = 0;
 };
-TRdScriptChannel splitScriptChannel(std::string_view channelStr);
+ScriptChannel splitScriptChannel(std::string_view channelValue);
 
 // The entry form lines of the script-page models (values through FormValue).
-std::vector<SjisString> rdScriptEntryForm(const TRdSchedulelItem& item,
-                                          const TRdScheduleItems& lists);
+std::vector<SjisString> scriptEntryForm(const Reservation& item,
+                                          const ReservationList& lists);

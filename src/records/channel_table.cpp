@@ -27,15 +27,15 @@ int kindRank(int kind) {
 
 }  // namespace
 
-void TConfigChannelItem::readFrom(const TStringListEx& r) {
+void Channel::readFrom(const KeyedRecord& r) {
     name = r.readString("Name", name);
-    channelTv = r.readInteger("ChannelTv", channelTv);
+    guideCode = r.readInteger("ChannelTv", guideCode);
     visible = r.readFlag("Visible", visible);
     pageNo = r.readInteger("PageNo", pageNo);
     mode = r.readInteger("Mode", mode);
-    adrNo = r.readString("AdrNo", adrNo);
-    extendTime = r.readInteger("ExtendTime", extendTime);
-    channelEx = r.readInteger("ChannelEx", channelEx);
+    addressNumber = r.readString("AdrNo", addressNumber);
+    extensionMinutes = r.readInteger("ExtendTime", extensionMinutes);
+    sourceNumber = r.readInteger("ChannelEx", sourceNumber);
     useTvGuide = r.readFlag("UseTvGuide", useTvGuide);
     useCsAnalog = r.readFlag("UseCsAnalog", useCsAnalog);
     useCsDigital = r.readFlag("UseCsDigital", useCsDigital);
@@ -43,16 +43,16 @@ void TConfigChannelItem::readFrom(const TStringListEx& r) {
     bsAnalog = r.readFlag("BsAnalog", bsAnalog);
 }
 
-void TConfigChannelItem::writeTo(TStringListEx& r) const {
+void Channel::writeTo(KeyedRecord& r) const {
     r.clear();
     r.writeString("Name", name);
-    r.writeInteger("ChannelTv", channelTv);
+    r.writeInteger("ChannelTv", guideCode);
     r.writeFlag("Visible", visible);
     r.writeInteger("PageNo", pageNo);
     r.writeInteger("Mode", mode);
-    r.writeString("AdrNo", adrNo);
-    r.writeInteger("ExtendTime", extendTime);
-    r.writeInteger("ChannelEx", channelEx);
+    r.writeString("AdrNo", addressNumber);
+    r.writeInteger("ExtendTime", extensionMinutes);
+    r.writeInteger("ChannelEx", sourceNumber);
     r.writeFlag("UseTvGuide", useTvGuide);
     r.writeFlag("UseCsAnalog", useCsAnalog);
     r.writeFlag("UseCsDigital", useCsDigital);
@@ -60,15 +60,15 @@ void TConfigChannelItem::writeTo(TStringListEx& r) const {
     r.writeFlag("BsAnalog", bsAnalog);
 }
 
-void TConfigChannelItem::assign(const TConfigChannelItem& o) {
+void Channel::assign(const Channel& o) {
     name = o.name;
-    channelTv = o.channelTv;
+    guideCode = o.guideCode;
     visible = o.visible;
     pageNo = o.pageNo;
     mode = o.mode;
-    adrNo = o.adrNo;
-    extendTime = o.extendTime;
-    channelEx = o.channelEx;
+    addressNumber = o.addressNumber;
+    extensionMinutes = o.extensionMinutes;
+    sourceNumber = o.sourceNumber;
     useTvGuide = o.useTvGuide;
     useCsAnalog = o.useCsAnalog;
     useCsDigital = o.useCsDigital;
@@ -76,27 +76,27 @@ void TConfigChannelItem::assign(const TConfigChannelItem& o) {
     genreName = o.genreName;
 }
 
-bool TConfigChannelItem::sameStored(const TConfigChannelItem& o) const {
-    return name == o.name && channelTv == o.channelTv && visible == o.visible &&
-           pageNo == o.pageNo && mode == o.mode && adrNo == o.adrNo && extendTime == o.extendTime &&
-           channelEx == o.channelEx && useTvGuide == o.useTvGuide && useCsAnalog == o.useCsAnalog &&
+bool Channel::sameStored(const Channel& o) const {
+    return name == o.name && guideCode == o.guideCode && visible == o.visible &&
+           pageNo == o.pageNo && mode == o.mode && addressNumber == o.addressNumber && extensionMinutes == o.extensionMinutes &&
+           sourceNumber == o.sourceNumber && useTvGuide == o.useTvGuide && useCsAnalog == o.useCsAnalog &&
            useCsDigital == o.useCsDigital && bsAnalog == o.bsAnalog && genreName == o.genreName;
 }
 
-void TConfigChannelItem::mergeFrom(const TConfigChannelItem& d, int source) {
+void Channel::mergeFrom(const Channel& d, int source) {
     if (source == kSourceTvGuide) {
         name = d.name;
-        channelTv = d.channelTv;
+        guideCode = d.guideCode;
         pageNo = d.pageNo;
         mode = d.mode;
-        adrNo = d.adrNo;
-        channelEx = d.channelEx;
+        addressNumber = d.addressNumber;
+        sourceNumber = d.sourceNumber;
         useTvGuide = 1;
         if (genreName.empty()) genreName = d.genreName;
-        bsAnalog = (d.channelTv == 3 || d.channelTv == 14 || d.channelTv == 17) ? 1 : 0;
+        bsAnalog = (d.guideCode == 3 || d.guideCode == 14 || d.guideCode == 17) ? 1 : 0;
     } else if (source == kSourceCsAnalog || source == kSourceCsDigital) {
         name = d.name;
-        channelEx = d.channelEx;
+        sourceNumber = d.sourceNumber;
         mode = d.mode;
         genreName = d.genreName;
         if (source == kSourceCsAnalog)
@@ -106,65 +106,65 @@ void TConfigChannelItem::mergeFrom(const TConfigChannelItem& d, int source) {
     }
 }
 
-TConfigChannelItem& TConfigChannelItems::add() {
-    items_.push_back(std::make_unique<TConfigChannelItem>());
+Channel& ChannelTable::add() {
+    items_.push_back(std::make_unique<Channel>());
     return *items_.back();
 }
 
-void TConfigChannelItems::assignFrom(const TConfigChannelItems& other) {
+void ChannelTable::assignFrom(const ChannelTable& other) {
     if (&other == this) return;
     clear();
     for (const auto& e : other.items_) add().assign(*e);
 }
 
-bool TConfigChannelItems::sameAs(const TConfigChannelItems& other) const {
+bool ChannelTable::sameAs(const ChannelTable& other) const {
     if (count() != other.count()) return false;
     for (size_t i = 0; i < items_.size(); ++i)
         if (!items_[i]->sameStored(*other.items_[i])) return false;
     return true;
 }
 
-TConfigChannelItem* TConfigChannelItems::findByNumber(const TConfigChannelItem& entry) {
-    if (entry.channelEx == -1) return nullptr;
-    return findByKey(entry.channelEx, entry.mode);
+Channel* ChannelTable::findByNumber(const Channel& entry) {
+    if (entry.sourceNumber == -1) return nullptr;
+    return findByKey(entry.sourceNumber, entry.mode);
 }
 
-TConfigChannelItem* TConfigChannelItems::findByKey(int number, int kind) {
+Channel* ChannelTable::findByKey(int number, int kind) {
     for (auto& e : items_)
-        if (e->channelEx == number && e->mode == kind) return e.get();
+        if (e->sourceNumber == number && e->mode == kind) return e.get();
     return nullptr;
 }
 
-TConfigChannelItem* TConfigChannelItems::findByNameAndKind(const TConfigChannelItem& entry) {
+Channel* ChannelTable::findByNameAndKind(const Channel& entry) {
     for (auto& e : items_)
         if (e->mode == entry.mode && e->name == entry.name) return e.get();
     return nullptr;
 }
 
-void TConfigChannelItems::mergeDiscovered(const TConfigChannelItems& discovered, int source) {
+void ChannelTable::mergeDiscovered(const ChannelTable& discovered, int source) {
     if (&discovered == this) return;
     for (const auto& d : discovered.items_) {
-        TConfigChannelItem* target = findByNumber(*d);
+        Channel* target = findByNumber(*d);
         if (!target) target = &add();
         target->mergeFrom(*d, source);
     }
 }
 
-bool TConfigChannelItems::hasVisible(SjisString& message) const {
+bool ChannelTable::hasVisible(SjisString& message) const {
     for (const auto& e : items_)
         if (e->visible) return true;
     message = J("表示チャンネルを必ず１件以上選択してください。");
     return false;
 }
 
-void TConfigChannelItems::resetRuntime() {
+void ChannelTable::resetRuntime() {
     for (auto& e : items_) {
         e->readerMark = -1;
         e->seen = 0;
     }
 }
 
-void TConfigChannelItems::numberAndSort() {
+void ChannelTable::numberAndSort() {
     for (size_t i = 0; i < items_.size(); ++i) items_[i]->sortPosition = static_cast<int>(i);
     std::stable_sort(items_.begin(), items_.end(), [](const auto& a, const auto& b) {
         int ra = kindRank(a->mode), rb = kindRank(b->mode);
@@ -172,14 +172,14 @@ void TConfigChannelItems::numberAndSort() {
     });
 }
 
-int TConfigChannelItems::appendRecords(const std::vector<SjisString>& lines, size_t first) {
+int ChannelTable::appendRecords(const std::vector<SjisString>& lines, size_t first) {
     // Read everything first, so a failure part-way leaves the table as it was.
-    std::vector<std::unique_ptr<TConfigChannelItem>> read;
+    std::vector<std::unique_ptr<Channel>> read;
     for (size_t i = first; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
-        TStringListEx record;
+        KeyedRecord record;
         record.splitFields(lines[i]);
-        auto item = std::make_unique<TConfigChannelItem>();
+        auto item = std::make_unique<Channel>();
         item->readFrom(record);
         read.push_back(std::move(item));
     }
@@ -187,41 +187,41 @@ int TConfigChannelItems::appendRecords(const std::vector<SjisString>& lines, siz
     return 4;
 }
 
-int TConfigChannelItems::readSection(const TStringListEx* section) {
+int ChannelTable::readSection(const KeyedRecord* section) {
     if (!section || section->readInteger("Version", -1) != kChannelVersion) return 2;
     return appendRecords(section->lines, 1);
 }
 
-void TConfigChannelItems::writeSection(TStringListEx& lines) const {
+void ChannelTable::writeSection(KeyedRecord& lines) const {
     lines.clear();
     lines.writeInteger("Version", kChannelVersion);
     for (const auto& e : items_) {
-        TStringListEx record;
+        KeyedRecord record;
         e->writeTo(record);
         lines.add(record.joinFields());
     }
 }
 
-int TConfigChannelItems::loadOldFile(const std::filesystem::path& folder) {
+int ChannelTable::loadOldFile(const std::filesystem::path& folder) {
     if (!fileExistsNoCase(folder, "channel.txt")) return 1;
-    TStringListEx file(readFileLines(findFileNoCase(folder, "channel.txt")));
+    KeyedRecord file(readFileLines(findFileNoCase(folder, "channel.txt")));
     if (file.takeFirstInteger() != kChannelVersion) return 2;
     return appendRecords(file.lines, 0);
 }
 
-void TDefineChannelItems::load(const TStringListKey& definitions) {
+void BroadcastKinds::load(const SectionedText& definitions) {
     items_.clear();
-    const TStringListEx* section = definitions.section("ChannelEx");
+    const KeyedRecord* section = definitions.section("ChannelEx");
     if (!section) return;
     for (const SjisString& line : section->lines) {
         if (line.empty()) continue;  // a blank line would shift the kinds after it
-        TStringListEx fields;
+        KeyedRecord fields;
         fields.splitFields(line);
-        auto item = std::make_unique<TDefineChannelItem>();
+        auto item = std::make_unique<BroadcastKind>();
         item->name = fields.takeFirstString();
         item->number = fields.takeFirstInteger();
         items_.push_back(std::move(item));
     }
 }
 
-void TDefineChannelItems::load(const TDataDef& definitions) { load(definitions.store()); }
+void BroadcastKinds::load(const DefinitionsFile& definitions) { load(definitions.store()); }

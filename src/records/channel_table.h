@@ -10,7 +10,7 @@
 #include "base/keyed_record.h"
 #include "base/text_encoding.h"
 
-class TDataDef;
+class DefinitionsFile;
 
 // Broadcast kinds: 0 terrestrial (with BS analogue), 1 CS analogue, 2 CS digital,
 // 3 BS digital.
@@ -18,18 +18,18 @@ enum : int { kKindTerrestrial = 0, kKindCsAnalog = 1, kKindCsDigital = 2, kKindB
 // Discovery sources handed to MergeFrom.
 enum : int { kSourceTvGuide = 0, kSourceCsAnalog = 1, kSourceCsDigital = 2 };
 
-class TConfigChannelItem final {
+class Channel final {
 public:
     SjisString name;
-    int channelTv = 0;  // code on the terrestrial/BS guide pages
+    int guideCode = 0;  // code on the terrestrial/BS guide pages
     unsigned char visible = 0;
     int pageNo = 0;
     int mode = 0;  // broadcast kind
-    SjisString adrNo;
+    SjisString addressNumber;
     int readerMark = -1;     // runtime, terrestrial guide reader; not stored, not copied
     unsigned char seen = 0;  // runtime, likewise
-    int extendTime = 30;
-    int channelEx = 0;  // number within its guide source
+    int extensionMinutes = 30;
+    int sourceNumber = 0;  // number within its guide source
     unsigned char useTvGuide = 0;
     unsigned char useCsAnalog = 0;
     unsigned char useCsDigital = 0;
@@ -37,35 +37,35 @@ public:
     int sortPosition = 0;  // runtime, NumberAndSort
     SjisString genreName;
 
-    void readFrom(const TStringListEx& record);
+    void readFrom(const KeyedRecord& record);
     // Clears the record, then writes the stored keys in file order.
-    void writeTo(TStringListEx& record) const;
+    void writeTo(KeyedRecord& record) const;
     // Every stored field; the runtime fields stay as they are.
-    void assign(const TConfigChannelItem& other);
-    bool sameStored(const TConfigChannelItem& other) const;
+    void assign(const Channel& other);
+    bool sameStored(const Channel& other) const;
     // Takes over what a guide source discovered (source 0, 1 or 2; others do nothing).
-    void mergeFrom(const TConfigChannelItem& discovered, int source);
+    void mergeFrom(const Channel& discovered, int source);
 };
 
-class TConfigChannelItems final {
+class ChannelTable final {
 public:
-    TConfigChannelItems() = default;
-    TConfigChannelItems(const TConfigChannelItems&) = delete;
-    TConfigChannelItems& operator=(const TConfigChannelItems&) = delete;
+    ChannelTable() = default;
+    ChannelTable(const ChannelTable&) = delete;
+    ChannelTable& operator=(const ChannelTable&) = delete;
 
-    TConfigChannelItem& add();
+    Channel& add();
     int count() const { return static_cast<int>(items_.size()); }
-    TConfigChannelItem& item(int i) { return *items_.at(static_cast<size_t>(i)); }
-    const TConfigChannelItem& item(int i) const { return *items_.at(static_cast<size_t>(i)); }
+    Channel& item(int i) { return *items_.at(static_cast<size_t>(i)); }
+    const Channel& item(int i) const { return *items_.at(static_cast<size_t>(i)); }
     void clear() { items_.clear(); }
-    void assignFrom(const TConfigChannelItems& other);
-    bool sameAs(const TConfigChannelItems& other) const;
+    void assignFrom(const ChannelTable& other);
+    bool sameAs(const ChannelTable& other) const;
 
     // Same channel number and kind; a number of -1 never matches.
-    TConfigChannelItem* findByNumber(const TConfigChannelItem& entry);
-    TConfigChannelItem* findByKey(int number, int kind);
-    TConfigChannelItem* findByNameAndKind(const TConfigChannelItem& entry);
-    void mergeDiscovered(const TConfigChannelItems& discovered, int source);
+    Channel* findByNumber(const Channel& entry);
+    Channel* findByKey(int number, int kind);
+    Channel* findByNameAndKind(const Channel& entry);
+    void mergeDiscovered(const ChannelTable& discovered, int source);
     // False with the message when no channel is visible.
     bool hasVisible(SjisString& message) const;
     void resetRuntime();
@@ -74,35 +74,35 @@ public:
 
     // Loader results 2 (old format) or 4 (loaded); entries are appended. A missing
     // section counts as old format.
-    int readSection(const TStringListEx* section);
-    void writeSection(TStringListEx& lines) const;
+    int readSection(const KeyedRecord* section);
+    void writeSection(KeyedRecord& lines) const;
     // "channel.txt" in `folder`: 1 missing, 2 old format, 4 loaded. Throws FileError.
     int loadOldFile(const std::filesystem::path& folder);
 
 private:
     int appendRecords(const std::vector<SjisString>& lines, size_t first);
-    std::vector<std::unique_ptr<TConfigChannelItem>> items_;
+    std::vector<std::unique_ptr<Channel>> items_;
 };
 
 // One broadcast kind of define.ini.
-class TDefineChannelItem final {
+class BroadcastKind final {
 public:
     SjisString name;
     int number = 0;
 };
 
-class TDefineChannelItems final {
+class BroadcastKinds final {
 public:
-    TDefineChannelItems() = default;
-    TDefineChannelItems(const TDefineChannelItems&) = delete;
-    TDefineChannelItems& operator=(const TDefineChannelItems&) = delete;
+    BroadcastKinds() = default;
+    BroadcastKinds(const BroadcastKinds&) = delete;
+    BroadcastKinds& operator=(const BroadcastKinds&) = delete;
 
     // Clears, then one kind per line of section "ChannelEx": name, number.
-    void load(const TStringListKey& definitions);
-    void load(const TDataDef& definitions);
+    void load(const SectionedText& definitions);
+    void load(const DefinitionsFile& definitions);
     int count() const { return static_cast<int>(items_.size()); }
-    const TDefineChannelItem& item(int i) const { return *items_.at(static_cast<size_t>(i)); }
+    const BroadcastKind& item(int i) const { return *items_.at(static_cast<size_t>(i)); }
 
 private:
-    std::vector<std::unique_ptr<TDefineChannelItem>> items_;
+    std::vector<std::unique_ptr<BroadcastKind>> items_;
 };

@@ -15,7 +15,7 @@ struct OldFile {
     const char* name;
     unsigned char part;
 };
-constexpr OldFile kOldFiles[] = {{"config.txt", kConfigGeneral},   {"genru.txt", kConfigGenru},
+constexpr OldFile kOldFiles[] = {{"config.txt", kConfigGeneral},   {"genru.txt", kConfigGenres},
                                  {"rdlist.txt", kConfigRecorders}, {"ratelist.txt", kConfigPresets},
                                  {"channel.txt", kConfigChannels}, {"timerect.txt", 0}};
 
@@ -36,18 +36,18 @@ int guarded(F&& load) {
 
 }  // namespace
 
-TConfigData::TConfigData(TDataSave& save, const TRdDefineItems& models,
-                         const TDataGenruItems& genruDefaults)
-    : rdItems(models),
-      recConfigItems(std::make_unique<TRdRecConfigItems>()),
+Configuration::Configuration(SettingsFile& save, const RecorderModels& models,
+                         const GenreMap& genreDefaults)
+    : recorders(models),
+      presets(std::make_unique<RecordingPresets>()),
       save_(save),
       models_(models) {
-    genruItems.assign(genruDefaults);
+    genres.assign(genreDefaults);
 }
 
-TConfigData::~TConfigData() = default;
+Configuration::~Configuration() = default;
 
-unsigned char& TConfigData::useKind(int i) {
+unsigned char& Configuration::useKind(int i) {
     switch (i) {
         case 0:
             return useTvAnalog;
@@ -62,46 +62,46 @@ unsigned char& TConfigData::useKind(int i) {
     }
 }
 
-unsigned char TConfigData::useKind(int i) const {
-    return const_cast<TConfigData*>(this)->useKind(i);
+unsigned char Configuration::useKind(int i) const {
+    return const_cast<Configuration*>(this)->useKind(i);
 }
 
-int TConfigData::readGeneral(const TStringListEx& r) {
+int Configuration::readGeneral(const KeyedRecord& r) {
     // The current general record has no "Version"; one that has it is from an old layout.
     if (r.readInteger("Version", 0) != 0) return kLoadOldFormat;
-    modePro = r.readInteger("ModePro", modePro);
+    advancedMode = r.readInteger("ModePro", advancedMode);
     SjisString stored = r.readString("AddressCode", "");
     visibleCm = r.readFlag("VisibleCM", 1);
-    recSetting = r.readFlag("RecSetting", 0);
-    tvReadDay = r.readInteger("TvReadDay", 3);
+    askPerReservation = r.readFlag("RecSetting", 0);
+    readDays = r.readInteger("TvReadDay", 3);
     useTvAnalog = r.readFlag("UseTvAnalog", useTvAnalog);
     useBsDigital = r.readFlag("UseBsDigital", useBsDigital);
     useCsAnalog = r.readFlag("UseCsAnalog", useCsAnalog);
     useCsDigital = r.readFlag("UseCsDigital", useCsDigital);
-    debugRdHtml = r.readFlag("DebugRdHtml", debugRdHtml);
+    debugRecorderPages = r.readFlag("DebugRdHtml", debugRecorderPages);
     addressCode = normaliseAreaCode(stored);
     areaCodeStored_ = stored;
     areaCodeRead_ = addressCode;
     return kLoadDone;
 }
 
-void TConfigData::writeGeneral(TStringListEx& r) const {
+void Configuration::writeGeneral(KeyedRecord& r) const {
     r.clear();
-    r.writeInteger("ModePro", modePro);
+    r.writeInteger("ModePro", advancedMode);
     // An area code still as it was read goes back as it was stored, so that the
     // zero put in front at reading does not pile up over restarts.
     r.writeString("AddressCode", addressCode == areaCodeRead_ ? areaCodeStored_ : addressCode);
     r.writeFlag("VisibleCM", visibleCm);
-    r.writeFlag("RecSetting", recSetting);
-    r.writeInteger("TvReadDay", tvReadDay);
+    r.writeFlag("RecSetting", askPerReservation);
+    r.writeInteger("TvReadDay", readDays);
     r.writeFlag("UseTvAnalog", useTvAnalog);
     r.writeFlag("UseBsDigital", useBsDigital);
     r.writeFlag("UseCsAnalog", useCsAnalog);
     r.writeFlag("UseCsDigital", useCsDigital);
-    r.writeFlag("DebugRdHtml", debugRdHtml);
+    r.writeFlag("DebugRdHtml", debugRecorderPages);
 }
 
-void TConfigData::report(unsigned char bit, int result) {
+void Configuration::report(unsigned char bit, int result) {
     if (result == kLoadDone) return;
     const char* part = bit == kConfigGeneral     ? "基本設定"
                        : bit == kConfigChannels  ? "チャンネル設定"
@@ -116,40 +116,40 @@ void TConfigData::report(unsigned char bit, int result) {
     if (result == kLoadReadError) readErrorMask_ |= bit;
 }
 
-void TConfigData::loadOldFiles() {
+void Configuration::loadOldFiles() {
     const std::filesystem::path& folder = save_.folder();
     report(kConfigGeneral, guarded([&]() -> int {
                if (!fileExistsNoCase(folder, "config.txt")) return kLoadNotFound;
-               TStringListEx record(readFileLines(findFileNoCase(folder, "config.txt")));
+               KeyedRecord record(readFileLines(findFileNoCase(folder, "config.txt")));
                return readGeneral(record);
            }));
-    report(kConfigPresets, guarded([&] { return recConfigItems->loadLegacyFile(folder); }));
-    channelItems.clear();
-    report(kConfigChannels, guarded([&] { return channelItems.loadOldFile(folder); }));
-    report(kConfigRecorders, guarded([&] { return rdItems.loadOldFile(folder); }));
-    report(kConfigGenru, guarded([&] { return genruItems.loadLegacyFile(folder); }));
+    report(kConfigPresets, guarded([&] { return presets->loadLegacyFile(folder); }));
+    channels.clear();
+    report(kConfigChannels, guarded([&] { return channels.loadOldFile(folder); }));
+    report(kConfigRecorders, guarded([&] { return recorders.loadOldFile(folder); }));
+    report(kConfigGenres, guarded([&] { return genres.loadLegacyFile(folder); }));
 }
 
-void TConfigData::loadSections() {
-    const TStringListKey& store = save_.store();
+void Configuration::loadSections() {
+    const SectionedText& store = save_.store();
     report(kConfigGeneral, guarded([&]() -> int {
-               const TStringListEx* root = store.section("Root");
-               return readGeneral(root ? *root : TStringListEx());
+               const KeyedRecord* root = store.section("Root");
+               return readGeneral(root ? *root : KeyedRecord());
            }));
     report(kConfigPresets, guarded([&] {
-               const TStringListEx* rate = store.section("RDRate");
-               return recConfigItems->loadFromLines(rate ? rate->lines : std::vector<SjisString>());
+               const KeyedRecord* rate = store.section("RDRate");
+               return presets->loadFromLines(rate ? rate->lines : std::vector<SjisString>());
            }));
-    channelItems.clear();
+    channels.clear();
     report(kConfigChannels,
-           guarded([&] { return channelItems.readSection(store.section("Channel")); }));
+           guarded([&] { return channels.readSection(store.section("Channel")); }));
     report(kConfigRecorders,
-           guarded([&] { return rdItems.readSection(store.section("RDConfig")); }));
-    report(kConfigGenru,
-           guarded([&] { return genruItems.loadFromSection(store.section("Genru")); }));
+           guarded([&] { return recorders.readSection(store.section("RDConfig")); }));
+    report(kConfigGenres,
+           guarded([&] { return genres.loadFromSection(store.section("Genru")); }));
 }
 
-int TConfigData::load() {
+int Configuration::load() {
     loadReport.clear();
     loadErrorMask = 0;
     readErrorMask_ = 0;
@@ -181,58 +181,58 @@ int TConfigData::load() {
     return kLoadDone;
 }
 
-void TConfigData::assign(const TConfigData& o) {
+void Configuration::assign(const Configuration& o) {
     if (&o == this) return;
-    modePro = o.modePro;
-    channelItems.assignFrom(o.channelItems);
-    rdItems.assignFrom(o.rdItems);
-    genruItems.assign(o.genruItems);
+    advancedMode = o.advancedMode;
+    channels.assignFrom(o.channels);
+    recorders.assignFrom(o.recorders);
+    genres.assign(o.genres);
     addressCode = o.addressCode;
     areaCodeStored_ = o.areaCodeStored_;
     areaCodeRead_ = o.areaCodeRead_;
     visibleCm = o.visibleCm;
-    recSetting = o.recSetting;
-    tvReadDay = o.tvReadDay;
-    recConfigItems->assignFrom(*o.recConfigItems);
+    askPerReservation = o.askPerReservation;
+    readDays = o.readDays;
+    presets->assignFrom(*o.presets);
     useTvAnalog = o.useTvAnalog;
     useBsDigital = o.useBsDigital;
     useCsAnalog = o.useCsAnalog;
     useCsDigital = o.useCsDigital;
-    debugRdHtml = o.debugRdHtml;
+    debugRecorderPages = o.debugRecorderPages;
 }
 
-void TConfigData::writeSections(const TConfigData& reference) {
+void Configuration::writeSections(const Configuration& reference) {
     changeMask = 0;
-    TStringListKey& store = save_.store();
-    TStringListEx lines;
+    SectionedText& store = save_.store();
+    KeyedRecord lines;
 
     if (!sameGeneral(reference)) changeMask |= kConfigGeneral;
     writeGeneral(lines);
     store.setSection("Root", lines);
 
-    if (!recConfigItems->sameAs(*reference.recConfigItems)) changeMask |= kConfigPresets;
+    if (!presets->sameAs(*reference.presets)) changeMask |= kConfigPresets;
     lines.clear();
-    recConfigItems->saveToLines(lines.lines);
+    presets->saveToLines(lines.lines);
     store.setSection("RDRate", lines);
 
-    if (!channelItems.sameAs(reference.channelItems)) changeMask |= kConfigChannels;
-    channelItems.writeSection(lines);
+    if (!channels.sameAs(reference.channels)) changeMask |= kConfigChannels;
+    channels.writeSection(lines);
     store.setSection("Channel", lines);
 
-    if (!rdItems.sameAs(reference.rdItems)) changeMask |= kConfigRecorders;
-    rdItems.writeSection(lines);
+    if (!recorders.sameAs(reference.recorders)) changeMask |= kConfigRecorders;
+    recorders.writeSection(lines);
     store.setSection("RDConfig", lines);
 
-    if (!genruItems.sameAs(reference.genruItems)) changeMask |= kConfigGenru;
-    genruItems.saveToSection(lines);
+    if (!genres.sameAs(reference.genres)) changeMask |= kConfigGenres;
+    genres.saveToSection(lines);
     store.setSection("Genru", lines);
 }
 
-bool TConfigData::validate(SjisString& message) const { return channelItems.hasVisible(message); }
+bool Configuration::validate(SjisString& message) const { return channels.hasVisible(message); }
 
-bool TConfigData::sameGeneral(const TConfigData& o) const {
-    return modePro == o.modePro && addressCode == o.addressCode && visibleCm == o.visibleCm &&
-           recSetting == o.recSetting && tvReadDay == o.tvReadDay && useTvAnalog == o.useTvAnalog &&
+bool Configuration::sameGeneral(const Configuration& o) const {
+    return advancedMode == o.advancedMode && addressCode == o.addressCode && visibleCm == o.visibleCm &&
+           askPerReservation == o.askPerReservation && readDays == o.readDays && useTvAnalog == o.useTvAnalog &&
            useBsDigital == o.useBsDigital && useCsAnalog == o.useCsAnalog &&
-           useCsDigital == o.useCsDigital && debugRdHtml == o.debugRdHtml;
+           useCsDigital == o.useCsDigital && debugRecorderPages == o.debugRecorderPages;
 }

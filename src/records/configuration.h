@@ -10,9 +10,9 @@
 #include "records/recorders.h"
 #include "base/text_encoding.h"
 
-class TDataSave;
-class TRdDefineItems;
-class TRdRecConfigItems;
+class SettingsFile;
+class RecorderModels;
+class RecordingPresets;
 
 // Bits of the change mask and of the load-failure mask.
 enum : unsigned char {
@@ -20,31 +20,31 @@ enum : unsigned char {
     kConfigChannels = 2,   // "Channel"
     kConfigRecorders = 4,  // "RDConfig"
     kConfigPresets = 8,    // "RDRate"
-    kConfigGenru = 16,     // "Genru"
+    kConfigGenres = 16,     // "Genru"
 };
 
 // Result codes of every data-file part loader.
 enum : int { kLoadNotFound = 1, kLoadOldFormat = 2, kLoadReadError = 3, kLoadDone = 4 };
 
-class TConfigData final {
+class Configuration final {
 public:
     // `save` is the settings store (its folder is where the old plain files live),
     // `models` resolves recorder model names, `genruDefaults` seeds the genre mapping.
-    TConfigData(TDataSave& save, const TRdDefineItems& models,
-                const TDataGenruItems& genruDefaults);
-    ~TConfigData();
-    TConfigData(const TConfigData&) = delete;
-    TConfigData& operator=(const TConfigData&) = delete;
+    Configuration(SettingsFile& save, const RecorderModels& models,
+                const GenreMap& genreDefaults);
+    ~Configuration();
+    Configuration(const Configuration&) = delete;
+    Configuration& operator=(const Configuration&) = delete;
 
-    int modePro = 0;  // 0 beginner, 1 advanced
-    TConfigChannelItems channelItems;
-    TDataRdItems rdItems;
-    TDataGenruItems genruItems;
+    int advancedMode = 0;  // 0 beginner, 1 advanced
+    ChannelTable channels;
+    Recorders recorders;
+    GenreMap genres;
     SjisString addressCode;  // guide area; "0" when none was chosen
     unsigned char visibleCm = 1;
-    unsigned char recSetting = 0;
-    int tvReadDay = 3;
-    std::unique_ptr<TRdRecConfigItems> recConfigItems;  // never null
+    unsigned char askPerReservation = 0;
+    int readDays = 3;
+    std::unique_ptr<RecordingPresets> presets;  // never null
     unsigned char changeMask = 0;
     std::vector<SjisString> loadReport;  // one line per part that could not be loaded
     unsigned char loadErrorMask = 0;
@@ -53,7 +53,7 @@ public:
     unsigned char useBsDigital = 0;
     unsigned char useCsAnalog = 0;
     unsigned char useCsDigital = 0;
-    unsigned char debugRdHtml = 0;
+    unsigned char debugRecorderPages = 0;
 
     // Flag i (0..3) of the broadcast kinds above; throws std::out_of_range otherwise.
     unsigned char& useKind(int i);
@@ -64,26 +64,26 @@ public:
     // Always 4; parts that failed are in LoadReport / LoadErrorMask.
     int load();
     // General keys and deep copies of the four lists; not the report or masks.
-    void assign(const TConfigData& other);
+    void assign(const Configuration& other);
     // Writes the five sections into the settings store (not the file) and sets
     // ChangeMask to the parts that differ from `reference`.
-    void writeSections(const TConfigData& reference);
+    void writeSections(const Configuration& reference);
     // At least one visible channel; otherwise false with the message.
     bool validate(SjisString& message) const;
-    bool sameGeneral(const TConfigData& other) const;
+    bool sameGeneral(const Configuration& other) const;
 
-    TDataSave& save() const { return save_; }
-    const TRdDefineItems& models() const { return models_; }
+    SettingsFile& save() const { return save_; }
+    const RecorderModels& models() const { return models_; }
 
 private:
-    int readGeneral(const TStringListEx& record);
-    void writeGeneral(TStringListEx& record) const;
+    int readGeneral(const KeyedRecord& record);
+    void writeGeneral(KeyedRecord& record) const;
     void report(unsigned char bit, int result);
     void loadOldFiles();
     void loadSections();
 
-    TDataSave& save_;
-    const TRdDefineItems& models_;
+    SettingsFile& save_;
+    const RecorderModels& models_;
     // The area code as stored and as read, so an unchanged code is written back as stored.
     SjisString areaCodeStored_;
     SjisString areaCodeRead_;

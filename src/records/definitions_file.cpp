@@ -4,7 +4,7 @@
 
 namespace fs = std::filesystem;
 
-TDataDef::TDataDef(const fs::path& folder, const fs::path& fallbackFolder) {
+DefinitionsFile::DefinitionsFile(const fs::path& folder, const fs::path& fallbackFolder) {
     fs::path path = findFileNoCase(folder, "define.ini");
     if (!fs::exists(path) && !fallbackFolder.empty()) path = findFileNoCase(fallbackFolder, "define.ini");
     store_.loadFromFile(path.string());

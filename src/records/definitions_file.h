@@ -5,18 +5,18 @@
 
 #include "base/keyed_record.h"
 
-class TDataDef {
+class DefinitionsFile {
 public:
     // Reads "define.ini": first in `folder`, then in `fallbackFolder` (next to the
     // executable) when given. Throws FileError when neither has it.
-    explicit TDataDef(const std::filesystem::path& folder,
+    explicit DefinitionsFile(const std::filesystem::path& folder,
                       const std::filesystem::path& fallbackFolder = {});
-    TDataDef(const TDataDef&) = delete;
-    TDataDef& operator=(const TDataDef&) = delete;
+    DefinitionsFile(const DefinitionsFile&) = delete;
+    DefinitionsFile& operator=(const DefinitionsFile&) = delete;
 
-    TStringListKey& store() { return store_; }
-    const TStringListKey& store() const { return store_; }
+    SectionedText& store() { return store_; }
+    const SectionedText& store() const { return store_; }
 
 private:
-    TStringListKey store_;
+    SectionedText store_;
 };

@@ -6,114 +6,114 @@
 
 namespace {
 
-constexpr int kGenruVersion = 0;
+constexpr int kGenreVersion = 0;
 
 }  // namespace
 
-TDataGenruItem& TDataGenruItems::add() {
-    items_.push_back(std::make_unique<TDataGenruItem>());
+GenreMapping& GenreMap::add() {
+    items_.push_back(std::make_unique<GenreMapping>());
     return *items_.back();
 }
 
-int TDataGenruItems::indexOf(std::string_view genre) const {
+int GenreMap::indexOf(std::string_view genre) const {
     for (size_t i = 0; i < items_.size(); ++i)
-        if (items_[i]->genruTvStr == genre) return static_cast<int>(i);
+        if (items_[i]->guideGenreText == genre) return static_cast<int>(i);
     return -1;
 }
 
-int TDataGenruItems::lookup(std::string_view genre) const {
+int GenreMap::lookup(std::string_view genre) const {
     int i = indexOf(genre);
-    return i < 0 ? -1 : items_[static_cast<size_t>(i)]->genruRdNo;
+    return i < 0 ? -1 : items_[static_cast<size_t>(i)]->recorderGenre;
 }
 
-void TDataGenruItems::upsert(const TStringListEx& record) {
-    TDataGenruItem read;
-    read.genruTvStr = record.readString("GenruTvStr", read.genruTvStr);
-    read.genruRdNo = record.readInteger("GenruRdNo", read.genruRdNo);
-    int i = indexOf(read.genruTvStr);
+void GenreMap::upsert(const KeyedRecord& record) {
+    GenreMapping read;
+    read.guideGenreText = record.readString("GenruTvStr", read.guideGenreText);
+    read.recorderGenre = record.readInteger("GenruRdNo", read.recorderGenre);
+    int i = indexOf(read.guideGenreText);
     if (i >= 0)
-        items_[static_cast<size_t>(i)]->genruRdNo = read.genruRdNo;
+        items_[static_cast<size_t>(i)]->recorderGenre = read.recorderGenre;
     else
         add().assign(read);
 }
 
-void TDataGenruItems::assign(const TDataGenruItems& other) {
+void GenreMap::assign(const GenreMap& other) {
     if (&other == this) return;
     clear();
     for (const auto& e : other.items_) add().assign(*e);
 }
 
-bool TDataGenruItems::sameAs(const TDataGenruItems& other) const {
+bool GenreMap::sameAs(const GenreMap& other) const {
     if (count() != other.count()) return false;
     for (size_t i = 0; i < items_.size(); ++i)
-        if (items_[i]->genruTvStr != other.items_[i]->genruTvStr ||
-            items_[i]->genruRdNo != other.items_[i]->genruRdNo)
+        if (items_[i]->guideGenreText != other.items_[i]->guideGenreText ||
+            items_[i]->recorderGenre != other.items_[i]->recorderGenre)
             return false;
     return true;
 }
 
-void TDataGenruItems::loadDefaults(const TStringListKey& definitions) {
+void GenreMap::loadDefaults(const SectionedText& definitions) {
     clear();
-    const TStringListEx* section = definitions.section("Genru");
+    const KeyedRecord* section = definitions.section("Genru");
     if (!section) return;
     for (const SjisString& line : section->lines) {
         if (line.empty()) continue;
-        TStringListEx fields;
+        KeyedRecord fields;
         fields.splitFields(line);
-        TDataGenruItem& item = add();
-        item.genruTvStr = fields.takeFirstString();
-        item.genruRdNo = fields.takeFirstInteger();
+        GenreMapping& item = add();
+        item.guideGenreText = fields.takeFirstString();
+        item.recorderGenre = fields.takeFirstInteger();
     }
 }
 
-void TDataGenruItems::loadDefaults(const TDataDef& definitions) {
+void GenreMap::loadDefaults(const DefinitionsFile& definitions) {
     loadDefaults(definitions.store());
 }
 
-int TDataGenruItems::loadFromSection(const TStringListEx* section) {
-    if (!section || section->readInteger("Version", -1) != kGenruVersion) return 2;
+int GenreMap::loadFromSection(const KeyedRecord* section) {
+    if (!section || section->readInteger("Version", -1) != kGenreVersion) return 2;
     for (size_t i = 1; i < section->lines.size(); ++i) {
         if (section->lines[i].empty()) continue;
-        TStringListEx record;
+        KeyedRecord record;
         record.splitFields(section->lines[i]);
         upsert(record);
     }
     return 4;
 }
 
-int TDataGenruItems::loadLegacyFile(const std::filesystem::path& folder) {
+int GenreMap::loadLegacyFile(const std::filesystem::path& folder) {
     if (!fileExistsNoCase(folder, "Genru.txt")) return 1;
-    TStringListEx file(readFileLines(findFileNoCase(folder, "Genru.txt")));
-    if (file.takeFirstInteger() != kGenruVersion) return 2;
+    KeyedRecord file(readFileLines(findFileNoCase(folder, "Genru.txt")));
+    if (file.takeFirstInteger() != kGenreVersion) return 2;
     for (const SjisString& line : file.lines) {
         if (line.empty()) continue;
-        TStringListEx record;
+        KeyedRecord record;
         record.splitFields(line);
         upsert(record);
     }
     return 4;
 }
 
-void TDataGenruItems::saveToSection(TStringListEx& lines) const {
+void GenreMap::saveToSection(KeyedRecord& lines) const {
     lines.clear();
-    lines.writeInteger("Version", kGenruVersion);
+    lines.writeInteger("Version", kGenreVersion);
     for (const auto& e : items_) {
-        TStringListEx record;
-        record.writeString("GenruTvStr", e->genruTvStr);
-        record.writeInteger("GenruRdNo", e->genruRdNo);
+        KeyedRecord record;
+        record.writeString("GenruTvStr", e->guideGenreText);
+        record.writeInteger("GenruRdNo", e->recorderGenre);
         lines.add(record.joinFields());
     }
 }
 
-void TDataTimeRectItems::loadDefaults(const TStringListKey& definitions) {
+void TimeBands::loadDefaults(const SectionedText& definitions) {
     items_.clear();
-    const TStringListEx* section = definitions.section("TimeRect");
+    const KeyedRecord* section = definitions.section("TimeRect");
     if (!section) return;
     for (const SjisString& line : section->lines) {
         if (line.empty()) continue;
-        TStringListEx fields;
+        KeyedRecord fields;
         fields.splitFields(line);
-        auto item = std::make_unique<TDataTimeRectItem>();
+        auto item = std::make_unique<TimeBand>();
         item->name = fields.takeFirstString();
         item->startHour = fields.takeFirstInteger();
         item->endHour = fields.takeFirstInteger();
@@ -121,7 +121,7 @@ void TDataTimeRectItems::loadDefaults(const TStringListKey& definitions) {
     }
 }
 
-void TDataTimeRectItems::loadDefaults(const TDataDef& definitions) {
+void TimeBands::loadDefaults(const DefinitionsFile& definitions) {
     loadDefaults(definitions.store());
 }
 

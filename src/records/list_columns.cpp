@@ -24,54 +24,54 @@ void moveItem(std::vector<T>& items, int from, int to) {
 
 }  // namespace
 
-void TDataListViewTvColumnItem::readFrom(const TStringListEx& record) {
+void ListColumn::readFrom(const KeyedRecord& record) {
     comment = record.readString("Comment", comment);
     caption = record.readString("Caption", caption);
     mode = record.readInteger("Mode", mode);
     width = record.readInteger("Width", width);
 }
 
-void TDataListViewTvColumnItem::writeTo(TStringListEx& record) const {
+void ListColumn::writeTo(KeyedRecord& record) const {
     record.writeString("Comment", comment);
     record.writeString("Caption", caption);
     record.writeInteger("Mode", mode);
     record.writeInteger("Width", width);
 }
 
-TDataListViewTvColumnItem& TDataListViewTvColumnItems::add() {
-    items_.push_back(std::make_unique<TDataListViewTvColumnItem>());
+ListColumn& ListColumns::add() {
+    items_.push_back(std::make_unique<ListColumn>());
     return *items_.back();
 }
 
-void TDataListViewTvColumnItems::remove(int i) {
+void ListColumns::remove(int i) {
     if (i < 0 || i >= count()) return;
     items_.erase(items_.begin() + i);
 }
 
-void TDataListViewTvColumnItems::move(int from, int to) { moveItem(items_, from, to); }
+void ListColumns::move(int from, int to) { moveItem(items_, from, to); }
 
-void TDataListViewTvColumnItems::assign(const TDataListViewTvColumnItems& other) {
+void ListColumns::assign(const ListColumns& other) {
     if (&other == this) return;
     clear();
     for (const auto& column : other.items_) add().assign(*column);
 }
 
-bool TDataListViewTvColumnItems::sameAs(const TDataListViewTvColumnItems& other) const {
+bool ListColumns::sameAs(const ListColumns& other) const {
     if (count() != other.count()) return false;
     for (int i = 0; i < count(); ++i)
         if (!(item(i) == other.item(i))) return false;
     return true;
 }
 
-void TDataListViewTvColumnItems::loadDefaults(const TStringListKey& definitions) {
+void ListColumns::loadDefaults(const SectionedText& definitions) {
     clear();
-    const TStringListEx* section = definitions.section(kColumnDefaults);
+    const KeyedRecord* section = definitions.section(kColumnDefaults);
     if (!section) return;
     for (const SjisString& line : section->lines) {
         if (line.empty()) continue;
-        TStringListEx fields;
+        KeyedRecord fields;
         fields.splitFields(line);
-        TDataListViewTvColumnItem& column = add();
+        ListColumn& column = add();
         column.comment = fields.takeFirstString();
         column.caption = fields.takeFirstString();
         column.mode = fields.takeFirstInteger();
@@ -79,60 +79,60 @@ void TDataListViewTvColumnItems::loadDefaults(const TStringListKey& definitions)
     }
 }
 
-bool TDataListViewTvColumnItems::loadUser(const TStringListKey& store) {
-    const TStringListEx* section = store.section(kColumnUser);
+bool ListColumns::loadUser(const SectionedText& store) {
+    const KeyedRecord* section = store.section(kColumnUser);
     if (!section) return false;
     clear();
     for (const SjisString& line : section->lines) {
         if (line.empty()) continue;
-        TStringListEx record;
+        KeyedRecord record;
         record.splitFields(line);
         add().readFrom(record);
     }
     return true;
 }
 
-void TDataListViewTvColumnItems::saveUser(TStringListKey& store) const {
+void ListColumns::saveUser(SectionedText& store) const {
     std::vector<SjisString> lines;
     for (const auto& column : items_) {
-        TStringListEx record;
+        KeyedRecord record;
         column->writeTo(record);
         lines.push_back(record.joinFields());
     }
     store.setSection(kColumnUser, lines);
 }
 
-TDataListViewTv::TDataListViewTv(const TDataDef& definitions) { loadDefaults(definitions.store()); }
+ListColumnSet::ListColumnSet(const DefinitionsFile& definitions) { loadDefaults(definitions.store()); }
 
-TDataListViewTv::TDataListViewTv(const TDataListViewTv& defaults, TDataSave& store)
+ListColumnSet::ListColumnSet(const ListColumnSet& defaults, SettingsFile& store)
     : store_(&store) {
     assign(defaults);
     loadUser(store.store());
 }
 
-TDataListViewTv::~TDataListViewTv() {
+ListColumnSet::~ListColumnSet() {
     if (store_) saveUser(store_->store());
 }
 
-void TDataListViewTv::loadDefaults(const TStringListKey& definitions) {
+void ListColumnSet::loadDefaults(const SectionedText& definitions) {
     columns.loadDefaults(definitions);
 }
 
-bool TDataListViewTv::loadUser(const TStringListKey& store) {
+bool ListColumnSet::loadUser(const SectionedText& store) {
     bool columnsFound = columns.loadUser(store);
-    const TStringListEx* root = store.section(kColumnRoot);
+    const KeyedRecord* root = store.section(kColumnRoot);
     if (root) listFontSize = root->readInteger("ListFontSize", listFontSize);
     return columnsFound || root;
 }
 
-void TDataListViewTv::saveUser(TStringListKey& store) const {
+void ListColumnSet::saveUser(SectionedText& store) const {
     columns.saveUser(store);
-    TStringListEx root;
+    KeyedRecord root;
     root.writeInteger("ListFontSize", listFontSize);
     store.setSection(kColumnRoot, root);
 }
 
-void TDataListViewTv::assign(const TDataListViewTv& other) {
+void ListColumnSet::assign(const ListColumnSet& other) {
     if (&other == this) return;
     columns.assign(other.columns);
     listFontSize = other.listFontSize;
@@ -140,32 +140,32 @@ void TDataListViewTv::assign(const TDataListViewTv& other) {
 
 // --- grid columns
 
-TDataListTvScheduleItems::TDataListTvScheduleItems(const TConfigChannelItems& channels,
-                                                   const TStringListKey& store) {
+GridColumns::GridColumns(const ChannelTable& channels,
+                                                   const SectionedText& store) {
     setDefault(channels);
     loadUser(store, channels.count());
 }
 
-void TDataListTvScheduleItems::remove(int i) {
+void GridColumns::remove(int i) {
     if (i < 0 || i >= count()) return;
     items_.erase(items_.begin() + i);
 }
 
-void TDataListTvScheduleItems::move(int from, int to) { moveItem(items_, from, to); }
+void GridColumns::move(int from, int to) { moveItem(items_, from, to); }
 
-void TDataListTvScheduleItems::setDefault(const TConfigChannelItems& channels) {
+void GridColumns::setDefault(const ChannelTable& channels) {
     items_.clear();
     for (int i = 0; i < channels.count(); ++i)
         if (channels.item(i).visible) items_.push_back(i);
 }
 
-bool TDataListTvScheduleItems::loadUser(const TStringListKey& store, int channelCount) {
-    const TStringListEx* section = store.section(kGridColumns);
+bool GridColumns::loadUser(const SectionedText& store, int channelCount) {
+    const KeyedRecord* section = store.section(kGridColumns);
     if (!section) return false;
     items_.clear();
     for (const SjisString& line : section->lines) {
         if (line.empty()) continue;
-        TStringListEx record;
+        KeyedRecord record;
         record.splitFields(line);
         int channel = record.readInteger("Value", 0);
         // A negative index would address no channel list either.
@@ -174,10 +174,10 @@ bool TDataListTvScheduleItems::loadUser(const TStringListKey& store, int channel
     return true;
 }
 
-void TDataListTvScheduleItems::saveUser(TStringListKey& store) const {
+void GridColumns::saveUser(SectionedText& store) const {
     std::vector<SjisString> lines;
     for (int channel : items_) {
-        TStringListEx record;
+        KeyedRecord record;
         record.writeInteger("Value", channel);
         lines.push_back(record.joinFields());
     }

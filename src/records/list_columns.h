@@ -7,12 +7,12 @@
 #include "base/keyed_record.h"
 #include "base/text_encoding.h"
 
-class TConfigChannelItems;
-class TDataDef;
-class TDataSave;
+class ChannelTable;
+class DefinitionsFile;
+class SettingsFile;
 
 // Column kinds of the programme list.
-enum TvColumnMode : int {
+enum ColumnKind : int {
     kColumnReserved = 0,
     kColumnExtended = 1,
     kColumnDate = 2,
@@ -21,90 +21,90 @@ enum TvColumnMode : int {
     kColumnChannel = 5,
     kColumnMarks = 6,
     kColumnTitle = 7,
-    kColumnTalkNo = 8,
-    kColumnTalkMax = 9,
-    kColumnGenru = 10,
+    kColumnEpisodeNumber = 8,
+    kColumnEpisodeCount = 9,
+    kColumnGenre = 10,
 };
 
-class TDataListViewTvColumnItem final {
+class ListColumn final {
 public:
     int width = 50;  // pixels
     int mode = 0;    // TvColumnMode
     SjisString caption;
     SjisString comment;  // description shown when configuring
 
-    void assign(const TDataListViewTvColumnItem& other) { *this = other; }
-    bool operator==(const TDataListViewTvColumnItem&) const = default;
+    void assign(const ListColumn& other) { *this = other; }
+    bool operator==(const ListColumn&) const = default;
     // Keys "Comment", "Caption", "Mode", "Width"; a missing key keeps the value.
-    void readFrom(const TStringListEx& record);
-    void writeTo(TStringListEx& record) const;
+    void readFrom(const KeyedRecord& record);
+    void writeTo(KeyedRecord& record) const;
 };
 
-class TDataListViewTvColumnItems final {
+class ListColumns final {
 public:
-    TDataListViewTvColumnItems() = default;
-    TDataListViewTvColumnItems(const TDataListViewTvColumnItems&) = delete;
-    TDataListViewTvColumnItems& operator=(const TDataListViewTvColumnItems&) = delete;
+    ListColumns() = default;
+    ListColumns(const ListColumns&) = delete;
+    ListColumns& operator=(const ListColumns&) = delete;
 
-    TDataListViewTvColumnItem& add();
+    ListColumn& add();
     void remove(int i);
     // Moves column `from` to position `to`.
     void move(int from, int to);
     void clear() { items_.clear(); }
-    void assign(const TDataListViewTvColumnItems& other);
-    bool sameAs(const TDataListViewTvColumnItems& other) const;
+    void assign(const ListColumns& other);
+    bool sameAs(const ListColumns& other) const;
     int count() const { return static_cast<int>(items_.size()); }
-    TDataListViewTvColumnItem& item(int i) { return *items_.at(static_cast<size_t>(i)); }
-    const TDataListViewTvColumnItem& item(int i) const {
+    ListColumn& item(int i) { return *items_.at(static_cast<size_t>(i)); }
+    const ListColumn& item(int i) const {
         return *items_.at(static_cast<size_t>(i));
     }
 
     // define.ini section "TvColumn": clears, then per line comment, caption, mode, width.
-    void loadDefaults(const TStringListKey& definitions);
+    void loadDefaults(const SectionedText& definitions);
     // config.ini section "TvColumnPro": when present its records replace all columns.
-    bool loadUser(const TStringListKey& store);
-    void saveUser(TStringListKey& store) const;
+    bool loadUser(const SectionedText& store);
+    void saveUser(SectionedText& store) const;
 
 private:
-    std::vector<std::unique_ptr<TDataListViewTvColumnItem>> items_;
+    std::vector<std::unique_ptr<ListColumn>> items_;
 };
 
 // A column set of the programme list with its font size.
-class TDataListViewTv final {
+class ListColumnSet final {
 public:
     static constexpr int kDefaultFontSize = 12;
 
-    TDataListViewTv() = default;
+    ListColumnSet() = default;
     // The defaults, from define.ini.
-    explicit TDataListViewTv(const TDataDef& definitions);
+    explicit ListColumnSet(const DefinitionsFile& definitions);
     // The user's set: a copy of `defaults` overlaid from the settings store, and written
     // back into it at destruction.
-    TDataListViewTv(const TDataListViewTv& defaults, TDataSave& store);
-    ~TDataListViewTv();
-    TDataListViewTv(const TDataListViewTv&) = delete;
-    TDataListViewTv& operator=(const TDataListViewTv&) = delete;
+    ListColumnSet(const ListColumnSet& defaults, SettingsFile& store);
+    ~ListColumnSet();
+    ListColumnSet(const ListColumnSet&) = delete;
+    ListColumnSet& operator=(const ListColumnSet&) = delete;
 
-    TDataListViewTvColumnItems columns;
+    ListColumns columns;
     int listFontSize = kDefaultFontSize;
 
-    void loadDefaults(const TStringListKey& definitions);
+    void loadDefaults(const SectionedText& definitions);
     // Columns from "TvColumnPro", font size from "TvColumnRoot"; false when neither exists.
-    bool loadUser(const TStringListKey& store);
-    void saveUser(TStringListKey& store) const;
-    void assign(const TDataListViewTv& other);
+    bool loadUser(const SectionedText& store);
+    void saveUser(SectionedText& store) const;
+    void assign(const ListColumnSet& other);
 
 private:
-    TDataSave* store_ = nullptr;
+    SettingsFile* store_ = nullptr;
 };
 
 // The channel columns of the programme grid, in display order.
-class TDataListTvScheduleItems final {
+class GridColumns final {
 public:
-    TDataListTvScheduleItems() = default;
+    GridColumns() = default;
     // Every visible channel, then the user's order from the settings store.
-    TDataListTvScheduleItems(const TConfigChannelItems& channels, const TStringListKey& store);
-    TDataListTvScheduleItems(const TDataListTvScheduleItems&) = delete;
-    TDataListTvScheduleItems& operator=(const TDataListTvScheduleItems&) = delete;
+    GridColumns(const ChannelTable& channels, const SectionedText& store);
+    GridColumns(const GridColumns&) = delete;
+    GridColumns& operator=(const GridColumns&) = delete;
 
     void add(int channel) { items_.push_back(channel); }
     int item(int i) const { return items_.at(static_cast<size_t>(i)); }
@@ -112,15 +112,15 @@ public:
     void remove(int i);
     void move(int from, int to);
     void clear() { items_.clear(); }
-    void assign(const TDataListTvScheduleItems& other) { items_ = other.items_; }
-    bool operator==(const TDataListTvScheduleItems& other) const { return items_ == other.items_; }
+    void assign(const GridColumns& other) { items_ = other.items_; }
+    bool operator==(const GridColumns& other) const { return items_ == other.items_; }
 
     // Every channel whose Visible flag is set, in table order.
-    void setDefault(const TConfigChannelItems& channels);
+    void setDefault(const ChannelTable& channels);
     // Section "TvColumnSch" ("Value" per column) replaces the list; indexes outside the
     // channel table are dropped. False without change when the section is missing.
-    bool loadUser(const TStringListKey& store, int channelCount);
-    void saveUser(TStringListKey& store) const;
+    bool loadUser(const SectionedText& store, int channelCount);
+    void saveUser(SectionedText& store) const;
 
 private:
     std::vector<int> items_;

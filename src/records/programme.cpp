@@ -27,18 +27,18 @@ long long daysFromCivil(long long y, long long m, long long d) {
 enum Field : int {
     kTitle,
     kGenre,
-    kGenruStr,
+    kGenreText,
     kChannel,
     kDateTimeStart,
     kDateTimeStop,
     kComment,
     kExtensionIndex,
-    kSubTitle,
-    kTalkNo,
-    kTalkMax,
-    kReadTvGuide,
+    kSubtitle,
+    kEpisodeNumber,
+    kEpisodeCount,
+    kTimesFromTvGuide,
     kFirstMark,
-    kFieldCount = kFirstMark + TvMarkCount
+    kFieldCount = kFirstMark + MarkCount
 };
 
 constexpr std::string_view kKeys[kFirstMark] = {
@@ -46,7 +46,7 @@ constexpr std::string_view kKeys[kFirstMark] = {
     "Comment", "ExtensionIndex", "SubTitle", "TalkNo",  "TalkMax",       "ReadTvGuide"};
 
 std::string_view keyOf(int field) {
-    return field < kFirstMark ? kKeys[field] : tvMarkDef(field - kFirstMark).key;
+    return field < kFirstMark ? kKeys[field] : markDefinition(field - kFirstMark).key;
 }
 
 // Keys usually come in file order, so the field after the last one is tried first.
@@ -74,7 +74,7 @@ void forEachKeyValue(std::string_view line, Fn fn) {
             start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         std::string_view text = piece;
         if (piece.find('&') != std::string_view::npos) {  // every escape starts with "&"
-            decoded = TStringListEx::decodeField(piece);
+            decoded = KeyedRecord::decodeField(piece);
             text = decoded;
         }
         size_t eq = text.find('=');
@@ -99,10 +99,10 @@ void readBool(std::string_view value, bool& field) {
     field = v != 0;
 }
 
-void readDate(std::string_view value, TDataTvDateTime& field) {
+void readDate(std::string_view value, ProgrammeTime& field) {
     if (value.empty()) return;
     constexpr std::string_view keys[] = {"Yer", "Mon", "Day", "Hou", "Min"};
-    int* fields[] = {&field.yer, &field.mon, &field.day, &field.hou, &field.min};
+    int* fields[] = {&field.year, &field.month, &field.day, &field.hour, &field.minute};
     bool seen[5] = {};
     forEachKeyValue(value, [&](std::string_view key, std::string_view v) {
         for (int k = 0; k < 5; ++k) {
@@ -131,14 +131,14 @@ SjisString withCrLfBreaks(const SjisString& text) {
     return out;
 }
 
-SjisString dateValue(const TDataTvDateTime& value) {
-    TStringListEx nested;
+SjisString dateValue(const ProgrammeTime& value) {
+    KeyedRecord nested;
     value.writeTo(nested);
     return nested.joinFields();
 }
 
 // Appends key=value to a record being built from scratch (keys are unique there).
-void put(TStringListEx& record, std::string_view key, const SjisString& value) {
+void put(KeyedRecord& record, std::string_view key, const SjisString& value) {
     if (value.empty()) return;
     SjisString line;
     line.reserve(key.size() + 1 + value.size());
@@ -150,82 +150,82 @@ void put(TStringListEx& record, std::string_view key, const SjisString& value) {
 
 // The stored fields as (key, value) pairs in file order, handed to `put`.
 template <typename PutFn>
-void writeFields(const TDataTvItem& item, PutFn put) {
+void writeFields(const Programme& item, PutFn put) {
     put(kKeys[kTitle], withCrLfBreaks(item.title));
     put(kKeys[kGenre], std::to_string(item.genre));
-    put(kKeys[kGenruStr], withCrLfBreaks(item.genruStr));
+    put(kKeys[kGenreText], withCrLfBreaks(item.genreText));
     put(kKeys[kChannel], std::to_string(item.channel));
     put(kKeys[kDateTimeStart], dateValue(item.dateTimeStart));
     put(kKeys[kDateTimeStop], dateValue(item.dateTimeStop));
     put(kKeys[kComment], withCrLfBreaks(item.comment));
     put(kKeys[kExtensionIndex], std::to_string(item.extensionIndex));
-    put(kKeys[kSubTitle], withCrLfBreaks(item.subTitle));
-    put(kKeys[kTalkNo], std::to_string(item.talkNo));
-    put(kKeys[kTalkMax], std::to_string(item.talkMax));
-    put(kKeys[kReadTvGuide], SjisString(item.readTvGuide ? "1" : "0"));
-    for (int m = 0; m < TvMarkCount; ++m)
-        put(tvMarkDef(m).key, SjisString(item.status.value(m) ? "1" : "0"));
+    put(kKeys[kSubtitle], withCrLfBreaks(item.subtitle));
+    put(kKeys[kEpisodeNumber], std::to_string(item.episodeNumber));
+    put(kKeys[kEpisodeCount], std::to_string(item.episodeCount));
+    put(kKeys[kTimesFromTvGuide], SjisString(item.timesFromTvGuide ? "1" : "0"));
+    for (int m = 0; m < MarkCount; ++m)
+        put(markDefinition(m).key, SjisString(item.status.value(m) ? "1" : "0"));
 }
 
 }  // namespace
 
-void TDataTvDateTime::setToGuideDayStart(const TDateTimeCtrl& now) {
+void ProgrammeTime::setToGuideDayStart(const FieldDateTime& now) {
     assign(now);
-    if (hou < GuideSlotHours.front()) decDays(1);
-    hou = GuideSlotHours.front();
-    min = 0;
+    if (hour < GuideSlotHours.front()) decDays(1);
+    hour = GuideSlotHours.front();
+    minute = 0;
 }
 
-bool TDataTvDateTime::nextGuideSlot() {
+bool ProgrammeTime::nextGuideSlot() {
     size_t i = 0;
-    while (i < GuideSlotHours.size() && GuideSlotHours[i] < hou) ++i;
+    while (i < GuideSlotHours.size() && GuideSlotHours[i] < hour) ++i;
     if (i >= GuideSlotHours.size()) i = GuideSlotHours.size() - 1;
     if (i + 1 < GuideSlotHours.size()) {
-        hou = GuideSlotHours[i + 1];
+        hour = GuideSlotHours[i + 1];
         return false;
     }
     incDays(1);
-    hou = GuideSlotHours.front();
+    hour = GuideSlotHours.front();
     return true;
 }
 
-void TDataTvDateTime::readFrom(const TStringListEx& record) { readFields(record); }
+void ProgrammeTime::readFrom(const KeyedRecord& record) { readFields(record); }
 
-void TDataTvDateTime::writeTo(TStringListEx& record) const { writeFields(record); }
+void ProgrammeTime::writeTo(KeyedRecord& record) const { writeFields(record); }
 
-bool TDataTvDateTime::isValidDateTime() const {
-    return yer >= 1 && yer <= 9999 && DateTime{yer, mon, day, hou, min, 0}.isValid();
+bool ProgrammeTime::isValidDateTime() const {
+    return year >= 1 && year <= 9999 && DateTime{year, month, day, hour, minute, 0}.isValid();
 }
 
-long long TDataTvDateTime::linearMinutes() const {
-    long long months = static_cast<long long>(mon) - 1;
-    long long year = yer + floorDiv(months, 12);
-    long long month = months - floorDiv(months, 12) * 12 + 1;
-    long long days = daysFromCivil(year, month, 1) + (static_cast<long long>(day) - 1);
-    return days * 1440 + static_cast<long long>(hou) * 60 + min;
+long long ProgrammeTime::linearMinutes() const {
+    long long months = static_cast<long long>(month) - 1;
+    long long y = year + floorDiv(months, 12);
+    long long m = months - floorDiv(months, 12) * 12 + 1;
+    long long days = daysFromCivil(y, m, 1) + (static_cast<long long>(day) - 1);
+    return days * 1440 + static_cast<long long>(hour) * 60 + minute;
 }
 
-void TDataTvItem::assign(const TDataTvItem& other) {
+void Programme::assign(const Programme& other) {
     if (this == &other) return;
     title = other.title;
     genre = other.genre;
-    genruStr = other.genruStr;
+    genreText = other.genreText;
     channel = other.channel;
     dateTimeStart.assign(other.dateTimeStart);
     dateTimeStop.assign(other.dateTimeStop);
     reserved = other.reserved;
-    reservedRdIndex = other.reservedRdIndex;
+    reservedRecorder = other.reservedRecorder;
     comment = other.comment;
     extensionIndex = other.extensionIndex;
-    subTitle = other.subTitle;
-    talkNo = other.talkNo;
-    talkMax = other.talkMax;
+    subtitle = other.subtitle;
+    episodeNumber = other.episodeNumber;
+    episodeCount = other.episodeCount;
     status.assign(other.status);
-    readTvGuide = other.readTvGuide;
+    timesFromTvGuide = other.timesFromTvGuide;
 }
 
-bool TDataTvItem::isSameProgramme(const TDataTvItem& other,
-                                  const TConfigChannelItems& channels) const {
+bool Programme::isSameProgramme(const Programme& other,
+                                  const ChannelTable& channels) const {
     if (channel != other.channel || channel < 0 || channel >= channels.count()) return false;
     int kind = channels.item(channel).mode;
     if (kind == kKindCsAnalog || kind == kKindCsDigital) {
@@ -235,38 +235,38 @@ bool TDataTvItem::isSameProgramme(const TDataTvItem& other,
     return dateTimeStart.compare(other.dateTimeStart) == 0;
 }
 
-int TDataTvItem::durationMinutes() const {
+int Programme::durationMinutes() const {
     // The time-of-day part of a negative span counts its magnitude.
     long long span = dateTimeStop.linearMinutes() - dateTimeStart.linearMinutes();
     if (span < 0) span = -span;
     return static_cast<int>(span % 1440);
 }
 
-void TDataTvItem::copyFrom(const TDataTvItem& source, int mode) {
+void Programme::copyFrom(const Programme& source, int mode) {
     if (mode == 0) {
         dateTimeStart.assign(source.dateTimeStart);
         dateTimeStop.assign(source.dateTimeStop);
         genre = source.genre;
-        if (genruStr.empty()) genruStr = source.genruStr;
+        if (genreText.empty()) genreText = source.genreText;
         channel = source.channel;
         if (title.empty()) title = source.title;
         reserved = source.reserved;
         extensionIndex = source.extensionIndex;
         if (!source.comment.empty()) comment = source.comment;
-        readTvGuide = true;
+        timesFromTvGuide = true;
     } else if (mode == 1 || mode == 2) {
         // Times confirmed by the terrestrial guide are never moved by a CS guide.
-        if (!readTvGuide) {
+        if (!timesFromTvGuide) {
             dateTimeStart.assign(source.dateTimeStart);
             dateTimeStop.assign(source.dateTimeStop);
         }
-        genruStr = source.genruStr;
+        genreText = source.genreText;
         channel = source.channel;
         title = source.title;
         comment = source.comment;
-        subTitle = source.subTitle;
-        talkNo = source.talkNo;
-        talkMax = source.talkMax;
+        subtitle = source.subtitle;
+        episodeNumber = source.episodeNumber;
+        episodeCount = source.episodeCount;
     }
     status.mergeOr(source.status);
 }
@@ -275,9 +275,9 @@ namespace {
 
 // Reads one field of the programme record; as with keyed reading the first line of a
 // key wins.
-class TDataTvItemReader {
+class ProgrammeReader {
 public:
-    explicit TDataTvItemReader(TDataTvItem& item) : item_(item) {}
+    explicit ProgrammeReader(Programme& item) : item_(item) {}
 
     void operator()(std::string_view key, std::string_view value) {
         int field = fieldOf(key, expected_);
@@ -290,8 +290,8 @@ public:
             case kGenre:
                 readNumber(value, item_.genre);
                 break;
-            case kGenruStr:
-                readText(value, item_.genruStr);
+            case kGenreText:
+                readText(value, item_.genreText);
                 break;
             case kChannel:
                 readNumber(value, item_.channel);
@@ -308,17 +308,17 @@ public:
             case kExtensionIndex:
                 readNumber(value, item_.extensionIndex);
                 break;
-            case kSubTitle:
-                readText(value, item_.subTitle);
+            case kSubtitle:
+                readText(value, item_.subtitle);
                 break;
-            case kTalkNo:
-                readNumber(value, item_.talkNo);
+            case kEpisodeNumber:
+                readNumber(value, item_.episodeNumber);
                 break;
-            case kTalkMax:
-                readNumber(value, item_.talkMax);
+            case kEpisodeCount:
+                readNumber(value, item_.episodeCount);
                 break;
-            case kReadTvGuide:
-                readBool(value, item_.readTvGuide);
+            case kTimesFromTvGuide:
+                readBool(value, item_.timesFromTvGuide);
                 break;
             default:
                 readBool(value, item_.status.mark(field - kFirstMark).value);
@@ -327,15 +327,15 @@ public:
     }
 
 private:
-    TDataTvItem& item_;
+    Programme& item_;
     std::bitset<kFieldCount> seen_;
     int expected_ = 0;
 };
 
 }  // namespace
 
-void TDataTvItem::readFrom(const TStringListEx& record) {
-    TDataTvItemReader read(*this);
+void Programme::readFrom(const KeyedRecord& record) {
+    ProgrammeReader read(*this);
     for (const SjisString& line : record.lines) {
         size_t eq = line.find('=');
         if (eq == SjisString::npos) continue;
@@ -344,38 +344,38 @@ void TDataTvItem::readFrom(const TStringListEx& record) {
     }
 }
 
-void TDataTvItem::writeTo(TStringListEx& record) const {
+void Programme::writeTo(KeyedRecord& record) const {
     writeFields(*this, [&](std::string_view key, const SjisString& value) {
         record.writeString(key, value);
     });
 }
 
-SjisString TDataTvItem::toRecordLine() const {
-    TStringListEx record;
+SjisString Programme::toRecordLine() const {
+    KeyedRecord record;
     record.lines.reserve(kFieldCount);
     writeFields(*this,
                 [&](std::string_view key, const SjisString& value) { put(record, key, value); });
     return record.joinFields();
 }
 
-void TDataTvItem::fromRecordLine(std::string_view line) {
+void Programme::fromRecordLine(std::string_view line) {
     // The same as SplitFields and ReadFrom, without a record in between: this runs for
     // every line of "tvguide.txt".
-    forEachKeyValue(line, TDataTvItemReader(*this));
+    forEachKeyValue(line, ProgrammeReader(*this));
 }
 
-int TDataTvItem::compareByStartAndChannel(const TDataTvItem& a, const TDataTvItem& b) {
+int Programme::compareByStartAndChannel(const Programme& a, const Programme& b) {
     int c = a.dateTimeStart.compare(b.dateTimeStart);
     if (c != 0) return c;
     return a.channel < b.channel ? -1 : a.channel > b.channel ? 1 : 0;
 }
 
-void TDataTvItems::add(std::unique_ptr<TDataTvItem> item) { items_.push_back(std::move(item)); }
+void ProgrammeList::add(std::unique_ptr<Programme> item) { items_.push_back(std::move(item)); }
 
-void TDataTvItems::clear() { items_.clear(); }
+void ProgrammeList::clear() { items_.clear(); }
 
-void TDataTvItems::mergeUnique(const TDataTvItems& source, const TDateTimeCtrl& now,
-                               const TConfigChannelItems& channels) {
+void ProgrammeList::mergeUnique(const ProgrammeList& source, const FieldDateTime& now,
+                               const ChannelTable& channels) {
     if (&source == this) return;  // every programme is already here
     for (const auto& incoming : source.items_) {
         if (incoming->dateTimeStop.compare(now) < 0) continue;
@@ -387,7 +387,7 @@ void TDataTvItems::mergeUnique(const TDataTvItems& source, const TDateTimeCtrl& 
             }
         }
         if (known) continue;
-        auto copy = std::make_unique<TDataTvItem>();
+        auto copy = std::make_unique<Programme>();
         copy->assign(*incoming);
         applyReservedMark(*copy);
         add(std::move(copy));

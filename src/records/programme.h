@@ -12,25 +12,25 @@
 #include "base/keyed_record.h"
 #include "base/text_encoding.h"
 
-class TConfigChannelItems;
+class ChannelTable;
 
 // Start hours of the four six-hour slots of a guide day. The first one is the day
 // boundary: a guide day runs from 04:00 to 04:00.
 inline constexpr std::array<int, 4> GuideSlotHours{4, 10, 16, 22};
 
-class TDataTvDateTime final : public TDateTimeCtrl {
+class ProgrammeTime final : public FieldDateTime {
 public:
-    using TDateTimeCtrl::TDateTimeCtrl;
+    using FieldDateTime::FieldDateTime;
 
     // 04:00 of the guide day that `now` lies in (the previous date before 04:00).
-    void setToGuideDayStart(const TDateTimeCtrl& now);
+    void setToGuideDayStart(const FieldDateTime& now);
     // Moves the hour to the next slot start; past the last slot, to 04:00 of the next
     // date, and then returns true (a new guide day began). The minute is kept.
     bool nextGuideSlot();
 
     // Keys "Yer", "Mon", "Day", "Hou", "Min"; a missing or unreadable key keeps its value.
-    void readFrom(const TStringListEx& record);
-    void writeTo(TStringListEx& record) const;
+    void readFrom(const KeyedRecord& record);
+    void writeTo(KeyedRecord& record) const;
 
     // A real calendar date and time (what the views can show).
     bool isValidDateTime() const;
@@ -40,83 +40,83 @@ public:
 };
 
 // One programme.
-class TDataTvItem final {
+class Programme final {
 public:
     SjisString title;
     int genre = 0;        // index into the terrestrial guide's genre table
-    SjisString genruStr;  // the guide's genre text
+    SjisString genreText;  // the guide's genre text
     int channel = 0;      // index into the configured channel table
-    TDataTvDateTime dateTimeStart;
-    TDataTvDateTime dateTimeStop;
+    ProgrammeTime dateTimeStart;
+    ProgrammeTime dateTimeStop;
     bool reserved = false;    // not stored
-    int reservedRdIndex = 0;  // not stored
+    int reservedRecorder = 0;  // not stored
     SjisString comment;
     int extensionIndex = -1;
-    SjisString subTitle;
-    int talkNo = 0;
-    int talkMax = 0;
-    TTvScheduleStatus status;
-    bool readTvGuide = false;  // times confirmed by the terrestrial guide
+    SjisString subtitle;
+    int episodeNumber = 0;
+    int episodeCount = 0;
+    ProgrammeMarks status;
+    bool timesFromTvGuide = false;  // times confirmed by the terrestrial guide
     int serialNo = 0;          // order of insertion into the cache; not stored
 
-    TDataTvItem() = default;
+    Programme() = default;
     // A programme has identity (views and the cache hold it by address): copy with Assign.
-    TDataTvItem(const TDataTvItem&) = delete;
-    TDataTvItem& operator=(const TDataTvItem&) = delete;
+    Programme(const Programme&) = delete;
+    Programme& operator=(const Programme&) = delete;
 
     // Every field but SerialNo. The lists that own programmes apply their reserved mark
-    // afterwards (TDataTvItems::MarkReservedProgramme).
-    void assign(const TDataTvItem& other);
+    // afterwards (ProgrammeList::MarkReservedProgramme).
+    void assign(const Programme& other);
 
     // Same channel, inside the channel table, and: on CS channels (kind 1 or 2) starts at
     // most 5 minutes apart and lengths differing by less than 7 minutes; otherwise equal
     // starts.
-    bool isSameProgramme(const TDataTvItem& other, const TConfigChannelItems& channels) const;
+    bool isSameProgramme(const Programme& other, const ChannelTable& channels) const;
     // Hours * 60 + minutes of the time-of-day part of (stop - start).
     int durationMinutes() const;
     // The merge copy: mode 0 terrestrial, 1 and 2 CS, any mode merges the marks.
-    void copyFrom(const TDataTvItem& source, int mode);
+    void copyFrom(const Programme& source, int mode);
 
     // All stored fields by key; a missing key or an unreadable number keeps the value.
-    void readFrom(const TStringListEx& record);
+    void readFrom(const KeyedRecord& record);
     // Keys in file order; an empty text is not written. Line breaks in texts are
     // written as CR LF, the only break the record line escapes.
-    void writeTo(TStringListEx& record) const;
+    void writeTo(KeyedRecord& record) const;
     // The keyed record joined into one line of "tvguide.txt", and back.
     SjisString toRecordLine() const;
     void fromRecordLine(std::string_view line);
 
     // Sort order of the programme list: earlier start first, then lower channel.
     // Returns -1, 0 or 1.
-    static int compareByStartAndChannel(const TDataTvItem& a, const TDataTvItem& b);
+    static int compareByStartAndChannel(const Programme& a, const Programme& b);
 };
 
 // A list that owns its programmes (a guide reader's page, or the base of the cache).
-class TDataTvItems {
+class ProgrammeList {
 public:
-    TDataTvItems() = default;
-    virtual ~TDataTvItems() = default;
-    TDataTvItems(const TDataTvItems&) = delete;
-    TDataTvItems& operator=(const TDataTvItems&) = delete;
+    ProgrammeList() = default;
+    virtual ~ProgrammeList() = default;
+    ProgrammeList(const ProgrammeList&) = delete;
+    ProgrammeList& operator=(const ProgrammeList&) = delete;
 
     // Marks a programme that a recorder already holds a reservation for. Set by the
     // owner once the recorders are known; unset, nothing is reserved.
-    std::function<void(TDataTvItem&)> markReservedProgramme;
+    std::function<void(Programme&)> markReservedProgramme;
 
-    virtual void add(std::unique_ptr<TDataTvItem> item);
-    TDataTvItem& item(int i) { return *items_[static_cast<size_t>(i)]; }
-    const TDataTvItem& item(int i) const { return *items_[static_cast<size_t>(i)]; }
+    virtual void add(std::unique_ptr<Programme> item);
+    Programme& item(int i) { return *items_[static_cast<size_t>(i)]; }
+    const Programme& item(int i) const { return *items_[static_cast<size_t>(i)]; }
     int count() const { return static_cast<int>(items_.size()); }
     virtual void clear();
 
     // Adds a copy of every programme of `source` that has not ended before `now` and is
     // not the same programme as one already here (the first one kept wins).
-    void mergeUnique(const TDataTvItems& source, const TDateTimeCtrl& now,
-                     const TConfigChannelItems& channels);
+    void mergeUnique(const ProgrammeList& source, const FieldDateTime& now,
+                     const ChannelTable& channels);
 
 protected:
-    void applyReservedMark(TDataTvItem& item) const {
+    void applyReservedMark(Programme& item) const {
         if (markReservedProgramme) markReservedProgramme(item);
     }
-    std::vector<std::unique_ptr<TDataTvItem>> items_;
+    std::vector<std::unique_ptr<Programme>> items_;
 };

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::array<TTvMarkDef, TvMarkCount> kMarks{{
+constexpr std::array<MarkDefinition, MarkCount> kMarks{{
     {"Extended", "延長", "延", 0x000000, ""},
     {"TalkFirst", "新作", "新", 0xFF0000, "new.gif"},
     {"TalkLast", "最終回", "終", 0x0000FF, "end.gif"},
@@ -37,75 +37,75 @@ const SjisTexts& texts() {
 
 }  // namespace
 
-const TTvMarkDef& tvMarkDef(int index) { return kMarks[static_cast<size_t>(index)]; }
-const SjisString& tvMarkCaption(int index) { return texts().captions[static_cast<size_t>(index)]; }
-const SjisString& tvMarkLetter(int index) { return texts().letters[static_cast<size_t>(index)]; }
+const MarkDefinition& markDefinition(int index) { return kMarks[static_cast<size_t>(index)]; }
+const SjisString& markCaption(int index) { return texts().captions[static_cast<size_t>(index)]; }
+const SjisString& markLetter(int index) { return texts().letters[static_cast<size_t>(index)]; }
 
-TTvScheduleStatus::TTvScheduleStatus() {
-    for (int i = 0; i < TvMarkCount; ++i)
+ProgrammeMarks::ProgrammeMarks() {
+    for (int i = 0; i < MarkCount; ++i)
         items_[static_cast<size_t>(i)].index_ = static_cast<std::uint8_t>(i);
 }
 
-void TTvScheduleStatus::assign(const TTvScheduleStatus& other) {
-    for (int i = 0; i < TvMarkCount; ++i) mark(i).assign(other.mark(i));
+void ProgrammeMarks::assign(const ProgrammeMarks& other) {
+    for (int i = 0; i < MarkCount; ++i) mark(i).assign(other.mark(i));
 }
 
-void TTvScheduleStatus::mergeOr(const TTvScheduleStatus& other) {
-    for (int i = 0; i < TvMarkCount; ++i) mark(i).value = value(i) || other.value(i);
+void ProgrammeMarks::mergeOr(const ProgrammeMarks& other) {
+    for (int i = 0; i < MarkCount; ++i) mark(i).value = value(i) || other.value(i);
 }
 
-bool TTvScheduleStatus::intersects(const TTvScheduleStatus& other) const {
-    for (int i = 0; i < TvMarkCount; ++i)
+bool ProgrammeMarks::intersects(const ProgrammeMarks& other) const {
+    for (int i = 0; i < MarkCount; ++i)
         if (value(i) && other.value(i)) return true;
     return false;
 }
 
-bool TTvScheduleStatus::equals(const TTvScheduleStatus& other) const {
-    for (int i = 0; i < TvMarkCount; ++i)
+bool ProgrammeMarks::equals(const ProgrammeMarks& other) const {
+    for (int i = 0; i < MarkCount; ++i)
         if (value(i) != other.value(i)) return false;
     return true;
 }
 
-bool TTvScheduleStatus::any() const {
+bool ProgrammeMarks::any() const {
     for (const auto& item : items_)
         if (item.value) return true;
     return false;
 }
 
-void TTvScheduleStatus::clearAll() {
+void ProgrammeMarks::clearAll() {
     for (auto& item : items_) item.value = false;
 }
 
-void TTvScheduleStatus::readFrom(const TStringListEx& record) {
+void ProgrammeMarks::readFrom(const KeyedRecord& record) {
     for (auto& item : items_) item.value = record.readInteger(item.name(), item.value ? 1 : 0) != 0;
 }
 
-void TTvScheduleStatus::writeTo(TStringListEx& record) const {
+void ProgrammeMarks::writeTo(KeyedRecord& record) const {
     for (const auto& item : items_) record.writeString(item.name(), item.value ? "1" : "0");
 }
 
-SjisString TTvScheduleStatus::toRecordLine() const {
-    TStringListEx record;
+SjisString ProgrammeMarks::toRecordLine() const {
+    KeyedRecord record;
     writeTo(record);
     return record.joinFields();
 }
 
-void TTvScheduleStatus::fromRecordLine(std::string_view line) {
-    TStringListEx record;
+void ProgrammeMarks::fromRecordLine(std::string_view line) {
+    KeyedRecord record;
     record.splitFields(line);
     readFrom(record);
 }
 
-void TTvScheduleStatus::setFromIcons(std::string_view pageText) {
+void ProgrammeMarks::setFromIcons(std::string_view pageText) {
     for (auto& item : items_) {
-        std::string_view icon = tvMarkDef(item.index()).icon;
+        std::string_view icon = markDefinition(item.index()).icon;
         if (!icon.empty()) item.value = pageText.find(icon) != std::string_view::npos;
     }
 }
 
-SjisString TTvScheduleStatus::letters() const {
+SjisString ProgrammeMarks::letters() const {
     SjisString out;
     for (const auto& item : items_)
-        if (item.value) out += tvMarkLetter(item.index());
+        if (item.value) out += markLetter(item.index());
     return out;
 }

@@ -11,26 +11,26 @@
 #include "base/text_encoding.h"
 
 // Positions of the marks; the order is the file order and the drawing order.
-enum TvMark : int {
+enum MarkKind : int {
     MarkExtended = 0,
-    MarkTalkFirst = 1,
-    MarkTalkLast = 2,
-    MarkTalkRe = 3,
-    MarkTalkStereo = 4,
-    MarkTalkBilingual = 5,
-    MarkTalkTajyu = 6,
-    MarkTalkMoji = 7,
-    MarkTalkHiVision = 8,
-    MarkTalkNews = 9,
-    MarkTalkFukikae = 10,
-    MarkTalkWeather = 11,
-    MarkTalkNoMoney = 12,
+    MarkNewSeries = 1,
+    MarkFinal = 2,
+    MarkRerun = 3,
+    MarkStereo = 4,
+    MarkBilingual = 5,
+    MarkMultiplexAudio = 6,
+    MarkTeletext = 7,
+    MarkHiVision = 8,
+    MarkNews = 9,
+    MarkDubbed = 10,
+    MarkWeather = 11,
+    MarkFree = 12,
 };
-inline constexpr int TvMarkCount = 13;
+inline constexpr int MarkCount = 13;
 
 // One row of the mark table. Texts are UTF-8 here (program text); use TvMarkCaption /
 // TvMarkLetter for the CP932 form the views draw.
-struct TTvMarkDef {
+struct MarkDefinition {
     std::string_view key;          // key in files ("Extended", "TalkFirst", ...)
     std::string_view captionUtf8;  // display name for settings screens
     std::string_view letterUtf8;   // what the list and grid draw
@@ -39,52 +39,52 @@ struct TTvMarkDef {
 };
 
 // The table row of mark `index` (0..12).
-const TTvMarkDef& tvMarkDef(int index);
+const MarkDefinition& markDefinition(int index);
 // CP932 caption and letter of mark `index`, converted once.
-const SjisString& tvMarkCaption(int index);
-const SjisString& tvMarkLetter(int index);
+const SjisString& markCaption(int index);
+const SjisString& markLetter(int index);
 
 // One mark: its value and its key. The key is fixed by the position, so the item
 // stores only the position (a cache holds tens of thousands of mark sets).
-class TTvScheduleStatuseItem final {
+class ProgrammeMark final {
 public:
     bool value = false;
 
-    std::string_view name() const { return tvMarkDef(index_).key; }
+    std::string_view name() const { return markDefinition(index_).key; }
     int index() const { return index_; }
     // Copies the value only; the key stays.
-    void assign(const TTvScheduleStatuseItem& other) { value = other.value; }
+    void assign(const ProgrammeMark& other) { value = other.value; }
 
 private:
-    friend class TTvScheduleStatus;
+    friend class ProgrammeMarks;
     std::uint8_t index_ = 0;
 };
 
 // Always exactly the thirteen marks, in table order.
-class TTvScheduleStatus final {
+class ProgrammeMarks final {
 public:
-    TTvScheduleStatus();
+    ProgrammeMarks();
 
-    static constexpr int count() { return TvMarkCount; }
-    TTvScheduleStatuseItem& mark(int index) { return items_[static_cast<size_t>(index)]; }
-    const TTvScheduleStatuseItem& mark(int index) const {
+    static constexpr int count() { return MarkCount; }
+    ProgrammeMark& mark(int index) { return items_[static_cast<size_t>(index)]; }
+    const ProgrammeMark& mark(int index) const {
         return items_[static_cast<size_t>(index)];
     }
     bool value(int index) const { return mark(index).value; }
     void setValue(int index, bool value) { mark(index).value = value; }
 
-    void assign(const TTvScheduleStatus& other);
+    void assign(const ProgrammeMarks& other);
     // Each mark becomes on when it is on here or there (a mark once seen stays on).
-    void mergeOr(const TTvScheduleStatus& other);
-    bool intersects(const TTvScheduleStatus& other) const;
-    bool equals(const TTvScheduleStatus& other) const;
-    bool operator==(const TTvScheduleStatus& other) const { return equals(other); }
+    void mergeOr(const ProgrammeMarks& other);
+    bool intersects(const ProgrammeMarks& other) const;
+    bool equals(const ProgrammeMarks& other) const;
+    bool operator==(const ProgrammeMarks& other) const { return equals(other); }
     bool any() const;
     void clearAll();
 
     // Each mark under its key as "0" or "1"; a missing or unreadable key keeps the value.
-    void readFrom(const TStringListEx& record);
-    void writeTo(TStringListEx& record) const;
+    void readFrom(const KeyedRecord& record);
+    void writeTo(KeyedRecord& record) const;
     // The keyed record joined into one record line (as nested in a preset's "LinkStatus").
     SjisString toRecordLine() const;
     void fromRecordLine(std::string_view line);
@@ -97,5 +97,5 @@ public:
     SjisString letters() const;
 
 private:
-    std::array<TTvScheduleStatuseItem, TvMarkCount> items_;
+    std::array<ProgrammeMark, MarkCount> items_;
 };

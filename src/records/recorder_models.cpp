@@ -33,15 +33,15 @@ int lastMatch(const std::vector<SjisString>& list, std::string_view name, int de
 
 }  // namespace
 
-void TRdDefineItem::readFrom(const TStringListEx& r) {
+void RecorderModel::readFrom(const KeyedRecord& r) {
     folder = r.readFlag("Folder", folder);
     name = r.readString("Name", name);
     aspect = r.readFlag("Aspect", aspect);
     dvdChapter = r.readFlag("DvdChapter", dvdChapter);
     audioAutoChapter = r.readFlag("AudioAutoChapter", audioAutoChapter);
     audioLine = r.readFlag("AudioLine", audioLine);
-    netNaviVer = r.readInteger("NetNaviVer", netNaviVer);
-    rateVer = r.readInteger("RateVer", rateVer);
+    netNaviVersion = r.readInteger("NetNaviVer", netNaviVersion);
+    rateRow = r.readInteger("RateVer", rateRow);
     encoderMax = r.readInteger("EncoderMax", encoderMax);
     useBsAnalog = r.readFlag("UseBsAnalog", useBsAnalog);
     externalLineMax = r.readInteger("ExternalLineMax", externalLineMax);
@@ -50,27 +50,27 @@ void TRdDefineItem::readFrom(const TStringListEx& r) {
     ex5 = r.readFlag("Ex5", ex5);
 }
 
-void TRdDefineItems::load(const TStringListKey& definitions) {
+void RecorderModels::load(const SectionedText& definitions) {
     clear();
-    const TStringListEx* section = definitions.section("RD");
+    const KeyedRecord* section = definitions.section("RD");
     if (!section) return;
     for (const SjisString& line : section->lines) {
         // A blank line is not a model; taking it would shift every later index.
         if (line.empty()) continue;
-        TStringListEx record;
+        KeyedRecord record;
         record.splitFields(line);
         add().readFrom(record);
     }
 }
 
-void TRdDefineItems::load(const TDataDef& definitions) { load(definitions.store()); }
+void RecorderModels::load(const DefinitionsFile& definitions) { load(definitions.store()); }
 
-TRdDefineItem& TRdDefineItems::add() {
-    items_.push_back(std::make_unique<TRdDefineItem>());
+RecorderModel& RecorderModels::add() {
+    items_.push_back(std::make_unique<RecorderModel>());
     return *items_.back();
 }
 
-int TRdDefineItems::indexOfName(std::string_view name) const {
+int RecorderModels::indexOfName(std::string_view name) const {
     for (size_t i = 0; i < items_.size(); ++i)
         if (items_[i]->name == name) return static_cast<int>(i);
     return -1;
@@ -225,14 +225,14 @@ const std::vector<SjisString>& sportExtCodes() {
     return t;
 }
 
-const std::vector<SjisString>& rdGenruNames() {
+const std::vector<SjisString>& recorderGenreNames() {
     static const std::vector<SjisString> t =
         texts({"映画", "音楽", "ドラマ", "アニメ／特撮", "スポーツ", "ドキュメンタリ／教養",
                "劇場／公演", "趣味教育", "バラエティ", "他", "なし"});
     return t;
 }
 
-const std::vector<SjisString>& tvGenruNames() {
+const std::vector<SjisString>& guideGenreNames() {
     static const std::vector<SjisString> t =
         texts({"映画", "音楽", "ドラマ", "アニメ・キッズ", "スポーツ", "ドキュメンタリ", "劇場",
                "趣味", "バラエティー", "その他", "なし"});

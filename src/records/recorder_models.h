@@ -9,10 +9,10 @@
 #include "base/keyed_record.h"
 #include "base/text_encoding.h"
 
-class TDataDef;
+class DefinitionsFile;
 
 // One recorder model.
-class TRdDefineItem final {
+class RecorderModel final {
 public:
     unsigned char folder = 0;
     SjisString name;
@@ -20,8 +20,8 @@ public:
     unsigned char dvdChapter = 0;
     unsigned char audioAutoChapter = 0;
     unsigned char audioLine = 0;
-    int netNaviVer = 0;  // 3: script-page family
-    int rateVer = 0;     // row of the editor's rate choices
+    int netNaviVersion = 0;  // 3: script-page family
+    int rateRow = 0;     // row of the editor's rate choices
     int encoderMax = 0;
     unsigned char useBsAnalog = 0;
     int externalLineMax = 0;
@@ -30,32 +30,32 @@ public:
     unsigned char ex5 = 0;
 
     // Every key, with the current values as defaults.
-    void readFrom(const TStringListEx& record);
-    void assign(const TRdDefineItem& other) { *this = other; }
+    void readFrom(const KeyedRecord& record);
+    void assign(const RecorderModel& other) { *this = other; }
     void setName(const SjisString& value) { name = value; }
 };
 
 // The model list; its order is the model index used everywhere.
-class TRdDefineItems final {
+class RecorderModels final {
 public:
-    TRdDefineItems() = default;
-    TRdDefineItems(const TRdDefineItems&) = delete;
-    TRdDefineItems& operator=(const TRdDefineItems&) = delete;
+    RecorderModels() = default;
+    RecorderModels(const RecorderModels&) = delete;
+    RecorderModels& operator=(const RecorderModels&) = delete;
 
     // Clears, then reads one model per line of section "RD" (no version line).
-    void load(const TStringListKey& definitions);
-    void load(const TDataDef& definitions);
-    TRdDefineItem& add();
+    void load(const SectionedText& definitions);
+    void load(const DefinitionsFile& definitions);
+    RecorderModel& add();
     int count() const { return static_cast<int>(items_.size()); }
-    TRdDefineItem& item(int i) { return *items_.at(static_cast<size_t>(i)); }
-    const TRdDefineItem& item(int i) const { return *items_.at(static_cast<size_t>(i)); }
-    TRdDefineItem& last() { return *items_.back(); }
+    RecorderModel& item(int i) { return *items_.at(static_cast<size_t>(i)); }
+    const RecorderModel& item(int i) const { return *items_.at(static_cast<size_t>(i)); }
+    RecorderModel& last() { return *items_.back(); }
     void clear() { items_.clear(); }
     // Index of the first model named exactly `name`, or -1.
     int indexOfName(std::string_view name) const;
 
 private:
-    std::vector<std::unique_ptr<TRdDefineItem>> items_;
+    std::vector<std::unique_ptr<RecorderModel>> items_;
 };
 
 // Rates: 45 positions (a reservation's rate index).
@@ -85,8 +85,8 @@ const std::vector<SjisString>& priorityNames();
 const std::vector<SjisString>& autoDeleteCodes();  // by the deletion flag off / on
 const std::vector<SjisString>& sportExtNames();
 const std::vector<SjisString>& sportExtCodes();
-const std::vector<SjisString>& rdGenruNames();  // the recorder's 11 genres
-const std::vector<SjisString>& tvGenruNames();  // the terrestrial guide site's 11 genres
+const std::vector<SjisString>& recorderGenreNames();  // the recorder's 11 genres
+const std::vector<SjisString>& guideGenreNames();  // the terrestrial guide site's 11 genres
 const std::vector<SjisString>& repeatNames();
 const std::vector<SjisString>& repeatCodes();
 

@@ -9,11 +9,11 @@
 
 namespace {
 
-constexpr int kRdVersion = 1;
+constexpr int kVersion = 1;
 
 struct NamedColor {
     const char* name;
-    TColor value;
+    Colour value;
 };
 
 // The standard colour names of the original toolkit.
@@ -27,16 +27,16 @@ constexpr NamedColor kColors[] = {
     {"clCream", 0xF0FBFF}, {"clMedGray", 0xA4A0A0},
 };
 
-bool parseHex(std::string_view digits, TColor& out) {
+bool parseHex(std::string_view digits, Colour& out) {
     if (digits.empty() || digits.size() > 8) return false;
-    TColor v = 0;
+    Colour v = 0;
     for (char c : digits) {
         int d = c >= '0' && c <= '9'   ? c - '0'
                 : c >= 'a' && c <= 'f' ? c - 'a' + 10
                 : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                        : -1;
         if (d < 0) return false;
-        v = v * 16 + static_cast<TColor>(d);
+        v = v * 16 + static_cast<Colour>(d);
     }
     out = v;
     return true;
@@ -44,7 +44,7 @@ bool parseHex(std::string_view digits, TColor& out) {
 
 }  // namespace
 
-SjisString colorToString(TColor color) {
+SjisString colourToString(Colour color) {
     for (const NamedColor& c : kColors)
         if (c.value == color) return c.name;
     char buf[16];
@@ -52,86 +52,86 @@ SjisString colorToString(TColor color) {
     return buf;
 }
 
-TColor stringToColor(std::string_view text) {
+Colour stringToColour(std::string_view text) {
     for (const NamedColor& c : kColors)
         if (sameTextNoCase(c.name, text)) return c.value;
-    TColor v = 0;
+    Colour v = 0;
     if (!text.empty() && text[0] == '$' && parseHex(text.substr(1), v)) return v;
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') &&
         parseHex(text.substr(2), v))
         return v;
     int n;
-    if (parseInt(text, n)) return static_cast<TColor>(n);
+    if (parseInt(text, n)) return static_cast<Colour>(n);
     throw ConvertError("not a colour: " + std::string(text));
 }
 
-void TDataChannelLineItem::readFrom(const TStringListEx& r) {
+void ChannelLine::readFrom(const KeyedRecord& r) {
     name = r.readString("Name", name);
     line = r.readInteger("Line", line);
     lineXd = r.readInteger("LineXD", lineXd);
 }
 
-void TDataChannelLineItem::writeTo(TStringListEx& r) const {
+void ChannelLine::writeTo(KeyedRecord& r) const {
     r.clear();
     r.writeString("Name", name);
     r.writeInteger("Line", line);
     r.writeInteger("LineXD", lineXd);
 }
 
-TDataChannelLineItem& TDataChannelLineItems::add() {
-    items_.push_back(std::make_unique<TDataChannelLineItem>());
+ChannelLine& ChannelLines::add() {
+    items_.push_back(std::make_unique<ChannelLine>());
     return *items_.back();
 }
 
-TDataChannelLineItem* TDataChannelLineItems::findByName(std::string_view name) {
+ChannelLine* ChannelLines::findByName(std::string_view name) {
     for (auto& l : items_)
         if (l->name == name) return l.get();
     return nullptr;
 }
 
-const TDataChannelLineItem* TDataChannelLineItems::findByName(std::string_view name) const {
+const ChannelLine* ChannelLines::findByName(std::string_view name) const {
     for (const auto& l : items_)
         if (l->name == name) return l.get();
     return nullptr;
 }
 
-bool TDataChannelLineItems::readFrom(const TStringListEx& list) {
+bool ChannelLines::readFrom(const KeyedRecord& list) {
     if (list.lines.empty()) return false;
     clear();
     for (const SjisString& line : list.lines) {
-        TStringListEx record;
+        KeyedRecord record;
         record.splitFields(line);
         add().readFrom(record);
     }
     return true;
 }
 
-void TDataChannelLineItems::writeTo(TStringListEx& list) const {
+void ChannelLines::writeTo(KeyedRecord& list) const {
     list.clear();
     for (const auto& l : items_) {
-        TStringListEx record;
+        KeyedRecord record;
         l->writeTo(record);
         list.add(record.joinFields());
     }
 }
 
-void TDataChannelLineItems::assignFrom(const TDataChannelLineItems& other) {
+void ChannelLines::assignFrom(const ChannelLines& other) {
     if (&other == this) return;
     clear();
     for (const auto& l : other.items_) add().assign(*l);
 }
 
-bool TDataChannelLineItems::sameAs(const TDataChannelLineItems& other) const {
+bool ChannelLines::sameAs(const ChannelLines& other) const {
     if (count() != other.count()) return false;
     for (size_t i = 0; i < items_.size(); ++i)
         if (!items_[i]->sameAs(*other.items_[i])) return false;
     return true;
 }
 
-TDataRdItem::TDataRdItem(const TRdDefineItems& models)
-    : host("http://RD-XS40"), name(J("初期設定")), recMarkText(J("●")), models_(models) {}
+Recorder::Recorder(const RecorderModels& models)
+    : host("http://RD-XS40"), name(J("初期設定")), markText(J("●")), models_(models) {}
 
-void TDataRdItem::readFrom(const TStringListEx& r) {
+void Recorder::readFrom(const KeyedRecord& r) {
     name = r.readString("Name", name);
     host = r.readString("Host", host);
     setModelByName(r.readString("MatineCode", "RD-XS40"));
@@ -143,19 +143,19 @@ void TDataRdItem::readFrom(const TStringListEx& r) {
     enablePassword = r.readFlag("EnablePassword", enablePassword);
     user = r.readString("User", user);
     password = r.readString("Password", password);
-    recMarkText = r.readString("RecMarkText", recMarkText);
-    recMarkColor = stringToColor(r.readString("RecMarkColor", colorToString(recMarkColor)));
-    TStringListEx lines;
+    markText = r.readString("RecMarkText", markText);
+    markColour = stringToColour(r.readString("RecMarkColor", colourToString(markColour)));
+    KeyedRecord lines;
     lines.splitFields(r.readString("Channels", ""));
     channels.readFrom(lines);
 }
 
-void TDataRdItem::writeTo(TStringListEx& r) const {
+void Recorder::writeTo(KeyedRecord& r) const {
     r.clear();
     r.writeString("Name", name);
     r.writeString("Host", host);
-    r.writeString("MatineCode", matineCode >= 0 && matineCode < models_.count()
-                                    ? models_.item(matineCode).name
+    r.writeString("MatineCode", modelIndex >= 0 && modelIndex < models_.count()
+                                    ? models_.item(modelIndex).name
                                     : SjisString());
     r.writeInteger("LineBsAnalog", lineBsAnalog);
     r.writeInteger("LineBsDigital", lineBsDigital);
@@ -165,35 +165,35 @@ void TDataRdItem::writeTo(TStringListEx& r) const {
     r.writeFlag("EnablePassword", enablePassword);
     r.writeString("User", user);
     r.writeString("Password", password);
-    r.writeString("RecMarkText", recMarkText);
-    r.writeString("RecMarkColor", colorToString(recMarkColor));
-    TStringListEx lines;
+    r.writeString("RecMarkText", markText);
+    r.writeString("RecMarkColor", colourToString(markColour));
+    KeyedRecord lines;
     channels.writeTo(lines);
     r.writeString("Channels", lines.joinFields());
 }
 
-void TDataRdItem::setModelByName(std::string_view modelName) {
+void Recorder::setModelByName(std::string_view modelName) {
     int i = models_.indexOfName(modelName);
-    if (i >= 0) matineCode = i;
+    if (i >= 0) modelIndex = i;
 }
 
-SjisString TDataRdItem::channelText(const TConfigChannelItem& channel) const {
-    const TDataChannelLineItem* line = channels.findByName(channel.name);
+SjisString Recorder::channelText(const Channel& channel) const {
+    const ChannelLine* line = channels.findByName(channel.name);
     if (!line) return {};
-    if (line->line == 1001) return "SP" + std::to_string(channel.channelEx);
+    if (line->line == 1001) return "SP" + std::to_string(channel.sourceNumber);
     return std::to_string(line->line);
 }
 
-int TDataRdItem::channelListIndex(const TConfigChannelItem& channel) const {
-    const TDataChannelLineItem* line = channels.findByName(channel.name);
+int Recorder::channelListIndex(const Channel& channel) const {
+    const ChannelLine* line = channels.findByName(channel.name);
     return line ? line->lineXd : -1;
 }
 
-void TDataRdItem::assign(const TDataRdItem& o) {
+void Recorder::assign(const Recorder& o) {
     if (&o == this) return;
     channels.assignFrom(o.channels);
     host = o.host;
-    matineCode = o.matineCode;
+    modelIndex = o.modelIndex;
     name = o.name;
     lineBsAnalog = o.lineBsAnalog;
     lineBsDigital = o.lineBsDigital;
@@ -203,70 +203,70 @@ void TDataRdItem::assign(const TDataRdItem& o) {
     port = o.port;
     user = o.user;
     password = o.password;
-    recMarkText = o.recMarkText;
-    recMarkColor = o.recMarkColor;
+    markText = o.markText;
+    markColour = o.markColour;
 }
 
-bool TDataRdItem::sameAs(const TDataRdItem& o) const {
-    return host == o.host && matineCode == o.matineCode && name == o.name &&
+bool Recorder::sameAs(const Recorder& o) const {
+    return host == o.host && modelIndex == o.modelIndex && name == o.name &&
            lineBsAnalog == o.lineBsAnalog && lineBsDigital == o.lineBsDigital &&
            lineCsAnalog == o.lineCsAnalog && lineCsDigital == o.lineCsDigital &&
            enablePassword == o.enablePassword && port == o.port && user == o.user &&
-           password == o.password && recMarkText == o.recMarkText &&
-           recMarkColor == o.recMarkColor && channels.sameAs(o.channels);
+           password == o.password && markText == o.markText &&
+           markColour == o.markColour && channels.sameAs(o.channels);
 }
 
-void syncWithChannels(const TConfigChannelItems& channels, TDataChannelLineItems& lines) {
-    TDataChannelLineItems old;
+void syncWithChannels(const ChannelTable& channels, ChannelLines& lines) {
+    ChannelLines old;
     old.assignFrom(lines);
     lines.clear();
     for (int i = 0; i < channels.count(); ++i) {
-        const TConfigChannelItem& ch = channels.item(i);
+        const Channel& ch = channels.item(i);
         if (!ch.visible) continue;
-        TDataChannelLineItem& line = lines.add();
+        ChannelLine& line = lines.add();
         line.name = ch.name;
-        if (const TDataChannelLineItem* kept = old.findByName(ch.name)) {
+        if (const ChannelLine* kept = old.findByName(ch.name)) {
             line.line = kept->line;
             line.lineXd = kept->lineXd;
         }
     }
 }
 
-TDataRdItem& TDataRdItems::add() {
-    items_.push_back(std::make_unique<TDataRdItem>(models_));
+Recorder& Recorders::add() {
+    items_.push_back(std::make_unique<Recorder>(models_));
     return *items_.back();
 }
 
-void TDataRdItems::remove(int i) {
+void Recorders::remove(int i) {
     if (i < 0 || i >= count()) throw std::out_of_range("TDataRdItems::Delete");
     items_.erase(items_.begin() + i);
 }
 
-void TDataRdItems::exchange(int a, int b) {
+void Recorders::exchange(int a, int b) {
     std::swap(items_.at(static_cast<size_t>(a)), items_.at(static_cast<size_t>(b)));
 }
 
-void TDataRdItems::assignFrom(const TDataRdItems& other) {
+void Recorders::assignFrom(const Recorders& other) {
     if (&other == this) return;
     clear();
     for (const auto& e : other.items_) add().assign(*e);
 }
 
-bool TDataRdItems::sameAs(const TDataRdItems& other) const {
+bool Recorders::sameAs(const Recorders& other) const {
     if (count() != other.count()) return false;
     for (size_t i = 0; i < items_.size(); ++i)
         if (!items_[i]->sameAs(*other.items_[i])) return false;
     return true;
 }
 
-int TDataRdItems::readRecords(const std::vector<SjisString>& lines, size_t first) {
+int Recorders::readRecords(const std::vector<SjisString>& lines, size_t first) {
     // Read into a new list first: a bad record leaves the current list as it was.
-    std::vector<std::unique_ptr<TDataRdItem>> read;
+    std::vector<std::unique_ptr<Recorder>> read;
     for (size_t i = first; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
-        TStringListEx record;
+        KeyedRecord record;
         record.splitFields(lines[i]);
-        auto item = std::make_unique<TDataRdItem>(models_);
+        auto item = std::make_unique<Recorder>(models_);
         item->readFrom(record);
         read.push_back(std::move(item));
     }
@@ -274,24 +274,24 @@ int TDataRdItems::readRecords(const std::vector<SjisString>& lines, size_t first
     return 4;
 }
 
-int TDataRdItems::readSection(const TStringListEx* section) {
-    if (!section || section->readInteger("Version", -1) != kRdVersion) return 2;
+int Recorders::readSection(const KeyedRecord* section) {
+    if (!section || section->readInteger("Version", -1) != kVersion) return 2;
     return readRecords(section->lines, 1);
 }
 
-void TDataRdItems::writeSection(TStringListEx& lines) const {
+void Recorders::writeSection(KeyedRecord& lines) const {
     lines.clear();
-    lines.writeInteger("Version", kRdVersion);
+    lines.writeInteger("Version", kVersion);
     for (const auto& e : items_) {
-        TStringListEx record;
+        KeyedRecord record;
         e->writeTo(record);
         lines.add(record.joinFields());
     }
 }
 
-int TDataRdItems::loadOldFile(const std::filesystem::path& folder) {
+int Recorders::loadOldFile(const std::filesystem::path& folder) {
     if (!fileExistsNoCase(folder, "rdlist.txt")) return 1;
-    TStringListEx file(readFileLines(findFileNoCase(folder, "rdlist.txt")));
-    if (file.takeFirstInteger() != kRdVersion) return 2;
+    KeyedRecord file(readFileLines(findFileNoCase(folder, "rdlist.txt")));
+    if (file.takeFirstInteger() != kVersion) return 2;
     return readRecords(file.lines, 0);
 }

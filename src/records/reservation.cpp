@@ -80,7 +80,7 @@ const SjisString& rootFolder() {
 int shiftWeekday(int w, int k) { return ((w - 1 + k) % 7 + 7) % 7 + 1; }
 
 // Whether the days of A and B agree when A's day is B's day plus k.
-bool daysAgree(const TRdSchedulelDateTime& a, const TRdSchedulelDateTime& b, int k) {
+bool daysAgree(const ReservationTime& a, const ReservationTime& b, int k) {
     const bool aOnce = a.mode == 0, bOnce = b.mode == 0;
     // Two one-time reservations compare weekdays only: the overlap warning errs on the
     // side of caution for reservations a whole number of weeks apart.
@@ -109,7 +109,7 @@ const SjisString& japaneseWeekdayName(int weekday) {
     return names.at(static_cast<size_t>(shiftWeekday(weekday, 0) - 1));
 }
 
-SjisString formatRdDateTime(std::string_view format, const TDateTimeCtrl& value) {
+SjisString formatDateTime(std::string_view format, const FieldDateTime& value) {
     SjisString out;
     bool afterHour = false;  // "m" right after an hour means minutes
     size_t i = 0;
@@ -139,14 +139,14 @@ SjisString formatRdDateTime(std::string_view format, const TDateTimeCtrl& value)
         const int weekday = value.dayOfWeek();
         switch (lower) {
             case 'y':
-                out += run >= 3 ? padded(value.yer, 4) : padded(((value.yer % 100) + 100) % 100, 2);
+                out += run >= 3 ? padded(value.year, 4) : padded(((value.year % 100) + 100) % 100, 2);
                 afterHour = false;
                 break;
             case 'm':
                 if (afterHour)
-                    out += run >= 2 ? padded(value.min, 2) : std::to_string(value.min);
+                    out += run >= 2 ? padded(value.minute, 2) : std::to_string(value.minute);
                 else
-                    out += run >= 2 ? padded(value.mon, 2) : std::to_string(value.mon);
+                    out += run >= 2 ? padded(value.month, 2) : std::to_string(value.month);
                 afterHour = false;
                 break;
             case 'd':
@@ -169,11 +169,11 @@ SjisString formatRdDateTime(std::string_view format, const TDateTimeCtrl& value)
                 afterHour = false;
                 break;
             case 'h':
-                out += run >= 2 ? padded(value.hou, 2) : std::to_string(value.hou);
+                out += run >= 2 ? padded(value.hour, 2) : std::to_string(value.hour);
                 afterHour = true;
                 break;
             case 'n':
-                out += run >= 2 ? padded(value.min, 2) : std::to_string(value.min);
+                out += run >= 2 ? padded(value.minute, 2) : std::to_string(value.minute);
                 afterHour = false;
                 break;
             case 's':
@@ -189,33 +189,33 @@ SjisString formatRdDateTime(std::string_view format, const TDateTimeCtrl& value)
     return out;
 }
 
-// --- TRdSchedulelDateTime ---------------------------------------------------
+// --- ReservationTime ---------------------------------------------------
 
-bool TRdSchedulelDateTime::days(int weekday) const {
+bool ReservationTime::days(int weekday) const {
     return mode != 0 && weekday >= 1 && weekday <= 7 && recursOn(weekday);
 }
 
-void TRdSchedulelDateTime::setMode(int value) {
-    mode = static_cast<std::uint8_t>(value >= 0 && value < RdModeCount ? value : 0);
+void ReservationTime::setMode(int value) {
+    mode = static_cast<std::uint8_t>(value >= 0 && value < RepeatModeCount ? value : 0);
 }
 
-void TRdSchedulelDateTime::assign(const TRdSchedulelDateTime& other) {
+void ReservationTime::assign(const ReservationTime& other) {
     setMode(other.mode);
-    TDateTimeCtrl::assign(other);
+    FieldDateTime::assign(other);
 }
 
-void TRdSchedulelDateTime::setDateText(std::string_view text) {
-    yer = intOrZero(chars(text, 1, 4));
-    mon = intOrZero(chars(text, 6, 2));
+void ReservationTime::setDateText(std::string_view text) {
+    year = intOrZero(chars(text, 1, 4));
+    month = intOrZero(chars(text, 6, 2));
     day = intOrZero(chars(text, 9, 2));
 }
 
-void TRdSchedulelDateTime::setTimeText(std::string_view text) {
-    hou = intOrZero(chars(text, 1, 2));
-    min = intOrZero(chars(text, 4, 2));
+void ReservationTime::setTimeText(std::string_view text) {
+    hour = intOrZero(chars(text, 1, 2));
+    minute = intOrZero(chars(text, 4, 2));
 }
 
-bool TRdSchedulelDateTime::recursOn(int weekday) const {
+bool ReservationTime::recursOn(int weekday) const {
     switch (mode) {
         case 0:
             return weekday == dayOfWeek();
@@ -232,28 +232,28 @@ bool TRdSchedulelDateTime::recursOn(int weekday) const {
     }
 }
 
-bool TRdSchedulelDateTime::occursOn(const TDateTimeCtrl& date) const {
-    if (mode == 0) return yer == date.yer && mon == date.mon && day == date.day;
+bool ReservationTime::occursOn(const FieldDateTime& date) const {
+    if (mode == 0) return year == date.year && month == date.month && day == date.day;
     return recursOn(date.dayOfWeek());
 }
 
-SjisString TRdSchedulelDateTime::formDateText() const {
-    if (mode == 0) return formatRdDateTime("yyyy/mm/dd(aaa)", *this);
+SjisString ReservationTime::formDateText() const {
+    if (mode == 0) return formatDateTime("yyyy/mm/dd(aaa)", *this);
     return entry(repeatCodes(), mode);
 }
 
-SjisString TRdSchedulelDateTime::displayText(std::string_view format) const {
-    SjisString text = mode == 0 ? formatRdDateTime(format, *this) : entry(repeatNames(), mode);
+SjisString ReservationTime::displayText(std::string_view format) const {
+    SjisString text = mode == 0 ? formatDateTime(format, *this) : entry(repeatNames(), mode);
     if (text.size() < 12) text.insert(0, 12 - text.size(), ' ');
     return text;
 }
 
-int TRdSchedulelDateTime::repeatKind() const {
+int ReservationTime::repeatKind() const {
     if (mode == 0) return 1;
     return mode <= 7 ? 2 : 0;
 }
 
-void TRdSchedulelDateTime::toggleRepeat(const DateTime& today) {
+void ReservationTime::toggleRepeat(const DateTime& today) {
     if (mode == 0) {
         setMode(dayOfWeek());
         return;
@@ -268,34 +268,34 @@ void TRdSchedulelDateTime::toggleRepeat(const DateTime& today) {
     }
 }
 
-void TRdSchedulelDateTime::readFrom(const TStringListEx& r) {
+void ReservationTime::readFrom(const KeyedRecord& r) {
     setMode(r.readInteger("Mode", 0));
     readFields(r);
 }
 
-void TRdSchedulelDateTime::writeTo(TStringListEx& r) const {
+void ReservationTime::writeTo(KeyedRecord& r) const {
     r.writeInteger("Mode", mode);
     writeFields(r);
 }
 
-// --- TRdSchedulelItem -------------------------------------------------------
+// --- Reservation -------------------------------------------------------
 
-TRdSchedulelItem::TRdSchedulelItem() : name(defaultName()), folder(rootFolder()) {}
+Reservation::Reservation() : name(defaultName()), folder(rootFolder()) {}
 
-void TRdSchedulelItem::assign(const TRdSchedulelItem& o) {
+void Reservation::assign(const Reservation& o) {
     hasDetail = o.hasDetail;
     execution = o.execution;
     name = o.name;
     title = o.title;
     channelText = o.channelText;
-    channelNo = o.channelNo;
-    channelStr = o.channelStr;
+    channelNumber = o.channelNumber;
+    channelValue = o.channelValue;
     dateTimeStart.assign(o.dateTimeStart);
     dateTimeStop.assign(o.dateTimeStop);
-    recMedhia = o.recMedhia;
-    recRate = o.recRate;
-    recAudio = o.recAudio;
-    recDvdr = o.recDvdr;
+    medium = o.medium;
+    rate = o.rate;
+    audio = o.audio;
+    dvdCompatibility = o.dvdCompatibility;
     genre = o.genre;
     comment = o.comment;
     highRateSaved = o.highRateSaved;
@@ -305,57 +305,57 @@ void TRdSchedulelItem::assign(const TRdSchedulelItem& o) {
     folder = o.folder;
     audioLine = o.audioLine;
     dvdChChapter = o.dvdChChapter;
-    encodeNo = o.encodeNo;
+    encoder = o.encoder;
     channelItem = o.channelItem;
     linkEnabled = o.linkEnabled;
     linkMode = o.linkMode;
-    linkGenru = o.linkGenru;
+    linkGenre = o.linkGenre;
     linkStatus.assign(o.linkStatus);
-    recPriority = o.recPriority;
+    priority = o.priority;
     autoDel = o.autoDel;
     titleLink = o.titleLink;
     sportExt = o.sportExt;
 }
 
-void TRdSchedulelItem::mergeDetail(const TRdSchedulelItem& o) {
+void Reservation::mergeDetail(const Reservation& o) {
     hasDetail = o.hasDetail;
     aspect = o.aspect;
     audioAutoChapter = o.audioAutoChapter;
     folder = o.folder;
     audioLine = o.audioLine;
     dvdChChapter = o.dvdChChapter;
-    recPriority = o.recPriority;
+    priority = o.priority;
     autoDel = o.autoDel;
     titleLink = o.titleLink;
     sportExt = o.sportExt;
 }
 
-void TRdSchedulelItem::applyPreset(const TRdSchedulelItem& p) {
-    recMedhia = p.recMedhia;
-    recRate = p.recRate;
-    recAudio = p.recAudio;
-    recDvdr = p.recDvdr;
+void Reservation::applyPreset(const Reservation& p) {
+    medium = p.medium;
+    rate = p.rate;
+    audio = p.audio;
+    dvdCompatibility = p.dvdCompatibility;
     highRateSaved = p.highRateSaved;
     silentCut = p.silentCut;
     aspect = p.aspect;
     audioAutoChapter = p.audioAutoChapter;
     audioLine = p.audioLine;
     linkEnabled = p.linkEnabled;
-    linkGenru = p.linkGenru;
+    linkGenre = p.linkGenre;
     linkMode = p.linkMode;
 }
 
-bool TRdSchedulelItem::sameSettings(const TRdSchedulelItem& o) const {
-    return name == o.name && recMedhia == o.recMedhia && recRate == o.recRate &&
-           recAudio == o.recAudio && recDvdr == o.recDvdr && highRateSaved == o.highRateSaved &&
+bool Reservation::sameSettings(const Reservation& o) const {
+    return name == o.name && medium == o.medium && rate == o.rate &&
+           audio == o.audio && dvdCompatibility == o.dvdCompatibility && highRateSaved == o.highRateSaved &&
            silentCut == o.silentCut && aspect == o.aspect &&
-           audioAutoChapter == o.audioAutoChapter && encodeNo == o.encodeNo &&
-           linkEnabled == o.linkEnabled && linkGenru == o.linkGenru && linkMode == o.linkMode &&
-           linkStatus.equals(o.linkStatus) && recPriority == o.recPriority &&
+           audioAutoChapter == o.audioAutoChapter && encoder == o.encoder &&
+           linkEnabled == o.linkEnabled && linkGenre == o.linkGenre && linkMode == o.linkMode &&
+           linkStatus.equals(o.linkStatus) && priority == o.priority &&
            autoDel == o.autoDel && sportExt == o.sportExt;
 }
 
-void TRdSchedulelItem::setDateFromList(std::string_view text) {
+void Reservation::setDateFromList(std::string_view text) {
     const auto& texts = listPageModeTexts();
     auto hit = std::find(texts.begin(), texts.end(), text);
     if (hit != texts.end()) {
@@ -367,36 +367,36 @@ void TRdSchedulelItem::setDateFromList(std::string_view text) {
     dateTimeStop.assign(dateTimeStart);
 }
 
-void TRdSchedulelItem::setTimesFromList(std::string_view text) {
+void Reservation::setTimesFromList(std::string_view text) {
     dateTimeStart.setTimeText(chars(text, 1, 5));
     dateTimeStop.setTimeText(chars(text, 7, 5));
 }
 
-void TRdSchedulelItem::setMediumName(std::string_view text) {
-    recMedhia = static_cast<std::uint8_t>(mediumPosition(text));
+void Reservation::setMediumName(std::string_view text) {
+    medium = static_cast<std::uint8_t>(mediumPosition(text));
 }
 
-void TRdSchedulelItem::setRateName(std::string_view text) {
-    recRate = static_cast<std::uint8_t>(ratePosition(text));
+void Reservation::setRateName(std::string_view text) {
+    rate = static_cast<std::uint8_t>(ratePosition(text));
 }
 
-void TRdSchedulelItem::setAudioName(std::string_view text) {
-    recAudio = static_cast<std::uint8_t>(audioPosition(text));
+void Reservation::setAudioName(std::string_view text) {
+    audio = static_cast<std::uint8_t>(audioPosition(text));
 }
 
-void TRdSchedulelItem::readFrom(const TStringListEx& r) {
+void Reservation::readFrom(const KeyedRecord& r) {
     execution = r.readFlag("Execution", flag(execution)) != 0;
     title = r.readString("Title", title);
-    channelStr = r.readString("ChannelStr", channelStr);
-    TStringListEx nested;
+    channelValue = r.readString("ChannelStr", channelValue);
+    KeyedRecord nested;
     nested.splitFields(r.readString("DateTimeStart", ""));
     dateTimeStart.readFrom(nested);
     nested.splitFields(r.readString("DateTimeStop", ""));
     dateTimeStop.readFrom(nested);
     setMediumName(r.readString("RecMedhia", ""));
-    recRate = static_cast<std::uint8_t>(r.readIndex("RecRate", rateCodes(), 0));
-    recAudio = static_cast<std::uint8_t>(r.readIndex("RecAudio", audioCodes(), 0));
-    recDvdr = static_cast<std::uint8_t>(r.readIndex("RecDvdr", dvdrCodes(), 0));
+    rate = static_cast<std::uint8_t>(r.readIndex("RecRate", rateCodes(), 0));
+    audio = static_cast<std::uint8_t>(r.readIndex("RecAudio", audioCodes(), 0));
+    dvdCompatibility = static_cast<std::uint8_t>(r.readIndex("RecDvdr", dvdrCodes(), 0));
     genre = r.readInteger("Genre", genre);
     comment = r.readString("Comment", comment);
     highRateSaved = r.readFlag("HighRateSaved", flag(highRateSaved)) != 0;
@@ -407,28 +407,28 @@ void TRdSchedulelItem::readFrom(const TStringListEx& r) {
     folder = r.readString("Folder", rootFolder());
     audioLine = static_cast<std::uint8_t>(r.readIndex("AudioLine", lineAudioCodes(), 0));
     dvdChChapter = static_cast<std::uint8_t>(r.readIndex("DvdChChapter", dvdChapterCodes(), 0));
-    encodeNo = r.readInteger("EncodeNo", encodeNo);
+    encoder = r.readInteger("EncodeNo", encoder);
     // The priority indexes the recorder's three priority values.
-    recPriority = position(r.readInteger("RecPriority", 0), priorityNames().size());
+    priority = position(r.readInteger("RecPriority", 0), priorityNames().size());
     autoDel = r.readFlag("AutoDel", flag(autoDel)) != 0;
     titleLink = r.readFlag("TitleLink", flag(titleLink)) != 0;
     sportExt = static_cast<std::uint8_t>(r.readIndex("SportExt", sportExtCodes(), 0));
 }
 
-void TRdSchedulelItem::writeTo(TStringListEx& r) const {
+void Reservation::writeTo(KeyedRecord& r) const {
     r.writeFlag("Execution", flag(execution));
     r.writeString("Title", normaliseBreaks(title));
-    r.writeString("ChannelStr", normaliseBreaks(channelStr));
-    TStringListEx nested;
+    r.writeString("ChannelStr", normaliseBreaks(channelValue));
+    KeyedRecord nested;
     dateTimeStart.writeTo(nested);
     r.writeString("DateTimeStart", nested.joinFields());
     nested.clear();
     dateTimeStop.writeTo(nested);
     r.writeString("DateTimeStop", nested.joinFields());
-    r.writeString("RecMedhia", entry(mediumNames(), recMedhia));
-    r.writeString("RecRate", entry(rateCodes(), recRate));
-    r.writeString("RecAudio", entry(audioCodes(), recAudio));
-    r.writeString("RecDvdr", entry(dvdrCodes(), recDvdr));
+    r.writeString("RecMedhia", entry(mediumNames(), medium));
+    r.writeString("RecRate", entry(rateCodes(), rate));
+    r.writeString("RecAudio", entry(audioCodes(), audio));
+    r.writeString("RecDvdr", entry(dvdrCodes(), dvdCompatibility));
     r.writeInteger("Genre", genre);
     r.writeString("Comment", normaliseBreaks(comment));
     r.writeFlag("HighRateSaved", flag(highRateSaved));
@@ -438,56 +438,56 @@ void TRdSchedulelItem::writeTo(TStringListEx& r) const {
     r.writeString("Folder", normaliseBreaks(folder));
     r.writeString("AudioLine", entry(lineAudioCodes(), audioLine));
     r.writeString("DvdChChapter", entry(dvdChapterCodes(), dvdChChapter));
-    r.writeInteger("EncodeNo", encodeNo);
-    r.writeInteger("RecPriority", recPriority);
+    r.writeInteger("EncodeNo", encoder);
+    r.writeInteger("RecPriority", priority);
     r.writeFlag("AutoDel", flag(autoDel));
     r.writeFlag("TitleLink", flag(titleLink));
     r.writeInteger("SportExt", sportExt);
 }
 
-void TRdSchedulelItem::readPreset(const TStringListEx& r) {
+void Reservation::readPreset(const KeyedRecord& r) {
     name = r.readString("Name", name);
     setMediumName(r.readString("RecMedhia", ""));
     setRateName(r.readString("RecRate", ""));
     setAudioName(r.readString("RecAudio", ""));
-    recDvdr = position(r.readInteger("RecDvdr", 0), dvdrNames().size());
+    dvdCompatibility = position(r.readInteger("RecDvdr", 0), dvdrNames().size());
     highRateSaved = r.readFlag("HighRateSaved", 0) != 0;
     silentCut = r.readFlag("SilentCut", 0) != 0;
     aspect = position(r.readInteger("Aspect", 0), aspectNames().size());
     linkEnabled = r.readFlag("LinkEnabled", flag(linkEnabled)) != 0;
-    linkGenru = r.readInteger("LinkGenru", linkGenru);
+    linkGenre = r.readInteger("LinkGenru", linkGenre);
     linkMode = r.readInteger("LinkMode", linkMode);
     linkStatus.fromRecordLine(r.readString("LinkStatus", ""));
 }
 
-void TRdSchedulelItem::writePreset(TStringListEx& r) const {
+void Reservation::writePreset(KeyedRecord& r) const {
     r.writeString("Name", normaliseBreaks(name));
-    r.writeString("RecMedhia", entry(mediumNames(), recMedhia));
-    r.writeString("RecRate", entry(rateNames(), recRate));
-    r.writeString("RecAudio", entry(audioNames(0), recAudio));
-    r.writeInteger("RecDvdr", recDvdr);
+    r.writeString("RecMedhia", entry(mediumNames(), medium));
+    r.writeString("RecRate", entry(rateNames(), rate));
+    r.writeString("RecAudio", entry(audioNames(0), audio));
+    r.writeInteger("RecDvdr", dvdCompatibility);
     r.writeFlag("HighRateSaved", flag(highRateSaved));
     r.writeFlag("SilentCut", flag(silentCut));
     r.writeInteger("Aspect", aspect);
     r.writeFlag("LinkEnabled", flag(linkEnabled));
-    r.writeInteger("LinkGenru", linkGenru);
+    r.writeInteger("LinkGenru", linkGenre);
     r.writeInteger("LinkMode", linkMode);
     r.writeString("LinkStatus", linkStatus.toRecordLine());
 }
 
-// --- TRdScheduleItems -------------------------------------------------------
+// --- ReservationList -------------------------------------------------------
 
-TRdSchedulelItem& TRdScheduleItems::add() {
-    items_.push_back(std::make_unique<TRdSchedulelItem>());
+Reservation& ReservationList::add() {
+    items_.push_back(std::make_unique<Reservation>());
     return *items_.back();
 }
 
-void TRdScheduleItems::remove(int i) {
+void ReservationList::remove(int i) {
     if (i < 0 || i >= count()) return;
     items_.erase(items_.begin() + i);
 }
 
-void TRdScheduleItems::assignFrom(const TRdScheduleItems& other) {
+void ReservationList::assignFrom(const ReservationList& other) {
     if (&other == this) return;
     folderValues = other.folderValues;
     folderTexts = other.folderTexts;
@@ -500,26 +500,26 @@ void TRdScheduleItems::assignFrom(const TRdScheduleItems& other) {
     for (const auto& item : other.items_) add().assign(*item);
 }
 
-void TRdScheduleItems::mergeDetails(const TRdScheduleItems& other) {
+void ReservationList::mergeDetails(const ReservationList& other) {
     // The lists can differ in length when a list read came in between.
     const int n = std::min(count(), other.count());
     for (int i = 0; i < n; ++i) items(i).mergeDetail(other.items(i));
 }
 
-const SjisString& TRdScheduleItems::priorityValue(int i) const {
+const SjisString& ReservationList::priorityValue(int i) const {
     static const SjisString none;
     return i >= 0 && i < 3 ? priorityValues[static_cast<size_t>(i)] : none;
 }
 
-void TRdScheduleItems::setPriorityValue(int i, const SjisString& text) {
+void ReservationList::setPriorityValue(int i, const SjisString& text) {
     if (i >= 0 && i < 3) priorityValues[static_cast<size_t>(i)] = text;
 }
 
-bool TRdScheduleItems::loadReservationLines(const std::vector<SjisString>& lines) {
+bool ReservationList::loadReservationLines(const std::vector<SjisString>& lines) {
     clear();
     int version = -1;
     if (lines.empty() || !parseInt(lines.front(), version) || version != 1) return false;
-    TStringListEx record;
+    KeyedRecord record;
     for (size_t i = 1; i < lines.size(); ++i) {
         // A blank line is no reservation; taking it would post an empty one.
         if (lines[i].empty()) continue;
@@ -529,17 +529,17 @@ bool TRdScheduleItems::loadReservationLines(const std::vector<SjisString>& lines
     return true;
 }
 
-void TRdScheduleItems::saveReservationLines(std::vector<SjisString>& lines) const {
+void ReservationList::saveReservationLines(std::vector<SjisString>& lines) const {
     lines.clear();
     lines.emplace_back("1");
     for (const auto& item : items_) {
-        TStringListEx record;
+        KeyedRecord record;
         item->writeTo(record);
         lines.push_back(record.joinFields());
     }
 }
 
-bool TRdScheduleItems::loadFromFile(const std::filesystem::path& path) {
+bool ReservationList::loadFromFile(const std::filesystem::path& path) {
     clear();
     std::vector<SjisString> lines;
     try {
@@ -552,7 +552,7 @@ bool TRdScheduleItems::loadFromFile(const std::filesystem::path& path) {
     return loadReservationLines(lines);
 }
 
-bool TRdScheduleItems::saveToFile(const std::filesystem::path& path) const {
+bool ReservationList::saveToFile(const std::filesystem::path& path) const {
     std::vector<SjisString> lines;
     saveReservationLines(lines);
     try {
@@ -565,8 +565,8 @@ bool TRdScheduleItems::saveToFile(const std::filesystem::path& path) const {
     return true;
 }
 
-bool reservationsConflict(const TRdSchedulelItem& a, const TRdSchedulelItem& b) {
-    if (a.encodeNo != b.encodeNo) return false;
+bool reservationsConflict(const Reservation& a, const Reservation& b) {
+    if (a.encoder != b.encoder) return false;
     const int a1 = a.dateTimeStart.minuteOfDay(), a2 = a.dateTimeStop.minuteOfDay();
     const int b1 = b.dateTimeStart.minuteOfDay(), b2 = b.dateTimeStop.minuteOfDay();
     const bool aWithin = a1 < a2, bWithin = b1 < b2;
@@ -593,22 +593,22 @@ bool reservationsConflict(const TRdSchedulelItem& a, const TRdSchedulelItem& b) 
            (kMinus && daysAgree(as, bs, -1));
 }
 
-int TRdScheduleItems::findConflict(const TRdSchedulelItem& candidate, int skipIndex) const {
+int ReservationList::findConflict(const Reservation& candidate, int skipIndex) const {
     for (int i = 0; i < count(); ++i)
         if (i != skipIndex && reservationsConflict(candidate, items(i))) return i;
     return -1;
 }
 
-// --- TRdRecConfigItems ------------------------------------------------------
+// --- RecordingPresets ------------------------------------------------------
 
-TRdRecConfigItems::TRdRecConfigItems() { add(); }
+RecordingPresets::RecordingPresets() { add(); }
 
 namespace {
 
-void readPresetLines(TRdRecConfigItems& presets, const std::vector<SjisString>& lines,
+void readPresetLines(RecordingPresets& presets, const std::vector<SjisString>& lines,
                      size_t first) {
     presets.clear();
-    TStringListEx record;
+    KeyedRecord record;
     for (size_t i = first; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
         record.splitFields(lines[i]);
@@ -618,13 +618,13 @@ void readPresetLines(TRdRecConfigItems& presets, const std::vector<SjisString>& 
 
 }  // namespace
 
-int TRdRecConfigItems::loadFromLines(const std::vector<SjisString>& lines) {
+int RecordingPresets::loadFromLines(const std::vector<SjisString>& lines) {
     // A missing or empty section keeps the presets (the one default at least).
     if (lines.empty()) return OldFormat;
     size_t first = 0;
-    if (sameTextNoCase(TStringListEx::keyOf(lines.front()), "Version")) {
+    if (sameTextNoCase(KeyedRecord::keyOf(lines.front()), "Version")) {
         int version = -1;
-        if (!parseInt(TStringListEx::valueOf(lines.front()), version) || version != 1)
+        if (!parseInt(KeyedRecord::valueOf(lines.front()), version) || version != 1)
             return OldFormat;
         first = 1;
     }
@@ -632,17 +632,17 @@ int TRdRecConfigItems::loadFromLines(const std::vector<SjisString>& lines) {
     return Loaded;
 }
 
-void TRdRecConfigItems::saveToLines(std::vector<SjisString>& lines) const {
+void RecordingPresets::saveToLines(std::vector<SjisString>& lines) const {
     lines.clear();
     lines.emplace_back("Version=1");
     for (int i = 0; i < count(); ++i) {
-        TStringListEx record;
+        KeyedRecord record;
         items(i).writePreset(record);
         lines.push_back(record.joinFields());
     }
 }
 
-int TRdRecConfigItems::loadLegacyFile(const std::filesystem::path& folder) {
+int RecordingPresets::loadLegacyFile(const std::filesystem::path& folder) {
     if (!fileExistsNoCase(folder, "ratelist.txt")) return NotFound;
     std::vector<SjisString> lines;
     try {
@@ -658,7 +658,7 @@ int TRdRecConfigItems::loadLegacyFile(const std::filesystem::path& folder) {
     return Loaded;
 }
 
-bool TRdRecConfigItems::sameAs(const TRdRecConfigItems& other) const {
+bool RecordingPresets::sameAs(const RecordingPresets& other) const {
     if (count() != other.count()) return false;
     for (int i = 0; i < count(); ++i)
         if (!items(i).sameSettings(other.items(i))) return false;

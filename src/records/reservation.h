@@ -16,11 +16,11 @@
 #include "base/keyed_record.h"
 #include "base/text_encoding.h"
 
-class TConfigChannelItem;
+class Channel;
 
 // Repeat modes: 0 once on the date, 1..7 every Sunday..Saturday, 8 every day,
 // 9 Monday to Thursday, 10 Monday to Friday, 11 Monday to Saturday.
-inline constexpr int RdModeCount = 12;
+inline constexpr int RepeatModeCount = 12;
 
 // The Japanese abbreviated weekday name (1 Sunday "日" .. 7 Saturday "土"), CP932.
 const SjisString& japaneseWeekdayName(int weekday);
@@ -29,22 +29,22 @@ const SjisString& japaneseWeekdayName(int weekday);
 // "mm"/"m" (month; minutes right after an hour), "dd"/"d", "aaa"/"ddd" (weekday
 // "日"), "aaaa"/"dddd" ("日曜日"), "hh"/"h", "nn"/"n", "ss"/"s"; text in double or
 // single quotes and every other character are copied. CP932 result.
-SjisString formatRdDateTime(std::string_view format, const TDateTimeCtrl& value);
+SjisString formatDateTime(std::string_view format, const FieldDateTime& value);
 
 // Date, start or stop time and repeat mode of a reservation.
-class TRdSchedulelDateTime final : public TDateTimeCtrl {
+class ReservationTime final : public FieldDateTime {
 public:
     // 0..11 (see above). Set it through SetMode so that it stays inside the table.
     std::uint8_t mode = 0;
 
-    using TDateTimeCtrl::assign;
-    using TDateTimeCtrl::TDateTimeCtrl;
+    using FieldDateTime::assign;
+    using FieldDateTime::FieldDateTime;
 
     // The weekday flags of the mode (index 1..7 by weekday; mode 0 sets none).
     bool days(int weekday) const;
     // A mode outside the table is taken as 0 (once).
     void setMode(int mode);
-    void assign(const TRdSchedulelDateTime& other);
+    void assign(const ReservationTime& other);
 
     // "yyyy/mm/dd...": year from characters 1-4, month 6-7, day 9-10 (non-numbers give 0).
     void setDateText(std::string_view text);
@@ -54,7 +54,7 @@ public:
     bool recursOn(int weekday) const;
     // Whether the reservation records on that calendar day: mode 0 compares the
     // date itself, the repeat modes the weekday.
-    bool occursOn(const TDateTimeCtrl& date) const;
+    bool occursOn(const FieldDateTime& date) const;
     // Value of the recorder form's "date=" field: "yyyy/mm/dd(aaa)" or the mode's code.
     SjisString formDateText() const;
     // The date in `format` (mode 0) or the mode's display name, right-aligned in 12.
@@ -65,35 +65,35 @@ public:
     // weekday counted from `today` (today included); the multi-day modes stay.
     void toggleRepeat(const DateTime& today);
     // The same with today's date from the application clock.
-    void toggleRepeat(const TDateTimeCtrl& today) {
-        toggleRepeat(DateTime{today.yer, today.mon, today.day});
+    void toggleRepeat(const FieldDateTime& today) {
+        toggleRepeat(DateTime{today.year, today.month, today.day});
     }
 
-    void readFrom(const TStringListEx& record);
-    void writeTo(TStringListEx& record) const;
+    void readFrom(const KeyedRecord& record);
+    void writeTo(KeyedRecord& record) const;
 };
 
 // One reservation on a recorder, or one recording preset.
-class TRdSchedulelItem final {
+class Reservation final {
 public:
-    TRdSchedulelItem();
+    Reservation();
     // Copying goes through Assign, which keeps the recorder's own number (RdNo).
-    TRdSchedulelItem(const TRdSchedulelItem&) = delete;
-    TRdSchedulelItem& operator=(const TRdSchedulelItem&) = delete;
+    Reservation(const Reservation&) = delete;
+    Reservation& operator=(const Reservation&) = delete;
 
     bool hasDetail = false;  // the recorder's detail page has been read into it
     bool execution = false;  // active (the recorder's check mark)
     SjisString name;         // preset name; "初期設定" at creation
     SjisString title;
     SjisString channelText;  // channel as the recorder's list page shows it
-    int channelNo = 0;       // recorder channel number found for ChannelText
-    SjisString channelStr;   // channel value posted to the recorder
-    TRdSchedulelDateTime dateTimeStart;
-    TRdSchedulelDateTime dateTimeStop;  // stop time; date and mode as the start's
-    std::uint8_t recMedhia = 0;         // positions in the option tables (store/rd_define.h)
-    std::uint8_t recRate = 0;
-    std::uint8_t recAudio = 0;
-    std::uint8_t recDvdr = 0;
+    int channelNumber = 0;       // recorder channel number found for ChannelText
+    SjisString channelValue;   // channel value posted to the recorder
+    ReservationTime dateTimeStart;
+    ReservationTime dateTimeStop;  // stop time; date and mode as the start's
+    std::uint8_t medium = 0;         // positions in the option tables (store/rd_define.h)
+    std::uint8_t rate = 0;
+    std::uint8_t audio = 0;
+    std::uint8_t dvdCompatibility = 0;
     int genre = 0;  // index into the recorder's genre option list
     SjisString comment;
     bool highRateSaved = false;
@@ -103,28 +103,28 @@ public:
     SjisString folder;  // "ルート" at creation
     std::uint8_t audioLine = 0;
     std::uint8_t dvdChChapter = 0;
-    int encodeNo = 0;  // encoder, 0-based
+    int encoder = 0;  // encoder, 0-based
     // The guide channel the reservation was made from; not owned, and only valid while
     // the channel table it points into is unchanged.
-    const TConfigChannelItem* channelItem = nullptr;
+    const Channel* channelItem = nullptr;
     bool linkEnabled = false;  // presets: applied automatically to linked programmes
     int linkMode = -1;
-    int linkGenru = -1;
-    TTvScheduleStatus linkStatus;
-    int rdNo = 0;  // the recorder's own number (script-page models)
-    std::uint8_t recPriority = 0;
+    int linkGenre = -1;
+    ProgrammeMarks linkStatus;
+    int recorderNumber = 0;  // the recorder's own number (script-page models)
+    std::uint8_t priority = 0;
     bool autoDel = false;
     bool titleLink = false;
     std::uint8_t sportExt = 0;
 
     // Every field except RdNo.
-    void assign(const TRdSchedulelItem& other);
+    void assign(const Reservation& other);
     // The fields only the detail page tells.
-    void mergeDetail(const TRdSchedulelItem& other);
+    void mergeDetail(const Reservation& other);
     // The recording options of a preset.
-    void applyPreset(const TRdSchedulelItem& preset);
+    void applyPreset(const Reservation& preset);
     // Equal preset settings (the fields a preset edits, plus encoder and priority).
-    bool sameSettings(const TRdSchedulelItem& other) const;
+    bool sameSettings(const Reservation& other) const;
 
     // Setters from the texts of the recorder's list page.
     void setDateFromList(std::string_view text);
@@ -136,20 +136,20 @@ public:
     SjisString formDateText() const { return dateTimeStart.formDateText(); }
 
     // Reservation record of the reservation file.
-    void readFrom(const TStringListEx& record);
-    void writeTo(TStringListEx& record) const;
+    void readFrom(const KeyedRecord& record);
+    void writeTo(KeyedRecord& record) const;
     // Preset record of section "RDRate".
-    void readPreset(const TStringListEx& record);
-    void writePreset(TStringListEx& record) const;
+    void readPreset(const KeyedRecord& record);
+    void writePreset(KeyedRecord& record) const;
 };
 
 // A recorder's reservations plus the option lists read from its forms.
-class TRdScheduleItems {
+class ReservationList {
 public:
-    TRdScheduleItems() = default;
-    virtual ~TRdScheduleItems() = default;
-    TRdScheduleItems(const TRdScheduleItems&) = delete;
-    TRdScheduleItems& operator=(const TRdScheduleItems&) = delete;
+    ReservationList() = default;
+    virtual ~ReservationList() = default;
+    ReservationList(const ReservationList&) = delete;
+    ReservationList& operator=(const ReservationList&) = delete;
 
     std::vector<SjisString> folderValues, folderTexts;
     std::vector<SjisString> genreValues, genreTexts;
@@ -161,19 +161,19 @@ public:
     std::array<SjisString, 3> priorityValues;
 
     int count() const { return static_cast<int>(items_.size()); }
-    TRdSchedulelItem& items(int i) { return *items_.at(static_cast<size_t>(i)); }
-    const TRdSchedulelItem& items(int i) const { return *items_.at(static_cast<size_t>(i)); }
-    TRdSchedulelItem& operator[](int i) { return items(i); }
-    const TRdSchedulelItem& operator[](int i) const { return items(i); }
-    TRdSchedulelItem& add();
+    Reservation& items(int i) { return *items_.at(static_cast<size_t>(i)); }
+    const Reservation& items(int i) const { return *items_.at(static_cast<size_t>(i)); }
+    Reservation& operator[](int i) { return items(i); }
+    const Reservation& operator[](int i) const { return items(i); }
+    Reservation& add();
     void remove(int i);
     void clear() { items_.clear(); }
 
     // Copies the six option lists (priorities excepted), then replaces the items by
     // copies of the other's.
-    void assignFrom(const TRdScheduleItems& other);
+    void assignFrom(const ReservationList& other);
     // Item i takes the detail fields of the other's item i (as far as both lists go).
-    void mergeDetails(const TRdScheduleItems& other);
+    void mergeDetails(const ReservationList& other);
 
     // i in 0..2; outside that the value is empty and setting does nothing.
     const SjisString& priorityValue(int i) const;
@@ -190,20 +190,20 @@ public:
 
     // Index of the first item other than skipIndex whose recording overlaps the
     // candidate's on the same encoder, or -1.
-    int findConflict(const TRdSchedulelItem& candidate, int skipIndex) const;
+    int findConflict(const Reservation& candidate, int skipIndex) const;
 
 private:
-    std::vector<std::unique_ptr<TRdSchedulelItem>> items_;
+    std::vector<std::unique_ptr<Reservation>> items_;
 };
 
 // Whether two reservations record on the same encoder at the same time.
-bool reservationsConflict(const TRdSchedulelItem& a, const TRdSchedulelItem& b);
+bool reservationsConflict(const Reservation& a, const Reservation& b);
 
 // The recording presets (configuration section "RDRate", old file "ratelist.txt").
 // Created holding one preset with the defaults.
-class TRdRecConfigItems final : public TRdScheduleItems {
+class RecordingPresets final : public ReservationList {
 public:
-    TRdRecConfigItems();
+    RecordingPresets();
 
     // Loader results, as for every part of the configuration.
     enum : int { NotFound = 1, OldFormat = 2, ReadError = 3, Loaded = 4 };
@@ -212,11 +212,11 @@ public:
     // another version, or an empty one, leaves the presets as they are (OldFormat).
     // A section without a version line is read as preset lines throughout.
     int loadFromLines(const std::vector<SjisString>& lines);
-    int loadFromLines(const TStringListEx& lines) { return loadFromLines(lines.lines); }
+    int loadFromLines(const KeyedRecord& lines) { return loadFromLines(lines.lines); }
     void saveToLines(std::vector<SjisString>& lines) const;
-    void saveToLines(TStringListEx& lines) const { saveToLines(lines.lines); }
+    void saveToLines(KeyedRecord& lines) const { saveToLines(lines.lines); }
     // "ratelist.txt" in `folder` (any letter case): one preset record line each.
     int loadLegacyFile(const std::filesystem::path& folder);
     // Same count and pairwise SameSettings.
-    bool sameAs(const TRdRecConfigItems& other) const;
+    bool sameAs(const RecordingPresets& other) const;
 };

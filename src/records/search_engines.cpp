@@ -9,19 +9,19 @@ constexpr const char* kEngineSection = "SearchEngine";
 
 }  // namespace
 
-TDataSearchEngineItems::TDataSearchEngineItems(const TDataDef& definitions) {
+SearchEngines::SearchEngines(const DefinitionsFile& definitions) {
     load(definitions.store());
 }
 
-void TDataSearchEngineItems::load(const TStringListKey& definitions) {
+void SearchEngines::load(const SectionedText& definitions) {
     items_.clear();
-    const TStringListEx* section = definitions.section(kEngineSection);
+    const KeyedRecord* section = definitions.section(kEngineSection);
     if (!section) return;
     for (const SjisString& line : section->lines) {
         if (line.empty()) continue;
-        TStringListEx fields;
+        KeyedRecord fields;
         fields.splitFields(line);
-        auto engine = std::make_unique<TDataSearchEngineItem>();
+        auto engine = std::make_unique<SearchEngine>();
         engine->caption = fields.takeFirstString();
         engine->urlPrefix = fields.takeFirstString();
         engine->urlSuffix = fields.takeFirstString();
@@ -31,8 +31,8 @@ void TDataSearchEngineItems::load(const TStringListKey& definitions) {
     }
 }
 
-SjisString TDataSearchEngineItems::searchUrl(int engine, std::string_view title) const {
-    const TDataSearchEngineItem& e = item(engine);
+SjisString SearchEngines::searchUrl(int engine, std::string_view title) const {
+    const SearchEngine& e = item(engine);
     return e.urlPrefix + urlEncode(title) + e.urlSuffix;
 }
 

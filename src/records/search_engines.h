@@ -8,9 +8,9 @@
 #include "base/keyed_record.h"
 #include "base/text_encoding.h"
 
-class TDataDef;
+class DefinitionsFile;
 
-class TDataSearchEngineItem final {
+class SearchEngine final {
 public:
     SjisString caption;        // menu text
     SjisString urlPrefix;      // address up to the title
@@ -20,21 +20,21 @@ public:
 };
 
 // The web search engines of define.ini's section "SearchEngine".
-class TDataSearchEngineItems final {
+class SearchEngines final {
 public:
-    TDataSearchEngineItems() = default;
-    explicit TDataSearchEngineItems(const TDataDef& definitions);
-    TDataSearchEngineItems(const TDataSearchEngineItems&) = delete;
-    TDataSearchEngineItems& operator=(const TDataSearchEngineItems&) = delete;
+    SearchEngines() = default;
+    explicit SearchEngines(const DefinitionsFile& definitions);
+    SearchEngines(const SearchEngines&) = delete;
+    SearchEngines& operator=(const SearchEngines&) = delete;
 
     // Clears, then one engine per line: caption, prefix, suffix, start-page text,
     // shortcut. A missing section gives an empty table.
-    void load(const TStringListKey& definitions);
+    void load(const SectionedText& definitions);
     int count() const { return static_cast<int>(items_.size()); }
-    const TDataSearchEngineItem& item(int i) const { return *items_.at(static_cast<size_t>(i)); }
+    const SearchEngine& item(int i) const { return *items_.at(static_cast<size_t>(i)); }
     // Prefix + the title percent-encoded byte by byte + suffix.
     SjisString searchUrl(int engine, std::string_view title) const;
 
 private:
-    std::vector<std::unique_ptr<TDataSearchEngineItem>> items_;
+    std::vector<std::unique_ptr<SearchEngine>> items_;
 };

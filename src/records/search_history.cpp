@@ -17,7 +17,7 @@ bool fitsOnSectionLine(const SjisString& text) {
 
 }  // namespace
 
-TDataSearchHist::TDataSearchHist(TDataSave& store) : store_(&store) {
+SearchHistory::SearchHistory(SettingsFile& store) : store_(&store) {
     if (fileExistsNoCase(store.folder(), kHistLegacyFile)) {
         try {
             setLines(readFileLines(findFileNoCase(store.folder(), kHistLegacyFile)));
@@ -30,18 +30,18 @@ TDataSearchHist::TDataSearchHist(TDataSave& store) : store_(&store) {
     loadUser(store.store());
 }
 
-TDataSearchHist::~TDataSearchHist() {
+SearchHistory::~SearchHistory() {
     if (store_) saveUser(store_->store());
 }
 
-void TDataSearchHist::add(const SjisString& text) {
+void SearchHistory::add(const SjisString& text) {
     if (text.empty()) return;
     std::erase(items_, text);
     items_.insert(items_.begin(), text);
     if (count() > kMaxCount) items_.pop_back();
 }
 
-void TDataSearchHist::setLines(const std::vector<SjisString>& lines) {
+void SearchHistory::setLines(const std::vector<SjisString>& lines) {
     items_.clear();
     for (const SjisString& line : lines) {
         if (line.empty()) continue;
@@ -50,18 +50,18 @@ void TDataSearchHist::setLines(const std::vector<SjisString>& lines) {
     }
 }
 
-bool TDataSearchHist::loadUser(const TStringListKey& store) {
-    const TStringListEx* section = store.section(kHistSection);
+bool SearchHistory::loadUser(const SectionedText& store) {
+    const KeyedRecord* section = store.section(kHistSection);
     if (!section) return false;
     setLines(section->lines);
     return true;
 }
 
-void TDataSearchHist::saveUser(TStringListKey& store) const {
+void SearchHistory::saveUser(SectionedText& store) const {
     std::vector<SjisString> lines;
     for (const SjisString& text : items_)
         if (fitsOnSectionLine(text)) lines.push_back(text);
     store.setSection(kHistSection, lines);
 }
 
-// --- TDataSearchEngineItems
+// --- SearchEngines

@@ -6,20 +6,20 @@
 #include "base/keyed_record.h"
 #include "base/text_encoding.h"
 
-class TDataSave;
+class SettingsFile;
 
 // The search box's keywords, newest first, at most 20.
-class TDataSearchHist final {
+class SearchHistory final {
 public:
     static constexpr int kMaxCount = 20;
 
-    TDataSearchHist() = default;
+    SearchHistory() = default;
     // Loads itself from the old "searchhist.txt" beside the program (deleted after
     // reading) or else from section "SearchHist"; writes the section back at destruction.
-    explicit TDataSearchHist(TDataSave& store);
-    ~TDataSearchHist();
-    TDataSearchHist(const TDataSearchHist&) = delete;
-    TDataSearchHist& operator=(const TDataSearchHist&) = delete;
+    explicit SearchHistory(SettingsFile& store);
+    ~SearchHistory();
+    SearchHistory(const SearchHistory&) = delete;
+    SearchHistory& operator=(const SearchHistory&) = delete;
 
     // Moves (or puts) the text to the top; an empty text changes nothing.
     void add(const SjisString& text);
@@ -27,12 +27,12 @@ public:
     int count() const { return static_cast<int>(items_.size()); }
 
     // Section "SearchHist": false without change when it is missing.
-    bool loadUser(const TStringListKey& store);
-    void saveUser(TStringListKey& store) const;
+    bool loadUser(const SectionedText& store);
+    void saveUser(SectionedText& store) const;
     // Replaces the history with these lines (empty ones skipped, at most 20 kept).
     void setLines(const std::vector<SjisString>& lines);
 
 private:
-    TDataSave* store_ = nullptr;
+    SettingsFile* store_ = nullptr;
     std::vector<SjisString> items_;
 };

@@ -4,12 +4,12 @@
 
 namespace fs = std::filesystem;
 
-TDataSave::TDataSave(fs::path folder) : folder_(std::move(folder)) {
+SettingsFile::SettingsFile(fs::path folder) : folder_(std::move(folder)) {
     if (fileExistsNoCase(folder_, "config.ini"))
         store_.loadFromFile(findFileNoCase(folder_, "config.ini").string());
 }
 
-TDataSave::~TDataSave() {
+SettingsFile::~SettingsFile() {
     try {
         save();
     } catch (const std::exception& e) {
@@ -17,7 +17,7 @@ TDataSave::~TDataSave() {
     }
 }
 
-void TDataSave::save() const {
+void SettingsFile::save() const {
     std::vector<SjisString> lines;
     store_.saveToLines(lines);
     writeDataFile(folder_, "config.ini", lines);

@@ -7,17 +7,17 @@
 
 #include "base/keyed_record.h"
 
-class TDataSave {
+class SettingsFile {
 public:
     // Reads "config.ini" in `folder` when it exists; an absent file leaves the store empty.
-    explicit TDataSave(std::filesystem::path folder);
+    explicit SettingsFile(std::filesystem::path folder);
     // Saves; a failure is handed to OnSaveError (a destructor must not throw).
-    ~TDataSave();
-    TDataSave(const TDataSave&) = delete;
-    TDataSave& operator=(const TDataSave&) = delete;
+    ~SettingsFile();
+    SettingsFile(const SettingsFile&) = delete;
+    SettingsFile& operator=(const SettingsFile&) = delete;
 
-    TStringListKey& store() { return store_; }
-    const TStringListKey& store() const { return store_; }
+    SectionedText& store() { return store_; }
+    const SectionedText& store() const { return store_; }
     const std::filesystem::path& folder() const { return folder_; }
     // Writes the whole store to "config.ini" (atomically). Throws FileError.
     void save() const;
@@ -26,5 +26,5 @@ public:
 
 private:
     std::filesystem::path folder_;
-    TStringListKey store_;
+    SectionedText store_;
 };

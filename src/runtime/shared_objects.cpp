@@ -19,16 +19,16 @@
 
 namespace fs = std::filesystem;
 
-TSharedObjects& shared() {
-    static TSharedObjects objects;
+SharedObjects& shared() {
+    static SharedObjects objects;
     return objects;
 }
 
 namespace {
 
-void createInOrder(TSharedObjects& s, const TPlatform& platform, const fs::path& fallbackFolder) {
+void createInOrder(SharedObjects& s, const Platform& platform, const fs::path& fallbackFolder) {
     s.folder = platform.folder;
-    s.dataDateTime = std::make_unique<TDataDateTime>(platform.clock, platform.timers);
+    s.clock = std::make_unique<AppClock>(platform.clock, platform.timers);
     if (!fileExistsNoCase(platform.folder, "define.ini") &&
         (fallbackFolder.empty() || !fileExistsNoCase(fallbackFolder, "define.ini"))) {
         std::string where = platform.folder.string();
@@ -36,58 +36,58 @@ void createInOrder(TSharedObjects& s, const TPlatform& platform, const fs::path&
             where += " or " + fallbackFolder.string();
         throw FileError("define.ini not found in " + where);
     }
-    s.dataDef = std::make_unique<TDataDef>(platform.folder, fallbackFolder);
-    s.dataSave = std::make_unique<TDataSave>(platform.folder);
+    s.definitions = std::make_unique<DefinitionsFile>(platform.folder, fallbackFolder);
+    s.settings = std::make_unique<SettingsFile>(platform.folder);
     IMessageBox& messages = platform.messages;
-    s.dataSave->onSaveError = [&messages](const std::string& reason) {
+    s.settings->onSaveError = [&messages](const std::string& reason) {
         messages.show(
             MsgKind::Error,
             J("設定ファイル「config.ini」を保存できませんでした。") + "\r\n" + utf8ToSjis(reason),
             "Tavimora");
     };
 
-    s.rdDefineItems = std::make_unique<TRdDefineItems>();
-    s.rdDefineItems->load(*s.dataDef);
-    s.defineChannelItems = std::make_unique<TDefineChannelItems>();
-    s.defineChannelItems->load(*s.dataDef);
-    s.dataGenruItems = std::make_unique<TDataGenruItems>();
-    s.dataGenruItems->loadDefaults(*s.dataDef);
-    s.dataListViewTvDef = std::make_unique<TDataListViewTv>(*s.dataDef);
-    s.dataListViewTv = std::make_unique<TDataListViewTv>(*s.dataListViewTvDef, *s.dataSave);
-    s.dataSearchEngineItems = std::make_unique<TDataSearchEngineItems>(*s.dataDef);
-    s.dataTimeRectItems = std::make_unique<TDataTimeRectItems>();
-    s.dataTimeRectItems->loadDefaults(*s.dataDef);
+    s.models = std::make_unique<RecorderModels>();
+    s.models->load(*s.definitions);
+    s.broadcastKinds = std::make_unique<BroadcastKinds>();
+    s.broadcastKinds->load(*s.definitions);
+    s.genres = std::make_unique<GenreMap>();
+    s.genres->loadDefaults(*s.definitions);
+    s.defaultColumns = std::make_unique<ListColumnSet>(*s.definitions);
+    s.columns = std::make_unique<ListColumnSet>(*s.defaultColumns, *s.settings);
+    s.searchEngines = std::make_unique<SearchEngines>(*s.definitions);
+    s.timeBands = std::make_unique<TimeBands>();
+    s.timeBands->loadDefaults(*s.definitions);
     // The configuration's loaders look models and genres up in the objects above.
-    s.configData = std::make_unique<TConfigData>(*s.dataSave, *s.rdDefineItems, *s.dataGenruItems);
-    s.configData->load();
-    s.dataSearchHist = std::make_unique<TDataSearchHist>(*s.dataSave);
+    s.config = std::make_unique<Configuration>(*s.settings, *s.models, *s.genres);
+    s.config->load();
+    s.searchHistory = std::make_unique<SearchHistory>(*s.settings);
     // 13 recorder job runners: created empty, after the configuration; the window
     // rebuilds and starts them once it is shown.
-    s.rdSchedules = std::make_unique<TRdSchedules>(*s.configData, platform);
+    s.recorderRunners = std::make_unique<RecorderRunners>(*s.config, platform);
     // 14 guide reading driver: its readers, its timer, its saved state. It reads only
     // once the window switches it on, and merges into the cache attached below.
-    s.tvSchedule = std::make_unique<TTvSchedule>(TTvScheduleLinks{
-        *s.dataDateTime, platform.timers, platform.dispatcher, *s.configData, s.dataDef->store()});
-    s.dataTvItems = std::make_unique<TDataTvItemsEx>(*s.dataDateTime, platform.timers,
-                                                     s.configData->channelItems, platform.folder);
-    s.dataTvItems->onSaveError = [&messages](const std::string& reason) {
+    s.readingDriver = std::make_unique<GuideReadingDriver>(ReadingDriverLinks{
+        *s.clock, platform.timers, platform.dispatcher, *s.config, s.definitions->store()});
+    s.guide = std::make_unique<GuideCache>(*s.clock, platform.timers,
+                                                     s.config->channels, platform.folder);
+    s.guide->onSaveError = [&messages](const std::string& reason) {
         messages.show(
             MsgKind::Error,
             J("番組データ「tvguide.txt」を保存できませんでした。") + "\r\n" + utf8ToSjis(reason),
             "Tavimora");
     };
-    s.dataListTvScheduleItems =
-        std::make_unique<TDataListTvScheduleItems>(s.configData->channelItems, s.dataSave->store());
-    s.tvSchedule->setCache(s.dataTvItems.get());
+    s.gridColumns =
+        std::make_unique<GridColumns>(s.config->channels, s.settings->store());
+    s.readingDriver->setCache(s.guide.get());
     // The guide's reserved marks follow the runners' lists.
-    s.rdSchedules->connectGuide(s.dataTvItems.get());
+    s.recorderRunners->connectGuide(s.guide.get());
 }
 
 }  // namespace
 
-void createSharedObjects(const TPlatform& platform, const fs::path& fallbackFolder) {
-    TSharedObjects& s = shared();
-    if (s.dataDef) throw std::logic_error("shared objects exist already");
+void createSharedObjects(const Platform& platform, const fs::path& fallbackFolder) {
+    SharedObjects& s = shared();
+    if (s.definitions) throw std::logic_error("shared objects exist already");
     try {
         createInOrder(s, platform, fallbackFolder);
     } catch (...) {
@@ -97,24 +97,24 @@ void createSharedObjects(const TPlatform& platform, const fs::path& fallbackFold
 }
 
 void freeSharedObjects() {
-    TSharedObjects& s = shared();
+    SharedObjects& s = shared();
     // 14 guide reading driver (writes its section into the settings store), 13 job runners.
-    s.tvSchedule.reset();
-    s.rdSchedules.reset();     // takes its hook out of the guide store
-    s.dataTvItems.reset();     // writes "tvguide.txt" when something was merged
-    s.dataSearchHist.reset();  // writes its section into the settings store
-    s.dataTimeRectItems.reset();
-    s.dataSearchEngineItems.reset();
-    s.dataListTvScheduleItems.reset();
-    s.dataListViewTv.reset();  // writes its sections into the settings store
-    s.dataListViewTvDef.reset();
-    s.dataGenruItems.reset();
-    s.defineChannelItems.reset();
-    s.rdDefineItems.reset();
-    s.dataSave.reset();  // writes "config.ini"
-    s.dataDateTime.reset();
-    s.configData.reset();
-    s.dataDef.reset();
+    s.readingDriver.reset();
+    s.recorderRunners.reset();     // takes its hook out of the guide store
+    s.guide.reset();     // writes "tvguide.txt" when something was merged
+    s.searchHistory.reset();  // writes its section into the settings store
+    s.timeBands.reset();
+    s.searchEngines.reset();
+    s.gridColumns.reset();
+    s.columns.reset();  // writes its sections into the settings store
+    s.defaultColumns.reset();
+    s.genres.reset();
+    s.broadcastKinds.reset();
+    s.models.reset();
+    s.settings.reset();  // writes "config.ini"
+    s.clock.reset();
+    s.config.reset();
+    s.definitions.reset();
     s.folder.clear();
 }
 

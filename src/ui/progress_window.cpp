@@ -7,7 +7,7 @@
 
 #include "ui/qt_text.h"
 
-TProcForm::TProcForm(QWidget* parent)
+ProgressWindow::ProgressWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName("ProcForm");
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -24,14 +24,14 @@ TProcForm::TProcForm(QWidget* parent)
     layout->addWidget(panelMessage_);
 }
 
-void TProcForm::showFor(int owner, const SjisString& text) {
+void ProgressWindow::showFor(int owner, const SjisString& text) {
     messages_.showFor(owner, text);
     setText(messages_.caption());
     showCentred();
     if (mainWindow_) mainWindow_->setEnabled(false);
 }
 
-void TProcForm::hideFor(int owner) {
+void ProgressWindow::hideFor(int owner) {
     bool empty = messages_.hideFor(owner);
     setText(messages_.caption());
     if (!empty) return;
@@ -39,11 +39,11 @@ void TProcForm::hideFor(int owner) {
     if (mainWindow_) mainWindow_->setEnabled(true);
 }
 
-void TProcForm::setText(const SjisString& text) { panelMessage_->setText(fromSjis(text)); }
+void ProgressWindow::setText(const SjisString& text) { panelMessage_->setText(fromSjis(text)); }
 
-QString TProcForm::text() const { return panelMessage_->text(); }
+QString ProgressWindow::text() const { return panelMessage_->text(); }
 
-void TProcForm::showCentred() {
+void ProgressWindow::showCentred() {
     if (!isVisible()) {
         if (QScreen* screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
@@ -52,9 +52,9 @@ void TProcForm::showCentred() {
     raise();
 }
 
-void showProgress(TProcForm& form, const SjisString& text) {
+void showProgress(ProgressWindow& form, const SjisString& text) {
     form.setText(text);
     form.showCentred();
 }
 
-void hideProgress(TProcForm& form) { form.hide(); }
+void hideProgress(ProgressWindow& form) { form.hide(); }

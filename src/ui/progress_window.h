@@ -9,12 +9,12 @@
 
 class QLabel;
 
-class TProcForm final : public QWidget, public IProgressView {
+class ProgressWindow final : public QWidget, public IProgressView {
     Q_OBJECT
 public:
-    explicit TProcForm(QWidget* parent = nullptr);
-    TProcForm(const TProcForm&) = delete;
-    TProcForm& operator=(const TProcForm&) = delete;
+    explicit ProgressWindow(QWidget* parent = nullptr);
+    ProgressWindow(const ProgressWindow&) = delete;
+    ProgressWindow& operator=(const ProgressWindow&) = delete;
 
     // The window disabled while progress is shown (set by each main window when shown).
     void setMainWindow(QWidget* window) { mainWindow_ = window; }
@@ -33,9 +33,9 @@ public:
 private:
     QLabel* panelMessage_;
     QPointer<QWidget> mainWindow_;
-    TProcMessages messages_;
+    ProgressMessages messages_;
 };
 
 // The shell's progress operations, also used by the backup tool.
-void showProgress(TProcForm& form, const SjisString& text);
-void hideProgress(TProcForm& form);
+void showProgress(ProgressWindow& form, const SjisString& text);
+void hideProgress(ProgressWindow& form);

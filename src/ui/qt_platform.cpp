@@ -91,8 +91,8 @@ void QtDispatcher::post(std::function<void()> work) {
 
 QtPlatform::QtPlatform(bool headlessMessages) : messages_(headlessMessages) {}
 
-TPlatform QtPlatform::make(const std::filesystem::path& folder) {
-    return TPlatform{clock_, timers_, messages_, dispatcher_, folder};
+Platform QtPlatform::make(const std::filesystem::path& folder) {
+    return Platform{clock_, timers_, messages_, dispatcher_, folder};
 }
 
 bool isHeadlessPlatform() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }

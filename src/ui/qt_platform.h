@@ -67,7 +67,7 @@ public:
     QtPlatform(const QtPlatform&) = delete;
     QtPlatform& operator=(const QtPlatform&) = delete;
 
-    TPlatform make(const std::filesystem::path& folder);
+    Platform make(const std::filesystem::path& folder);
     QtMessageBox& messages() { return messages_; }
 
 private:

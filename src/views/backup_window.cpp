@@ -43,7 +43,7 @@ QString fileName(const std::filesystem::path& file) {
 
 }  // namespace
 
-TFormRdRecBackup::TFormRdRecBackup(const TPlatform& platform, std::filesystem::path fallbackFolder,
+BackupWindow::BackupWindow(const Platform& platform, std::filesystem::path fallbackFolder,
                                    QWidget* parent)
     : QWidget(parent, Qt::Window), platform_(platform) {
     setObjectName("FormRdRecBackup");
@@ -90,9 +90,9 @@ TFormRdRecBackup::TFormRdRecBackup(const TPlatform& platform, std::filesystem::p
     layout->addLayout(bottom);
     resize(640, 420);
 
-    connect(cBoxAction_, &QComboBox::currentIndexChanged, this, &TFormRdRecBackup::actionChange);
-    for (const TSide* side : {&source_, &target_}) {
-        connect(side->checkSecurity, &QCheckBox::toggled, this, &TFormRdRecBackup::securityChange);
+    connect(cBoxAction_, &QComboBox::currentIndexChanged, this, &BackupWindow::actionChange);
+    for (const Side* side : {&source_, &target_}) {
+        connect(side->checkSecurity, &QCheckBox::toggled, this, &BackupWindow::securityChange);
         QComboBox* models = side->cBoxModel;
         QLineEdit* address = side->editAddress;
         connect(models, &QComboBox::activated, this, [this, models, address](int index) {
@@ -100,21 +100,21 @@ TFormRdRecBackup::TFormRdRecBackup(const TPlatform& platform, std::filesystem::p
             updateExecute();
         });
     }
-    connect(source_.btnBrowse, &QPushButton::clicked, this, &TFormRdRecBackup::browseSource);
-    connect(target_.btnBrowse, &QPushButton::clicked, this, &TFormRdRecBackup::browseTarget);
-    connect(btnExecute_, &QPushButton::clicked, this, &TFormRdRecBackup::btnExecuteClick);
+    connect(source_.btnBrowse, &QPushButton::clicked, this, &BackupWindow::browseSource);
+    connect(target_.btnBrowse, &QPushButton::clicked, this, &BackupWindow::browseTarget);
+    connect(btnExecute_, &QPushButton::clicked, this, &BackupWindow::btnExecuteClick);
 
-    shared_ = std::make_unique<TSharedObjectsScope>(platform, fallbackFolder);
-    backup_ = std::make_unique<TRdRecBackup>(*shared().rdDefineItems, platform.dispatcher,
+    shared_ = std::make_unique<SharedObjectsScope>(platform, fallbackFolder);
+    backup_ = std::make_unique<BackupProcedure>(*shared().models, platform.dispatcher,
                                              platform.messages);
-    TRdRecBackup& b = *backup_;
+    BackupProcedure& b = *backup_;
     b.onMessage = [this](const SjisString& text) {
-        if (procForm_) showProgress(*procForm_, text);
+        if (progressWindow_) showProgress(*progressWindow_, text);
         setEnabled(false);
     };
     b.onEndMessage = [this] {
         setEnabled(true);
-        if (procForm_) hideProgress(*procForm_);
+        if (progressWindow_) hideProgress(*progressWindow_);
     };
     b.onProgress = [this](int position, int) {
         progressBar_->setValue(std::clamp(position, 0, kProgressMax));
@@ -132,14 +132,14 @@ TFormRdRecBackup::TFormRdRecBackup(const TPlatform& platform, std::filesystem::p
     };
 }
 
-TFormRdRecBackup::~TFormRdRecBackup() {
+BackupWindow::~BackupWindow() {
     // The clients go before the model list they copied from.
     backup_.reset();
     shared_.reset();
 }
 
-TFormRdRecBackup::TSide TFormRdRecBackup::buildSide(QWidget& group, const char* prefix) {
-    TSide side{};
+BackupWindow::Side BackupWindow::buildSide(QWidget& group, const char* prefix) {
+    Side side{};
     side.pages = new QStackedWidget(&group);
     side.pages->setObjectName(named(prefix, "PCtrl"));
     auto* groupLayout = new QVBoxLayout(&group);
@@ -164,11 +164,11 @@ TFormRdRecBackup::TSide TFormRdRecBackup::buildSide(QWidget& group, const char* 
     form->addRow(QStringLiteral("USER"), side.editUser);
     form->addRow(QStringLiteral("Pasword"), side.editPassword);
     form->addRow(QString(), side.checkSecurity);
-    side.listRd = new QListWidget(side.rdPage);
-    side.listRd->setObjectName(named(prefix, "ListRd"));
+    side.listRecorder = new QListWidget(side.rdPage);
+    side.listRecorder->setObjectName(named(prefix, "ListRd"));
     auto* rdLayout = new QVBoxLayout(side.rdPage);
     rdLayout->addLayout(form);
-    rdLayout->addWidget(side.listRd, 1);
+    rdLayout->addWidget(side.listRecorder, 1);
 
     side.filePage = new QWidget(side.pages);
     side.filePage->setObjectName(named(prefix, "TabSheetFile"));
@@ -196,19 +196,19 @@ TFormRdRecBackup::TSide TFormRdRecBackup::buildSide(QWidget& group, const char* 
     return side;
 }
 
-void TFormRdRecBackup::showEvent(QShowEvent* event) {
+void BackupWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shown_ || event->spontaneous()) return;
     shown_ = true;
     formShow();
 }
 
-void TFormRdRecBackup::closeEvent(QCloseEvent* event) {
+void BackupWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     emit closed();
 }
 
-void TFormRdRecBackup::formShow() {
+void BackupWindow::formShow() {
     source_.labelFile->clear();
     target_.labelFile->clear();
     {
@@ -220,9 +220,9 @@ void TFormRdRecBackup::formShow() {
         cBoxAction_->setCurrentIndex(0);
     }
     actionChange();
-    for (const TSide* side : {&source_, &target_}) {
+    for (const Side* side : {&source_, &target_}) {
         side->cBoxModel->clear();
-        if (const TRdDefineItems* models = shared().rdDefineItems.get())
+        if (const RecorderModels* models = shared().models.get())
             for (int i = 0; i < models->count(); ++i)
                 side->cBoxModel->addItem(fromSjis(models->item(i).name), i);
         side->cBoxModel->setCurrentIndex(side->cBoxModel->count() > 0 ? 0 : -1);
@@ -231,14 +231,14 @@ void TFormRdRecBackup::formShow() {
     updateExecute();
 }
 
-void TFormRdRecBackup::actionChange() {
+void BackupWindow::actionChange() {
     bool save = cBoxAction_->currentIndex() <= 0;
     source_.pages->setCurrentWidget(save ? source_.rdPage : source_.filePage);
     target_.pages->setCurrentWidget(save ? target_.filePage : target_.rdPage);
     updateExecute();
 }
 
-void TFormRdRecBackup::updateExecute() {
+void BackupWindow::updateExecute() {
     bool enabled;
     if (cBoxAction_->currentIndex() <= 0)
         enabled = source_.cBoxModel->currentIndex() >= 0 && !targetFile_.empty();
@@ -248,7 +248,7 @@ void TFormRdRecBackup::updateExecute() {
     btnExecute_->setEnabled(enabled && !backup_->running());
 }
 
-std::unique_ptr<QFileDialog> TFormRdRecBackup::buildFileDialog(QWidget* parent, bool save) {
+std::unique_ptr<QFileDialog> BackupWindow::buildFileDialog(QWidget* parent, bool save) {
     auto dialog = std::make_unique<QFileDialog>(parent);
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -258,7 +258,7 @@ std::unique_ptr<QFileDialog> TFormRdRecBackup::buildFileDialog(QWidget* parent, 
     return dialog;
 }
 
-void TFormRdRecBackup::browseSource() {
+void BackupWindow::browseSource() {
     auto dialog = buildFileDialog(this, false);
     // The last file's folder, else the program's folder where its other files live.
     dialog->setDirectory(QString::fromStdString(
@@ -267,7 +267,7 @@ void TFormRdRecBackup::browseSource() {
     chooseSourceFile(dialog->selectedFiles().front().toStdString());
 }
 
-void TFormRdRecBackup::browseTarget() {
+void BackupWindow::browseTarget() {
     auto dialog = buildFileDialog(this, true);
     dialog->setDirectory(QString::fromStdString(
         (targetFile_.empty() ? platform_.folder : targetFile_.parent_path()).string()));
@@ -275,7 +275,7 @@ void TFormRdRecBackup::browseTarget() {
     chooseTargetFile(dialog->selectedFiles().front().toStdString());
 }
 
-void TFormRdRecBackup::chooseSourceFile(const std::filesystem::path& file) {
+void BackupWindow::chooseSourceFile(const std::filesystem::path& file) {
     source_.listFile->clear();
     sourceFile_ = file;
     source_.labelFile->setText(fileName(file));
@@ -283,7 +283,7 @@ void TFormRdRecBackup::chooseSourceFile(const std::filesystem::path& file) {
     updateExecute();
 }
 
-void TFormRdRecBackup::chooseTargetFile(const std::filesystem::path& file) {
+void BackupWindow::chooseTargetFile(const std::filesystem::path& file) {
     target_.listFile->clear();
     toFile_.clear();
     targetFile_ = file;
@@ -293,7 +293,7 @@ void TFormRdRecBackup::chooseTargetFile(const std::filesystem::path& file) {
     updateExecute();
 }
 
-bool TFormRdRecBackup::listFile(const std::filesystem::path& file, TRdScheduleItems& list,
+bool BackupWindow::listFile(const std::filesystem::path& file, ReservationList& list,
                                 QListWidget& box) {
     box.clear();
     const bool loaded = list.loadFromFile(file);
@@ -310,7 +310,7 @@ bool TFormRdRecBackup::listFile(const std::filesystem::path& file, TRdScheduleIt
     return false;
 }
 
-void TFormRdRecBackup::splitAddress(const QString& address, SjisString& host, int& port) {
+void BackupWindow::splitAddress(const QString& address, SjisString& host, int& port) {
     QString text = address.trimmed();
     if (!text.contains(QLatin1String("://"))) text.prepend(QLatin1String("http://"));
     const auto authority = text.indexOf(QLatin1String("://")) + 3;
@@ -331,8 +331,8 @@ void TFormRdRecBackup::splitAddress(const QString& address, SjisString& host, in
     host = toSjis(hostPart);
 }
 
-TRdBackupRecorder TFormRdRecBackup::sideRecorder(const TSide& side) const {
-    TRdBackupRecorder recorder;
+BackupRecorder BackupWindow::sideRecorder(const Side& side) const {
+    BackupRecorder recorder;
     recorder.modelIndex =
         side.cBoxModel->currentIndex() >= 0 ? side.cBoxModel->currentData().toInt() : -1;
     splitAddress(side.editAddress->text(), recorder.host, recorder.port);
@@ -343,11 +343,11 @@ TRdBackupRecorder TFormRdRecBackup::sideRecorder(const TSide& side) const {
     return recorder;
 }
 
-void TFormRdRecBackup::btnExecuteClick() {
+void BackupWindow::btnExecuteClick() {
     if (!btnExecute_->isEnabled() || backup_->running()) return;
     backup_->setSource(sideRecorder(source_));
     backup_->setTarget(sideRecorder(target_));
-    const auto action = static_cast<TRdBackupAction>(cBoxAction_->currentData().toInt());
+    const auto action = static_cast<BackupAction>(cBoxAction_->currentData().toInt());
     progressBar_->setValue(0);
     progressBar_->setVisible(true);
     if (!backup_->start(action, targetFile_, fromFile_)) {
@@ -357,19 +357,19 @@ void TFormRdRecBackup::btnExecuteClick() {
     updateExecute();
 }
 
-void TFormRdRecBackup::endRun() {
+void BackupWindow::endRun() {
     progressBar_->setVisible(false);
     setEnabled(true);
-    if (procForm_) hideProgress(*procForm_);
+    if (progressWindow_) hideProgress(*progressWindow_);
     updateExecute();
 }
 
-void TFormRdRecBackup::showMessage(MsgKind kind, const SjisString& text) {
+void BackupWindow::showMessage(MsgKind kind, const SjisString& text) {
     platform_.messages.show(kind, text, "Tavimora");
 }
 
-void TFormRdRecBackup::securityChange() {
-    for (const TSide* side : {&source_, &target_}) {
+void BackupWindow::securityChange() {
+    for (const Side* side : {&source_, &target_}) {
         bool secured = side->checkSecurity->isChecked();
         side->editUser->setEnabled(secured);
         side->editPassword->setEnabled(secured);

@@ -1,7 +1,7 @@
 #pragma once
 // "予約情報の保存／復元": copies a recorder's reservations into a reservation file, or
 // a file's reservations into a recorder. The window gathers the two sides and shows the
-// run; TRdRecBackup drives the recorders.
+// run; BackupProcedure drives the recorders.
 
 #include <QPointer>
 #include <QWidget>
@@ -20,23 +20,23 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
-class TProcForm;
-class TRdRecBackup;
-struct TRdBackupRecorder;
-class TSharedObjectsScope;
+class ProgressWindow;
+class BackupProcedure;
+struct BackupRecorder;
+class SharedObjectsScope;
 
-class TFormRdRecBackup final : public QWidget {
+class BackupWindow final : public QWidget {
     Q_OBJECT
 public:
     // Creation runs the start-up (the model list); throws FileError without "define.ini".
-    TFormRdRecBackup(const TPlatform& platform, std::filesystem::path fallbackFolder,
+    BackupWindow(const Platform& platform, std::filesystem::path fallbackFolder,
                      QWidget* parent = nullptr);
-    ~TFormRdRecBackup() override;
-    TFormRdRecBackup(const TFormRdRecBackup&) = delete;
-    TFormRdRecBackup& operator=(const TFormRdRecBackup&) = delete;
+    ~BackupWindow() override;
+    BackupWindow(const BackupWindow&) = delete;
+    BackupWindow& operator=(const BackupWindow&) = delete;
 
     // One side of the copy: a recorder page and a file page, tabs hidden.
-    struct TSide {
+    struct Side {
         QStackedWidget* pages;
         QWidget* rdPage;
         QWidget* filePage;
@@ -45,25 +45,25 @@ public:
         QLineEdit* editUser;
         QLineEdit* editPassword;
         QCheckBox* checkSecurity;
-        QListWidget* listRd;
+        QListWidget* listRecorder;
         QLabel* labelFile;
         QPushButton* btnBrowse;
         QListWidget* listFile;
     };
     // The progress window that ShowProgress / HideProgress drive during a run; main
     // hands it over after creating it.
-    void setProgressForm(TProcForm* form) { procForm_ = form; }
-    TProcForm* progressForm() const { return procForm_; }
+    void setProgressForm(ProgressWindow* form) { progressWindow_ = form; }
+    ProgressWindow* progressForm() const { return progressWindow_; }
 
-    const TSide& source() const { return source_; }
-    const TSide& target() const { return target_; }
+    const Side& source() const { return source_; }
+    const Side& target() const { return target_; }
     QComboBox& cBoxAction() { return *cBoxAction_; }
     QPushButton& btnExecute() { return *btnExecute_; }
     QProgressBar& progressBar() { return *progressBar_; }
-    TRdRecBackup& backup() { return *backup_; }
+    BackupProcedure& backup() { return *backup_; }
     const std::filesystem::path& sourceFile() const { return sourceFile_; }
     const std::filesystem::path& targetFile() const { return targetFile_; }
-    const TRdScheduleItems& fromFileItems() const { return fromFile_; }
+    const ReservationList& fromFileItems() const { return fromFile_; }
 
     // The load dialog (source) or the save dialog (target) of the browse buttons:
     // "ＲＤ予約情報" files, default extension "rdr"; saving asks before overwriting.
@@ -87,7 +87,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    TSide buildSide(QWidget& group, const char* prefix);
+    Side buildSide(QWidget& group, const char* prefix);
     void formShow();
     void actionChange();
     void securityChange();
@@ -96,23 +96,23 @@ private:
     void browseTarget();
     // Reads `file` into `list` and lists it in `box`; false when the file is there but
     // is no reservation file (a warning has been shown).
-    bool listFile(const std::filesystem::path& file, TRdScheduleItems& list, QListWidget& box);
-    TRdBackupRecorder sideRecorder(const TSide& side) const;
+    bool listFile(const std::filesystem::path& file, ReservationList& list, QListWidget& box);
+    BackupRecorder sideRecorder(const Side& side) const;
     void endRun();
     void showMessage(MsgKind kind, const SjisString& text);
 
-    TPlatform platform_;
-    std::unique_ptr<TSharedObjectsScope> shared_;
-    std::unique_ptr<TRdRecBackup> backup_;
-    TRdScheduleItems fromFile_;
-    TRdScheduleItems toFile_;
+    Platform platform_;
+    std::unique_ptr<SharedObjectsScope> shared_;
+    std::unique_ptr<BackupProcedure> backup_;
+    ReservationList fromFile_;
+    ReservationList toFile_;
     std::filesystem::path sourceFile_;
     std::filesystem::path targetFile_;
     QComboBox* cBoxAction_;
-    TSide source_;
-    TSide target_;
+    Side source_;
+    Side target_;
     QProgressBar* progressBar_;
     QPushButton* btnExecute_;
-    QPointer<TProcForm> procForm_;
+    QPointer<ProgressWindow> progressWindow_;
     bool shown_ = false;
 };

@@ -8,14 +8,14 @@
 
 namespace {
 
-constexpr int kRdIndexRole = Qt::UserRole;
+constexpr int kIndexRole = Qt::UserRole;
 constexpr int kItemIndexRole = Qt::UserRole + 1;
 
 // The recorder's channel as the list page showed it, or the number the channel options
 // gave for it. A reservation from a file knows only the value it posts.
-SjisString channelCell(const TRdSchedulelItem& item) {
-    const int n = item.channelNo;
-    if (n == 0) return item.channelText.empty() ? item.channelStr : item.channelText;
+SjisString channelCell(const Reservation& item) {
+    const int n = item.channelNumber;
+    if (n == 0) return item.channelText.empty() ? item.channelValue : item.channelText;
     if (n >= 100 && n <= 199) return "BS" + std::to_string(n - 100);
     if (n >= 200 && n <= 299) return "Line" + std::to_string(n - 200);
     return "CH " + std::to_string(n);
@@ -29,26 +29,26 @@ SjisString trimmed(const SjisString& text) {
 
 }  // namespace
 
-std::array<SjisString, 6> reservationCells(const TRdSchedulelItem& item) {
+std::array<SjisString, 6> reservationCells(const Reservation& item) {
     char times[32];
-    std::snprintf(times, sizeof times, "%2.2d:%2.2d-%2.2d:%2.2d", item.dateTimeStart.hou,
-                  item.dateTimeStart.min, item.dateTimeStop.hou, item.dateTimeStop.min);
+    std::snprintf(times, sizeof times, "%2.2d:%2.2d-%2.2d:%2.2d", item.dateTimeStart.hour,
+                  item.dateTimeStart.minute, item.dateTimeStop.hour, item.dateTimeStop.minute);
     return {item.execution ? J("Ｖ") : SjisString("  "),
-            "R" + std::to_string(item.encodeNo + 1),
+            "R" + std::to_string(item.encoder + 1),
             item.dateTimeStart.displayText("mm/dd(aaa)"),
             times,
             channelCell(item),
             item.title};
 }
 
-SjisString reservationLine(const TRdSchedulelItem& item) {
+SjisString reservationLine(const Reservation& item) {
     const std::array<SjisString, 6> cells = reservationCells(item);
     SjisString line = cells[0];
     for (size_t i = 1; i < cells.size(); ++i) line += " " + cells[i];
     return line;
 }
 
-TRdRecListView::TRdRecListView(QWidget* parent) : QTreeWidget(parent) {
+ReservationSummaryView::ReservationSummaryView(QWidget* parent) : QTreeWidget(parent) {
     setObjectName("RdRecList");
     setColumnCount(6);
     setHeaderLabels({QString(), QString(), qj("録画日付"), qj("録画時刻"), QStringLiteral("ch"),
@@ -64,7 +64,7 @@ TRdRecListView::TRdRecListView(QWidget* parent) : QTreeWidget(parent) {
     header()->setStretchLastSection(true);
 }
 
-void TRdRecListView::fill(const TRdSchedules& runners) {
+void ReservationSummaryView::fill(const RecorderRunners& runners) {
     QStringList cells;
     const int rd = selectedRow(cells);
     clear();
@@ -75,7 +75,7 @@ void TRdRecListView::fill(const TRdSchedules& runners) {
     reselect(rd, cells);
 }
 
-void TRdRecListView::fillRecorder(const TRdSchedules& runners, int rdIndex) {
+void ReservationSummaryView::fillRecorder(const RecorderRunners& runners, int rdIndex) {
     QTreeWidgetItem* branch = branchAt(rdIndex);
     if (topLevelItemCount() != runners.count() || !branch) {
         fill(runners);
@@ -89,50 +89,50 @@ void TRdRecListView::fillRecorder(const TRdSchedules& runners, int rdIndex) {
     if (rd == rdIndex) reselect(rd, cells);
 }
 
-void TRdRecListView::fillBranch(QTreeWidgetItem& branch, const TRdSchedules& runners, int rdIndex) {
-    const TRdSchedule& runner = runners.items(rdIndex);
+void ReservationSummaryView::fillBranch(QTreeWidgetItem& branch, const RecorderRunners& runners, int rdIndex) {
+    const RecorderRunner& runner = runners.items(rdIndex);
     branch.setText(0, fromSjis(runner.recorder().name));
-    branch.setData(0, kRdIndexRole, rdIndex);
+    branch.setData(0, kIndexRole, rdIndex);
     branch.setData(0, kItemIndexRole, -1);
     branch.setFlags(Qt::ItemIsEnabled);
     branch.setFirstColumnSpanned(true);
     QFont bold = font();
     bold.setBold(true);
     branch.setFont(0, bold);
-    const TRdScheduleItems& list = runner.list();
+    const ReservationList& list = runner.list();
     for (int i = 0; i < list.count(); ++i) {
         auto* row = new QTreeWidgetItem(&branch);
         const std::array<SjisString, 6> cells = reservationCells(list.items(i));
         for (int c = 0; c < 6; ++c)
             row->setText(c, fromSjis(c == 2 ? trimmed(cells[2]) : cells[c]));
         row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-        row->setData(0, kRdIndexRole, rdIndex);
+        row->setData(0, kIndexRole, rdIndex);
         row->setData(0, kItemIndexRole, i);
     }
     branch.setExpanded(true);
 }
 
-bool TRdRecListView::selected(int& rdIndex, int& itemIndex) const {
+bool ReservationSummaryView::selected(int& rdIndex, int& itemIndex) const {
     const QList<QTreeWidgetItem*> selection = selectedItems();
     if (selection.isEmpty()) return false;
     const QTreeWidgetItem* row = selection.front();
     if (row->data(0, kItemIndexRole).toInt() < 0) return false;
-    rdIndex = row->data(0, kRdIndexRole).toInt();
+    rdIndex = row->data(0, kIndexRole).toInt();
     itemIndex = row->data(0, kItemIndexRole).toInt();
     return true;
 }
 
-int TRdRecListView::reservationCount(int rdIndex) const {
+int ReservationSummaryView::reservationCount(int rdIndex) const {
     const QTreeWidgetItem* branch = branchAt(rdIndex);
     return branch ? branch->childCount() : -1;
 }
 
-QTreeWidgetItem* TRdRecListView::branchAt(int rdIndex) const {
+QTreeWidgetItem* ReservationSummaryView::branchAt(int rdIndex) const {
     if (rdIndex < 0 || rdIndex >= topLevelItemCount()) return nullptr;
     return topLevelItem(rdIndex);
 }
 
-int TRdRecListView::selectedRow(QStringList& cells) const {
+int ReservationSummaryView::selectedRow(QStringList& cells) const {
     int rd = -1, item = -1;
     if (!selected(rd, item)) return -1;
     const QTreeWidgetItem* row = branchAt(rd)->child(item);
@@ -140,7 +140,7 @@ int TRdRecListView::selectedRow(QStringList& cells) const {
     return rd;
 }
 
-void TRdRecListView::reselect(int rdIndex, const QStringList& cells) {
+void ReservationSummaryView::reselect(int rdIndex, const QStringList& cells) {
     // Only the same reservation: a neighbour that moved into its place must not end up
     // selected for the next delete.
     QTreeWidgetItem* branch = branchAt(rdIndex);

@@ -8,25 +8,25 @@
 
 #include "base/text_encoding.h"
 
-class TRdSchedulelItem;
-class TRdSchedules;
+class Reservation;
+class RecorderRunners;
 
 // The cells of a reservation row: active mark ("Ｖ" or two spaces), encoder ("R1"), date
 // or repeat name, "hh:mm-hh:mm", channel, title. CP932.
-std::array<SjisString, 6> reservationCells(const TRdSchedulelItem& item);
+std::array<SjisString, 6> reservationCells(const Reservation& item);
 // The same cells in one line, for list boxes.
-SjisString reservationLine(const TRdSchedulelItem& item);
+SjisString reservationLine(const Reservation& item);
 
-class TRdRecListView final : public QTreeWidget {
+class ReservationSummaryView final : public QTreeWidget {
     Q_OBJECT
 public:
-    explicit TRdRecListView(QWidget* parent = nullptr);
+    explicit ReservationSummaryView(QWidget* parent = nullptr);
 
     // Rebuilds every recorder's branch from the runners' live lists; the selected
     // reservation stays selected while its recorder still lists it.
-    void fill(const TRdSchedules& runners);
+    void fill(const RecorderRunners& runners);
     // Rebuilds the branch of one recorder (the whole list when the recorders changed).
-    void fillRecorder(const TRdSchedules& runners, int rdIndex);
+    void fillRecorder(const RecorderRunners& runners, int rdIndex);
 
     // The selected reservation; false when a recorder row or nothing is selected.
     bool selected(int& rdIndex, int& itemIndex) const;
@@ -35,7 +35,7 @@ public:
 
 private:
     QTreeWidgetItem* branchAt(int rdIndex) const;
-    void fillBranch(QTreeWidgetItem& branch, const TRdSchedules& runners, int rdIndex);
+    void fillBranch(QTreeWidgetItem& branch, const RecorderRunners& runners, int rdIndex);
     // The selected reservation's recorder and row texts; -1 when none is selected.
     int selectedRow(QStringList& cells) const;
     // Selects the row of that recorder showing the same texts, if there is one.

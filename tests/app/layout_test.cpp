@@ -10,10 +10,10 @@
 
 namespace {
 
-SjisString desktopLine(TAppFixture& data, const char* key) {
-    TStringListKey store;
+SjisString desktopLine(AppFixture& data, const char* key) {
+    SectionedText store;
     data.loadConfig(store);
-    const TStringListEx* desktop = store.section("Desktop");
+    const KeyedRecord* desktop = store.section("Desktop");
     return desktop ? desktop->readString(key, "") : SjisString();
 }
 
@@ -23,47 +23,47 @@ class LayoutTest : public QObject {
     Q_OBJECT
 private slots:
     void windowRecordLine() {
-        TStringListEx record;
+        KeyedRecord record;
         writeWindowRecord(record, "TvProForm", {212, 373, 678, 415, 2});
         QCOMPARE(record.lines,
                  std::vector<SjisString>{
                      "TvProForm=Top=212,Left=373,Width=678,Height=415,WindowState=2"});
-        TWindowRecord read{1, 2, 3, 4, 0};
+        WindowRecord read{1, 2, 3, 4, 0};
         readWindowRecord(record, "tvproform", read);
-        QCOMPARE(read, (TWindowRecord{212, 373, 678, 415, 2}));
+        QCOMPARE(read, (WindowRecord{212, 373, 678, 415, 2}));
     }
 
     void missingFieldsKeepTheWindowsValues() {
-        TStringListEx record({"TvProForm=Width=500"});
-        TWindowRecord read{1, 2, 3, 4, 2};
+        KeyedRecord record({"TvProForm=Width=500"});
+        WindowRecord read{1, 2, 3, 4, 2};
         readWindowRecord(record, "TvProForm", read);
-        QCOMPARE(read, (TWindowRecord{1, 2, 500, 4, 2}));
+        QCOMPARE(read, (WindowRecord{1, 2, 500, 4, 2}));
         readWindowRecord(record, "TvNormalForm", read);
-        QCOMPARE(read, (TWindowRecord{1, 2, 500, 4, 2}));
+        QCOMPARE(read, (WindowRecord{1, 2, 500, 4, 2}));
     }
 
     void columnRecordRoundTrip() {
-        std::vector<TColumnLayout> columns{{7, J("番組名,話"), 300}, {0, "", 36}, {3, "a&b=c", 44}};
-        TStringListEx record;
+        std::vector<ColumnLayout> columns{{7, J("番組名,話"), 300}, {0, "", 36}, {3, "a&b=c", 44}};
+        KeyedRecord record;
         writeColumnLayout(record, "TvNormal", columns);
         QCOMPARE(record.count(), 1);
-        std::vector<TColumnLayout> read{{1, "old", 1}};
+        std::vector<ColumnLayout> read{{1, "old", 1}};
         QVERIFY(readColumnLayout(record, "TvNormal", read));
         QCOMPARE(read, columns);
     }
 
     void columnRecordDefaults() {
-        std::vector<TColumnLayout> read{{1, "old", 1}};
-        QVERIFY(!readColumnLayout(TStringListEx(), "TvNormal", read));
+        std::vector<ColumnLayout> read{{1, "old", 1}};
+        QVERIFY(!readColumnLayout(KeyedRecord(), "TvNormal", read));
         QCOMPARE(read.size(), size_t{1});  // unchanged
         // A column without keys reads Mode 0, empty caption, width 10.
-        TStringListEx record({"TvNormal=0=,1=Mode=4"});
+        KeyedRecord record({"TvNormal=0=,1=Mode=4"});
         QVERIFY(readColumnLayout(record, "TvNormal", read));
-        QCOMPARE(read, (std::vector<TColumnLayout>{{0, "", 10}, {4, "", 10}}));
+        QCOMPARE(read, (std::vector<ColumnLayout>{{0, "", 10}, {4, "", 10}}));
     }
 
     void maximisedWindowReopensMaximised() {
-        TStringListEx record;
+        KeyedRecord record;
         {
             QMainWindow window;
             window.setGeometry(30, 40, 500, 300);
@@ -72,9 +72,9 @@ private slots:
             QTRY_VERIFY(window.isMaximized());
             writeWindowLayout(record, "TvProForm", window);
         }
-        TWindowRecord stored;
+        WindowRecord stored;
         readWindowRecord(record, "TvProForm", stored);
-        QCOMPARE(stored, (TWindowRecord{40, 30, 500, 300, 2}));
+        QCOMPARE(stored, (WindowRecord{40, 30, 500, 300, 2}));
 
         QMainWindow reopened;
         reopened.setGeometry(0, 0, 200, 100);
@@ -86,7 +86,7 @@ private slots:
     }
 
     void normalWindowGetsItsGeometryBack() {
-        TStringListEx record;
+        KeyedRecord record;
         writeWindowRecord(record, "TvNormalForm", {50, 60, 420, 310, 0});
         QMainWindow window;
         window.setWindowState(Qt::WindowMaximized);
@@ -95,17 +95,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(!window.isMaximized());
         QCOMPARE(window.geometry(), QRect(60, 50, 420, 310));
-        QCOMPARE(windowRecordOf(window), (TWindowRecord{50, 60, 420, 310, 0}));
+        QCOMPARE(windowRecordOf(window), (WindowRecord{50, 60, 420, 310, 0}));
     }
 
     // The default window stores its record at close; the "-e" window's record does
     // not carry "TvProForm", so the default window then keeps its design geometry.
     void simpleWindowRecordLeavesDefaultWindowAtDesign() {
-        TAppFixture data;
+        AppFixture data;
         data.copyShippedData();
         QRect design;
         {
-            TMainProForm form(data.make(), {});
+            GuideWindow form(data.make(), {});
             design = form.normalGeometry();
             QVERIFY(form.windowState() & Qt::WindowMaximized);
             form.setWindowState(Qt::WindowNoState);
@@ -115,71 +115,71 @@ private slots:
         QVERIFY(desktopLine(data, "TvProForm").find("Left=" + std::to_string(design.x() + 7)) !=
                 SjisString::npos);
         {
-            TMainForm form(data.make(), {});
+            SimpleWindow form(data.make(), {});
             form.setGeometry(11, 12, 613, 414);
             form.close();
         }
         QCOMPARE(desktopLine(data, "TvProForm"), SjisString());
         QCOMPARE(desktopLine(data, "TvNormalForm"),
                  SjisString("Top=12,Left=11,Width=613,Height=414,WindowState=0"));
-        TMainProForm form(data.make(), {});
+        GuideWindow form(data.make(), {});
         QCOMPARE(form.normalGeometry(), design);
         QVERIFY(form.windowState() & Qt::WindowMaximized);
     }
 
     void simpleWindowRestoresItsRecord() {
-        TAppFixture data;
+        AppFixture data;
         data.copyShippedData();
         data.writeSjis(
             "config.ini",
             {"[Desktop]", "TvNormalForm=Top=21,Left=22,Width=623,Height=424,WindowState=0"});
-        TMainForm form(data.make(), {});
+        SimpleWindow form(data.make(), {});
         QCOMPARE(form.geometry(), QRect(22, 21, 623, 424));
     }
 
     void desktopTxtIsReadOnceAndDeleted() {
-        TAppFixture data;
+        AppFixture data;
         data.copyShippedData();
         data.writeSjis("config.ini",
                        {"[Desktop]", "TvProForm=Top=1,Left=2,Width=301,Height=302,WindowState=0"});
         data.writeSjis("Desktop.txt", {"TvProForm=Top=5,Left=6,Width=401,Height=402,WindowState=0",
                                        "TvPro=0=Mode=7&cCaption=x"});
         {
-            TMainProForm form(data.make(), {});
+            GuideWindow form(data.make(), {});
             QVERIFY(!data.exists("Desktop.txt"));
             QVERIFY(!form.isMaximized());
             QCOMPARE(form.geometry(), QRect(6, 5, 401, 402));  // desktop.txt wins over the section
             form.setGeometry(16, 15, 411, 412);
             form.close();
         }
-        TMainProForm form(data.make(), {});
+        GuideWindow form(data.make(), {});
         QCOMPARE(form.geometry(), QRect(16, 15, 411, 412));
     }
 
     void desktopAsFirstSectionIsRestored() {
-        TAppFixture data;
+        AppFixture data;
         data.copyShippedData();
         data.writeSjis("config.ini",
                        {"[Desktop]", "TvProForm=Top=31,Left=32,Width=533,Height=334,WindowState=0",
                         "[Root]", "TvReadDay=5"});
-        TMainProForm form(data.make(), {});
+        GuideWindow form(data.make(), {});
         QVERIFY(!form.isMaximized());
         QCOMPARE(form.geometry(), QRect(32, 31, 533, 334));
     }
 
     void closingReplacesTheDesktopSection() {
-        TAppFixture data;
+        AppFixture data;
         data.copyShippedData();
         data.writeSjis("config.ini",
                        {"[Desktop]", "TvNormal=0=Mode=1", "Other=1", "[Root]", "TvReadDay=5"});
         {
-            TMainProForm form(data.make(), {});
+            GuideWindow form(data.make(), {});
             form.close();
         }
-        TStringListKey store;
+        SectionedText store;
         data.loadConfig(store);
         QCOMPARE(store.name(0), SjisString("Desktop"));  // stays in its place
-        const TStringListEx* desktop = store.section("Desktop");
+        const KeyedRecord* desktop = store.section("Desktop");
         QVERIFY(desktop);
         QCOMPARE(desktop->count(), 1);
         QVERIFY(desktop->lines[0].rfind("TvProForm=Top=", 0) == 0);

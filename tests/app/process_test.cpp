@@ -75,7 +75,7 @@ bool demoConfig(const fs::path& folder, int recorderPort, int guidePort) {
            process.exitCode() == 0;
 }
 
-bool hasLineStarting(const TStringListEx* section, const char* start) {
+bool hasLineStarting(const KeyedRecord* section, const char* start) {
     if (!section) return false;
     for (const auto& line : section->lines)
         if (line.rfind(start, 0) == 0) return true;
@@ -105,7 +105,7 @@ private slots:
         QFETCH(int, signal);
         QFETCH(QByteArray, windowKey);
         QFETCH(bool, firstRun);
-        TAppFixture data;
+        AppFixture data;
         data.copyShippedData();
         if (!firstRun)
             data.writeSjis(
@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
 
-        TStringListKey store;
+        SectionedText store;
         data.loadConfig(store);
         for (const char* section : {"Root", "RDRate", "Channel", "RDConfig", "Genru", "Desktop"})
             QVERIFY2(store.section(section), section);
@@ -132,7 +132,7 @@ private slots:
 
     void defaultWindowReadsTheRecordersList() {
         auto sim = startRecorder({seed("朝ドラ", 8, "1")});
-        TAppFixture data;
+        AppFixture data;
         data.copyShippedData();
         writeConfig(data, {recorderEntry("RD1", sim->port())});
         QProcess process;
@@ -143,10 +143,10 @@ private slots:
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
 
-        TStringListKey store;
+        SectionedText store;
         data.loadConfig(store);
         QVERIFY(hasLineStarting(store.section("Desktop"), "TvProForm="));
-        const TStringListEx* recorders = store.section("RDConfig");
+        const KeyedRecord* recorders = store.section("RDConfig");
         QVERIFY(recorders && recorders->lines.size() == 2);
         QVERIFY(recorders->lines[1].find("Port=" + std::to_string(sim->port())) !=
                 std::string::npos);
@@ -154,13 +154,13 @@ private slots:
     }
 
     void demoConfigPointsAtTheEmulators() {
-        TAppFixture data;
+        AppFixture data;
         QVERIFY(demoConfig(data.folder(), 4001, 4002));
-        TStringListKey store;
+        SectionedText store;
         data.loadConfig(store);
-        const TStringListEx* recorders = store.section("RDConfig");
+        const KeyedRecord* recorders = store.section("RDConfig");
         QVERIFY(recorders && recorders->lines.size() == 2);
-        TStringListEx entry;
+        KeyedRecord entry;
         entry.splitFields(recorders->lines[1]);
         QCOMPARE(entry.readString("Host", ""), SjisString("http://127.0.0.1"));
         QCOMPARE(entry.readInteger("Port", 0), 4001);
@@ -176,7 +176,7 @@ private slots:
         store.setSection("Mine", std::vector<SjisString>{"kept=1"});
         store.saveToFile((data.folder() / "config.ini").string());
         QVERIFY(demoConfig(data.folder(), 5001, 5002));
-        TStringListKey again;
+        SectionedText again;
         data.loadConfig(again);
         entry.splitFields(again.section("RDConfig")->lines[1]);
         QCOMPARE(entry.readInteger("Port", 0), 5001);
@@ -188,7 +188,7 @@ private slots:
     }
 
     void backupToolClosesOnSignal() {
-        TAppFixture data;
+        AppFixture data;
         data.copyShipped("define.ini");
         QProcess process;
         process.setProcessEnvironment(offscreen());
@@ -206,8 +206,8 @@ private slots:
     void missingDefineIniEndsWithAMessage() {
         // A copy of the program in a folder of its own, so that the define.ini shipped
         // next to the build's executables is not found either.
-        TAppFixture bin;
-        TAppFixture data;
+        AppFixture bin;
+        AppFixture data;
         data.copyShipped("default.htm");
         fs::copy_file(kProgram.toStdString(), bin.folder() / "tavimora");
         for (const QStringList& mode : {QStringList{}, QStringList{QStringLiteral("-e")},
@@ -247,7 +247,7 @@ private slots:
             if (xvfb.waitForReadyRead(100)) number += xvfb.readAllStandardOutput();
         QVERIFY2(number.endsWith('\n'), "Xvfb gave no display");
 
-        TAppFixture data;
+        AppFixture data;
         data.copyShippedData();
         fs::create_directory(data.folder() / "config.ini");
         const fs::path shot = data.folder() / "shot.png";

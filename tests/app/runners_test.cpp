@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kReadTimeoutMs = 20000;  // the runners' first tick comes after a second
 
-QStringList rowTexts(const TRdRecListView& list, int rd, int row) {
+QStringList rowTexts(const ReservationSummaryView& list, int rd, int row) {
     QStringList cells;
     const QTreeWidgetItem* item = list.topLevelItem(rd)->child(row);
     for (int c = 0; c < list.columnCount(); ++c) cells << item->text(c);
@@ -41,7 +41,7 @@ class RunnersTest : public QObject {
     Q_OBJECT
 private slots:
     void cellsOfAReservation_data() {
-        QTest::addColumn<int>("channelNo");
+        QTest::addColumn<int>("channelNumber");
         QTest::addColumn<QString>("channel");
         QTest::newRow("list text") << 0 << u("ＴＢＳ");
         QTest::newRow("terrestrial") << 6 << u("CH 6");
@@ -49,14 +49,14 @@ private slots:
         QTest::newRow("line input") << 202 << u("Line2");
     }
     void cellsOfAReservation() {
-        QFETCH(int, channelNo);
+        QFETCH(int, channelNumber);
         QFETCH(QString, channel);
-        TRdSchedulelItem r;
+        Reservation r;
         r.execution = true;
-        r.encodeNo = 1;
+        r.encoder = 1;
         r.title = J("映画");
         r.channelText = J("ＴＢＳ");
-        r.channelNo = channelNo;
+        r.channelNumber = channelNumber;
         r.setDateFromList("2026/12/12");
         r.setTimesFromList("21:05-22:50");
         auto cells = reservationCells(r);
@@ -75,32 +75,32 @@ private slots:
 
         // Read from a file: only the value the form posts.
         r.channelText.clear();
-        r.channelNo = 0;
-        r.channelStr = "12";
+        r.channelNumber = 0;
+        r.channelValue = "12";
         QCOMPARE(fromSjis(reservationCells(r)[4]), u("12"));
     }
 
     void simpleWindowReadsTheListWhenShown() {
         auto sim = startRecorder({seed("朝ドラ", 8, "1"), seed("映画", 21, "6")});
-        TAppFixture data;
+        AppFixture data;
         data.copyShippedData();
         writeConfig(data, {recorderEntry("RD1", sim->port())});
         QtSeams seams;
-        TProcForm proc;
-        TMainForm form(seams.make(data.folder()), {});
+        ProgressWindow proc;
+        SimpleWindow form(seams.make(data.folder()), {});
         form.setProgressForm(&proc);
-        TRdSchedules& runners = *shared().rdSchedules;
+        RecorderRunners& runners = *shared().recorderRunners;
         QCOMPARE(runners.count(), 0);  // nothing before the window is shown
-        QCOMPARE(shared().tvSchedule->active(), false);
+        QCOMPARE(shared().readingDriver->active(), false);
 
         form.show();
         QCOMPARE(runners.count(), 1);
         QVERIFY(runners.timerEnabled());
         QCOMPARE(runners.progressView(), static_cast<IProgressView*>(&proc));
-        QVERIFY(shared().tvSchedule->active());
+        QVERIFY(shared().readingDriver->active());
         QVERIFY(!child<QPushButton>(form, "BtnEnter").isEnabled());
 
-        TRdRecListView& list = form.rdRecList();
+        ReservationSummaryView& list = form.reservationSummary();
         QTRY_COMPARE_WITH_TIMEOUT(list.reservationCount(0), 2, kReadTimeoutMs);
         QVERIFY(requested(*sim, "/program.htm"));
         QVERIFY(child<QPushButton>(form, "BtnEnter").isEnabled());
@@ -112,15 +112,15 @@ private slots:
 
     void deleteButtonAsksThenDeletes() {
         auto sim = startRecorder({seed("朝ドラ", 8, "1"), seed("映画", 21, "6")});
-        TAppFixture data;
+        AppFixture data;
         data.copyShippedData();
         writeConfig(data, {recorderEntry("RD1", sim->port())});
         QtSeams seams;
-        TProcForm proc;
-        TMainForm form(seams.make(data.folder()), {});
+        ProgressWindow proc;
+        SimpleWindow form(seams.make(data.folder()), {});
         form.setProgressForm(&proc);
         form.show();
-        TRdRecListView& list = form.rdRecList();
+        ReservationSummaryView& list = form.reservationSummary();
         QTRY_COMPARE_WITH_TIMEOUT(list.reservationCount(0), 2, kReadTimeoutMs);
         QPushButton& del = child<QPushButton>(form, "BBtnRecDel");
         QVERIFY(!del.isEnabled());
@@ -129,17 +129,17 @@ private slots:
         list.setCurrentItem(list.topLevelItem(0)->child(0));
         QVERIFY(del.isEnabled());
 
-        TRdSchedule& runner = shared().rdSchedules->items(0);
+        RecorderRunner& runner = shared().recorderRunners->items(0);
         seams.messages.confirm = MsgResult::No;
         del.click();
         QCOMPARE(seams.messages.shown.size(), size_t(1));
         QCOMPARE(seams.messages.shown[0].kind, MsgKind::Confirmation);
         QVERIFY(fromSjis(seams.messages.shown[0].text).contains(u("朝ドラ")));
-        QCOMPARE(runner.jobKind, kRdJobIdle);
+        QCOMPARE(runner.jobKind, kJobIdle);
 
         seams.messages.confirm = MsgResult::Yes;
         del.click();
-        QCOMPARE(runner.jobKind, kRdJobDelete);
+        QCOMPARE(runner.jobKind, kJobDelete);
         // The job's message disables the window until the job has ended.
         QTRY_VERIFY_WITH_TIMEOUT(proc.isVisible(), kReadTimeoutMs);
         QVERIFY(!form.isEnabled());
@@ -154,16 +154,16 @@ private slots:
     }
 
     void selectionFollowsItsReservation() {
-        TAppFixture data;
+        AppFixture data;
         data.copyShippedData();
         writeConfig(data, {recorderEntry("RD1", 9)});
         QtSeams seams;
-        TMainForm form(seams.make(data.folder()), {});  // not shown: nothing is read
-        TRdSchedules& runners = *shared().rdSchedules;
+        SimpleWindow form(seams.make(data.folder()), {});  // not shown: nothing is read
+        RecorderRunners& runners = *shared().recorderRunners;
         runners.rebuild();
-        TRdScheduleItems& live = runners.items(0).client().items;
+        ReservationList& live = runners.items(0).client().items;
         for (const char* title : {"朝ドラ", "映画", "深夜"}) live.add().title = J(title);
-        TRdRecListView& list = form.rdRecList();
+        ReservationSummaryView& list = form.reservationSummary();
         list.fill(runners);
         list.setCurrentItem(list.topLevelItem(0)->child(1));
         int rd = -1, item = -1;
@@ -183,41 +183,41 @@ private slots:
     void defaultWindowListsEveryRecorderAndFollowsSettings() {
         auto first = startRecorder({seed("朝ドラ", 8, "1")});
         auto second = startRecorder({seed("映画", 21, "6"), seed("深夜", 23, "4")});
-        TAppFixture data;
+        AppFixture data;
         data.copyShippedData();
         writeConfig(data, {recorderEntry("RD1", first->port())});
         QtSeams seams;
-        TMainProForm form(seams.make(data.folder()), {});
+        GuideWindow form(seams.make(data.folder()), {});
         form.show();
-        TRdRecListView& list = form.rdRecList();
+        ReservationSummaryView& list = form.reservationSummary();
         QCOMPARE(list.parentWidget()->objectName(), QStringLiteral("TabSheetRd"));
         QTRY_COMPARE_WITH_TIMEOUT(list.reservationCount(0), 1, kReadTimeoutMs);
         QCOMPARE(list.topLevelItemCount(), 1);
 
         // A programme in the guide shows whether guide reading restarts.
-        shared().dataTvItems->addItem(std::make_unique<TDataTvItem>());
-        TConfigData& config = *shared().configData;
-        TDataRdItem& added = config.rdItems.add();
+        shared().guide->addItem(std::make_unique<Programme>());
+        Configuration& config = *shared().config;
+        Recorder& added = config.recorders.add();
         added.name = "RD2";
         added.host = "http://127.0.0.1";
         added.port = second->port();
         form.settingsAccepted(kConfigRecorders | kConfigGeneral);
-        QCOMPARE(shared().rdSchedules->count(), 2);
+        QCOMPARE(shared().recorderRunners->count(), 2);
         QCOMPARE(list.topLevelItemCount(), 2);
         QCOMPARE(list.topLevelItem(1)->text(0), QStringLiteral("RD2"));
         QTRY_COMPARE_WITH_TIMEOUT(list.reservationCount(1), 2, kReadTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(list.reservationCount(0), 1, kReadTimeoutMs);
-        QCOMPARE(shared().dataTvItems->count(), 1);
+        QCOMPARE(shared().guide->count(), 1);
 
         form.settingsAccepted(kConfigChannels);
-        QCOMPARE(shared().dataTvItems->count(), 0);
+        QCOMPARE(shared().guide->count(), 0);
         QTRY_COMPARE(form.labelTvCount().text(), u("番組数: 0"));
     }
 
     void simpleWindowLogsGuideMessagesAndCountsProgrammes() {
         GuideSim guide;
         guide.start();
-        TAppFixture data;
+        AppFixture data;
         data.copyShippedData();
         writeConfig(data, {},
                     {"Name=ＮＨＫ総合・東京,ChannelTv=1,Visible=1,PageNo=0,Mode=0,AdrNo=0013,"
@@ -225,8 +225,8 @@ private slots:
                     {"[TvSite]", "TvGuide=" + guide.sites().tvGuide,
                      "CsAnalog=" + guide.sites().csAnalog, "CsDigital=" + guide.sites().csDigital});
         QtSeams seams;
-        TMainForm form(seams.make(data.folder()), {});
-        QCOMPARE(shared().tvSchedule->sites().tvGuide, guide.sites().tvGuide);
+        SimpleWindow form(seams.make(data.folder()), {});
+        QCOMPARE(shared().readingDriver->sites().tvGuide, guide.sites().tvGuide);
         QLabel& count = form.labelTvCount();
         QCOMPARE(count.text(), u("番組数: 0"));
         form.show();
@@ -237,28 +237,28 @@ private slots:
                      .match(first)
                      .hasMatch(),
                  qPrintable(first));
-        QTRY_VERIFY_WITH_TIMEOUT(shared().dataTvItems->count() > 0, kReadTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(shared().guide->count() > 0, kReadTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(
-            count.text(), u("番組数: ") + QString::number(shared().dataTvItems->count()), 5000);
+            count.text(), u("番組数: ") + QString::number(shared().guide->count()), 5000);
     }
 
     void destroyedWindowLeavesNoRunnerBehind() {
         auto sim = startRecorder({seed("朝ドラ", 8, "1")});
-        TAppFixture data;
+        AppFixture data;
         data.copyShippedData();
         writeConfig(data, {recorderEntry("RD1", sim->port())});
         QtSeams seams;
-        TProcForm proc;
+        ProgressWindow proc;
         {
-            TMainProForm form(seams.make(data.folder()), {});
+            GuideWindow form(seams.make(data.folder()), {});
             form.setProgressForm(&proc);
             form.show();
-            QTRY_COMPARE_WITH_TIMEOUT(form.rdRecList().reservationCount(0), 1, kReadTimeoutMs);
+            QTRY_COMPARE_WITH_TIMEOUT(form.reservationSummary().reservationCount(0), 1, kReadTimeoutMs);
             // A job whose message is still shown when the window goes.
-            QVERIFY(shared().rdSchedules->readDetail(0, 0));
+            QVERIFY(shared().recorderRunners->readDetail(0, 0));
             QVERIFY(proc.isVisible());
         }
-        QVERIFY(!shared().rdSchedules);
+        QVERIFY(!shared().recorderRunners);
         QVERIFY(!proc.isVisible());  // stopping took the runner's message away
         QVERIFY(data.exists("config.ini"));
         QTest::qWait(200);  // a late answer of the recorder reaches nothing

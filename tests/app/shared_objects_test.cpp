@@ -21,8 +21,8 @@ struct Seams {
     FakeClock clock;
     HeadlessLoop loop;
     RecordingMessageBox messages;
-    TPlatform make(const std::filesystem::path& folder) {
-        return TPlatform{clock, loop, messages, loop, folder};
+    Platform make(const std::filesystem::path& folder) {
+        return Platform{clock, loop, messages, loop, folder};
     }
 };
 
@@ -32,37 +32,37 @@ class SharedObjectsTest : public QObject {
     Q_OBJECT
 private slots:
     void createsEveryObjectAndFreesThemAll() {
-        TAppFixture data;
+        AppFixture data;
         data.copyShipped("define.ini");
         Seams seams;
         createSharedObjects(seams.make(data.folder()), {});
-        TSharedObjects& s = shared();
-        QVERIFY(s.dataDateTime && s.dataDef && s.dataSave && s.rdDefineItems);
-        QVERIFY(s.defineChannelItems && s.dataGenruItems && s.dataListViewTvDef &&
-                s.dataListViewTv);
-        QVERIFY(s.dataSearchEngineItems && s.dataTimeRectItems && s.configData && s.dataSearchHist);
-        QVERIFY(s.dataTvItems && s.dataListTvScheduleItems);
+        SharedObjects& s = shared();
+        QVERIFY(s.clock && s.definitions && s.settings && s.models);
+        QVERIFY(s.broadcastKinds && s.genres && s.defaultColumns &&
+                s.columns);
+        QVERIFY(s.searchEngines && s.timeBands && s.config && s.searchHistory);
+        QVERIFY(s.guide && s.gridColumns);
         QCOMPARE(s.folder, data.folder());
         // The clock took the platform's time.
-        QCOMPARE(s.dataDateTime->yer, seams.clock.current.year);
-        QCOMPARE(s.dataDateTime->hou, seams.clock.current.hour);
+        QCOMPARE(s.clock->year, seams.clock.current.year);
+        QCOMPARE(s.clock->hour, seams.clock.current.hour);
         // The definitions reached the tables, and the configuration took the genre table.
-        QVERIFY(s.rdDefineItems->count() > 0);
-        QVERIFY(s.dataSearchEngineItems->count() > 0);
-        QCOMPARE(s.configData->genruItems.count(), s.dataGenruItems->count());
-        QCOMPARE(s.dataListViewTv->columns.count(), s.dataListViewTvDef->columns.count());
+        QVERIFY(s.models->count() > 0);
+        QVERIFY(s.searchEngines->count() > 0);
+        QCOMPARE(s.config->genres.count(), s.genres->count());
+        QCOMPARE(s.columns->columns.count(), s.defaultColumns->columns.count());
         QVERIFY_THROWS_EXCEPTION(std::logic_error,
                                  createSharedObjects(seams.make(data.folder()), {}));
 
         freeSharedObjects();
-        QVERIFY(!s.dataDateTime && !s.dataDef && !s.dataSave && !s.configData && !s.dataTvItems);
-        QVERIFY(!s.dataListViewTv && !s.dataSearchHist && !s.dataListTvScheduleItems);
+        QVERIFY(!s.clock && !s.definitions && !s.settings && !s.config && !s.guide);
+        QVERIFY(!s.columns && !s.searchHistory && !s.gridColumns);
         freeSharedObjects();  // again: nothing left to free
         QVERIFY(seams.messages.shown.empty());
 
         // What the objects wrote into the settings store while being freed was there
         // before the settings store wrote "config.ini".
-        TStringListKey store;
+        SectionedText store;
         data.loadConfig(store);
         for (const char* section : {"Root", "RDRate", "Channel", "RDConfig", "Genru", "SearchHist",
                                     "TvColumnPro", "TvColumnRoot"})
@@ -70,25 +70,25 @@ private slots:
     }
 
     void keepsWhatConfigIniHeld() {
-        TAppFixture data;
+        AppFixture data;
         data.copyShipped("define.ini");
         data.writeSjis("config.ini", {"[Root]", "TvReadDay=5", "AddressCode=123", "[Mine]", "x=1"});
         QVERIFY(configFileExists(data.folder()));
         Seams seams;
         {
-            TSharedObjectsScope scope(seams.make(data.folder()), {});
-            QCOMPARE(shared().configData->tvReadDay, 5);
-            QCOMPARE(shared().configData->addressCode, SjisString("0123"));
+            SharedObjectsScope scope(seams.make(data.folder()), {});
+            QCOMPARE(shared().config->readDays, 5);
+            QCOMPARE(shared().config->addressCode, SjisString("0123"));
         }
-        TStringListKey store;
+        SectionedText store;
         data.loadConfig(store);
         QCOMPARE(store.section("Root")->readInteger("TvReadDay", 0), 5);
         QCOMPARE(store.section("Mine")->readString("x", ""), SjisString("1"));
     }
 
     void missingDefineIniFreesWhatWasMade() {
-        TAppFixture data;
-        TAppFixture empty;
+        AppFixture data;
+        AppFixture empty;
         Seams seams;
         try {
             createSharedObjects(seams.make(data.folder()), empty.folder());
@@ -96,25 +96,25 @@ private slots:
         } catch (const FileError& e) {
             QVERIFY(std::string(e.what()).find("define.ini") != std::string::npos);
         }
-        QVERIFY(!shared().dataDateTime);
-        QVERIFY(!shared().dataDef);
+        QVERIFY(!shared().clock);
+        QVERIFY(!shared().definitions);
         QVERIFY(!data.exists("config.ini"));
         QVERIFY(!configFileExists(data.folder()));
     }
 
     void unreadableDefineIniRaisesFileError() {
-        TAppFixture data;
+        AppFixture data;
         std::filesystem::create_directory(data.folder() / "define.ini");
         Seams seams;
         QVERIFY_THROWS_EXCEPTION(FileError, createSharedObjects(seams.make(data.folder()), {}));
-        QVERIFY(!shared().dataDateTime);
+        QVERIFY(!shared().clock);
     }
 
     void failedSaveIsReported() {
         Seams seams;
         std::filesystem::path gone;
         {
-            TAppFixture data;
+            AppFixture data;
             data.copyShipped("define.ini");
             gone = data.folder();
             createSharedObjects(seams.make(data.folder()), {});

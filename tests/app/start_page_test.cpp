@@ -61,7 +61,7 @@ private slots:
     }
 
     void rewritesTheFileInPlace() {
-        TAppFixture data;
+        AppFixture data;
         writeFileAtomic(data.folder() / "Default.htm", kPage);
         refreshStartPage(data.folder(), {}, SjisString("a.gif"));
         std::string page = readFileBytes(data.folder() / "Default.htm");
@@ -73,8 +73,8 @@ private slots:
     }
 
     void takesTheShippedPageWhenTheFolderHasNone() {
-        TAppFixture data;
-        TAppFixture shipped;
+        AppFixture data;
+        AppFixture shipped;
         writeFileAtomic(shipped.folder() / "default.htm", kPage);
         refreshStartPage(data.folder(), shipped.folder());
         QVERIFY(data.exists("default.htm"));
@@ -82,7 +82,7 @@ private slots:
     }
 
     void missingPageRaisesFileError() {
-        TAppFixture data;
+        AppFixture data;
         QVERIFY_THROWS_EXCEPTION(FileError, refreshStartPage(data.folder(), data.folder()));
         QVERIFY(!data.exists("default.htm"));
     }

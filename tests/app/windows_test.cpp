@@ -47,9 +47,9 @@ class WindowsTest : public QObject {
     Q_OBJECT
 private slots:
     void defaultWindow() {
-        TAppFixture data;
+        AppFixture data;
         data.copyShippedData();
-        TMainProForm form(data.make(), {});
+        GuideWindow form(data.make(), {});
         QCOMPARE(form.windowTitle(), QStringLiteral("Tavimora"));
         QTabWidget& tabs = child<QTabWidget>(form, "PCtrl");
         QCOMPARE(tabCaptions(tabs), (QStringList{u("番組表"), u("ＲＤ本体"), u("ブラウザ")}));
@@ -57,7 +57,7 @@ private slots:
         QCOMPARE(tabs.widget(1)->objectName(), QStringLiteral("TabSheetRd"));
         QCOMPARE(tabs.widget(2)->objectName(), QStringLiteral("TabSheetWeb"));
         QVERIFY(
-            child<TFrameWeb>(*tabs.widget(2), "FrameWeb").findChild<QTextBrowser*>("WebBrowser1"));
+            child<BrowserPane>(*tabs.widget(2), "FrameWeb").findChild<QTextBrowser*>("WebBrowser1"));
 
         QMenuBar* menu = form.menuBar();
         QCOMPARE(menu->objectName(), QStringLiteral("MMenu"));
@@ -90,10 +90,10 @@ private slots:
     }
 
     void exitItemClosesTheWindow() {
-        TAppFixture data;
+        AppFixture data;
         data.copyShippedData();
-        TMainProForm form(data.make(), {});
-        QSignalSpy closed(&form, &TShellForm::closed);
+        GuideWindow form(data.make(), {});
+        QSignalSpy closed(&form, &MainWindowBase::closed);
         form.show();
         child<QAction>(form, "ItemExit").trigger();
         QCOMPARE(closed.count(), 1);
@@ -101,9 +101,9 @@ private slots:
     }
 
     void simpleWindow() {
-        TAppFixture data;
+        AppFixture data;
         data.copyShippedData();
-        TMainForm form(data.make(), {});
+        SimpleWindow form(data.make(), {});
         QCOMPARE(form.windowTitle(), QStringLiteral("Tavimora"));
         QTabWidget& tabs = child<QTabWidget>(form, "PCtrl");
         QCOMPARE(tabCaptions(tabs), (QStringList{u("番組一覧"), u("予約一覧"), u("動作ログ")}));
@@ -131,15 +131,15 @@ private slots:
 
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QComboBox& janru = child<QComboBox>(form, "CBoxJanru");
-        QCOMPARE(janru.count(), 12);
-        QCOMPARE(janru.itemText(0), u("全てのジャンル"));
-        QCOMPARE(janru.itemText(1), fromSjis(rdGenruNames()[0]));
-        QCOMPARE(janru.itemText(11), fromSjis(rdGenruNames()[10]));
+        QComboBox& genre = child<QComboBox>(form, "CBoxJanru");
+        QCOMPARE(genre.count(), 12);
+        QCOMPARE(genre.itemText(0), u("全てのジャンル"));
+        QCOMPARE(genre.itemText(1), fromSjis(recorderGenreNames()[0]));
+        QCOMPARE(genre.itemText(11), fromSjis(recorderGenreNames()[10]));
         QCOMPARE(items(child<QComboBox>(form, "CBoxChannel")), QStringList{u("全てのチャンネル")});
         QComboBox& timeRect = child<QComboBox>(form, "CBoxTimeRect");
         QCOMPARE(timeRect.itemText(0), u("全て"));
-        QCOMPARE(timeRect.count(), 1 + shared().dataTimeRectItems->count());
+        QCOMPARE(timeRect.count(), 1 + shared().timeBands->count());
         QCOMPARE(items(child<QComboBox>(form, "CBoxNewEnd")),
                  (QStringList{u("全て"), u("新番組"), u("最終回")}));
         for (const char* name : {"CBoxJanru", "CBoxChannel", "CBoxTimeRect", "CBoxNewEnd"})
@@ -148,10 +148,10 @@ private slots:
     }
 
     void channelComboListsVisibleChannels() {
-        TAppFixture data;
+        AppFixture data;
         data.copyShippedData();
-        TMainForm form(data.make(), {});
-        TConfigChannelItems& channels = shared().configData->channelItems;
+        SimpleWindow form(data.make(), {});
+        ChannelTable& channels = shared().config->channels;
         channels.add().name = J("ＮＨＫ総合");
         channels.item(0).visible = 1;
         channels.add().name = J("隠れ局");
@@ -166,15 +166,15 @@ private slots:
     }
 
     void startPageHiddenWithoutVisibleCm() {
-        TAppFixture data;
+        AppFixture data;
         data.copyShippedData();
         data.writeSjis("config.ini", {"[Root]", "VisibleCM=0"});
         for (int mode = 0; mode < 2; ++mode) {
-            std::unique_ptr<TShellForm> form;
+            std::unique_ptr<MainWindowBase> form;
             if (mode == 0)
-                form = std::make_unique<TMainProForm>(data.make(), std::filesystem::path());
+                form = std::make_unique<GuideWindow>(data.make(), std::filesystem::path());
             else
-                form = std::make_unique<TMainForm>(data.make(), std::filesystem::path());
+                form = std::make_unique<SimpleWindow>(data.make(), std::filesystem::path());
             form->show();
             QVERIFY(QTest::qWaitForWindowExposed(form.get()));
             QVERIFY(!form->panelWeb().isVisible());
@@ -182,9 +182,9 @@ private slots:
     }
 
     void debugLogLinesCarryTheTime() {
-        TAppFixture data;
+        AppFixture data;
         data.copyShippedData();
-        TMainForm form(data.make(), {});
+        SimpleWindow form(data.make(), {});
         form.appendDebugLog(J("読み込み開始"));
         QString line = child<QPlainTextEdit>(form, "MemoDebugLog").toPlainText();
         QVERIFY2(
@@ -193,22 +193,22 @@ private slots:
     }
 
     void webSearchOpensTheBrowserTab() {
-        TAppFixture data;
+        AppFixture data;
         data.copyShippedData();
-        TMainProForm form(data.make(), {});
+        GuideWindow form(data.make(), {});
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.showWebSearch("https://www.example.com/search?q=%94%D4", "search_google.gif");
         QCOMPARE(form.pCtrl().currentWidget()->objectName(), QStringLiteral("TabSheetWeb"));
         QVERIFY(
-            form.frameWeb().webBrowser().toHtml().contains(u("https://www.example.com/search")));
+            form.browserPane().webBrowser().toHtml().contains(u("https://www.example.com/search")));
         std::string page = readFileBytes(data.folder() / "default.htm");
         QVERIFY(page.find("<IMG name=\"SearchEngine\" src=\"search_google.gif\" border=\"0\"") !=
                 std::string::npos);
     }
 
     void versionDialog() {
-        TVersionForm form;
+        AboutDialog form;
         QCOMPARE(form.windowTitle(), u("バージョン情報"));
         QCOMPARE(child<QLabel>(form, "LabelName").text(), QStringLiteral("Tavimora"));
         QCOMPARE(child<QLabel>(form, "LabelVersionCaption").text(), u("バージョン"));
@@ -216,7 +216,7 @@ private slots:
         QVERIFY(child<QLabel>(form, "LabelAddress").openExternalLinks());
         QVERIFY(child<QLabel>(form, "LabelAddress")
                     .text()
-                    .contains(QLatin1String(TVersionForm::kWebAddress)));
+                    .contains(QLatin1String(AboutDialog::kWebAddress)));
         QPushButton& ok = child<QPushButton>(form, "BtnOk");
         QCOMPARE(ok.text(), QStringLiteral("OK"));
         form.show();
@@ -227,7 +227,7 @@ private slots:
     void progressWindowShowsEveryOwnersMessage() {
         QWidget main;
         main.show();
-        TProcForm proc;
+        ProgressWindow proc;
         proc.setMainWindow(&main);
         QCOMPARE(proc.size(), QSize(414, 84));
         QVERIFY(proc.windowFlags() & Qt::FramelessWindowHint);
@@ -252,9 +252,9 @@ private slots:
     }
 
     void backupWindow() {
-        TAppFixture data;
+        AppFixture data;
         data.copyShippedData();
-        TFormRdRecBackup form(data.make(), {});
+        BackupWindow form(data.make(), {});
         QCOMPARE(form.windowTitle(), u("予約情報の保存／復元"));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -272,7 +272,7 @@ private slots:
         QCOMPARE(source.pages->currentWidget(), source.filePage);
         QCOMPARE(target.pages->currentWidget(), target.rdPage);
 
-        QCOMPARE(source.cBoxModel->count(), shared().rdDefineItems->count());
+        QCOMPARE(source.cBoxModel->count(), shared().models->count());
         QVERIFY(source.cBoxModel->count() > 0);
         QCOMPARE(source.cBoxModel->currentIndex(), 0);
         QCOMPARE(source.editUser->text(), QStringLiteral("TOSHIBA"));
@@ -297,44 +297,44 @@ private slots:
     }
 
     void startUpWithoutDefineIniFailsCleanly() {
-        TAppFixture data;
+        AppFixture data;
         data.copyShipped("default.htm");
-        QVERIFY_THROWS_EXCEPTION(FileError, TMainProForm(data.make(), {}));
-        QVERIFY(!shared().dataDateTime);
-        QVERIFY(!shared().dataDef);
-        QVERIFY_THROWS_EXCEPTION(FileError, TFormRdRecBackup(data.make(), {}));
+        QVERIFY_THROWS_EXCEPTION(FileError, GuideWindow(data.make(), {}));
+        QVERIFY(!shared().clock);
+        QVERIFY(!shared().definitions);
+        QVERIFY_THROWS_EXCEPTION(FileError, BackupWindow(data.make(), {}));
         QVERIFY(!data.exists("config.ini"));
         // The folder next to the executable is the second place looked in.
-        TAppFixture shipped;
+        AppFixture shipped;
         shipped.copyShipped("define.ini");
-        TMainForm form(data.make(), shipped.folder());
-        QVERIFY(shared().rdDefineItems->count() > 0);
+        SimpleWindow form(data.make(), shipped.folder());
+        QVERIFY(shared().models->count() > 0);
     }
 
     void missingStartPageLeavesTheStripEmpty() {
-        TAppFixture data;
+        AppFixture data;
         data.copyShipped("define.ini");
-        TMainProForm form(data.make(), {});
+        GuideWindow form(data.make(), {});
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(form.startPageBrowser().toPlainText().isEmpty());
     }
 
     void firstRunWritesConfigAtShutDown() {
-        TAppFixture data;
+        AppFixture data;
         data.copyShippedData();
         {
-            TMainProForm form(data.make(), {});
+            GuideWindow form(data.make(), {});
             QVERIFY(form.firstRun());
             QVERIFY(!data.exists("config.ini"));
             form.close();
         }
-        TStringListKey store;
+        SectionedText store;
         data.loadConfig(store);
         for (const char* section : {"Root", "RDRate", "Channel", "RDConfig", "Genru", "Desktop"})
             QVERIFY2(store.section(section), section);
         QCOMPARE(store.name(0), SjisString("Root"));
-        TMainProForm again(data.make(), {});
+        GuideWindow again(data.make(), {});
         QVERIFY(!again.firstRun());
     }
 };

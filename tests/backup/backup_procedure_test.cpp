@@ -78,11 +78,11 @@ const std::vector<Family>& families() {
     return families;
 }
 
-class RdRecBackupTest : public ::testing::Test {
+class BackupProcedureTest : public ::testing::Test {
 protected:
-    RdRecBackupTest() {
-        models_.load(TDataDef(shippedDataDir()));
-        backup_ = std::make_unique<TRdRecBackup>(models_, tp_.loop, tp_.messages);
+    BackupProcedureTest() {
+        models_.load(DefinitionsFile(shippedDataDir()));
+        backup_ = std::make_unique<BackupProcedure>(models_, tp_.loop, tp_.messages);
         backup_->onProgress = [this](int position, int count) {
             progress_.emplace_back(position, count);
         };
@@ -97,7 +97,7 @@ protected:
         RecorderSimConfig config;
         config.model = models_.item(models_.indexOfName(model));
         config.family =
-            config.model.netNaviVer == 3 ? RecorderFamily::Script : RecorderFamily::Frame;
+            config.model.netNaviVersion == 3 ? RecorderFamily::Script : RecorderFamily::Frame;
         config.user = std::move(user);
         config.password = std::move(password);
         RecorderState state = defaultRecorderState();
@@ -106,9 +106,9 @@ protected:
         return std::make_unique<RecorderSim>(std::move(config));
     }
 
-    TRdBackupRecorder side(const RecorderSim& sim, const char* model,
+    BackupRecorder side(const RecorderSim& sim, const char* model,
                            const char* password = "") const {
-        return TRdBackupRecorder{.modelIndex = models_.indexOfName(model),
+        return BackupRecorder{.modelIndex = models_.indexOfName(model),
                                  .host = sim.host(),
                                  .port = sim.port(),
                                  .user = "TOSHIBA",
@@ -122,7 +122,7 @@ protected:
 
     // Saves the reservations of `source` into `file` and loads them back.
     void saveList(RecorderSim& source, const char* model, const fs::path& file,
-                  TRdScheduleItems& list) {
+                  ReservationList& list) {
         ASSERT_TRUE(backup_->setSource(side(source, model)));
         ASSERT_TRUE(backup_->startSave(file));
         ASSERT_TRUE(finish());
@@ -132,14 +132,14 @@ protected:
 
     TempDir dir_;
     TestPlatform tp_;
-    TRdDefineItems models_;
-    std::unique_ptr<TRdRecBackup> backup_;
+    RecorderModels models_;
+    std::unique_ptr<BackupProcedure> backup_;
     std::vector<std::pair<int, int>> progress_;
     std::vector<SjisString> completed_, failed_;
     int shown_ = 0;
 };
 
-TEST_F(RdRecBackupTest, SaveWritesEveryReservationWithItsDetail) {
+TEST_F(BackupProcedureTest, SaveWritesEveryReservationWithItsDetail) {
     for (const Family& family : families()) {
         SCOPED_TRACE(family.model);
         completed_.clear();
@@ -157,23 +157,23 @@ TEST_F(RdRecBackupTest, SaveWritesEveryReservationWithItsDetail) {
                                     file.string() + J("に保存しました。"));
         EXPECT_EQ(progress_, (std::vector<std::pair<int, int>>{{0, 0}, {1, 3}, {2, 3}}));
         EXPECT_EQ(shown_, 0);
-        TRdScheduleItems saved;
+        ReservationList saved;
         ASSERT_TRUE(saved.loadFromFile(file));
         ASSERT_EQ(saved.count(), 3);
         EXPECT_EQ(saved[1].title, J("映画"));
         EXPECT_EQ(saved[2].comment, J("説明深夜"));  // from the detail page
-        EXPECT_FALSE(saved[0].channelStr.empty());
-        EXPECT_EQ(saved[1].dateTimeStart.hou, 21);
-        EXPECT_EQ(saved[1].dateTimeStop.hou, 22);
+        EXPECT_FALSE(saved[0].channelValue.empty());
+        EXPECT_EQ(saved[1].dateTimeStart.hour, 21);
+        EXPECT_EQ(saved[1].dateTimeStop.hour, 22);
     }
 }
 
-TEST_F(RdRecBackupTest, LoadInAdditionEntersBehindWithoutDeleting) {
+TEST_F(BackupProcedureTest, LoadInAdditionEntersBehindWithoutDeleting) {
     for (const Family& family : families()) {
         SCOPED_TRACE(family.model);
         completed_.clear();
         auto source = start(family.model, family.seeds);
-        TRdScheduleItems list;
+        ReservationList list;
         saveList(*source, family.model, dir_ / "add.rdr", list);
         auto target = start(family.model, {seed("既存", 5, "3")});
         const auto before = essentials(target->reservations());
@@ -196,11 +196,11 @@ TEST_F(RdRecBackupTest, LoadInAdditionEntersBehindWithoutDeleting) {
     }
 }
 
-TEST_F(RdRecBackupTest, LoadAsNewDeletesEverythingFirst) {
+TEST_F(BackupProcedureTest, LoadAsNewDeletesEverythingFirst) {
     for (const Family& family : families()) {
         SCOPED_TRACE(family.model);
         auto source = start(family.model, family.seeds);
-        TRdScheduleItems list;
+        ReservationList list;
         saveList(*source, family.model, dir_ / "new.rdr", list);
         // A fresh start of the target: a page number the tool has never seen.
         auto target = start(family.model, {seed("既存", 5, "3"), seed("別", 6, "3")});
@@ -221,9 +221,9 @@ TEST_F(RdRecBackupTest, LoadAsNewDeletesEverythingFirst) {
     }
 }
 
-TEST_F(RdRecBackupTest, FailureNamesTheModelAndChangesNothing) {
+TEST_F(BackupProcedureTest, FailureNamesTheModelAndChangesNothing) {
     auto source = start("RD-XS40", {seed("朝ドラ", 8, "1")});
-    TRdScheduleItems list;
+    ReservationList list;
     saveList(*source, "RD-XS40", dir_ / "list.rdr", list);
 
     // A recorder that is down: the old file stays as it was.
@@ -253,9 +253,9 @@ TEST_F(RdRecBackupTest, FailureNamesTheModelAndChangesNothing) {
     EXPECT_TRUE(completed_.empty());
 
     // Nothing to load, or no such model: nothing starts.
-    TRdScheduleItems empty;
+    ReservationList empty;
     EXPECT_FALSE(backup_->startLoad(empty, false));
-    TRdBackupRecorder unknown = side(*target, "RD-XD91");
+    BackupRecorder unknown = side(*target, "RD-XD91");
     unknown.modelIndex = models_.count();
     EXPECT_FALSE(backup_->setTarget(unknown));
     EXPECT_FALSE(backup_->running());

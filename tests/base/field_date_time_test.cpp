@@ -12,36 +12,36 @@
 
 namespace {
 
-TDateTimeCtrl t(int y, int mo, int d, int h, int mi) { return TDateTimeCtrl(y, mo, d, h, mi); }
+FieldDateTime t(int y, int mo, int d, int h, int mi) { return FieldDateTime(y, mo, d, h, mi); }
 
-void expectFields(const TDateTimeCtrl& v, int y, int mo, int d, int h, int mi) {
+void expectFields(const FieldDateTime& v, int y, int mo, int d, int h, int mi) {
     EXPECT_EQ(v.compare(t(y, mo, d, h, mi)), 0)
-        << v.yer << "-" << v.mon << "-" << v.day << " " << v.hou << ":" << v.min;
+        << v.year << "-" << v.month << "-" << v.day << " " << v.hour << ":" << v.minute;
 }
 
 TEST(DateTimeCtrl, SteppingCarriesAcrossMonthsYearsAndLeapDays) {
     struct Case {
-        TDateTimeCtrl from;
-        enum { Min, Hour, Day } unit;
+        FieldDateTime from;
+        enum { Minute, Hour, Day } unit;
         int n;  // positive: Inc, negative: Dec
-        TDateTimeCtrl to;
+        FieldDateTime to;
     } cases[] = {
-        {t(2004, 2, 28, 23, 59), Case::Min, 1, t(2004, 2, 29, 0, 0)},
-        {t(2003, 2, 28, 23, 59), Case::Min, 1, t(2003, 3, 1, 0, 0)},
-        {t(2000, 1, 1, 0, 0), Case::Min, -1, t(1999, 12, 31, 23, 59)},
+        {t(2004, 2, 28, 23, 59), Case::Minute, 1, t(2004, 2, 29, 0, 0)},
+        {t(2003, 2, 28, 23, 59), Case::Minute, 1, t(2003, 3, 1, 0, 0)},
+        {t(2000, 1, 1, 0, 0), Case::Minute, -1, t(1999, 12, 31, 23, 59)},
         {t(2000, 2, 28, 12, 0), Case::Day, 1, t(2000, 2, 29, 12, 0)},  // 400-year leap
         {t(1900, 2, 28, 12, 0), Case::Day, 1, t(1900, 3, 1, 12, 0)},   // century, no leap
         {t(2004, 3, 1, 0, 30), Case::Hour, -1, t(2004, 2, 29, 23, 30)},
         {t(2003, 3, 1, 5, 0), Case::Day, -1, t(2003, 2, 28, 5, 0)},
         {t(2004, 12, 31, 22, 0), Case::Hour, 3, t(2005, 1, 1, 1, 0)},
         {t(2004, 1, 31, 0, 0), Case::Day, 30, t(2004, 3, 1, 0, 0)},
-        {t(2004, 5, 1, 10, 0), Case::Min, 0, t(2004, 5, 1, 10, 0)},  // zero does nothing
-        {t(2004, 5, 1, 0, 0), Case::Min, 1500, t(2004, 5, 2, 1, 0)},
+        {t(2004, 5, 1, 10, 0), Case::Minute, 0, t(2004, 5, 1, 10, 0)},  // zero does nothing
+        {t(2004, 5, 1, 0, 0), Case::Minute, 1500, t(2004, 5, 2, 1, 0)},
     };
     for (const Case& c : cases) {
-        TDateTimeCtrl v(c.from);
+        FieldDateTime v(c.from);
         switch (c.unit) {
-            case Case::Min:
+            case Case::Minute:
                 c.n >= 0 ? v.incMinutes(c.n) : v.decMinutes(-c.n);
                 break;
             case Case::Hour:
@@ -51,10 +51,10 @@ TEST(DateTimeCtrl, SteppingCarriesAcrossMonthsYearsAndLeapDays) {
                 c.n >= 0 ? v.incDays(c.n) : v.decDays(-c.n);
                 break;
         }
-        expectFields(v, c.to.yer, c.to.mon, c.to.day, c.to.hou, c.to.min);
+        expectFields(v, c.to.year, c.to.month, c.to.day, c.to.hour, c.to.minute);
     }
     // A negative count does nothing, in either direction.
-    TDateTimeCtrl v = t(2004, 5, 1, 10, 0);
+    FieldDateTime v = t(2004, 5, 1, 10, 0);
     v.incMinutes(-5);
     v.decDays(-5);
     expectFields(v, 2004, 5, 1, 10, 0);
@@ -62,10 +62,10 @@ TEST(DateTimeCtrl, SteppingCarriesAcrossMonthsYearsAndLeapDays) {
 
 TEST(DateTimeCtrl, StepsOnImpossibleFieldsStayBounded) {
     // Month 13 has no days: the day step carries at once instead of reading outside a table.
-    TDateTimeCtrl v = t(2004, 13, 5, 0, 0);
+    FieldDateTime v = t(2004, 13, 5, 0, 0);
     v.incDays(1);
     expectFields(v, 2005, 1, 1, 0, 0);
-    TDateTimeCtrl w = t(2004, 0, 1, 0, 0);
+    FieldDateTime w = t(2004, 0, 1, 0, 0);
     w.decDays(1);
     expectFields(w, 2003, 12, 31, 0, 0);
 }
@@ -83,7 +83,7 @@ TEST(DateTimeCtrl, CompareConvertAndWeekday) {
     EXPECT_THROW(t(2003, 2, 29, 0, 0).toDateTime(), ConvertError);
     EXPECT_THROW(t(2004, 5, 1, 24, 0).toDateTime(), ConvertError);
 
-    TDateTimeCtrl v = t(1, 2, 3, 4, 5);
+    FieldDateTime v = t(1, 2, 3, 4, 5);
     v.setDate(DateTime{2004, 5, 1, 21, 30, 45});
     expectFields(v, 2004, 5, 1, 4, 5);
     v.setDateTime(DateTime{2004, 5, 1, 21, 30, 45});
@@ -91,9 +91,9 @@ TEST(DateTimeCtrl, CompareConvertAndWeekday) {
 }
 
 TEST(DateTimeCtrl, IsWithinIncludesBounds) {
-    const TDateTimeCtrl other = t(2004, 1, 1, 0, 0);
+    const FieldDateTime other = t(2004, 1, 1, 0, 0);
     struct {
-        TDateTimeCtrl value;
+        FieldDateTime value;
         int n;
         bool within;
     } cases[] = {
@@ -107,7 +107,7 @@ TEST(DateTimeCtrl, IsWithinIncludesBounds) {
 
 TEST(MinutesBetween, SignedCountAndLimit) {
     int m = 0;
-    const TDateTimeCtrl farLimit = t(2004, 6, 1, 0, 0);
+    const FieldDateTime farLimit = t(2004, 6, 1, 0, 0);
     EXPECT_TRUE(minutesBetween(t(2004, 5, 1, 10, 0), t(2004, 5, 1, 9, 30), farLimit, m));
     EXPECT_EQ(m, 30);
     EXPECT_TRUE(minutesBetween(t(2004, 5, 1, 9, 30), t(2004, 5, 1, 10, 0), farLimit, m));
@@ -128,8 +128,8 @@ TEST(MinutesBetween, SignedCountAndLimit) {
 }
 
 TEST(MinutesToReservation, WeeklyAndOneOff) {
-    const TDateTimeCtrl sunday2000 = t(2004, 5, 2, 20, 0);  // 2004-05-02 is a Sunday
-    const TDateTimeCtrl monday2100 = t(2004, 4, 1, 21, 0);  // date of a weekly one is ignored
+    const FieldDateTime sunday2000 = t(2004, 5, 2, 20, 0);  // 2004-05-02 is a Sunday
+    const FieldDateTime monday2100 = t(2004, 4, 1, 21, 0);  // date of a weekly one is ignored
     auto mondays = [](int weekday) { return weekday == 2; };
     int off = 0;
     EXPECT_TRUE(minutesToReservation(sunday2000, 1501, monday2100, mondays, off));
@@ -149,11 +149,11 @@ TEST(MinutesToReservation, WeeklyAndOneOff) {
     EXPECT_FALSE(minutesToReservation(sunday2000, 1000, t(2004, 5, 3, 20, 30), nullptr, off));
 }
 
-TEST(DataDateTime, TakesTheClockAtCreationAndEverySecond) {
+TEST(Clock, TakesTheClockAtCreationAndEverySecond) {
     FakeClock clock;
     ManualTimers timers;
     clock.current = {2004, 5, 1, 21, 0, 59};
-    auto now = std::make_unique<TDataDateTime>(clock, timers);
+    auto now = std::make_unique<AppClock>(clock, timers);
     expectFields(*now, 2004, 5, 1, 21, 0);
     clock.current = {2004, 5, 1, 21, 1, 0};
     EXPECT_EQ(timers.tick(500), 0);
@@ -165,21 +165,21 @@ TEST(DataDateTime, TakesTheClockAtCreationAndEverySecond) {
 }
 
 struct Heard {
-    std::vector<std::pair<TMultiEventReceive*, TDataTvItem*>> calls;
-    TMultiEventReceive::Handler handler() {
-        return [this](TMultiEventReceive& r, TDataTvItem* item) { calls.push_back({&r, item}); };
+    std::vector<std::pair<ProgrammeReceiver*, Programme*>> calls;
+    ProgrammeReceiver::Handler handler() {
+        return [this](ProgrammeReceiver& r, Programme* item) { calls.push_back({&r, item}); };
     }
 };
 
-TDataTvItem* item(int n) { return reinterpret_cast<TDataTvItem*>(static_cast<uintptr_t>(n * 16)); }
+Programme* item(int n) { return reinterpret_cast<Programme*>(static_cast<uintptr_t>(n * 16)); }
 
 TEST(MultiEvent, BroadcastReachesLiveReceiversInOrder) {
     Heard heard;
-    TMultiEventSend sender;
+    ProgrammeBroadcast sender;
     sender.broadcast(item(1));  // nobody listens: nothing happens
 
-    TMultiEventReceive a(heard.handler()), silent;
-    auto b = std::make_unique<TMultiEventReceive>(heard.handler());
+    ProgrammeReceiver a(heard.handler()), silent;
+    auto b = std::make_unique<ProgrammeReceiver>(heard.handler());
     sender.addReceiver(a);
     sender.addReceiver(silent);  // no handler: skipped
     sender.addReceiver(*b);
@@ -203,11 +203,11 @@ TEST(MultiEvent, BroadcastReachesLiveReceiversInOrder) {
 }
 
 TEST(MultiEvent, HandlerThatDestroysAnotherReceiverIsSafe) {
-    TMultiEventSend sender;
+    ProgrammeBroadcast sender;
     int secondCalls = 0;
-    auto second = std::make_unique<TMultiEventReceive>(
-        [&](TMultiEventReceive&, TDataTvItem*) { ++secondCalls; });
-    TMultiEventReceive first([&](TMultiEventReceive&, TDataTvItem*) { second.reset(); });
+    auto second = std::make_unique<ProgrammeReceiver>(
+        [&](ProgrammeReceiver&, Programme*) { ++secondCalls; });
+    ProgrammeReceiver first([&](ProgrammeReceiver&, Programme*) { second.reset(); });
     sender.addReceiver(first);
     sender.addReceiver(*second);
     sender.broadcast(item(1));
@@ -217,9 +217,9 @@ TEST(MultiEvent, HandlerThatDestroysAnotherReceiverIsSafe) {
 
 TEST(MultiEvent, SetSenderMovesAndSenderDestructionDetaches) {
     Heard heard;
-    TMultiEventReceive r(heard.handler());
-    auto s1 = std::make_unique<TMultiEventSend>();
-    TMultiEventSend s2;
+    ProgrammeReceiver r(heard.handler());
+    auto s1 = std::make_unique<ProgrammeBroadcast>();
+    ProgrammeBroadcast s2;
     r.setSender(s1.get());
     EXPECT_EQ(r.sender(), s1.get());
     r.setSender(&s2);
@@ -231,7 +231,7 @@ TEST(MultiEvent, SetSenderMovesAndSenderDestructionDetaches) {
     s2.broadcast(item(5));
     EXPECT_EQ(heard.calls.size(), 1u);
 
-    auto s3 = std::make_unique<TMultiEventSend>();
+    auto s3 = std::make_unique<ProgrammeBroadcast>();
     r.setSender(s3.get());
     s3.reset();
     EXPECT_EQ(r.sender(), nullptr);

@@ -11,7 +11,7 @@
 namespace {
 
 TEST(KeyedRecord, ReadsAndWritesByKeyIgnoringCase) {
-    TStringListEx r;
+    KeyedRecord r;
     r.writeString("Name", "a=b");
     r.writeInteger("Port", 8080);
     r.writeFlag("Flag", 1);
@@ -40,13 +40,13 @@ TEST(KeyedRecord, ReadsAndWritesByKeyIgnoringCase) {
 
 TEST(KeyedRecord, KeysMatchCaseButNotInsideShiftJisCharacters) {
     // "ア" is 0x83 0x41: its trail byte is "A" and must not match "a".
-    TStringListEx r({"\x83" "A=1"});
+    KeyedRecord r({"\x83" "A=1"});
     EXPECT_EQ(r.readInteger("\x83" "A", 0), 1);
     EXPECT_EQ(r.readInteger("\x83" "a", 0), 0);
 }
 
 TEST(KeyedRecord, IndexAndDateTime) {
-    TStringListEx r({"Rate=4", "When= 2004/05/01 21:00:00 ", "Bad=2004/13/01"});
+    KeyedRecord r({"Rate=4", "When= 2004/05/01 21:00:00 ", "Bad=2004/13/01"});
     EXPECT_EQ(r.readIndex("Rate", {"1", "2", "4", "1000", "4"}, 0), 2);
     EXPECT_EQ(r.readIndex("Rate", {"1"}, 9), 9);
     EXPECT_EQ(r.readDateTime("When", {}), (DateTime{2004, 5, 1, 21, 0, 0}));
@@ -57,21 +57,21 @@ TEST(KeyedRecord, IndexAndDateTime) {
 }
 
 TEST(RecordLine, EscapesNestAsInTheWorkedExample) {
-    TStringListEx channel({"Name=x,y", "Line=1", "LineXD=0"});
+    KeyedRecord channel({"Name=x,y", "Line=1", "LineXD=0"});
     SjisString line = channel.joinFields();
     EXPECT_EQ(line, "Name=x&cy,Line=1,LineXD=0");
-    TStringListEx list({line});
+    KeyedRecord list({line});
     EXPECT_EQ(list.joinFields(), "Name=x&acy&cLine=1&cLineXD=0");
-    TStringListEx rec;
+    KeyedRecord rec;
     rec.writeString("Channels", list.joinFields());
     EXPECT_EQ(rec.joinFields(), "Channels=Name=x&aacy&acLine=1&acLineXD=0");
 
     // And back again, level by level.
-    TStringListEx back;
+    KeyedRecord back;
     back.splitFields(rec.joinFields());
-    TStringListEx lines;
+    KeyedRecord lines;
     lines.splitFields(back.readString("Channels", ""));
-    TStringListEx ch;
+    KeyedRecord ch;
     ch.splitFields(lines[0]);
     EXPECT_EQ(ch.readString("Name", ""), "x,y");
 }
@@ -88,19 +88,19 @@ TEST(RecordLine, SplitCases) {
         {"&&aa", {"&&a"}},
     };
     for (const auto& c : cases) {
-        TStringListEx l;
+        KeyedRecord l;
         l.splitFields(c.text);
         EXPECT_EQ(l.lines, c.lines) << c.text;
     }
-    TStringListEx odd({"a&b,c\r\nd", ""});
-    TStringListEx back;
+    KeyedRecord odd({"a&b,c\r\nd", ""});
+    KeyedRecord back;
     back.splitFields(odd.joinFields());
     EXPECT_EQ(back.lines, odd.lines);
-    EXPECT_EQ(TStringListEx().joinFields(), "");
+    EXPECT_EQ(KeyedRecord().joinFields(), "");
 }
 
 TEST(RecordLine, TakeFirst) {
-    TStringListEx l({"12", "x", "a&cb"});
+    KeyedRecord l({"12", "x", "a&cb"});
     EXPECT_EQ(l.takeFirstInteger(), 12);
     EXPECT_EQ(l.takeFirstInteger(), -1);  // "x" is not a number, still removed
     EXPECT_EQ(l.takeFirstString(), "a,b");
@@ -111,7 +111,7 @@ TEST(RecordLine, TakeFirst) {
 }
 
 TEST(SectionedStore, HeadersSectionsAndDuplicates) {
-    TStringListKey s;
+    SectionedText s;
     s.loadFromLines({"ignored", "[]", "[", "[x]", "a=1", "[]", "[Root", "b=2", "[root]", "c=3", ""});
     ASSERT_EQ(s.count(), 3);
     EXPECT_EQ(s.name(0), "x");
@@ -130,7 +130,7 @@ TEST(SectionedStore, HeadersSectionsAndDuplicates) {
     s.saveToLines(out);
     EXPECT_EQ(out, (std::vector<SjisString>{"[x]", "z=9", "[Roo]", "b=2", "[root]", "c=3", "", "[New]"}));
 
-    TStringListKey dup;
+    SectionedText dup;
     dup.loadFromLines({"[Root]", "a=1", "[Root]", "a=2"});
     EXPECT_EQ(dup.section("Root")->readInteger("a", 0), 1);
     dup.saveToLines(out);
@@ -157,7 +157,7 @@ TEST(DataStores, ConfigIsFoundWithoutRegardToCaseAndWrittenWithItsOwnSpelling) {
     TempDir dir;
     dir.writeSjis("CONFIG.INI", {"[Root]", "ModePro=1"});
     {
-        TDataSave save(dir.path());
+        SettingsFile save(dir.path());
         EXPECT_EQ(save.store().section("root")->readInteger("ModePro", 0), 1);
         save.store().section("Root")->writeInteger("ModePro", 0);
     }
@@ -165,9 +165,9 @@ TEST(DataStores, ConfigIsFoundWithoutRegardToCaseAndWrittenWithItsOwnSpelling) {
     EXPECT_FALSE(std::filesystem::exists(dir / "CONFIG.INI"));
     EXPECT_EQ(readFileBytes(dir / "config.ini"), "[Root]\r\nModePro=0\r\n");
 
-    EXPECT_THROW(TDataDef def(dir.path()), FileError);
+    EXPECT_THROW(DefinitionsFile def(dir.path()), FileError);
     dir.writeSjis("Define.ini", {"[RD]", "Name=RD-XS40"});
-    TDataDef def(dir.path());
+    DefinitionsFile def(dir.path());
     EXPECT_NE(def.store().section("rd"), nullptr);
 }
 
@@ -177,7 +177,7 @@ TEST(DataStores, AFailedSaveIsReportedAndLeavesNoTemporaryFile) {
     std::filesystem::create_directory(dir / "config.ini");
     std::string reported;
     {
-        TDataSave save(dir.path());
+        SettingsFile save(dir.path());
         save.store().setSection("Root", std::vector<SjisString>{"a=1"});
         save.onSaveError = [&](const std::string& m) { reported = m; };
         EXPECT_THROW(save.save(), FileError);

@@ -126,20 +126,20 @@ TEST(SjisText, SplitTrailingNumbers) {
     }
 }
 
-void programme(TDataTvItem& p, const std::string& title, const std::string& comment, int minutes) {
+void programme(Programme& p, const std::string& title, const std::string& comment, int minutes) {
     p.title = J(title);
     p.comment = J(comment);
     p.channel = 2;
-    p.dateTimeStart = TDataTvDateTime(2006, 12, 24, 23, 30);
+    p.dateTimeStart = ProgrammeTime(2006, 12, 24, 23, 30);
     p.dateTimeStop = p.dateTimeStart;
     p.dateTimeStop.incMinutes(minutes);
-    p.status.setValue(MarkTalkNoMoney, true);
+    p.status.setValue(MarkFree, true);
 }
 
 TEST(EpisodeAnalysis, SplitsTitlesTotalsCommentsAndTimes) {
     struct Want {
         std::string title;
-        int talkNo, talkMax;
+        int episodeNumber, episodeCount;
         bool first, last;
         std::string comment;
         int startHour, startMinute, minutes;
@@ -175,34 +175,34 @@ TEST(EpisodeAnalysis, SplitsTitlesTotalsCommentsAndTimes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        TDataTvItem p;
+        Programme p;
         programme(p, c.title, c.comment, c.minutes);
-        TDataTvItems out;
-        TGetTvStanderd::analyseEpisodes(p, out);
+        ProgrammeList out;
+        GuideReader::analyseEpisodes(p, out);
         ASSERT_EQ(out.count(), static_cast<int>(c.want.size()));
         for (int i = 0; i < out.count(); ++i) {
-            const TDataTvItem& e = out.item(i);
+            const Programme& e = out.item(i);
             const Want& w = c.want[static_cast<size_t>(i)];
             EXPECT_EQ(sjisToUtf8(e.title), w.title);
-            EXPECT_EQ(e.talkNo, w.talkNo);
-            EXPECT_EQ(e.talkMax, w.talkMax);
-            EXPECT_EQ(e.status.value(MarkTalkFirst), w.first);
-            EXPECT_EQ(e.status.value(MarkTalkLast), w.last);
-            EXPECT_TRUE(e.status.value(MarkTalkNoMoney));  // the rest of the programme is kept
+            EXPECT_EQ(e.episodeNumber, w.episodeNumber);
+            EXPECT_EQ(e.episodeCount, w.episodeCount);
+            EXPECT_EQ(e.status.value(MarkNewSeries), w.first);
+            EXPECT_EQ(e.status.value(MarkFinal), w.last);
+            EXPECT_TRUE(e.status.value(MarkFree));  // the rest of the programme is kept
             EXPECT_EQ(e.channel, 2);
             EXPECT_EQ(sjisToUtf8(e.comment), w.comment);
-            EXPECT_EQ(e.dateTimeStart.hou, w.startHour);
-            EXPECT_EQ(e.dateTimeStart.min, w.startMinute);
+            EXPECT_EQ(e.dateTimeStart.hour, w.startHour);
+            EXPECT_EQ(e.dateTimeStart.minute, w.startMinute);
             EXPECT_EQ(e.durationMinutes(), w.minutes);
         }
     }
 }
 
 TEST(EpisodeAnalysis, EpisodesAfterMidnightAreOnTheNextDay) {
-    TDataTvItem p;
+    Programme p;
     programme(p, "特集＃3＃4", "", 60);
-    TDataTvItems out;
-    TGetTvStanderd::analyseEpisodes(p, out);
+    ProgrammeList out;
+    GuideReader::analyseEpisodes(p, out);
     ASSERT_EQ(out.count(), 2);
     EXPECT_EQ(out.item(1).dateTimeStart.toDateTime(), (DateTime{2006, 12, 25, 0, 0, 0}));
     EXPECT_EQ(out.item(1).dateTimeStop.toDateTime(), (DateTime{2006, 12, 25, 0, 30, 0}));

@@ -113,7 +113,7 @@ TEST(RecorderCli, ListBackupAndRestoreRoundTrip) {
         const fs::path file = dir / "backup.rdr";
         ProcessOutcome backup = run({"backup", file.string()});
         ASSERT_EQ(backup.status, 0) << backup.err;
-        TRdScheduleItems saved;
+        ReservationList saved;
         ASSERT_TRUE(saved.loadFromFile(file));
         ASSERT_EQ(saved.count(), 2);
         EXPECT_EQ(saved[0].comment, J("説明"));

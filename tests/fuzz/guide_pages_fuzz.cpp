@@ -20,24 +20,24 @@ struct Env {
         // One channel of every kind, and one sharing its number with another kind.
         const int kinds[] = {kKindTerrestrial, kKindCsAnalog, kKindCsDigital, kKindBsDigital};
         for (int kind : kinds) {
-            TConfigChannelItem& c = channels.add();
+            Channel& c = channels.add();
             c.name = "c";
             c.mode = kind;
             c.visible = 1;
-            c.channelTv = 4;
-            c.channelEx = 300;
+            c.guideCode = 4;
+            c.sourceNumber = 300;
             c.useTvGuide = kind == kKindTerrestrial || kind == kKindBsDigital;
             c.useCsAnalog = kind == kKindCsAnalog;
             c.useCsDigital = kind == kKindCsDigital;
         }
     }
     HeadlessLoop loop;
-    TDateTimeCtrl now{2006, 12, 6, 4, 0};
-    TConfigChannelItems channels;
-    TGuideSiteAddresses sites;
-    TGetTv tv{{loop, now, channels, sites}};
-    TGetTvCsAnalog analog{{loop, now, channels, sites}};
-    TGetTvCsDigital digital{{loop, now, channels, sites}};
+    FieldDateTime now{2006, 12, 6, 4, 0};
+    ChannelTable channels;
+    GuideSiteAddresses sites;
+    TerrestrialReader tv{{loop, now, channels, sites}};
+    CsAnalogReader analog{{loop, now, channels, sites}};
+    CsDigitalReader digital{{loop, now, channels, sites}};
 };
 
 }  // namespace
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const int which = data[0] % 6;
     const SjisString text(reinterpret_cast<const char*>(data + 1), size - 1);
-    const TDataTvDateTime slot(2006, 12, 6, 4 + 6 * (data[0] / 6 % 4), 0);
+    const ProgrammeTime slot(2006, 12, 6, 4 + 6 * (data[0] / 6 % 4), 0);
 
     switch (which) {
         case 0: {
@@ -65,21 +65,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             env.digital.pageReceived(text);
             break;
         case 3: {
-            TTvGuideCell cell;
+            GuideCell cell;
             parseTvGuideCell(text, slot, cell);
             break;
         }
         case 4: {
             // Title and comment split at the first NUL byte.
-            TDataTvItem p;
+            Programme p;
             size_t cut = text.find('\0');
             p.title = text.substr(0, cut);
             p.comment = cut == SjisString::npos ? SjisString() : text.substr(cut + 1);
             p.dateTimeStart.assign(slot);
             p.dateTimeStop.assign(slot);
             p.dateTimeStop.incMinutes(static_cast<int>(size % 1500));
-            TDataTvItems out;
-            TGetTvStanderd::AnalyseEpisodes(p, out);
+            ProgrammeList out;
+            GuideReader::AnalyseEpisodes(p, out);
             break;
         }
         default: {

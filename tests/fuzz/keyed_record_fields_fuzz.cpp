@@ -11,21 +11,21 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    TStringListEx fields;
+    KeyedRecord fields;
     fields.splitFields(text);
     if (fields.count() < 1) std::abort();  // splitting always gives at least one line
 
     // Join then split gives the same lines, also one level deeper.
     SjisString joined = fields.joinFields();
-    TStringListEx back;
+    KeyedRecord back;
     back.splitFields(joined);
     if (back.lines != fields.lines) std::abort();
-    TStringListEx outer({joined, "x"});
-    TStringListEx outerBack;
+    KeyedRecord outer({joined, "x"});
+    KeyedRecord outerBack;
     outerBack.splitFields(outer.joinFields());
     if (outerBack.count() != 2 || outerBack[0] != joined) std::abort();
     for (const SjisString& line : fields.lines)
-        if (TStringListEx::DecodeField(TStringListEx::EncodeField(line)) != line) std::abort();
+        if (KeyedRecord::DecodeField(KeyedRecord::EncodeField(line)) != line) std::abort();
 
     // Keyed reads on the fields as a record.
     (void)fields.readString("Name", "d");
@@ -37,12 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const ConvertError&) {
     }
     try {
-        (void)stringToColor(fields.readString("RecMarkColor", "clRed"));
+        (void)stringToColour(fields.readString("RecMarkColor", "clRed"));
     } catch (const ConvertError&) {
     }
 
     // A written value reads back as written; an empty one removes one line of the key.
-    TStringListEx record = fields;
+    KeyedRecord record = fields;
     const SjisString& value = fields[0];
     if (!value.empty()) {
         record.writeString("Key", value);
@@ -53,16 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     record.writeString("key", "");
     if (record.count() != before - (had ? 1 : 0)) std::abort();
 
-    TRdDefineItems models;
+    RecorderModels models;
     models.add().name = "RD-XS40";
-    TDataRdItem recorder(models);
+    Recorder recorder(models);
     try {
         recorder.readFrom(fields);
-        TStringListEx written;
+        KeyedRecord written;
         recorder.writeTo(written);
-        TStringListEx line;
+        KeyedRecord line;
         line.splitFields(written.joinFields());
-        TDataRdItem again(models);
+        Recorder again(models);
         again.readFrom(line);
         if (!again.sameAs(recorder) && recorder.channels.count() != 0) std::abort();
     } catch (const ConvertError&) {

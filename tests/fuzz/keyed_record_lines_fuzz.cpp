@@ -14,12 +14,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    TStringListKey store;
+    SectionedText store;
     store.loadFromLines(splitLines(text));
 
     std::vector<SjisString> saved;
     store.saveToLines(saved);
-    TStringListKey again;
+    SectionedText again;
     again.loadFromLines(saved);
     if (again.count() != store.count()) std::abort();
     for (int i = 0; i < store.count(); ++i)
@@ -29,21 +29,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     again.saveToLines(savedAgain);
     if (savedAgain != saved) std::abort();
 
-    TRdDefineItems models;
+    RecorderModels models;
     models.load(store);
-    TDefineChannelItems kinds;
+    BroadcastKinds kinds;
     kinds.load(store);
-    TDataGenruItems genres;
+    GenreMap genres;
     genres.loadDefaults(store);
     genres.loadFromSection(store.section("Genru"));
-    TDataTimeRectItems bands;
+    TimeBands bands;
     bands.loadDefaults(store);
     for (int i = 0; i < bands.count(); ++i) (void)inTimeRect(i % 24, bands.item(i));
 
-    TConfigChannelItems channels;
+    ChannelTable channels;
     channels.readSection(store.section("Channel"));
     channels.numberAndSort();
-    TDataRdItems recorders(models);
+    Recorders recorders(models);
     try {
         recorders.readSection(store.section("RDConfig"));
     } catch (const ConvertError&) {
@@ -53,12 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)recorders.item(i).channelText(channels.item(c));
 
     // What was read writes and reads back the same.
-    TStringListEx section;
+    KeyedRecord section;
     channels.writeSection(section);
-    TConfigChannelItems channelsBack;
+    ChannelTable channelsBack;
     if (channelsBack.readSection(&section) != 4 || !channelsBack.sameAs(channels)) std::abort();
     recorders.writeSection(section);
-    TDataRdItems recordersBack(models);
+    Recorders recordersBack(models);
     if (recordersBack.readSection(&section) != 4) std::abort();
     return 0;
 }

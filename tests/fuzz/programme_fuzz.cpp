@@ -9,23 +9,23 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view line(reinterpret_cast<const char*>(data), size);
-    TDataTvItem p;
+    Programme p;
     p.fromRecordLine(line);
 
     // Whatever was read must write and read back unchanged.
     SjisString written = p.toRecordLine();
-    TDataTvItem back;
+    Programme back;
     back.fromRecordLine(written);
     if (back.toRecordLine() != written) __builtin_trap();
 
-    static TConfigChannelItems* channels = [] {
-        auto* table = new TConfigChannelItems;
+    static ChannelTable* channels = [] {
+        auto* table = new ChannelTable;
         for (int kind = 0; kind < 4; ++kind) table->add().mode = kind;
         return table;
     }();
     (void)p.durationMinutes();
     (void)p.isSameProgramme(back, *channels);
     (void)p.dateTimeStart.isValidDateTime();
-    (void)TDataTvItem::CompareByStartAndChannel(p, back);
+    (void)Programme::CompareByStartAndChannel(p, back);
     return 0;
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-void CheckScriptListAgainstPlainSearch(std::string_view page, const TRdScheduleItems& items) {
+void CheckScriptListAgainstPlainSearch(std::string_view page, const ReservationList& items) {
     std::string_view rest = page;
     const SjisString region = takeBetween("<DIV ID=\"DrawArea\">", "function\tDrawData(){", rest);
     int count = 0;
@@ -22,7 +22,7 @@ void CheckScriptListAgainstPlainSearch(std::string_view page, const TRdScheduleI
         const std::string at = "[" + std::to_string(i) + "]=\"";
         const SjisString number = peekBetween("c1" + at, "\"", region);
         if (number.empty()) break;
-        if (i >= items.count() || pageInt(number) != items[i].rdNo ||
+        if (i >= items.count() || pageInt(number) != items[i].recorderNumber ||
             removeBrTags(peekBetween("c3" + at, "\"", region)) != items[i].title ||
             peekBetween("c5" + at, "\"", region) != items[i].channelText)
             std::abort();
@@ -38,33 +38,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t flags = data[0];
     const std::string_view page(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    TRdDefineItem model;
-    model.netNaviVer = flags & 3;
+    RecorderModel model;
+    model.netNaviVersion = flags & 3;
     model.encoderMax = (flags & 4) ? 2 : 1;
     model.ex5 = (flags & 8) ? 1 : 0;
     model.netNaviSelectStyle = (flags & 16) ? 1 : 0;
     model.folder = (flags & 32) ? 1 : 0;
     model.audioAutoChapter = (flags & 64) ? 1 : 0;
 
-    TRdScheduleItems items;
-    (void)parseRdFrameNo(page);
-    (void)parseRdScriptFrameNo(page);
+    ReservationList items;
+    (void)parseFrameNumber(page);
+    (void)parseScriptFrameNumber(page);
     (void)selectedValue(page, "dvdr", (flags & 128) != 0, model.netNaviSelectStyle != 0);
 
-    parseRdList(page, model, items);
-    parseRdOptions(page, model, items);
+    parseFrameList(page, model, items);
+    parseFrameOptions(page, model, items);
     for (int i = 0; i < items.count(); ++i) {
-        (void)parseRdDetail(page, model, items[i]);
-        (void)joinQuery(rdEntryForm(items[i], model, items));
+        (void)parseFrameDetail(page, model, items[i]);
+        (void)joinQuery(frameEntryForm(items[i], model, items));
     }
 
-    parseRdScriptList(page, items);
+    parseScriptList(page, items);
     CheckScriptListAgainstPlainSearch(page, items);
-    parseRdScriptOptions(page, items);
+    parseScriptOptions(page, items);
     items.add();
     for (int i = 0; i < items.count(); ++i) {
-        parseRdScriptDetail(page, items, items[i]);
-        (void)joinQuery(rdScriptEntryForm(items[i], items));
+        parseScriptDetail(page, items, items[i]);
+        (void)joinQuery(scriptEntryForm(items[i], items));
     }
     return 0;
 }

@@ -18,16 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!lines.empty() && !lines.front().empty() && lines.front()[0] == '#') lines.front() = "1";
 
     // The same lines as a presets section: reading and writing back must be stable too.
-    TRdRecConfigItems presets, presetsBack;
-    if (presets.loadFromLines(lines) == TRdRecConfigItems::Loaded) {
+    RecordingPresets presets, presetsBack;
+    if (presets.loadFromLines(lines) == RecordingPresets::Loaded) {
         std::vector<SjisString> a, b;
         presets.saveToLines(a);
-        if (presetsBack.loadFromLines(a) != TRdRecConfigItems::Loaded) std::abort();
+        if (presetsBack.loadFromLines(a) != RecordingPresets::Loaded) std::abort();
         presetsBack.saveToLines(b);
         if (a != b || !presets.sameAs(presetsBack)) std::abort();
     }
 
-    TRdScheduleItems list;
+    ReservationList list;
     if (!list.loadReservationLines(lines)) {
         if (list.count() != 0) std::abort();
         return 0;
@@ -35,14 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const DateTime today{2004, 5, 5, 12, 0, 0};
     for (int i = 0; i < list.count(); ++i) {
-        TRdSchedulelItem& r = list[i];
+        Reservation& r = list[i];
         (void)r.formDateText();
         (void)r.dateTimeStart.displayText("yy/mm/dd(aaa)");
-        (void)formatRdDateTime(r.title, r.dateTimeStart);
+        (void)formatDateTime(r.title, r.dateTimeStart);
         (void)r.dateTimeStart.repeatKind();
         for (int w = 0; w <= 8; ++w) (void)r.dateTimeStart.recursOn(w);
         (void)list.findConflict(r, i);
-        TRdSchedulelItem copy;
+        Reservation copy;
         copy.assign(r);
         copy.dateTimeStart.toggleRepeat(today);
         copy.setTimesFromList(r.title);
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     list.saveReservationLines(once);
     for (const SjisString& line : once)
         if (line.find_first_of("\r\n") != SjisString::npos) std::abort();
-    TRdScheduleItems back;
+    ReservationList back;
     if (!back.loadReservationLines(once) || back.count() != list.count()) std::abort();
     back.saveReservationLines(twice);
     if (once != twice) std::abort();

@@ -43,12 +43,12 @@ DateTime guideToday(const DateTime& now) {
 
 // A data folder whose config.ini reads `channels` from the sites at `base`.
 void writeConfig(const TempDir& dir, const std::string& base,
-                 const std::function<void(TConfigChannelItems&)>& channels) {
-    TDataSave save(dir.path());
-    TRdDefineItems models;
-    TDataGenruItems genres;
-    TConfigData config(save, models, genres);
-    channels(config.channelItems);
+                 const std::function<void(ChannelTable&)>& channels) {
+    SettingsFile save(dir.path());
+    RecorderModels models;
+    GenreMap genres;
+    Configuration config(save, models, genres);
+    channels(config.channels);
     config.writeSections(config);
     save.store().setSection(
         "TvSite", std::vector<SjisString>{"TvGuide=" + base + "/tv", "CsAnalog=" + base + "/sp",
@@ -73,7 +73,7 @@ DateTime fromMinute(long long m) {
 }
 
 std::multiset<std::string> showKeys(const std::multiset<ProgrammeKey>& programmes,
-                                    const TConfigChannelItems& channels) {
+                                    const ChannelTable& channels) {
     std::multiset<std::string> out;
     for (const auto& [channel, start, stop, title] : programmes)
         out.insert(
@@ -99,21 +99,21 @@ TEST(CliGuideFetch, AThreeDayFetchFillsTheGuideThatShowListsCompletely) {
     const GuideSim truth(options);
     // One grid page per slot (the grid is parsed ten cells per 100 ms tick) and both
     // CS lists.
-    TConfigChannelItems channels;
+    ChannelTable channels;
     truth.addTvGuideChannels(channels, "0023");
     truth.addCsAnalogChannels(channels);
     truth.addCsDigitalChannels(channels);
 
     TempDir dir;
     writeConfig(dir, simProcess.baseUrl(),
-                [&](TConfigChannelItems& table) { table.assignFrom(channels); });
+                [&](ChannelTable& table) { table.assignFrom(channels); });
     ProcessOutcome fetched =
         runCli(dir, {"guide", "fetch", "--data-dir", dir.path().string(), "--days", "3"});
     ASSERT_EQ(fetched.status, 0) << fetched.err;
     EXPECT_NE(fetched.out.find("ON TV JAPANから"), std::string::npos);
     EXPECT_NE(fetched.out.find("スカパー! 110のデータを受信"), std::string::npos);
     EXPECT_TRUE(fileExistsNoCase(dir.path(), "tvguide.txt"));
-    TStringListKey settings;
+    SectionedText settings;
     settings.loadFromFile((dir / "config.ini").string());
     ASSERT_NE(settings.section("TvRead"), nullptr);
     EXPECT_EQ(settings.section("TvRead")->count(), 4);
@@ -156,17 +156,17 @@ TEST(CliGuideFetch, FailuresEndWithStatusOneAndWholeFiles) {
     GuideSim sim;
     sim.start();
     const std::string dead = sim.baseUrl();
-    TConfigChannelItems channels;
+    ChannelTable channels;
     sim.addTvGuideChannels(channels, "0023");
     sim.stop();
-    writeConfig(dir, dead, [&](TConfigChannelItems& table) { table.assignFrom(channels); });
+    writeConfig(dir, dead, [&](ChannelTable& table) { table.assignFrom(channels); });
     ProcessOutcome lost = runCli(dir, {"guide", "fetch", "--data-dir", dir.path().string(),
                                        "--days", "1", "--stall-timeout", "1"});
     EXPECT_EQ(lost.status, 1);
     EXPECT_NE(lost.err.find("no guide page could be read"), std::string::npos) << lost.err;
     EXPECT_NE(lost.out.find("ON TV JAPANのデータ受信に失敗"), std::string::npos);
     EXPECT_EQ(readFileLines(dir / "tvguide.txt"), std::vector<SjisString>{"5"});
-    TStringListKey settings;
+    SectionedText settings;
     settings.loadFromFile((dir / "config.ini").string());
     EXPECT_NE(settings.section("Channel"), nullptr);
     EXPECT_NE(settings.section("TvRead"), nullptr);
@@ -180,12 +180,12 @@ TEST(CliGuideFetch, FailuresEndWithStatusOneAndWholeFiles) {
 TEST(CliGuideFetch, AnInterruptedFetchKeepsWhatItHasRead) {
     GuideSim sim;
     sim.start();
-    TConfigChannelItems channels;
+    ChannelTable channels;
     sim.addTvGuideChannels(channels, "0023");
     sim.addCsAnalogChannels(channels);
     TempDir dir;
     writeConfig(dir, sim.baseUrl(),
-                [&](TConfigChannelItems& table) { table.assignFrom(channels); });
+                [&](ChannelTable& table) { table.assignFrom(channels); });
 
     ChildProcess fetch;
     ASSERT_TRUE(fetch.start(builtProgram("tavimora-cli"),
@@ -209,11 +209,11 @@ TEST(CliGuideFetch, AnInterruptedFetchKeepsWhatItHasRead) {
     // What was read is kept, and the positions go on from there.
     std::vector<SjisString> cached = readFileLines(dir / "tvguide.txt");
     EXPECT_GT(cached.size(), 20u);
-    TStringListKey settings;
+    SectionedText settings;
     settings.loadFromFile((dir / "config.ini").string());
-    const TStringListEx* read = settings.section("TvRead");
+    const KeyedRecord* read = settings.section("TvRead");
     ASSERT_NE(read, nullptr);
-    TStringListEx tv;
+    KeyedRecord tv;
     tv.splitFields((*read)[1]);
     const DateTime today = guideToday(SystemClock().now());
     EXPECT_GT(tv.readDateTime("GetDateTimeTvGuide", {}),
@@ -224,7 +224,7 @@ TEST(CliGuideFetch, AreasAndChannelsAreDiscoveredAndSaved) {
     SimProcess simProcess(3);
     ASSERT_FALSE(simProcess.baseUrl().empty());
     TempDir dir;
-    writeConfig(dir, simProcess.baseUrl(), [](TConfigChannelItems&) {});
+    writeConfig(dir, simProcess.baseUrl(), [](ChannelTable&) {});
 
     ProcessOutcome areas = runCli(dir, {"guide", "areas", "--data-dir", dir.path().string()});
     ASSERT_EQ(areas.status, 0) << areas.err;
@@ -242,17 +242,17 @@ TEST(CliGuideFetch, AreasAndChannelsAreDiscoveredAndSaved) {
         << found.out;
     EXPECT_NE(found.out.find("config.ini: 27 channels"), std::string::npos) << found.out;
 
-    TDataSave save(dir.path());
-    TRdDefineItems models;
-    TDataGenruItems genres;
-    TConfigData config(save, models, genres);
+    SettingsFile save(dir.path());
+    RecorderModels models;
+    GenreMap genres;
+    Configuration config(save, models, genres);
     config.load();
-    ASSERT_EQ(config.channelItems.count(), 27);
+    ASSERT_EQ(config.channels.count(), 27);
     EXPECT_EQ(config.addressCode, "0013");
     EXPECT_TRUE(config.useCsDigital);
     int visible = 0, bothCs = 0;
-    for (int i = 0; i < config.channelItems.count(); ++i) {
-        const TConfigChannelItem& c = config.channelItems.item(i);
+    for (int i = 0; i < config.channels.count(); ++i) {
+        const Channel& c = config.channels.item(i);
         visible += c.visible;
         bothCs += c.useTvGuide && c.useCsAnalog;
     }

@@ -26,14 +26,14 @@ class GuideShowTest : public ::testing::Test {
 protected:
     GuideShowTest() : now_(clock_, timers_) {
         fs::copy_file(shippedDataDir() / "define.ini", dir_ / "define.ini");
-        TConfigChannelItems table;
+        ChannelTable table;
         makeChannels(table, {kKindTerrestrial, kKindBsDigital, kKindCsAnalog});
         table.item(0).name = J("ＮＨＫ総合");
         table.item(1).name = J("ＢＳ日テレ");
         table.item(2).name = J("スカチャン");
-        TStringListEx channelSection;
+        KeyedRecord channelSection;
         table.writeSection(channelSection);
-        TStringListKey config;
+        SectionedText config;
         config.setSection("Channel", channelSection);
         config.setSection("Genru",
                           std::vector<SjisString>{"Version=0", J("GenruTvStr=時代劇,GenruRdNo=2")});
@@ -43,14 +43,14 @@ protected:
 
     // Programmes far in the future, so that the real clock of the process keeps them.
     void writeGuide() {
-        TDataTvItemsEx cache(now_, timers_, channels_, dir_.path());
+        GuideCache cache(now_, timers_, channels_, dir_.path());
         auto late = programme(2, at(2099, 1, 2, 21, 0), 60, "深夜の映画");
-        late->status.setValue(MarkTalkFirst, true);
-        late->status.setValue(MarkTalkStereo, true);
+        late->status.setValue(MarkNewSeries, true);
+        late->status.setValue(MarkStereo, true);
         cache.addItem(std::move(late));
         auto drama = programme(1, at(2099, 1, 2, 19, 0), 54, "時代劇スペシャル");
-        drama->genruStr = J("時代劇");
-        drama->status.setValue(MarkTalkLast, true);
+        drama->genreText = J("時代劇");
+        drama->status.setValue(MarkFinal, true);
         cache.addItem(std::move(drama));
         auto news = programme(0, at(2099, 1, 2, 19, 0), 30, "ニュース７");
         news->comment = J("今夜の映画情報も");
@@ -69,8 +69,8 @@ protected:
     TempDir dir_;
     FakeClock clock_;
     ManualTimers timers_;
-    TDataDateTime now_;
-    TConfigChannelItems channels_;
+    AppClock now_;
+    ChannelTable channels_;
 };
 
 TEST_F(GuideShowTest, ListsTheCacheInStartAndChannelOrder) {

@@ -15,24 +15,24 @@ namespace {
 struct Site {
     const char* name;
     bool analog;
-    std::function<std::unique_ptr<TGetTvCs>(const TGetTvLinks&)> make;
+    std::function<std::unique_ptr<CsReader>(const GuideReaderLinks&)> make;
 };
 
 const Site kSites[] = {
-    {"CS analogue", true, [](const TGetTvLinks& l) { return std::make_unique<TGetTvCsAnalog>(l); }},
+    {"CS analogue", true, [](const GuideReaderLinks& l) { return std::make_unique<CsAnalogReader>(l); }},
     {"CS digital", false,
-     [](const TGetTvLinks& l) { return std::make_unique<TGetTvCsDigital>(l); }},
+     [](const GuideReaderLinks& l) { return std::make_unique<CsDigitalReader>(l); }},
 };
 
 class CsRig : public ReaderRig {
 public:
     explicit CsRig(const Site& site) : site_(site) {
-        now = TDateTimeCtrl(2006, 12, 24, 4, 0);
+        now = FieldDateTime(2006, 12, 24, 4, 0);
         // A channel of another kind with the number of the first CS channel comes first.
-        TConfigChannelItem& other = channels.add();
+        Channel& other = channels.add();
         other.name = "BS";
         other.mode = kKindBsDigital;
-        other.channelEx = site.analog ? 300 : 800;
+        other.sourceNumber = site.analog ? 300 : 800;
         other.useTvGuide = 1;
         other.visible = 1;
         if (site.analog)
@@ -47,13 +47,13 @@ public:
         reader->buildChannelList();
         reader->startFromToday();
     }
-    std::vector<GuideSimProgramme> truth(int channelNo, const DateTime& day) const {
-        return site_.analog ? sim.csAnalogProgrammes(channelNo, day)
-                            : sim.csDigitalProgrammes(channelNo, day);
+    std::vector<GuideSimProgramme> truth(int channelNumber, const DateTime& day) const {
+        return site_.analog ? sim.csAnalogProgrammes(channelNumber, day)
+                            : sim.csDigitalProgrammes(channelNumber, day);
     }
     SjisString message(const char* tail) const { return reader->siteName() + J(tail); }
 
-    std::unique_ptr<TGetTvCs> reader;
+    std::unique_ptr<CsReader> reader;
 
 private:
     const Site& site_;
@@ -63,7 +63,7 @@ private:
 struct Expected {
     SjisString title, comment;
     DateTime start, stop;
-    int talkNo = 0, talkMax = 0;
+    int episodeNumber = 0, episodeCount = 0;
     bool free = false;
 };
 
@@ -77,10 +77,10 @@ std::vector<Expected> expect(const std::vector<GuideSimProgramme>& served, bool 
             long long share = (p.stop.dayNumber() * 1440 + p.stop.hour * 60 + p.stop.minute -
                                (p.start.dayNumber() * 1440 + p.start.hour * 60 + p.start.minute)) /
                               static_cast<long long>(p.episodes.size());
-            TDataTvDateTime start;
+            ProgrammeTime start;
             start.setDateTime(p.start);
             for (size_t k = 0; k < p.episodes.size(); ++k) {
-                TDataTvDateTime stop = start;
+                ProgrammeTime stop = start;
                 stop.incMinutes(static_cast<int>(share));
                 out.push_back({p.baseTitle, p.episodeLines[k] + "\r\n" + p.commentRest,
                                start.toDateTime(), stop.toDateTime(), p.episodes[k], p.episodeTotal,
@@ -97,33 +97,33 @@ std::vector<Expected> expect(const std::vector<GuideSimProgramme>& served, bool 
     return out;
 }
 
-TEST(GetTvCs, ReadsEverySheetOfTheDaysIntoTheProgrammesServed) {
+TEST(CsReader, ReadsEverySheetOfTheDaysIntoTheProgrammesServed) {
     for (const Site& site : kSites) {
         SCOPED_TRACE(site.name);
         CsRig rig(site);
         rig.channels.item(2).visible = 0;  // the second CS channel is hidden
         rig.start(2);
-        const TConfigChannelItems& list = rig.reader->channels();
+        const ChannelTable& list = rig.reader->channels();
         const int n = list.count();
         ASSERT_EQ(n, rig.channels.count() - 2);
         ASSERT_TRUE(rig.drive(*rig.reader, [&] { return rig.pages.size() == 2u * n; }));
 
         int episodes = 0, offAir = 0, free = 0, midnight = 0;
         for (size_t k = 0; k < rig.pages.size(); ++k) {
-            const int number = list.item(static_cast<int>(k) % n).channelEx;
+            const int number = list.item(static_cast<int>(k) % n).sourceNumber;
             const DateTime day{2006, 12, 24 + static_cast<int>(k) / n, 4, 0, 0};
             SCOPED_TRACE(std::to_string(number) + " " + formatShortDateTime(day));
             int channel = -1;
             for (int i = 0; i < rig.channels.count() && channel < 0; ++i)
-                if (rig.channels.item(i).channelEx == number &&
+                if (rig.channels.item(i).sourceNumber == number &&
                     rig.channels.item(i).mode != kKindBsDigital)
                     channel = i;
             const std::vector<GuideSimProgramme> served = rig.truth(number, day);
             const std::vector<Expected> want = expect(served, site.analog);
-            const TDataTvItems& got = *rig.pages[k].items;
+            const ProgrammeList& got = *rig.pages[k].items;
             ASSERT_EQ(got.count(), static_cast<int>(want.size()));
             for (int i = 0; i < got.count(); ++i) {
-                const TDataTvItem& g = got.item(i);
+                const Programme& g = got.item(i);
                 const Expected& w = want[static_cast<size_t>(i)];
                 SCOPED_TRACE(sjisToUtf8(w.title));
                 EXPECT_EQ(g.title, w.title);
@@ -131,16 +131,16 @@ TEST(GetTvCs, ReadsEverySheetOfTheDaysIntoTheProgrammesServed) {
                 EXPECT_EQ(g.dateTimeStart.toDateTime(), w.start);
                 EXPECT_EQ(g.dateTimeStop.toDateTime(), w.stop);
                 EXPECT_EQ(g.channel, channel);
-                EXPECT_EQ(g.genruStr, site.analog ? rig.channels.item(channel).genreName : "");
-                EXPECT_EQ(g.talkNo, w.talkNo);
-                EXPECT_EQ(g.talkMax, w.talkMax);
-                for (int mark = 0; mark < TvMarkCount; ++mark) {
-                    bool on = (mark == MarkTalkNoMoney && w.free) ||
-                              (mark == MarkTalkFirst && w.talkNo == 1) ||
-                              (mark == MarkTalkLast && w.talkMax > 0 && w.talkNo == w.talkMax);
+                EXPECT_EQ(g.genreText, site.analog ? rig.channels.item(channel).genreName : "");
+                EXPECT_EQ(g.episodeNumber, w.episodeNumber);
+                EXPECT_EQ(g.episodeCount, w.episodeCount);
+                for (int mark = 0; mark < MarkCount; ++mark) {
+                    bool on = (mark == MarkFree && w.free) ||
+                              (mark == MarkNewSeries && w.episodeNumber == 1) ||
+                              (mark == MarkFinal && w.episodeCount > 0 && w.episodeNumber == w.episodeCount);
                     EXPECT_EQ(g.status.value(mark), on) << "mark " << mark;
                 }
-                episodes += w.talkMax > 0;
+                episodes += w.episodeCount > 0;
                 free += w.free;
                 midnight += w.start.day != day.day;
             }
@@ -157,7 +157,7 @@ TEST(GetTvCs, ReadsEverySheetOfTheDaysIntoTheProgrammesServed) {
     }
 }
 
-TEST(GetTvCs, ASheetIsTriedSixTimesThenStartedAgainOnTheNextTick) {
+TEST(CsReader, ASheetIsTriedSixTimesThenStartedAgainOnTheNextTick) {
     for (const Site& site : kSites) {
         for (bool stopped : {false, true}) {
             SCOPED_TRACE(std::string(site.name) + (stopped ? " stopped" : " dropping"));
@@ -169,7 +169,7 @@ TEST(GetTvCs, ASheetIsTriedSixTimesThenStartedAgainOnTheNextTick) {
                 rig.sim.setDropConnections(true);
             rig.reader->step();
             ASSERT_TRUE(rig.wait([&] { return rig.errors == 1; }));
-            EXPECT_EQ(rig.count(rig.message("のデータ受信に失敗")), TGetTvCs::kTries);
+            EXPECT_EQ(rig.count(rig.message("のデータ受信に失敗")), CsReader::kTries);
             if (!stopped) {
                 EXPECT_EQ(rig.requests(), 6u);
             }
@@ -192,7 +192,7 @@ TEST(GetTvCs, ASheetIsTriedSixTimesThenStartedAgainOnTheNextTick) {
     }
 }
 
-TEST(GetTvCs, AnIncompleteSheetIsAskedForAgainOnTheNextTick) {
+TEST(CsReader, AnIncompleteSheetIsAskedForAgainOnTheNextTick) {
     for (const Site& site : kSites) {
         SCOPED_TRACE(site.name);
         CsRig rig(site);
@@ -211,7 +211,7 @@ TEST(GetTvCs, AnIncompleteSheetIsAskedForAgainOnTheNextTick) {
     }
 }
 
-TEST(GetTvCs, StoredDayAndChannelAreTakenAsTheyAre) {
+TEST(CsReader, StoredDayAndChannelAreTakenAsTheyAre) {
     CsRig rig(kSites[1]);
     rig.start(3);
     struct Case {
@@ -230,19 +230,19 @@ TEST(GetTvCs, StoredDayAndChannelAreTakenAsTheyAre) {
         {{"GetDateTimeCsAnalog=2006/12/30 04:00:00"}, {2006, 12, 21, 4, 0, 0}, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(rig.reader->loadState(TStringListEx(c.state)));
+        EXPECT_TRUE(rig.reader->loadState(KeyedRecord(c.state)));
         EXPECT_EQ(rig.reader->position().toDateTime(), c.day) << c.state.front();
         EXPECT_EQ(rig.reader->listIndex(), c.index) << c.state.front();
     }
     rig.reader->loadState(
-        TStringListEx({"GetDateTimeCsDigital=2006/12/25 04:00:00", "ChannelIndexCsDigital=4"}));
-    TStringListEx saved;
+        KeyedRecord({"GetDateTimeCsDigital=2006/12/25 04:00:00", "ChannelIndexCsDigital=4"}));
+    KeyedRecord saved;
     EXPECT_TRUE(rig.reader->saveState(saved));
     EXPECT_EQ(saved.lines, (std::vector<SjisString>{"GetDateTimeCsDigital=2006/12/25 04:00:00",
                                                     "ChannelIndexCsDigital=4"}));
 
     // An index beyond a shorter channel list starts the list again.
-    rig.reader->loadState(TStringListEx({"ChannelIndexCsDigital=40"}));
+    rig.reader->loadState(KeyedRecord({"ChannelIndexCsDigital=40"}));
     rig.reader->step();
     ASSERT_TRUE(rig.wait([&] { return rig.pages.size() == 1; }));
     EXPECT_EQ(rig.reader->listIndex(), 1);

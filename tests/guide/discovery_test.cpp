@@ -36,7 +36,7 @@ struct DiscoveryRig {
         o.today = {2026, 12, 12, 0, 0, 0};
         return o;
     }
-    TGetChannelLinks links() { return {loop, now, sites}; }
+    ChannelDiscoveryLinks links() { return {loop, now, sites}; }
 
     // Starts `d` and waits for its report: 1 done, 2 error, 0 none.
     template <class D>
@@ -54,19 +54,19 @@ struct DiscoveryRig {
     std::set<int> drop;  // 1-based request numbers answered with a dropped connection
     int truncateFirst = 0;
     HttpServer server;
-    TGuideSiteAddresses sites;
+    GuideSiteAddresses sites;
     HeadlessLoop loop;
-    TDateTimeCtrl now{2026, 12, 12, 21, 5};
+    FieldDateTime now{2026, 12, 12, 21, 5};
 };
 
 // Name, guide code, number, page, kind, area of each channel.
-std::vector<std::string> describe(const TConfigChannelItems& channels) {
+std::vector<std::string> describe(const ChannelTable& channels) {
     std::vector<std::string> out;
     for (int i = 0; i < channels.count(); ++i) {
-        const TConfigChannelItem& c = channels.item(i);
-        out.push_back(sjisToUtf8(c.name) + "|" + std::to_string(c.channelTv) + "|" +
-                      std::to_string(c.channelEx) + "|" + std::to_string(c.pageNo) + "|" +
-                      std::to_string(c.mode) + "|" + sjisToUtf8(c.adrNo) + "|" +
+        const Channel& c = channels.item(i);
+        out.push_back(sjisToUtf8(c.name) + "|" + std::to_string(c.guideCode) + "|" +
+                      std::to_string(c.sourceNumber) + "|" + std::to_string(c.pageNo) + "|" +
+                      std::to_string(c.mode) + "|" + sjisToUtf8(c.addressNumber) + "|" +
                       sjisToUtf8(c.genreName));
     }
     return out;
@@ -74,12 +74,12 @@ std::vector<std::string> describe(const TConfigChannelItems& channels) {
 
 TEST(Discovery, AreasComeFromTheAreaPage) {
     DiscoveryRig rig;
-    TGetAddress discovery(rig.links());
+    AreaDiscovery discovery(rig.links());
     ASSERT_EQ(rig.run(discovery), 1);
     ASSERT_EQ(discovery.areas.count(), 3);
-    EXPECT_EQ(discovery.areas.item(0).adrNo, "0013");
+    EXPECT_EQ(discovery.areas.item(0).addressNumber, "0013");
     EXPECT_EQ(discovery.areas.item(0).name, J("東京"));
-    EXPECT_EQ(discovery.areas.item(1).adrNo, "0027");
+    EXPECT_EQ(discovery.areas.item(1).addressNumber, "0027");
     EXPECT_EQ(discovery.areas.item(2).name, J("愛知"));
     std::vector<HttpRequest> requests = rig.server.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -94,7 +94,7 @@ TEST(Discovery, AreasComeFromTheAreaPage) {
 TEST(Discovery, AnAreaFailureIsReportedAtOnce) {
     DiscoveryRig rig;
     rig.drop = {1, 2};
-    TGetAddress discovery(rig.links());
+    AreaDiscovery discovery(rig.links());
     EXPECT_EQ(rig.run(discovery), 2);
     EXPECT_EQ(rig.server.requestCount(), 1u);
 }
@@ -105,23 +105,23 @@ TEST(Discovery, AreaLinksGiveCodesAndNamesOnce) {
           "<A href=\"javascript:sendUrl(0,'013')\">東京</A>"
           "<A href=\"javascript:sendUrl(0,'027')\">大阪</A>"
           "<A href=\"javascript:sendUrl(0,'013')\">東京（再掲）</A>");
-    TGetAddressItems areas;
+    Areas areas;
     parseAreaPage(page, areas);
     ASSERT_EQ(areas.count(), 2);
-    EXPECT_EQ(areas.item(0).adrNo, "0013");
+    EXPECT_EQ(areas.item(0).addressNumber, "0013");
     EXPECT_EQ(areas.item(0).name, J("東京"));
-    EXPECT_EQ(areas.item(1).adrNo, "0027");
+    EXPECT_EQ(areas.item(1).addressNumber, "0027");
 }
 
 TEST(Discovery, GridStationsAreFoundOncePerCode) {
     DiscoveryRig rig;
-    TGetChannel discovery(rig.links());
+    TerrestrialChannelDiscovery discovery(rig.links());
     discovery.readItems.add("0013", kKindTerrestrial);
     discovery.readItems.add("3001", kKindBsDigital);
     discovery.readItems.add("0027", kKindTerrestrial);  // shares its BS stations with Tokyo
     ASSERT_EQ(rig.run(discovery), 1);
 
-    TConfigChannelItems expected;
+    ChannelTable expected;
     rig.sim.addTvGuideChannels(expected, "0013", kKindTerrestrial);
     rig.sim.addTvGuideChannels(expected, "3001", kKindBsDigital);
     rig.sim.addTvGuideChannels(expected, "0027", kKindTerrestrial);
@@ -151,11 +151,11 @@ TEST(Discovery, GridStationsAreFoundOncePerCode) {
 TEST(Discovery, AnIncompleteGridPageIsFetchedAgainAndNotParsed) {
     DiscoveryRig rig;
     rig.truncateFirst = 2;
-    TGetChannel discovery(rig.links());
+    TerrestrialChannelDiscovery discovery(rig.links());
     discovery.readItems.add("0023", kKindTerrestrial);
     ASSERT_EQ(rig.run(discovery), 1);
     EXPECT_EQ(discovery.retryCount(), 2);
-    TConfigChannelItems expected;
+    ChannelTable expected;
     rig.sim.addTvGuideChannels(expected, "0023", kKindTerrestrial);
     EXPECT_EQ(describe(discovery.channels), describe(expected));
     EXPECT_EQ(rig.server.requestCount(), 2u + 2u);  // two cut short, page 1 and page 2
@@ -172,7 +172,7 @@ TEST(Discovery, FiveFailuresInAWholeRunAreTolerated) {
     for (const Case& c : cases) {
         DiscoveryRig rig;
         rig.drop = c.drop;
-        TGetChannel discovery(rig.links());
+        TerrestrialChannelDiscovery discovery(rig.links());
         discovery.readItems.add("0013", kKindTerrestrial);
         EXPECT_EQ(rig.run(discovery), c.outcome) << c.drop.size();
         // The sixth failure came on page 3, which has no station of its own.
@@ -182,15 +182,15 @@ TEST(Discovery, FiveFailuresInAWholeRunAreTolerated) {
 
 TEST(Discovery, CsChannelListsGiveNumbersNamesAndGenres) {
     DiscoveryRig rig;
-    TGetChannelCsAnalog analog(rig.links());
+    CsAnalogChannelDiscovery analog(rig.links());
     ASSERT_EQ(rig.run(analog), 1);
-    TConfigChannelItems expected;
+    ChannelTable expected;
     rig.sim.addCsAnalogChannels(expected);
     EXPECT_EQ(describe(analog.channels), describe(expected));
     EXPECT_EQ(analog.channels.item(0).genreName, J("映画"));
     EXPECT_EQ(analog.mode(), 1);
 
-    TGetChannelCsDigital digital(rig.links());
+    CsDigitalChannelDiscovery digital(rig.links());
     ASSERT_EQ(rig.run(digital), 1);
     expected.clear();
     rig.sim.addCsDigitalChannels(expected);
@@ -207,10 +207,10 @@ TEST(Discovery, CsChannelListsGiveNumbersNamesAndGenres) {
 TEST(Discovery, ACsListIsTriedSixTimesThenFails) {
     DiscoveryRig rig;
     rig.drop = {1, 2, 3, 4, 5, 6};
-    TGetChannelCsDigital digital(rig.links());
+    CsDigitalChannelDiscovery digital(rig.links());
     EXPECT_EQ(rig.run(digital), 2);
     EXPECT_EQ(rig.server.requestCount(), 6u);
-    EXPECT_EQ(digital.retryCount(), TGetChannelStanderd::kRetries);
+    EXPECT_EQ(digital.retryCount(), ChannelDiscovery::kRetries);
 
     rig.drop = {7, 8, 9, 10, 11};  // a new start counts afresh
     EXPECT_EQ(rig.run(digital), 1);
@@ -219,7 +219,7 @@ TEST(Discovery, ACsListIsTriedSixTimesThenFails) {
 
 TEST(Discovery, CapturedCsListsParse) {
     SjisString genre;
-    TConfigChannelItems channels;
+    ChannelTable channels;
     // Without any "Ch." the list ends at once.
     parseCsAnalogChannelPage(J("<html><!--チャンネル--><span>映画</span></html>"), genre, channels);
     EXPECT_EQ(channels.count(), 0);
@@ -240,7 +240,7 @@ TEST(Discovery, CapturedCsListsParse) {
     parseCsAnalogChannelPage(analog, genre, channels);
     ASSERT_EQ(channels.count(), 2);
     EXPECT_EQ(channels.item(0).name, J("シネマ"));
-    EXPECT_EQ(channels.item(0).channelEx, 300);
+    EXPECT_EQ(channels.item(0).sourceNumber, 300);
     EXPECT_EQ(channels.item(0).genreName, J("映画"));
     EXPECT_EQ(channels.item(1).genreName, J("再掲"));
     EXPECT_EQ(channels.item(1).mode, kKindCsAnalog);
@@ -259,7 +259,7 @@ TEST(Discovery, CapturedCsListsParse) {
     parseCsDigitalChannelPage(digital, genre, channels);
     ASSERT_EQ(channels.count(), 1);
     EXPECT_EQ(channels.item(0).name, J("シネマ１１０"));
-    EXPECT_EQ(channels.item(0).channelEx, 800);
+    EXPECT_EQ(channels.item(0).sourceNumber, 800);
     EXPECT_EQ(channels.item(0).genreName, J("映画"));
     EXPECT_EQ(channels.item(0).mode, kKindCsDigital);
 }
@@ -272,22 +272,22 @@ TEST(Discovery, EveryTitleSegmentOfAGridCellIsExamined) {
         " title=\"b\" href=\"s.php?ch=0006\"><b>ＴＢＳ</b><span style=\"color:#FFFFFF;\">6ch</span>"
         "</TD><TD>no station</TD><TD><a href=\"s.php?ch=0004\"><b>重複</b></a></TD>"
         "<TD><a href=\"s.php?ch=0099\"><b>番号なし</b></a></TD>");
-    TConfigChannelItems channels;
-    TGetChannelReadItem item{"0013", kKindTerrestrial};
+    ChannelTable channels;
+    DiscoveredChannel item{"0013", kKindTerrestrial};
     EXPECT_EQ(parseChannelGridPage(page, item, 1, channels), 3);
     ASSERT_EQ(channels.count(), 3);
-    EXPECT_EQ(channels.item(0).channelTv, 4);
-    EXPECT_EQ(channels.item(0).channelEx, 4);
+    EXPECT_EQ(channels.item(0).guideCode, 4);
+    EXPECT_EQ(channels.item(0).sourceNumber, 4);
     EXPECT_EQ(channels.item(1).name, J("ＴＢＳ"));
-    EXPECT_EQ(channels.item(1).channelEx, 6);
+    EXPECT_EQ(channels.item(1).sourceNumber, 6);
     EXPECT_EQ(channels.item(1).pageNo, 1);
-    EXPECT_EQ(channels.item(2).channelEx, -1);
+    EXPECT_EQ(channels.item(2).sourceNumber, -1);
     EXPECT_EQ(channels.item(2).genreName, J("地上波・BS・CS"));
     EXPECT_EQ(parseChannelGridPage(page, item, 2, channels), 0);
 }
 
 TEST(Discovery, QueriesCarryTheCurrentDateAndTime) {
-    TDateTimeCtrl at{2006, 12, 6, 4, 9};
+    FieldDateTime at{2006, 12, 6, 4, 9};
     EXPECT_EQ(channelGridQuery("0013", 0, at),
               "frame=off&tikicd=0013&way=v&page=1&genre=all&hour_select=6&s_hiduke=20061206"
               "&s_jikan=0409");

@@ -32,11 +32,11 @@ using ProgrammeKey = std::tuple<int, long long, long long, SjisString>;
 inline long long minuteOf(const DateTime& v) {
     return v.dayNumber() * 1440 + v.hour * 60 + v.minute;
 }
-inline long long minuteOf(const TDateTimeCtrl& v) { return minuteOf(v.toDateTime()); }
+inline long long minuteOf(const FieldDateTime& v) { return minuteOf(v.toDateTime()); }
 
 // The channel table a discovery of Tokyo, BS digital and both CS lists gives, each
 // channel on its own guide only.
-inline void addSimChannels(const GuideSim& sim, TConfigChannelItems& channels) {
+inline void addSimChannels(const GuideSim& sim, ChannelTable& channels) {
     sim.addTvGuideChannels(channels, "0013", kKindTerrestrial);
     sim.addTvGuideChannels(channels, "3001", kKindBsDigital);
     sim.addCsAnalogChannels(channels);
@@ -47,7 +47,7 @@ inline void addSimChannels(const GuideSim& sim, TConfigChannelItems& channels) {
 // at `now`, according to the emulator: every grid programme touching the read span,
 // every CS programme of the read days split into its episodes, off-air ones dropped.
 inline std::multiset<ProgrammeKey> expectedProgrammes(const GuideSim& sim,
-                                                      const TConfigChannelItems& channels,
+                                                      const ChannelTable& channels,
                                                       const DateTime& today, int days,
                                                       const DateTime& now) {
     std::map<int, const GuideSimStation*> grid;  // station code -> station
@@ -61,10 +61,10 @@ inline std::multiset<ProgrammeKey> expectedProgrammes(const GuideSim& sim,
     const long long nowMinute = minuteOf(now);
     std::multiset<ProgrammeKey> out;
     for (int i = 0; i < channels.count(); ++i) {
-        const TConfigChannelItem& c = channels.item(i);
+        const Channel& c = channels.item(i);
         if (!c.visible) continue;
         if (c.useTvGuide) {
-            auto it = grid.find(c.channelTv);
+            auto it = grid.find(c.guideCode);
             if (it == grid.end()) continue;
             for (int d = -1; d <= days; ++d) {
                 for (const GuideSimProgramme& p : sim.stationDay(*it->second, first.addDays(d))) {
@@ -78,8 +78,8 @@ inline std::multiset<ProgrammeKey> expectedProgrammes(const GuideSim& sim,
         if (!csa && !c.useCsDigital) continue;
         for (int d = 0; d < days; ++d) {
             DateTime day = first.addDays(d);
-            for (const GuideSimProgramme& p : csa ? sim.csAnalogProgrammes(c.channelEx, day)
-                                                  : sim.csDigitalProgrammes(c.channelEx, day)) {
+            for (const GuideSimProgramme& p : csa ? sim.csAnalogProgrammes(c.sourceNumber, day)
+                                                  : sim.csDigitalProgrammes(c.sourceNumber, day)) {
                 if (p.offAir) continue;
                 long long start = minuteOf(p.start), stop = minuteOf(p.stop);
                 if (p.episodes.empty()) {
@@ -98,10 +98,10 @@ inline std::multiset<ProgrammeKey> expectedProgrammes(const GuideSim& sim,
     return out;
 }
 
-inline std::multiset<ProgrammeKey> cachedProgrammes(const TDataTvItems& cache) {
+inline std::multiset<ProgrammeKey> cachedProgrammes(const ProgrammeList& cache) {
     std::multiset<ProgrammeKey> out;
     for (int i = 0; i < cache.count(); ++i) {
-        const TDataTvItem& p = cache.item(i);
+        const Programme& p = cache.item(i);
         out.emplace(p.channel, minuteOf(p.dateTimeStart), minuteOf(p.dateTimeStop), p.title);
     }
     return out;
@@ -149,16 +149,16 @@ struct DriverRig {
     explicit DriverRig(std::uint32_t seed = 7) : sim(options(seed)) {
         sim.start();
         clock.current = DateTime{2026, 12, 12, 4, 0, 0};
-        now = std::make_unique<TDataDateTime>(clock, timers);
-        save = std::make_unique<TDataSave>(dir.path());
-        config = std::make_unique<TConfigData>(*save, models, genres);
-        addSimChannels(sim, config->channelItems);
+        now = std::make_unique<AppClock>(clock, timers);
+        save = std::make_unique<SettingsFile>(dir.path());
+        config = std::make_unique<Configuration>(*save, models, genres);
+        addSimChannels(sim, config->channels);
         // The definitions point nowhere; the settings' own section wins.
         definitions.setSection("TvSite", std::vector<SjisString>{"TvGuide=http://127.0.0.1:9",
                                                                  "CsAnalog=http://127.0.0.1:9",
                                                                  "CsDigital=http://127.0.0.1:9"});
         pointSettingsAt(sim.sites());
-        cache = std::make_unique<TDataTvItemsEx>(*now, timers, config->channelItems, dir.path());
+        cache = std::make_unique<GuideCache>(*now, timers, config->channels, dir.path());
     }
     ~DriverRig() { driver.reset(); }
 
@@ -170,17 +170,17 @@ struct DriverRig {
         return o;
     }
 
-    void pointSettingsAt(const TGuideSiteAddresses& sites) {
+    void pointSettingsAt(const GuideSiteAddresses& sites) {
         save->store().setSection("TvSite", std::vector<SjisString>{"TvGuide=" + sites.tvGuide,
                                                                    "CsAnalog=" + sites.csAnalog,
                                                                    "CsDigital=" + sites.csDigital});
     }
 
-    TTvSchedule& makeDriver() {
+    GuideReadingDriver& makeDriver() {
         driver.reset();
-        driver = std::make_unique<TTvSchedule>(
-            TTvScheduleLinks{*now, timers, loop, *config, definitions}, cache.get());
-        driver->onMessage = [this](TTvSchedule& sender, const SjisString& text) {
+        driver = std::make_unique<GuideReadingDriver>(
+            ReadingDriverLinks{*now, timers, loop, *config, definitions}, cache.get());
+        driver->onMessage = [this](GuideReadingDriver& sender, const SjisString& text) {
             EXPECT_EQ(&sender, driver.get());
             messages.push_back(text);
         };
@@ -200,7 +200,7 @@ struct DriverRig {
 
     // One driver tick, then the HTTP results it caused.
     void tick() {
-        timers.tick(TTvSchedule::kIntervalMs);
+        timers.tick(GuideReadingDriver::kIntervalMs);
         loop.runUntil([this] { return !awaitingNetwork(); }, std::chrono::seconds(10));
     }
 
@@ -214,7 +214,7 @@ struct DriverRig {
     }
 
     std::multiset<ProgrammeKey> expected(int days) const {
-        return expectedProgrammes(sim, config->channelItems, DateTime{2026, 12, 12, 0, 0, 0}, days,
+        return expectedProgrammes(sim, config->channels, DateTime{2026, 12, 12, 0, 0, 0}, days,
                                   clock.current);
     }
 
@@ -229,13 +229,13 @@ struct DriverRig {
     FakeClock clock;
     ManualTimers timers;
     HeadlessLoop loop;
-    std::unique_ptr<TDataDateTime> now;
-    std::unique_ptr<TDataSave> save;
-    TRdDefineItems models;
-    TDataGenruItems genres;
-    std::unique_ptr<TConfigData> config;
-    TStringListKey definitions;
-    std::unique_ptr<TDataTvItemsEx> cache;
-    std::unique_ptr<TTvSchedule> driver;
+    std::unique_ptr<AppClock> now;
+    std::unique_ptr<SettingsFile> save;
+    RecorderModels models;
+    GenreMap genres;
+    std::unique_ptr<Configuration> config;
+    SectionedText definitions;
+    std::unique_ptr<GuideCache> cache;
+    std::unique_ptr<GuideReadingDriver> driver;
     std::vector<SjisString> messages;
 };

@@ -13,18 +13,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TvCacheTest : public ::testing::Test {
+class GuideCacheTest : public ::testing::Test {
 protected:
-    TvCacheTest() : now_(clock_, timers_) {
+    GuideCacheTest() : now_(clock_, timers_) {
         clock_.current = DateTime{2026, 12, 12, 10, 0, 0};
         now_.refresh();
         makeChannels(channels_, {kKindTerrestrial, kKindCsAnalog, kKindCsDigital, kKindBsDigital});
     }
 
-    std::unique_ptr<TDataTvItemsEx> makeCache(const fs::path& folder) {
-        return std::make_unique<TDataTvItemsEx>(now_, timers_, channels_, folder);
+    std::unique_ptr<GuideCache> makeCache(const fs::path& folder) {
+        return std::make_unique<GuideCache>(now_, timers_, channels_, folder);
     }
-    std::unique_ptr<TDataTvItemsEx> makeCache() { return makeCache(dir_.path()); }
+    std::unique_ptr<GuideCache> makeCache() { return makeCache(dir_.path()); }
 
     void writeCacheFile(const std::vector<SjisString>& lines) {
         writeFileLines(dir_ / "tvguide.txt", lines);
@@ -33,152 +33,152 @@ protected:
     TempDir dir_;
     FakeClock clock_;
     ManualTimers timers_;
-    TDataDateTime now_;
-    TConfigChannelItems channels_;
+    AppClock now_;
+    ChannelTable channels_;
 };
 
 // Every field, stored or not, as one comparable text.
-std::string fingerprint(const TDataTvItem& p) {
+std::string fingerprint(const Programme& p) {
     return p.toRecordLine() + "|" + std::to_string(p.reserved) + "|" +
-           std::to_string(p.reservedRdIndex) + "|" + std::to_string(p.serialNo);
+           std::to_string(p.reservedRecorder) + "|" + std::to_string(p.serialNo);
 }
 
-void expectSameCaches(const TDataTvItemsEx& a, const TDataTvItemsEx& b) {
+void expectSameCaches(const GuideCache& a, const GuideCache& b) {
     ASSERT_EQ(a.count(), b.count());
     for (int i = 0; i < a.count(); ++i)
         ASSERT_EQ(fingerprint(a.item(i)), fingerprint(b.item(i))) << i;
 }
 
-TEST_F(TvCacheTest, AddItemNumbersFilesUnderItsChannelAndAnnounces) {
+TEST_F(GuideCacheTest, AddItemNumbersFilesUnderItsChannelAndAnnounces) {
     auto cache = makeCache();
-    std::vector<TDataTvItem*> heard;
-    TMultiEventReceive receiver([&](TMultiEventReceive&, TDataTvItem* p) { heard.push_back(p); });
+    std::vector<Programme*> heard;
+    ProgrammeReceiver receiver([&](ProgrammeReceiver&, Programme* p) { heard.push_back(p); });
     cache->onItemAdded.addReceiver(receiver);
 
-    TDataTvItem& a = cache->addItem(programme(2, at(2026, 12, 12, 19, 0), 30));
-    TDataTvItem& b = cache->addItem(programme(9, at(2026, 12, 12, 19, 0), 30));   // no list
-    TDataTvItem& c = cache->addItem(programme(-1, at(2026, 12, 12, 19, 0), 30));  // no list
-    TDataTvItem& d = cache->addItem(programme(2, at(2026, 12, 12, 20, 0), 30));
+    Programme& a = cache->addItem(programme(2, at(2026, 12, 12, 19, 0), 30));
+    Programme& b = cache->addItem(programme(9, at(2026, 12, 12, 19, 0), 30));   // no list
+    Programme& c = cache->addItem(programme(-1, at(2026, 12, 12, 19, 0), 30));  // no list
+    Programme& d = cache->addItem(programme(2, at(2026, 12, 12, 20, 0), 30));
     EXPECT_EQ(cache->count(), 4);
     EXPECT_EQ((std::vector<int>{a.serialNo, b.serialNo, c.serialNo, d.serialNo}),
               (std::vector<int>{0, 1, 2, 3}));
     ASSERT_EQ(cache->channelListCount(), 4);
-    ASSERT_EQ(cache->channelItems(2).count(), 2);
-    EXPECT_EQ(&cache->channelItems(2).item(0), &a);
-    EXPECT_EQ(&cache->channelItems(2).item(1), &d);
+    ASSERT_EQ(cache->channels(2).count(), 2);
+    EXPECT_EQ(&cache->channels(2).item(0), &a);
+    EXPECT_EQ(&cache->channels(2).item(1), &d);
     int listed = 0;
     for (int ch = 0; ch < cache->channelListCount(); ++ch)
-        listed += cache->channelItems(ch).count();
+        listed += cache->channels(ch).count();
     EXPECT_EQ(listed, 2);  // the programmes of channel 9 and -1 are cached, in no column
-    EXPECT_EQ(heard, (std::vector<TDataTvItem*>{&a, &b, &c, &d}));
+    EXPECT_EQ(heard, (std::vector<Programme*>{&a, &b, &c, &d}));
 }
 
-TEST_F(TvCacheTest, ChannelListsAreRebuiltWhenTheCacheWasEmpty) {
+TEST_F(GuideCacheTest, ChannelListsAreRebuiltWhenTheCacheWasEmpty) {
     auto cache = makeCache();
     cache->addItem(programme(0, at(2026, 12, 12, 19, 0), 30));
     channels_.add().mode = kKindCsAnalog;  // channel 4 appears while the cache holds programmes
     cache->addItem(programme(4, at(2026, 12, 12, 19, 0), 30));
     EXPECT_EQ(cache->channelListCount(), 4);
 
-    std::vector<TDataTvItem*> cleared;
-    TMultiEventReceive receiver([&](TMultiEventReceive&, TDataTvItem* p) { cleared.push_back(p); });
+    std::vector<Programme*> cleared;
+    ProgrammeReceiver receiver([&](ProgrammeReceiver&, Programme* p) { cleared.push_back(p); });
     cache->onItemDeleted.addReceiver(receiver);
     cache->setModified(true);
     cache->clear();
     EXPECT_EQ(cache->count(), 0);
     EXPECT_EQ(cache->channelListCount(), 0);
     EXPECT_TRUE(cache->modified());
-    EXPECT_EQ(cleared, (std::vector<TDataTvItem*>{nullptr}));
+    EXPECT_EQ(cleared, (std::vector<Programme*>{nullptr}));
 
     cache->addItem(programme(4, at(2026, 12, 12, 19, 0), 30));
     ASSERT_EQ(cache->channelListCount(), 5);
-    EXPECT_EQ(cache->channelItems(4).count(), 1);
+    EXPECT_EQ(cache->channels(4).count(), 1);
 }
 
-TEST_F(TvCacheTest, MergeFollowsTheRulesOfBothGuides) {
+TEST_F(GuideCacheTest, MergeFollowsTheRulesOfBothGuides) {
     auto cache = makeCache();
-    std::vector<TDataTvItem*> marked;
-    cache->markReservedProgramme = [&](TDataTvItem& p) { marked.push_back(&p); };
+    std::vector<Programme*> marked;
+    cache->markReservedProgramme = [&](Programme& p) { marked.push_back(&p); };
 
     // Terrestrial page: a CS programme also shown on the terrestrial guide (channel 1).
-    TDataTvItems terrestrial;
+    ProgrammeList terrestrial;
     auto t = programme(1, at(2026, 12, 12, 19, 0), 60, "地上波の題");
     t->comment = J("地上波の説明");
-    t->status.setValue(MarkTalkFirst, true);
+    t->status.setValue(MarkNewSeries, true);
     terrestrial.add(std::move(t));
     terrestrial.add(programme(0, at(2026, 12, 12, 9, 0), 59, "ended"));  // stop 09:59 < now
     cache->merge(terrestrial, 0);
     ASSERT_EQ(cache->count(), 1);
-    TDataTvItem& p = cache->item(0);
-    EXPECT_TRUE(p.readTvGuide);
-    EXPECT_EQ(marked, (std::vector<TDataTvItem*>{&p}));
+    Programme& p = cache->item(0);
+    EXPECT_TRUE(p.timesFromTvGuide);
+    EXPECT_EQ(marked, (std::vector<Programme*>{&p}));
 
     // The CS page: a little later and longer; times confirmed by the terrestrial guide stay.
-    TDataTvItems cs;
+    ProgrammeList cs;
     auto c = programme(1, at(2026, 12, 12, 19, 3), 62, "CSの題");
     c->comment = J("CSの説明");
-    c->talkNo = 2;
+    c->episodeNumber = 2;
     cs.add(std::move(c));
     cache->merge(cs, 1);
     ASSERT_EQ(cache->count(), 1);
     EXPECT_EQ(p.title, J("CSの題"));
     EXPECT_EQ(p.comment, J("CSの説明"));
-    EXPECT_EQ(p.talkNo, 2);
-    EXPECT_EQ(p.dateTimeStart.min, 0);
+    EXPECT_EQ(p.episodeNumber, 2);
+    EXPECT_EQ(p.dateTimeStart.minute, 0);
     EXPECT_EQ(p.durationMinutes(), 60);
     EXPECT_EQ(marked.size(), 2u);
 
     // A later terrestrial page without the mark, a new title and no comment.
-    TDataTvItems again;
+    ProgrammeList again;
     again.add(programme(1, at(2026, 12, 12, 19, 0), 60, "別の題"));
     cache->merge(again, 0);
     ASSERT_EQ(cache->count(), 1);
     EXPECT_EQ(p.title, J("CSの題"));
     EXPECT_EQ(p.comment, J("CSの説明"));
-    EXPECT_TRUE(p.status.value(MarkTalkFirst));
+    EXPECT_TRUE(p.status.value(MarkNewSeries));
     EXPECT_EQ(cache->findSameProgramme(again.item(0)), 0);
 }
 
-TEST_F(TvCacheTest, MergeMovesAProgrammeInTheStartIndex) {
+TEST_F(GuideCacheTest, MergeMovesAProgrammeInTheStartIndex) {
     auto cache = makeCache();
-    TDataTvItems first;
+    ProgrammeList first;
     first.add(programme(2, at(2026, 12, 12, 19, 0), 60, "a"));
     cache->merge(first, 1);
     // Each CS page moves the start by 4 minutes; every page must still find the one programme.
     for (int step = 1; step <= 5; ++step) {
-        TDataTvItems page;
+        ProgrammeList page;
         page.add(programme(2, at(2026, 12, 12, 19, 4 * step), 60, "a"));
         cache->merge(page, 1);
         ASSERT_EQ(cache->count(), 1) << step;
-        EXPECT_EQ(cache->item(0).dateTimeStart.min, 4 * step);
+        EXPECT_EQ(cache->item(0).dateTimeStart.minute, 4 * step);
     }
 }
 
-TEST_F(TvCacheTest, MergeSkipsProgrammesWhoseTimesAreNotRealDates) {
+TEST_F(GuideCacheTest, MergeSkipsProgrammesWhoseTimesAreNotRealDates) {
     auto cache = makeCache();
-    TDataTvItems page;
+    ProgrammeList page;
     page.add(programme(0, at(2026, 13, 1, 19, 0), 60));
     page.add(programme(0, at(2026, 12, 0, 19, 0), 60));
     page.add(programme(0, at(2026, 12, 12, 24, 0), 60));
     page.add(programme(0, at(2026, 12, 12, 19, 0), 60));
     cache->merge(page, 0);
     ASSERT_EQ(cache->count(), 1);
-    EXPECT_EQ(cache->item(0).dateTimeStart.hou, 19);
+    EXPECT_EQ(cache->item(0).dateTimeStart.hour, 19);
 }
 
-TEST_F(TvCacheTest, SaveAndLoadRoundTripEveryStoredField) {
+TEST_F(GuideCacheTest, SaveAndLoadRoundTripEveryStoredField) {
     auto cache = makeCache();
     auto p = programme(3, at(2026, 12, 31, 23, 30), 90, "年越し,特番 & more");
     p->genre = 3;
-    p->genruStr = J("バラエティ");
+    p->genreText = J("バラエティ");
     p->comment = J("説明\r\n二行目");
     p->extensionIndex = 1;
-    p->subTitle = J("副題");
-    p->talkNo = 7;
-    p->talkMax = 13;
-    p->readTvGuide = true;
-    p->status.setValue(MarkTalkLast, true);
-    p->status.setValue(MarkTalkNoMoney, true);
+    p->subtitle = J("副題");
+    p->episodeNumber = 7;
+    p->episodeCount = 13;
+    p->timesFromTvGuide = true;
+    p->status.setValue(MarkFinal, true);
+    p->status.setValue(MarkFree, true);
     cache->addItem(std::move(p));
     cache->addItem(programme(0, at(2026, 12, 12, 10, 0), 30, "second"));
     EXPECT_TRUE(cache->save());
@@ -194,10 +194,10 @@ TEST_F(TvCacheTest, SaveAndLoadRoundTripEveryStoredField) {
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(loaded->item(i).toRecordLine(), cache->item(i).toRecordLine()) << i;
     EXPECT_EQ(loaded->item(0).comment, J("説明\r\n二行目"));
-    EXPECT_EQ(loaded->item(0).subTitle, J("副題"));
+    EXPECT_EQ(loaded->item(0).subtitle, J("副題"));
 }
 
-TEST_F(TvCacheTest, OnlyVersionFiveLoads) {
+TEST_F(GuideCacheTest, OnlyVersionFiveLoads) {
     SjisString line = programme(0, at(2026, 12, 12, 19, 0), 30)->toRecordLine();
     struct Case {
         std::vector<SjisString> lines;
@@ -224,7 +224,7 @@ TEST_F(TvCacheTest, OnlyVersionFiveLoads) {
     EXPECT_EQ(makeCache()->load(), 1);
 }
 
-TEST_F(TvCacheTest, LoadDropsOnlyProgrammesThatEndedBeforeNow) {
+TEST_F(GuideCacheTest, LoadDropsOnlyProgrammesThatEndedBeforeNow) {
     writeCacheFile({"5", programme(0, at(2026, 12, 12, 9, 0), 60, "stops now")->toRecordLine(),
                     programme(0, at(2026, 12, 12, 9, 0), 59, "stopped")->toRecordLine(),
                     programme(1, at(2026, 12, 12, 9, 30), 300, "running")->toRecordLine()});
@@ -235,7 +235,7 @@ TEST_F(TvCacheTest, LoadDropsOnlyProgrammesThatEndedBeforeNow) {
     EXPECT_EQ(cache->item(1).title, utf8ToSjisStrict("running"));
 }
 
-TEST_F(TvCacheTest, LoadRunsInSlicesFromTheTimer) {
+TEST_F(GuideCacheTest, LoadRunsInSlicesFromTheTimer) {
     std::vector<SjisString> lines{"5"};
     for (int i = 0; i < 250; ++i)
         lines.push_back(programme(i % 4, at(2026, 12, 13, 4, 0), i + 1)->toRecordLine());
@@ -245,17 +245,17 @@ TEST_F(TvCacheTest, LoadRunsInSlicesFromTheTimer) {
     EXPECT_EQ(cache->load(), 4);
     EXPECT_TRUE(cache->loading());
     EXPECT_EQ(cache->count(), 101);
-    EXPECT_EQ(timers_.tick(TDataTvItemsEx::kLoadIntervalMs), 1);
+    EXPECT_EQ(timers_.tick(GuideCache::kLoadIntervalMs), 1);
     EXPECT_EQ(cache->count(), 202);
-    EXPECT_EQ(timers_.tick(TDataTvItemsEx::kLoadIntervalMs), 1);
+    EXPECT_EQ(timers_.tick(GuideCache::kLoadIntervalMs), 1);
     EXPECT_EQ(cache->count(), 250);
     EXPECT_FALSE(cache->loading());
-    EXPECT_EQ(timers_.tick(TDataTvItemsEx::kLoadIntervalMs), 0);  // the timer stopped
+    EXPECT_EQ(timers_.tick(GuideCache::kLoadIntervalMs), 0);  // the timer stopped
     EXPECT_EQ(cache->item(0).durationMinutes(), 1);              // the first line after the version
     EXPECT_EQ(cache->item(249).durationMinutes(), 250);
 }
 
-TEST_F(TvCacheTest, DamagedLinesAreSkippedAndTheRestLoads) {
+TEST_F(GuideCacheTest, DamagedLinesAreSkippedAndTheRestLoads) {
     auto good = [](int minutes) {
         return programme(0, at(2026, 12, 12, 20, 0), minutes, "good")->toRecordLine();
     };
@@ -295,7 +295,7 @@ TEST_F(TvCacheTest, DamagedLinesAreSkippedAndTheRestLoads) {
     EXPECT_EQ(cache->item(1).comment.size(), bigComment.size());
 }
 
-TEST_F(TvCacheTest, DestructionSavesOnlyWhenModifiedAndLoaded) {
+TEST_F(GuideCacheTest, DestructionSavesOnlyWhenModifiedAndLoaded) {
     {
         auto cache = makeCache();
         cache->addItem(programme(0, at(2026, 12, 12, 20, 0), 30));
@@ -321,7 +321,7 @@ TEST_F(TvCacheTest, DestructionSavesOnlyWhenModifiedAndLoaded) {
     EXPECT_EQ(readFileLines(dir_ / "tvguide.txt").size(), 301u);  // half a load is not written
 }
 
-TEST_F(TvCacheTest, SaveReplacesTheFileAtomicallyUnderItsProperName) {
+TEST_F(GuideCacheTest, SaveReplacesTheFileAtomicallyUnderItsProperName) {
     writeFileLines(dir_ / "TVGUIDE.TXT", {"5", "stale"});
     auto cache = makeCache();
     cache->addItem(programme(0, at(2026, 12, 12, 20, 0), 30));
@@ -332,7 +332,7 @@ TEST_F(TvCacheTest, SaveReplacesTheFileAtomicallyUnderItsProperName) {
     EXPECT_EQ(readFileLines(dir_ / "tvguide.txt").size(), 2u);
 }
 
-TEST_F(TvCacheTest, AFailedSaveAtDestructionIsReported) {
+TEST_F(GuideCacheTest, AFailedSaveAtDestructionIsReported) {
     std::string message;
     {
         auto cache = makeCache(dir_ / "missing" / "folder");
@@ -349,9 +349,9 @@ class PageMaker {
 public:
     explicit PageMaker(unsigned seed) : rng_(seed) {}
 
-    std::unique_ptr<TDataTvItem> next(int channelLimit) {
+    std::unique_ptr<Programme> next(int channelLimit) {
         int channel = pick(-1, channelLimit);
-        TDataTvDateTime start = at(2026, 12, 12, 4, 0);
+        ProgrammeTime start = at(2026, 12, 12, 4, 0);
         start.incMinutes(pick(0, 24) * 60 + pick(0, 3) * 5 + pick(0, 4));
         if (pick(0, 9) == 0) start.decHours(8);  // some have ended
         auto p = programme(channel, start, pick(0, 3) * 30 + pick(0, 8), "p");
@@ -366,15 +366,15 @@ private:
     std::mt19937 rng_;
 };
 
-TEST_F(TvCacheTest, IndexedMergeGivesTheSameCacheAsTheLinearScan) {
+TEST_F(GuideCacheTest, IndexedMergeGivesTheSameCacheAsTheLinearScan) {
     auto indexed = makeCache(dir_ / "a");
     auto linear = makeCache(dir_ / "b");
     linear->linearLookup = true;
     int reservedCalls = 0;
-    auto mark = [&](TDataTvItem& p) {
+    auto mark = [&](Programme& p) {
         ++reservedCalls;
         p.reserved = p.serialNo % 3 == 0;
-        p.reservedRdIndex = p.serialNo % 2;
+        p.reservedRecorder = p.serialNo % 2;
     };
     indexed->markReservedProgramme = mark;
     linear->markReservedProgramme = mark;
@@ -383,7 +383,7 @@ TEST_F(TvCacheTest, IndexedMergeGivesTheSameCacheAsTheLinearScan) {
     for (int page = 0; page < 60; ++page) {
         // Channels appear while the caches hold programmes: those have no list.
         if (page == 30) channels_.add().mode = kKindCsDigital;
-        TDataTvItems items;
+        ProgrammeList items;
         for (int i = 0; i < 40; ++i) items.add(maker.next(channels_.count()));
         for (int i = 0; i < items.count(); ++i)
             ASSERT_EQ(indexed->findSameProgramme(items.item(i)),
@@ -398,11 +398,11 @@ TEST_F(TvCacheTest, IndexedMergeGivesTheSameCacheAsTheLinearScan) {
     EXPECT_GT(reservedCalls, 2 * 60 * 30);
 }
 
-TEST_F(TvCacheTest, LookupMatchesTheLinearScanForOddStarts) {
+TEST_F(GuideCacheTest, LookupMatchesTheLinearScanForOddStarts) {
     auto cache = makeCache();
     PageMaker maker(7);
     // Odd starts enter only through AddItem; they must still be found as a full scan does.
-    std::vector<TDataTvDateTime> odd{at(2026, 12, 0, 19, 0),   at(2026, 13, 1, 0, 2),
+    std::vector<ProgrammeTime> odd{at(2026, 12, 0, 19, 0),   at(2026, 13, 1, 0, 2),
                                      at(2026, 11, 31, 23, 58), at(2026, 12, 12, 19, 75),
                                      at(2026, 12, 12, 24, 0),  at(0, 1, 1, 0, 0)};
     for (int i = 0; i < 400; ++i) {

@@ -25,7 +25,7 @@ std::vector<SjisString> sjis(const std::vector<std::string>& utf8) {
     return out;
 }
 
-std::vector<SjisString> items(const TDataSearchHist& hist) {
+std::vector<SjisString> items(const SearchHistory& hist) {
     std::vector<SjisString> out;
     for (int i = 0; i < hist.count(); ++i) out.push_back(hist.item(i));
     return out;
@@ -53,19 +53,19 @@ TEST(SjisContains, MatchesOnlyOnCharacterBoundaries) {
 class SearchTvTest : public ::testing::Test {
 protected:
     SearchTvTest() : filter_(genres_, bands_) {
-        TDataGenruItem& drama = genres_.add();
-        drama.genruTvStr = J("ドラマ");
-        drama.genruRdNo = 2;
-        TDataGenruItem& film = genres_.add();
-        film.genruTvStr = J("映画");
-        film.genruRdNo = 0;
-        TStringListKey definitions;
+        GenreMapping& drama = genres_.add();
+        drama.guideGenreText = J("ドラマ");
+        drama.recorderGenre = 2;
+        GenreMapping& film = genres_.add();
+        film.guideGenreText = J("映画");
+        film.recorderGenre = 0;
+        SectionedText definitions;
         definitions.setSection("TimeRect", sjis({"ゴールデン,19,22", "深夜,22,4"}));
         bands_.loadDefaults(definitions);
     }
-    TDataGenruItems genres_;
-    TDataTimeRectItems bands_;
-    TDataSearchTv filter_;
+    GenreMap genres_;
+    TimeBands bands_;
+    ProgrammeFilter filter_;
 };
 
 TEST_F(SearchTvTest, NewFilterAcceptsEverything) {
@@ -81,28 +81,28 @@ TEST_F(SearchTvTest, NewFilterAcceptsEverything) {
 TEST_F(SearchTvTest, EachConditionFilters) {
     auto p = programme(3, at(2026, 12, 12, 23, 0), 30, "ニュース");
     p->comment = J("今夜の映画の紹介");
-    p->genruStr = J("ドラマ");
-    p->status.setValue(MarkTalkLast, true);
+    p->genreText = J("ドラマ");
+    p->status.setValue(MarkFinal, true);
     struct Case {
         const char* name;
-        std::function<void(TDataSearchTv&)> set;
+        std::function<void(ProgrammeFilter&)> set;
         bool accepted;
     };
     const Case cases[] = {
-        {"genre 2", [](TDataSearchTv& f) { f.setGenreNo(2); }, true},
-        {"genre 0", [](TDataSearchTv& f) { f.setGenreNo(0); }, false},
-        {"channel 3", [](TDataSearchTv& f) { f.setChannelIndex(3); }, true},
-        {"channel 4", [](TDataSearchTv& f) { f.setChannelIndex(4); }, false},
-        {"band 22-4", [](TDataSearchTv& f) { f.setTimeBandIndex(1); }, true},
-        {"band 19-22", [](TDataSearchTv& f) { f.setTimeBandIndex(0); }, false},
-        {"no such band", [](TDataSearchTv& f) { f.setTimeBandIndex(9); }, true},
-        {"new only", [](TDataSearchTv& f) { f.setNewOrFinal(0); }, false},
-        {"final only", [](TDataSearchTv& f) { f.setNewOrFinal(1); }, true},
-        {"other value", [](TDataSearchTv& f) { f.setNewOrFinal(5); }, true},
-        {"keyword in comment", [](TDataSearchTv& f) { f.setKeyword(J("映画")); }, true},
-        {"keyword in title", [](TDataSearchTv& f) { f.setKeyword(J("ュー")); }, true},
-        {"keyword absent", [](TDataSearchTv& f) { f.setKeyword(J("天気")); }, false},
-        {"keyword case", [](TDataSearchTv& f) { f.setKeyword("X"); }, false},
+        {"genre 2", [](ProgrammeFilter& f) { f.setGenreNo(2); }, true},
+        {"genre 0", [](ProgrammeFilter& f) { f.setGenreNo(0); }, false},
+        {"channel 3", [](ProgrammeFilter& f) { f.setChannelIndex(3); }, true},
+        {"channel 4", [](ProgrammeFilter& f) { f.setChannelIndex(4); }, false},
+        {"band 22-4", [](ProgrammeFilter& f) { f.setTimeBandIndex(1); }, true},
+        {"band 19-22", [](ProgrammeFilter& f) { f.setTimeBandIndex(0); }, false},
+        {"no such band", [](ProgrammeFilter& f) { f.setTimeBandIndex(9); }, true},
+        {"new only", [](ProgrammeFilter& f) { f.setNewOrFinal(0); }, false},
+        {"final only", [](ProgrammeFilter& f) { f.setNewOrFinal(1); }, true},
+        {"other value", [](ProgrammeFilter& f) { f.setNewOrFinal(5); }, true},
+        {"keyword in comment", [](ProgrammeFilter& f) { f.setKeyword(J("映画")); }, true},
+        {"keyword in title", [](ProgrammeFilter& f) { f.setKeyword(J("ュー")); }, true},
+        {"keyword absent", [](ProgrammeFilter& f) { f.setKeyword(J("天気")); }, false},
+        {"keyword case", [](ProgrammeFilter& f) { f.setKeyword("X"); }, false},
     };
     for (const auto& c : cases) {
         filter_.reset();
@@ -110,7 +110,7 @@ TEST_F(SearchTvTest, EachConditionFilters) {
         EXPECT_EQ(filter_.accepts(*p), c.accepted) << c.name;
     }
     // No mapping for the genre text: lookup gives -1, which no genre filter matches.
-    p->genruStr = J("アニメ");
+    p->genreText = J("アニメ");
     filter_.reset();
     filter_.setGenreNo(2);
     EXPECT_FALSE(filter_.accepts(*p));
@@ -118,7 +118,7 @@ TEST_F(SearchTvTest, EachConditionFilters) {
 
 TEST_F(SearchTvTest, OnChangeOnlyForRealChanges) {
     int changes = 0;
-    filter_.onChange = [&](TDataSearchTv& f) {
+    filter_.onChange = [&](ProgrammeFilter& f) {
         EXPECT_EQ(&f, &filter_);
         ++changes;
     };
@@ -138,7 +138,7 @@ TEST_F(SearchTvTest, OnChangeOnlyForRealChanges) {
 }
 
 TEST(SearchHist, AddMovesToTheTopAndKeepsTwenty) {
-    TDataSearchHist hist;
+    SearchHistory hist;
     for (const char* k : {"映画", "ニュース", "ドラマ"}) hist.add(J(k));
     EXPECT_EQ(items(hist), sjis({"ドラマ", "ニュース", "映画"}));
     hist.add(J("ニュース"));
@@ -146,7 +146,7 @@ TEST(SearchHist, AddMovesToTheTopAndKeepsTwenty) {
     hist.add("");
     EXPECT_EQ(hist.count(), 3);
 
-    TDataSearchHist full;
+    SearchHistory full;
     for (int i = 0; i < 21; ++i) full.add("k" + std::to_string(i));
     ASSERT_EQ(full.count(), 20);
     EXPECT_EQ(full.item(0), "k20");
@@ -157,44 +157,44 @@ TEST(SearchHist, LoadsTheOldFileOnceThenTheSection) {
     TempDir dir;
     dir.writeSjis("SearchHist.TXT", {"天気", "", "映画"});
     {
-        TDataSave store(dir.path());
+        SettingsFile store(dir.path());
         store.store().setSection("SearchHist", sjis({"使われない"}));
-        TDataSearchHist hist(store);
+        SearchHistory hist(store);
         EXPECT_EQ(items(hist), sjis({"天気", "映画"}));
         EXPECT_FALSE(fileExistsNoCase(dir.path(), "searchhist.txt"));
         hist.add(J("アニメ"));
     }  // the history writes its section, then the store writes config.ini
-    TDataSave store(dir.path());
-    TDataSearchHist hist(store);
+    SettingsFile store(dir.path());
+    SearchHistory hist(store);
     EXPECT_EQ(items(hist), sjis({"アニメ", "天気", "映画"}));
 }
 
 TEST(SearchHist, KeywordsThatWouldBreakTheSectionAreNotSaved) {
-    TDataSearchHist hist;
+    SearchHistory hist;
     for (const char* k : {"ok", "[Root]", "two\r\nlines", "[]"}) hist.add(k);
-    TStringListKey store;
+    SectionedText store;
     hist.saveUser(store);
     std::vector<SjisString> lines;
     store.saveToLines(lines);
     EXPECT_EQ(lines, (std::vector<SjisString>{"[SearchHist]", "[]", "ok"}));
 
-    TStringListKey many;
+    SectionedText many;
     std::vector<SjisString> keywords;
     for (int i = 0; i < 30; ++i) keywords.push_back("k" + std::to_string(i));
     many.setSection("SearchHist", keywords);
-    TDataSearchHist loaded;
+    SearchHistory loaded;
     EXPECT_TRUE(loaded.loadUser(many));
     EXPECT_EQ(loaded.count(), 20);
-    EXPECT_FALSE(loaded.loadUser(TStringListKey()));
+    EXPECT_FALSE(loaded.loadUser(SectionedText()));
     EXPECT_EQ(loaded.count(), 20);
 }
 
 TEST(SearchEngines, ShippedTableAndSearchUrl) {
-    TDataDef definitions(shippedDataDir());
-    TDataSearchEngineItems engines(definitions);
+    DefinitionsFile definitions(shippedDataDir());
+    SearchEngines engines(definitions);
     ASSERT_GE(engines.count(), 3);
     for (int i = 0; i < engines.count(); ++i) {
-        const TDataSearchEngineItem& e = engines.item(i);
+        const SearchEngine& e = engines.item(i);
         EXPECT_FALSE(e.caption.empty());
         EXPECT_EQ(e.urlPrefix.rfind("https://", 0), 0u) << e.urlPrefix;
         EXPECT_FALSE(e.startPageText.empty());
@@ -204,16 +204,16 @@ TEST(SearchEngines, ShippedTableAndSearchUrl) {
     std::string url = engines.searchUrl(0, J("ア") + " 1");
     EXPECT_EQ(url, engines.item(0).urlPrefix + "%83%41%201" + engines.item(0).urlSuffix);
 
-    TStringListKey none;
+    SectionedText none;
     engines.load(none);
     EXPECT_EQ(engines.count(), 0);
 }
 
 TEST(SearchEngines, PositionalRecordsInFieldOrder) {
-    TStringListKey definitions;
+    SectionedText definitions;
     definitions.setSection("SearchEngine",
                            sjis({"検索,http://a/?x=1&aq=,&ax=2,img.gif,Ctrl+S", ""}));
-    TDataSearchEngineItems engines;
+    SearchEngines engines;
     engines.load(definitions);
     ASSERT_EQ(engines.count(), 1);
     EXPECT_EQ(engines.item(0).caption, J("検索"));
@@ -225,12 +225,12 @@ TEST(SearchEngines, PositionalRecordsInFieldOrder) {
 }
 
 TEST(ListColumns, ShippedDefaultsOfferEveryColumnKindOnce) {
-    TDataDef definitions(shippedDataDir());
-    TDataListViewTv defaults(definitions);
+    DefinitionsFile definitions(shippedDataDir());
+    ListColumnSet defaults(definitions);
     EXPECT_EQ(defaults.listFontSize, 12);
     std::multiset<int> modes;
     for (int i = 0; i < defaults.columns.count(); ++i) {
-        const TDataListViewTvColumnItem& c = defaults.columns.item(i);
+        const ListColumn& c = defaults.columns.item(i);
         modes.insert(c.mode);
         EXPECT_FALSE(c.caption.empty());
         EXPECT_FALSE(c.comment.empty());
@@ -241,11 +241,11 @@ TEST(ListColumns, ShippedDefaultsOfferEveryColumnKindOnce) {
 
 TEST(ListColumns, UserSetOverlaysTheDefaultsAndIsSavedAtTheEnd) {
     TempDir dir;
-    TDataDef definitions(shippedDataDir());
-    TDataListViewTv defaults(definitions);
+    DefinitionsFile definitions(shippedDataDir());
+    ListColumnSet defaults(definitions);
     {
-        TDataSave store(dir.path());  // no config.ini yet
-        TDataListViewTv user(defaults, store);
+        SettingsFile store(dir.path());  // no config.ini yet
+        ListColumnSet user(defaults, store);
         EXPECT_TRUE(user.columns.sameAs(defaults.columns));
         EXPECT_EQ(user.listFontSize, 12);
         user.columns.remove(0);
@@ -253,11 +253,11 @@ TEST(ListColumns, UserSetOverlaysTheDefaultsAndIsSavedAtTheEnd) {
         user.columns.item(0).width = 77;
         user.listFontSize = 16;
     }
-    TDataSave store(dir.path());
+    SettingsFile store(dir.path());
     ASSERT_NE(store.store().section("TvColumnPro"), nullptr);
     EXPECT_EQ(store.store().section("TvColumnRoot")->lines,
               (std::vector<SjisString>{"ListFontSize=16"}));
-    TDataListViewTv user(defaults, store);
+    ListColumnSet user(defaults, store);
     ASSERT_EQ(user.columns.count(), defaults.columns.count() - 1);
     EXPECT_EQ(user.columns.item(0).mode, defaults.columns.item(2).mode);
     EXPECT_EQ(user.columns.item(0).width, 77);
@@ -267,14 +267,14 @@ TEST(ListColumns, UserSetOverlaysTheDefaultsAndIsSavedAtTheEnd) {
 }
 
 TEST(ListColumns, UserSectionsReplaceColumnsAndFontSizeSeparately) {
-    TStringListKey definitions;
+    SectionedText definitions;
     definitions.setSection("TvColumn", sjis({"番組名,番組名,7,300", "開始,開始,3,x"}));
-    TDataListViewTv set;
+    ListColumnSet set;
     set.loadDefaults(definitions);
     ASSERT_EQ(set.columns.count(), 2);
     EXPECT_EQ(set.columns.item(1).width, -1);  // unreadable positional number
 
-    TStringListKey store;
+    SectionedText store;
     EXPECT_FALSE(set.loadUser(store));
     store.setSection("TvColumnRoot", std::vector<SjisString>{"Other=1"});
     EXPECT_TRUE(set.loadUser(store));
@@ -284,46 +284,46 @@ TEST(ListColumns, UserSectionsReplaceColumnsAndFontSizeSeparately) {
     EXPECT_TRUE(set.loadUser(store));
     ASSERT_EQ(set.columns.count(), 2);
     EXPECT_EQ(set.columns.item(0).caption, J("題"));
-    EXPECT_EQ(set.columns.item(0).width, TDataListViewTvColumnItem().width);
+    EXPECT_EQ(set.columns.item(0).width, ListColumn().width);
     EXPECT_EQ(set.columns.item(1).mode, 5);
     EXPECT_EQ(set.columns.item(1).width, 90);
 }
 
 TEST(GridColumns, VisibleChannelsThenTheUserOrder) {
-    TConfigChannelItems channels;
+    ChannelTable channels;
     makeChannels(channels, {0, 0, 1, 2, 3});
     channels.item(1).visible = 0;
-    TDataListTvScheduleItems columns;
+    GridColumns columns;
     columns.setDefault(channels);
     EXPECT_EQ(columns.count(), 4);
     EXPECT_EQ(columns.item(1), 2);
 
-    TStringListKey store;
+    SectionedText store;
     EXPECT_FALSE(columns.loadUser(store, channels.count()));
     EXPECT_EQ(columns.count(), 4);
     store.setSection("TvColumnSch", std::vector<SjisString>{"Value=3", "Value=40", "Value=-1", "",
                                                             "Other=2", "Value=1"});
-    TDataListTvScheduleItems loaded(channels, store);
+    GridColumns loaded(channels, store);
     ASSERT_EQ(loaded.count(), 3);
     EXPECT_EQ(loaded.item(0), 3);
     EXPECT_EQ(loaded.item(1), 0);  // no "Value": 0
     EXPECT_EQ(loaded.item(2), 1);
 
-    TStringListKey saved;
+    SectionedText saved;
     loaded.saveUser(saved);
     EXPECT_EQ(saved.section("TvColumnSch")->lines,
               (std::vector<SjisString>{"Value=3", "Value=0", "Value=1"}));
-    TDataListTvScheduleItems back;
+    GridColumns back;
     back.loadUser(saved, 30);
     EXPECT_TRUE(back == loaded);
 }
 
 TEST(GridColumns, AStoredColumnBeyondTheChannelTableIsDropped) {
-    TConfigChannelItems channels;
+    ChannelTable channels;
     for (int i = 0; i < 30; ++i) channels.add().visible = 1;
-    TStringListKey store;
+    SectionedText store;
     store.setSection("TvColumnSch", std::vector<SjisString>{"Value=40", "Value=29"});
-    TDataListTvScheduleItems columns(channels, store);
+    GridColumns columns(channels, store);
     ASSERT_EQ(columns.count(), 1);
     EXPECT_EQ(columns.item(0), 29);
 }

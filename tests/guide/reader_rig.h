@@ -21,27 +21,27 @@ struct ReaderRig {
 
     // A finished page as the reader reported it.
     struct Page {
-        std::unique_ptr<TDataTvItems> items;
+        std::unique_ptr<ProgrammeList> items;
     };
 
-    void wire(TGetTvStanderd& reader) {
-        reader.onPageDone = [this](TGetTvStanderd& sender) {
-            auto copy = std::make_unique<TDataTvItems>();
+    void wire(GuideReader& reader) {
+        reader.onPageDone = [this](GuideReader& sender) {
+            auto copy = std::make_unique<ProgrammeList>();
             for (int i = 0; i < sender.items.count(); ++i) {
-                auto item = std::make_unique<TDataTvItem>();
+                auto item = std::make_unique<Programme>();
                 item->assign(sender.items.item(i));
                 copy->add(std::move(item));
             }
             pages.push_back({std::move(copy)});
         };
-        reader.onError = [this](TGetTvStanderd&) { ++errors; };
-        reader.onMessage = [this](TGetTvStanderd&, const SjisString& text) {
+        reader.onError = [this](GuideReader&) { ++errors; };
+        reader.onMessage = [this](GuideReader&, const SjisString& text) {
             messages.push_back(text);
         };
     }
 
     // Ticks `reader` (and lets HTTP results in between ticks) until `done`.
-    bool drive(TGetTvStanderd& reader, const std::function<bool()>& done,
+    bool drive(GuideReader& reader, const std::function<bool()>& done,
                std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
         auto deadline = std::chrono::steady_clock::now() + timeout;
         while (!done()) {
@@ -62,23 +62,23 @@ struct ReaderRig {
         for (const SjisString& m : messages) n += m == message;
         return n;
     }
-    TGetTvLinks links() { return {loop, now, channels, sites}; }
+    GuideReaderLinks links() { return {loop, now, channels, sites}; }
     // Index of the configured channel with this station code on the grid, or -1.
     int channelOfCode(const std::string& code) const {
         int value = std::stoi(code);
         for (int i = 0; i < channels.count(); ++i)
-            if (channels.item(i).useTvGuide && channels.item(i).channelTv == value) return i;
+            if (channels.item(i).useTvGuide && channels.item(i).guideCode == value) return i;
         return -1;
     }
 
     GuideSim sim;
-    TGuideSiteAddresses sites;
+    GuideSiteAddresses sites;
     HeadlessLoop loop;
-    TDateTimeCtrl now{2006, 12, 6, 10, 30};
-    TConfigChannelItems channels;
+    FieldDateTime now{2006, 12, 6, 10, 30};
+    ChannelTable channels;
     std::vector<Page> pages;
     std::vector<SjisString> messages;
     int errors = 0;
 };
 
-inline DateTime toDateTime(const TDateTimeCtrl& v) { return v.toDateTime(); }
+inline DateTime toDateTime(const FieldDateTime& v) { return v.toDateTime(); }

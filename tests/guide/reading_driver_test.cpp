@@ -16,33 +16,33 @@ void readToEnd(DriverRig& rig) {
         << formatShortDateTime(rig.driver->csAnalog().position().toDateTime());
 }
 
-TEST(TvSchedule, BoundsAreKeptCurrentButNothingIsRequestedBeforeActivation) {
+TEST(ReadingDriver, BoundsAreKeptCurrentButNothingIsRequestedBeforeActivation) {
     DriverRig rig;
     rig.setClock({2026, 12, 10, 2, 30, 0});  // before 04:00: today's guide day is the 9th
-    TTvSchedule& driver = rig.makeDriver();
+    GuideReadingDriver& driver = rig.makeDriver();
     EXPECT_EQ(driver.lastMinute(), -1);
     for (int i = 0; i < 5; ++i) rig.tick();
-    for (int r = 0; r < TTvSchedule::kReaderCount; ++r)
-        EXPECT_EQ(driver.reader(r).endBound.compare(TDataTvDateTime(2026, 12, 12, 4, 0)), 0) << r;
+    for (int r = 0; r < GuideReadingDriver::kReaderCount; ++r)
+        EXPECT_EQ(driver.reader(r).endBound.compare(ProgrammeTime(2026, 12, 12, 4, 0)), 0) << r;
     EXPECT_EQ(driver.lastMinute(), 30);
     EXPECT_EQ(rig.sim.server()->requestCount(), 0u);
     EXPECT_FALSE(driver.reachedEndBound());
 
     // A changed number of days counts from the next minute on.
-    rig.config->tvReadDay = 5;
+    rig.config->readDays = 5;
     rig.tick();
     EXPECT_EQ(driver.reader(0).endBound.day, 12);
     rig.setClock({2026, 12, 10, 2, 31, 0});
     rig.tick();
-    for (int r = 0; r < TTvSchedule::kReaderCount; ++r)
-        EXPECT_EQ(driver.reader(r).endBound.compare(TDataTvDateTime(2026, 12, 14, 4, 0)), 0) << r;
+    for (int r = 0; r < GuideReadingDriver::kReaderCount; ++r)
+        EXPECT_EQ(driver.reader(r).endBound.compare(ProgrammeTime(2026, 12, 14, 4, 0)), 0) << r;
     EXPECT_EQ(rig.sim.server()->requestCount(), 0u);
 }
 
-TEST(TvSchedule, AThreeDayFetchFillsTheCacheWithEveryProgrammeOnce) {
+TEST(ReadingDriver, AThreeDayFetchFillsTheCacheWithEveryProgrammeOnce) {
     DriverRig rig;
-    rig.config->tvReadDay = 3;
-    TTvSchedule& driver = rig.makeDriver();
+    rig.config->readDays = 3;
+    GuideReadingDriver& driver = rig.makeDriver();
     driver.setActive(true);
     readToEnd(rig);
 
@@ -76,16 +76,16 @@ TEST(TvSchedule, AThreeDayFetchFillsTheCacheWithEveryProgrammeOnce) {
     EXPECT_EQ(rig.sim.server()->requestCount(), before);
 }
 
-TEST(TvSchedule, ReadersStayStillWhileTheCacheLoads) {
+TEST(ReadingDriver, ReadersStayStillWhileTheCacheLoads) {
     DriverRig rig;
     {
         // A cache file long enough to need a second load slice.
-        TDataTvItemsEx earlier(*rig.now, rig.timers, rig.config->channelItems, rig.dir.path());
+        GuideCache earlier(*rig.now, rig.timers, rig.config->channels, rig.dir.path());
         for (int i = 0; i < 150; ++i) {
-            auto p = std::make_unique<TDataTvItem>();
+            auto p = std::make_unique<Programme>();
             p->channel = 0;
             p->title = "x";
-            p->dateTimeStart = TDataTvDateTime(2026, 12, 20, 4, 0);
+            p->dateTimeStart = ProgrammeTime(2026, 12, 20, 4, 0);
             p->dateTimeStart.incMinutes(i);
             p->dateTimeStop = p->dateTimeStart;
             p->dateTimeStop.incMinutes(1);
@@ -93,23 +93,23 @@ TEST(TvSchedule, ReadersStayStillWhileTheCacheLoads) {
         }
         earlier.save();
     }
-    TTvSchedule& driver = rig.makeDriver();
+    GuideReadingDriver& driver = rig.makeDriver();
     driver.setActive(true);
     ASSERT_EQ(rig.cache->load(), 4);
     ASSERT_TRUE(rig.cache->loading());
-    ASSERT_EQ(rig.cache->count(), TDataTvItemsEx::kLoadStepLines);
+    ASSERT_EQ(rig.cache->count(), GuideCache::kLoadStepLines);
     for (int i = 0; i < 5; ++i) rig.tick();
     EXPECT_EQ(rig.sim.server()->requestCount(), 0u);
 
-    rig.timers.tick(TDataTvItemsEx::kLoadIntervalMs);
+    rig.timers.tick(GuideCache::kLoadIntervalMs);
     ASSERT_FALSE(rig.cache->loading());
     rig.tick();
     EXPECT_EQ(rig.sim.server()->requestCount(), 3u);  // one page per reader
 }
 
-TEST(TvSchedule, SwitchingOnTwiceStartsReadingOnce) {
+TEST(ReadingDriver, SwitchingOnTwiceStartsReadingOnce) {
     DriverRig rig;
-    TTvSchedule& driver = rig.makeDriver();
+    GuideReadingDriver& driver = rig.makeDriver();
     driver.setActive(true);
     ASSERT_TRUE(rig.runUntil([&] { return driver.tvGuide().groupIndex() == 1; }));
     driver.setActive(true);  // no new start: the group list is not begun again
@@ -119,38 +119,38 @@ TEST(TvSchedule, SwitchingOnTwiceStartsReadingOnce) {
     size_t before = rig.sim.server()->requestCount();
     for (int i = 0; i < 30; ++i) rig.tick();
     EXPECT_EQ(rig.sim.server()->requestCount(), before);
-    EXPECT_TRUE(rig.timers.tick(TTvSchedule::kIntervalMs) > 0);  // the timer still runs
+    EXPECT_TRUE(rig.timers.tick(GuideReadingDriver::kIntervalMs) > 0);  // the timer still runs
 }
 
-TEST(TvSchedule, ARestartResumesAtTheStoredPositions) {
+TEST(ReadingDriver, ARestartResumesAtTheStoredPositions) {
     DriverRig rig;
-    rig.config->tvReadDay = 200;  // the CS readers stay busy too
+    rig.config->readDays = 200;  // the CS readers stay busy too
     rig.makeDriver().setActive(true);
     // Read into the second day.
     ASSERT_TRUE(rig.runUntil([&] {
-        return rig.driver->tvGuide().position().compare(TDataTvDateTime(2026, 12, 13, 10, 0)) >=
+        return rig.driver->tvGuide().position().compare(ProgrammeTime(2026, 12, 13, 10, 0)) >=
                    0 &&
                !rig.driver->tvGuide().waiting() && !rig.awaitingNetwork();
     }));
-    const TDataTvDateTime tvAt = rig.driver->tvGuide().position();
+    const ProgrammeTime tvAt = rig.driver->tvGuide().position();
     const int tvGroup = rig.driver->tvGuide().groupIndex();
-    const TDataTvDateTime csaAt = rig.driver->csAnalog().position();
+    const ProgrammeTime csaAt = rig.driver->csAnalog().position();
     const int csaIndex = rig.driver->csAnalog().listIndex();
-    const TDataTvDateTime csdAt = rig.driver->csDigital().position();
+    const ProgrammeTime csdAt = rig.driver->csDigital().position();
     const int csdIndex = rig.driver->csDigital().listIndex();
-    ASSERT_GT(csaAt.compare(TDataTvDateTime(2026, 12, 13, 4, 0)), 0);
+    ASSERT_GT(csaAt.compare(ProgrammeTime(2026, 12, 13, 4, 0)), 0);
     rig.driver.reset();  // saves "TvRead"
 
-    const TStringListEx* section = rig.save->store().section("TvRead");
+    const KeyedRecord* section = rig.save->store().section("TvRead");
     ASSERT_NE(section, nullptr);
     ASSERT_EQ(section->count(), 4);
     EXPECT_EQ((*section)[0], "Version=3");
-    TStringListEx tvState;
+    KeyedRecord tvState;
     tvState.splitFields((*section)[1]);
     EXPECT_EQ(tvState.readDateTime("GetDateTimeTvGuide", {}), tvAt.toDateTime());
 
     const size_t firstNew = rig.sim.server()->requestCount();
-    TTvSchedule& again = rig.makeDriver();
+    GuideReadingDriver& again = rig.makeDriver();
     EXPECT_EQ(again.tvGuide().position().compare(tvAt), 0);
     EXPECT_EQ(again.csAnalog().position().compare(csaAt), 0);
     EXPECT_EQ(again.csAnalog().listIndex(), csaIndex);
@@ -161,8 +161,8 @@ TEST(TvSchedule, ARestartResumesAtTheStoredPositions) {
 
     std::vector<SeenRequest> seen = sheetRequests(*rig.sim.server(), firstNew);
     char slot[32];
-    std::snprintf(slot, sizeof slot, "%04d%02d%02d %02d%02d", tvAt.yer, tvAt.mon, tvAt.day,
-                  tvAt.hou, tvAt.min);
+    std::snprintf(slot, sizeof slot, "%04d%02d%02d %02d%02d", tvAt.year, tvAt.month, tvAt.day,
+                  tvAt.hour, tvAt.minute);
     auto firstOf = [&](const std::string& site) {
         for (const SeenRequest& r : seen)
             if (r.site == site) return r;
@@ -175,21 +175,21 @@ TEST(TvSchedule, ARestartResumesAtTheStoredPositions) {
         if (r.site != "tv") continue;
         EXPECT_GE(r.day, std::string(slot)) << "an earlier slot read again";
     }
-    auto sheetDay = [](const TDateTimeCtrl& d) {
-        return std::to_string(d.mon) + "-" + std::to_string(d.day) + "-" + std::to_string(d.yer);
+    auto sheetDay = [](const FieldDateTime& d) {
+        return std::to_string(d.month) + "-" + std::to_string(d.day) + "-" + std::to_string(d.year);
     };
     EXPECT_EQ(firstOf("csa").day, sheetDay(csaAt));
     EXPECT_EQ(firstOf("csa").channel,
-              std::to_string(again.csAnalog().channels().item(csaIndex).channelEx));
+              std::to_string(again.csAnalog().channels().item(csaIndex).sourceNumber));
     EXPECT_EQ(firstOf("csd").day, sheetDay(csdAt));
     EXPECT_EQ(firstOf("csd").channel,
-              std::to_string(again.csDigital().channels().item(csdIndex).channelEx));
+              std::to_string(again.csDigital().channels().item(csdIndex).sourceNumber));
 }
 
-TEST(TvSchedule, RefreshStartsFromTodayWithAnEmptyCache) {
+TEST(ReadingDriver, RefreshStartsFromTodayWithAnEmptyCache) {
     DriverRig rig;
     // Positions stored two days ahead.
-    TStringListEx tv, csa, csd;
+    KeyedRecord tv, csa, csd;
     tv.writeDateTime("GetDateTimeTvGuide", {2026, 12, 14, 16, 0, 0});
     csa.writeDateTime("GetDateTimeCsAnalog", {2026, 12, 14, 4, 0, 0});
     csa.writeInteger("ChannelIndexCsAnalog", 3);
@@ -199,8 +199,8 @@ TEST(TvSchedule, RefreshStartsFromTodayWithAnEmptyCache) {
     rig.save->store().setSection(
         "TvRead", std::vector<SjisString>{"Version=3", tv.joinFields(), csa.joinFields(),
                                           csd.joinFields(), "Junk=1"});
-    rig.config->tvReadDay = 5;
-    TTvSchedule& driver = rig.makeDriver();
+    rig.config->readDays = 5;
+    GuideReadingDriver& driver = rig.makeDriver();
     driver.setActive(true);
     ASSERT_TRUE(rig.runUntil([&] { return driver.pagesMerged() >= 6; }));
     std::vector<SeenRequest> seen = sheetRequests(*rig.sim.server());
@@ -225,20 +225,20 @@ TEST(TvSchedule, RefreshStartsFromTodayWithAnEmptyCache) {
     }
     // Only programmes of the new reading are cached.
     for (int i = 0; i < rig.cache->count(); ++i)
-        EXPECT_LT(rig.cache->item(i).dateTimeStart.compare(TDataTvDateTime(2026, 12, 13, 10, 0)),
+        EXPECT_LT(rig.cache->item(i).dateTimeStart.compare(ProgrammeTime(2026, 12, 13, 10, 0)),
                   0);
 }
 
-TEST(TvSchedule, AFailingSiteIsRetriedAndNeverStopsTheOtherReaders) {
+TEST(ReadingDriver, AFailingSiteIsRetriedAndNeverStopsTheOtherReaders) {
     DriverRig rig;
     GuideSim dead(DriverRig::options(7));
     dead.start();
-    TGuideSiteAddresses sites = rig.sim.sites();
+    GuideSiteAddresses sites = rig.sim.sites();
     sites.csAnalog = dead.sites().csAnalog;
     dead.stop();  // nothing listens there any more
     rig.pointSettingsAt(sites);
-    rig.config->tvReadDay = 1;
-    TTvSchedule& driver = rig.makeDriver();
+    rig.config->readDays = 1;
+    GuideReadingDriver& driver = rig.makeDriver();
     driver.setActive(true);
     ASSERT_TRUE(rig.runUntil([&] {
         return driver.lastMinute() >= 0 &&
@@ -247,15 +247,15 @@ TEST(TvSchedule, AFailingSiteIsRetriedAndNeverStopsTheOtherReaders) {
                driver.csDigital().position().compare(driver.csDigital().endBound) >= 0;
     }));
     // The CS analogue reader asked again and again, six tries per round.
-    EXPECT_EQ(driver.csAnalog().position().compare(TDataTvDateTime(2026, 12, 12, 4, 0)), 0);
-    EXPECT_GE(rig.count(J("スカパーのデータ受信に失敗")), 2 * TGetTvCs::kTries);
+    EXPECT_EQ(driver.csAnalog().position().compare(ProgrammeTime(2026, 12, 12, 4, 0)), 0);
+    EXPECT_GE(rig.count(J("スカパーのデータ受信に失敗")), 2 * CsReader::kTries);
     EXPECT_FALSE(driver.reachedEndBound());
 }
 
-TEST(TvSchedule, AStoppedOrTruncatingSiteIsReadCompletelyOnceItRecovers) {
+TEST(ReadingDriver, AStoppedOrTruncatingSiteIsReadCompletelyOnceItRecovers) {
     DriverRig rig;
-    rig.config->tvReadDay = 2;
-    TTvSchedule& driver = rig.makeDriver();
+    rig.config->readDays = 2;
+    GuideReadingDriver& driver = rig.makeDriver();
     driver.setActive(true);
     ASSERT_TRUE(rig.runUntil([&] { return driver.pagesMerged() >= 5; }));
 
@@ -268,7 +268,7 @@ TEST(TvSchedule, AStoppedOrTruncatingSiteIsReadCompletelyOnceItRecovers) {
 
     rig.sim.stop();
     ASSERT_TRUE(rig.runUntil([&] { return rig.count(J("ON TV JAPANのデータ受信に失敗")) >= 3; }));
-    EXPECT_GE(rig.count(J("スカパー! 110のデータ受信に失敗")), TGetTvCs::kTries);
+    EXPECT_GE(rig.count(J("スカパー! 110のデータ受信に失敗")), CsReader::kTries);
     rig.sim.start();  // the same port again
 
     readToEnd(rig);

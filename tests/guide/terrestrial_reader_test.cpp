@@ -18,7 +18,7 @@ SjisString withoutBreaks(const SjisString& text) {
 }
 
 int genreIndex(const SjisString& genre) {
-    const auto& table = tvGenruNames();
+    const auto& table = guideGenreNames();
     for (size_t i = 0; i < table.size(); ++i)
         if (table[i] == genre) return static_cast<int>(i);
     return 10;
@@ -36,13 +36,13 @@ protected:
         reader_.startFromToday();
     }
     ReaderRig rig_;
-    TGetTv reader_{rig_.links()};
+    TerrestrialReader reader_{rig_.links()};
 };
 
 TEST_F(TerrestrialTest, ReadsEveryPageOfTheDaysIntoTheProgrammesServed) {
     // A hidden channel, and a station the table does not know.
     rig_.channels.item(rig_.channelOfCode("0006")).visible = 0;
-    rig_.channels.item(rig_.channelOfCode("0012")).channelTv = 9999;
+    rig_.channels.item(rig_.channelOfCode("0012")).guideCode = 9999;
     start(2);
     ASSERT_EQ(reader_.groups().count(), 2);
     ASSERT_TRUE(rig_.drive(reader_, [&] { return rig_.pages.size() == 16; }));
@@ -61,17 +61,17 @@ TEST_F(TerrestrialTest, ReadsEveryPageOfTheDaysIntoTheProgrammesServed) {
             int channel = rig_.channelOfCode(p.station.code);
             if (channel >= 0 && rig_.channels.item(channel).visible) want.push_back(std::move(p));
         }
-        const TDataTvItems& got = *rig_.pages[k].items;
+        const ProgrammeList& got = *rig_.pages[k].items;
         ASSERT_EQ(got.count(), static_cast<int>(want.size()));
         for (int i = 0; i < got.count(); ++i) {
-            const TDataTvItem& g = got.item(i);
+            const Programme& g = got.item(i);
             const GuideSimProgramme& w = want[static_cast<size_t>(i)];
             const int channel = rig_.channelOfCode(w.station.code);
             EXPECT_EQ(g.title, w.title);
             EXPECT_EQ(g.dateTimeStart.toDateTime(), w.start);
             EXPECT_EQ(g.dateTimeStop.toDateTime(), w.stop);
             EXPECT_EQ(g.channel, channel);
-            EXPECT_EQ(g.genruStr, w.genre);
+            EXPECT_EQ(g.genreText, w.genre);
             EXPECT_EQ(g.genre, genreIndex(w.genre));
             EXPECT_EQ(g.comment, withoutBreaks(w.comment));
             EXPECT_EQ(g.extensionIndex, -1);
@@ -79,7 +79,7 @@ TEST_F(TerrestrialTest, ReadsEveryPageOfTheDaysIntoTheProgrammesServed) {
                 EXPECT_EQ(g.status.value(mark), (w.icons >> mark & 1) != 0) << "mark " << mark;
             if (w.extension) flagged.insert(channel);
             EXPECT_EQ(g.status.value(MarkExtended), flagged.count(channel) == 1);
-            EXPECT_FALSE(g.status.value(MarkTalkNoMoney));
+            EXPECT_FALSE(g.status.value(MarkFree));
 
             crossMidnight += w.start.day != w.stop.day;
             afterMidnight += slot.hour == 22 && w.start.day != slot.day;
@@ -117,7 +117,7 @@ TEST_F(TerrestrialTest, AFailedPageIsAskedForAgainOnTheNextTick) {
     rig_.sim.start();  // back on the same port
     ASSERT_TRUE(rig_.drive(reader_, [&] { return rig_.pages.size() == 1; }));
     EXPECT_EQ(rig_.sim.server()->requests().front().query,
-              tvGuideQuery("0013", 0, TDataTvDateTime(2006, 12, 6, 4, 0)));
+              tvGuideQuery("0013", 0, ProgrammeTime(2006, 12, 6, 4, 0)));
     EXPECT_GT(rig_.pages[0].items->count(), 0);
     EXPECT_EQ(reader_.groupIndex(), 1);
 }
@@ -131,7 +131,7 @@ TEST_F(TerrestrialTest, AnIncompletePageIsAskedForAgainAfterAPause) {
     EXPECT_FALSE(reader_.waiting());
     EXPECT_EQ(reader_.parseState(), 0);
 
-    for (int i = 0; i < TGetTv::kIncompletePauseTicks; ++i) reader_.step();
+    for (int i = 0; i < TerrestrialReader::kIncompletePauseTicks; ++i) reader_.step();
     rig_.loop.runUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(rig_.requests(), 1u);
     reader_.step();
@@ -174,12 +174,12 @@ TEST_F(TerrestrialTest, StoredPositionOnlyMovesForward) {
         {"kaputt", {2006, 12, 8, 22, 0, 0}},
     };
     for (const Case& c : cases) {
-        TStringListEx state;
+        KeyedRecord state;
         state.add("GetDateTimeTvGuide=" + c.stored);
         EXPECT_TRUE(reader_.loadState(state));
         EXPECT_EQ(reader_.position().toDateTime(), c.want) << c.stored;
     }
-    TStringListEx saved;
+    KeyedRecord saved;
     EXPECT_TRUE(reader_.saveState(saved));
     EXPECT_EQ(saved.lines, (std::vector<SjisString>{"GetDateTimeTvGuide=2006/12/08 22:00:00"}));
 }
@@ -238,8 +238,8 @@ TEST(TvGuideCell, TimesGenreAndStation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TTvGuideCell out;
-        bool ok = parseTvGuideCell(c.cell, TDataTvDateTime(2006, 12, 6, c.slotHour, 0), out);
+        GuideCell out;
+        bool ok = parseTvGuideCell(c.cell, ProgrammeTime(2006, 12, 6, c.slotHour, 0), out);
         ASSERT_EQ(ok, c.ok);
         if (!ok) continue;
         EXPECT_EQ(out.dateTimeStart.toDateTime(), c.start);
@@ -250,14 +250,14 @@ TEST(TvGuideCell, TimesGenreAndStation) {
     }
 
     // The comment loses its line breaks; a short link gives what it has.
-    TTvGuideCell out;
+    GuideCell out;
     SjisString text = " title=\"" + J("10:00-11:00 映画/洋画") +
                       "\" href=\"ab12\">T</a><span class=\"style_corner\">" +
                       J("一行目\r\n二行目") + "</span>";
-    ASSERT_TRUE(parseTvGuideCell(text, TDataTvDateTime(2006, 12, 6, 10, 0), out));
+    ASSERT_TRUE(parseTvGuideCell(text, ProgrammeTime(2006, 12, 6, 10, 0), out));
     EXPECT_EQ(out.comment, J("一行目二行目"));
     EXPECT_EQ(out.stationCode, "ab12");
-    EXPECT_EQ(out.genruStr, J("映画"));
+    EXPECT_EQ(out.genreText, J("映画"));
     EXPECT_EQ(out.genre, 0);
 }
 

@@ -11,23 +11,23 @@
 
 namespace {
 
-TEST(GetTvRequest, EachSiteGetsTheRequestOfItsGuide) {
+TEST(TerrestrialRequest, EachSiteGetsTheRequestOfItsGuide) {
     struct Case {
         const char* name;
-        TDateTimeCtrl now;
-        std::function<void(TConfigChannelItem&)> channel;
-        std::function<std::unique_ptr<TGetTvStanderd>(const TGetTvLinks&)> make;
+        FieldDateTime now;
+        std::function<void(Channel&)> channel;
+        std::function<std::unique_ptr<GuideReader>(const GuideReaderLinks&)> make;
         std::string method, path, query, bodyUtf8, messageUtf8;
     } cases[] = {
         {"terrestrial",
          {2006, 12, 6, 10, 0},
-         [](TConfigChannelItem& c) {
-             c.adrNo = "0123";
+         [](Channel& c) {
+             c.addressNumber = "0123";
              c.pageNo = 0;
-             c.channelTv = 1;
+             c.guideCode = 1;
              c.useTvGuide = 1;
          },
-         [](const TGetTvLinks& l) { return std::make_unique<TGetTv>(l); },
+         [](const GuideReaderLinks& l) { return std::make_unique<TerrestrialReader>(l); },
          "POST",
          "/tv/program/gridNormal.php",
          "frame=off&tikicd=0123&way=v&genre=all&hour_select=6&s_hiduke=20061206&s_jikan=0400&page="
@@ -37,12 +37,12 @@ TEST(GetTvRequest, EachSiteGetsTheRequestOfItsGuide) {
          "ON TV JAPANから12月06日 04時0123-0を呼び出し"},
         {"CS analogue",
          {2006, 1, 5, 10, 0},
-         [](TConfigChannelItem& c) {
-             c.channelEx = 300;
+         [](Channel& c) {
+             c.sourceNumber = 300;
              c.mode = kKindCsAnalog;
              c.useCsAnalog = 1;
          },
-         [](const TGetTvLinks& l) { return std::make_unique<TGetTvCsAnalog>(l); },
+         [](const GuideReaderLinks& l) { return std::make_unique<CsAnalogReader>(l); },
          "POST",
          "/sp/prog/ProgramSheet",
          "list=300&list=201&FROM=1-5-2006&x=87&y=14",
@@ -50,12 +50,12 @@ TEST(GetTvRequest, EachSiteGetsTheRequestOfItsGuide) {
          "スカパーから01月05日 04時300を呼び出し"},
         {"CS digital",
          {2006, 12, 24, 10, 0},
-         [](TConfigChannelItem& c) {
-             c.channelEx = 800;
+         [](Channel& c) {
+             c.sourceNumber = 800;
              c.mode = kKindCsDigital;
              c.useCsDigital = 1;
          },
-         [](const TGetTvLinks& l) { return std::make_unique<TGetTvCsDigital>(l); },
+         [](const GuideReaderLinks& l) { return std::make_unique<CsDigitalReader>(l); },
          "POST",
          "/sp110/prog110/ProgramSheet",
          "",
@@ -66,10 +66,10 @@ TEST(GetTvRequest, EachSiteGetsTheRequestOfItsGuide) {
         SCOPED_TRACE(c.name);
         ReaderRig rig;
         rig.now = c.now;
-        TConfigChannelItem& channel = rig.channels.add();
+        Channel& channel = rig.channels.add();
         channel.visible = 1;
         c.channel(channel);
-        std::unique_ptr<TGetTvStanderd> reader = c.make(rig.links());
+        std::unique_ptr<GuideReader> reader = c.make(rig.links());
         rig.wire(*reader);
         reader->setEndBound(1);
         reader->buildChannelList();
@@ -87,9 +87,9 @@ TEST(GetTvRequest, EachSiteGetsTheRequestOfItsGuide) {
     }
 }
 
-TEST(GetTvRequest, EndBoundIsFourOClockOfTheLastDay) {
+TEST(TerrestrialRequest, EndBoundIsFourOClockOfTheLastDay) {
     struct Case {
-        TDateTimeCtrl now;
+        FieldDateTime now;
         int days;
         DateTime want;
     } cases[] = {
@@ -101,18 +101,18 @@ TEST(GetTvRequest, EndBoundIsFourOClockOfTheLastDay) {
     for (const Case& c : cases) {
         ReaderRig rig;
         rig.now = c.now;
-        TGetTv reader(rig.links());
+        TerrestrialReader reader(rig.links());
         reader.setEndBound(c.days);
         EXPECT_EQ(reader.endBound.toDateTime(), c.want);
     }
 }
 
-TEST(GetTvRequest, GroupsAndChannelListsComeFromTheChannelTable) {
+TEST(TerrestrialRequest, GroupsAndChannelListsComeFromTheChannelTable) {
     ReaderRig rig;
     auto add = [&](const char* name, const char* adr, int page, bool visible, bool tv, bool cs) {
-        TConfigChannelItem& c = rig.channels.add();
+        Channel& c = rig.channels.add();
         c.name = name;
-        c.adrNo = adr;
+        c.addressNumber = adr;
         c.pageNo = page;
         c.visible = visible;
         c.useTvGuide = tv;
@@ -125,27 +125,27 @@ TEST(GetTvRequest, GroupsAndChannelListsComeFromTheChannelTable) {
     add("E", "3001", 0, true, false, true);  // not on the terrestrial guide
     add("F", "0013", 0, true, true, false);  // A's page again
     add("G", "3001", 0, true, true, false);
-    TGetTv tv(rig.links());
+    TerrestrialReader tv(rig.links());
     tv.buildChannelList();
     std::vector<std::string> groups;
     for (int i = 0; i < tv.groups().count(); ++i) groups.push_back(tv.groups().item(i).name);
     EXPECT_EQ(groups, (std::vector<std::string>{"A", "D", "G"}));
 
-    TGetTvCsAnalog cs(rig.links());
+    CsAnalogReader cs(rig.links());
     cs.buildChannelList();
     std::vector<std::string> list;
     for (int i = 0; i < cs.channels().count(); ++i) list.push_back(cs.channels().item(i).name);
     EXPECT_EQ(list, (std::vector<std::string>{"B", "E"}));
 }
 
-TEST(GetTvRequest, NothingIsAskedForAtOrAfterTheEndBound) {
+TEST(TerrestrialRequest, NothingIsAskedForAtOrAfterTheEndBound) {
     ReaderRig rig;
     rig.sim.addTvGuideChannels(rig.channels, "0013");
     rig.sim.addCsDigitalChannels(rig.channels);
-    TGetTv tv(rig.links());
-    TGetTvCsDigital cs(rig.links());
-    for (TGetTvStanderd* r :
-         {static_cast<TGetTvStanderd*>(&tv), static_cast<TGetTvStanderd*>(&cs)}) {
+    TerrestrialReader tv(rig.links());
+    CsDigitalReader cs(rig.links());
+    for (GuideReader* r :
+         {static_cast<GuideReader*>(&tv), static_cast<GuideReader*>(&cs)}) {
         r->buildChannelList();
         r->startFromToday();
         r->setEndBound(0);  // today's 04:00: the first page already lies on the bound

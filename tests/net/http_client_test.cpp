@@ -65,13 +65,13 @@ protected:
 
     void SetUp() override { wire(*http_); }
 
-    void wire(THttpGetPutV& client) {
-        client.onReceiveLog = [this](THttpGetPutV& sender, const SjisString& text) {
+    void wire(HttpClient& client) {
+        client.onReceiveLog = [this](HttpClient& sender, const SjisString& text) {
             EXPECT_EQ(&sender, http_.get());
             EXPECT_EQ(std::this_thread::get_id(), uiThread_);
             logged_.push_back(text);
         };
-        client.onReceive = [this](THttpGetPutV& sender, const SjisString& text) {
+        client.onReceive = [this](HttpClient& sender, const SjisString& text) {
             EXPECT_EQ(&sender, http_.get());
             EXPECT_EQ(std::this_thread::get_id(), uiThread_);
             // The log event comes first, with the same text.
@@ -81,12 +81,12 @@ protected:
             }
             events_.push_back({"receive", text});
         };
-        client.onError = [this](THttpGetPutV& sender) {
+        client.onError = [this](HttpClient& sender) {
             EXPECT_EQ(&sender, http_.get());
             EXPECT_EQ(std::this_thread::get_id(), uiThread_);
             events_.push_back({"error", sender.errorText()});
         };
-        client.onRequestLog = [this](THttpGetPutV&, const SjisString& text) {
+        client.onRequestLog = [this](HttpClient&, const SjisString& text) {
             EXPECT_EQ(std::this_thread::get_id(), uiThread_);
             requestLogs_.push_back(text);
         };
@@ -109,7 +109,7 @@ protected:
 
     std::thread::id uiThread_ = std::this_thread::get_id();
     HeadlessLoop loop_;
-    std::unique_ptr<THttpGetPutV> http_ = std::make_unique<THttpGetPutV>(loop_);
+    std::unique_ptr<HttpClient> http_ = std::make_unique<HttpClient>(loop_);
     std::vector<Event> events_;
     std::vector<SjisString> logged_;
     std::vector<SjisString> requestLogs_;
@@ -211,7 +211,7 @@ TEST(HttpUrl, SplitHttpUrl) {
         {"http://rd?q", "http", "rd", 0, "/", "q"},
     };
     for (const Case& c : cases) {
-        THttpUrlParts p = splitHttpUrl(c.url);
+        UrlParts p = splitHttpUrl(c.url);
         EXPECT_EQ(p.scheme, c.scheme) << c.url;
         EXPECT_EQ(p.host, c.host) << c.url;
         EXPECT_EQ(p.port, c.port) << c.url;
@@ -374,7 +374,7 @@ TEST_F(HttpClientTest, AResultStillInThePostNeverReachesADestroyedClient) {
 
 TEST_F(HttpClientTest, AHandlerMayDestroyTheClientWhileLogging) {
     HttpServer server(echo);
-    http_->onReceiveLog = [this](THttpGetPutV&, const SjisString&) { http_.reset(); };
+    http_->onReceiveLog = [this](HttpClient&, const SjisString&) { http_.reset(); };
     http_->get(server.port(), kHost, "", "", "", "bye.htm");
     ASSERT_TRUE(loop_.runUntil([&] { return !http_; }, 10s));
     runFor(100ms);

@@ -16,26 +16,26 @@ namespace {
 
 using Fields = std::vector<std::pair<SjisString, SjisString>>;
 
-class RdRecJobs : public ::testing::TestWithParam<Variant> {
+class RecorderJobs : public ::testing::TestWithParam<Variant> {
 protected:
     Harness h_{GetParam()};
     bool script() const { return GetParam().family == RecorderFamily::Script; }
     bool twoEncoders() const { return GetParam().model.encoderMax >= 2; }
 
     void readList() {
-        ASSERT_TRUE(h_.runJob([](TGetRdRec& c) { c.readList(); }));
+        ASSERT_TRUE(h_.runJob([](RecorderClient& c) { c.readList(); }));
         ASSERT_FALSE(h_.raised("Error")) << h_.client.errorText();
     }
 
     // The fields the client posts for `item`, as the recorder decodes them.
-    Fields posted(const TRdSchedulelItem& item) const {
-        const auto form = script() ? rdScriptEntryForm(item, h_.client.items)
-                                   : rdEntryForm(item, h_.client.model, h_.client.items);
+    Fields posted(const Reservation& item) const {
+        const auto form = script() ? scriptEntryForm(item, h_.client.items)
+                                   : frameEntryForm(item, h_.client.model, h_.client.items);
         return decodeFormBody(joinQuery(form));
     }
 
     // A new reservation whose texts carry the bytes that would cut a form.
-    void newReservation(TRdSchedulelItem& item) const {
+    void newReservation(Reservation& item) const {
         item.execution = true;
         item.title = J("特番 & 生中継=50%+α");
         item.comment = J("a&b=c+d 100%");
@@ -44,26 +44,26 @@ protected:
             // BS digital (medium 2), its fourth channel, and that channel's value position.
             const auto& values = h_.client.items.channelValues;
             const auto at = std::find(values.begin(), values.end(), "141");
-            item.channelStr = "2,3," + std::to_string(at - values.begin());
+            item.channelValue = "2,3," + std::to_string(at - values.begin());
         } else {
-            item.channelStr = "8";
+            item.channelValue = "8";
         }
-        item.dateTimeStart = TRdSchedulelDateTime(2004, 5, 3, 20, 0);
-        item.dateTimeStop = TRdSchedulelDateTime(2004, 5, 3, 20, 54);
-        item.encodeNo = twoEncoders() ? 1 : 0;
-        item.recRate = 2;  // ｼﾞｬｽﾄ
+        item.dateTimeStart = ReservationTime(2004, 5, 3, 20, 0);
+        item.dateTimeStop = ReservationTime(2004, 5, 3, 20, 54);
+        item.encoder = twoEncoders() ? 1 : 0;
+        item.rate = 2;  // ｼﾞｬｽﾄ
         item.folder = J("ドラマ");
     }
 };
 
-TEST_P(RdRecJobs, ReadsTheListUpToTheEmptySlot) {
+TEST_P(RecorderJobs, ReadsTheListUpToTheEmptySlot) {
     h_.seed(3);
     readList();
     EXPECT_EQ(h_.events, (std::vector<std::string>{"ListRead", "Finished"}));
     EXPECT_EQ(h_.client.retries, 0);
     EXPECT_EQ(h_.client.frameNo, h_.sim->pageNo());
 
-    const TRdScheduleItems& items = h_.client.items;
+    const ReservationList& items = h_.client.items;
     ASSERT_EQ(items.count(), 3);
     struct Expected {
         const char* title;
@@ -82,26 +82,26 @@ TEST_P(RdRecJobs, ReadsTheListUpToTheEmptySlot) {
     };
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        const TRdSchedulelItem& item = items[i];
+        const Reservation& item = items[i];
         const Expected& e = expected[i];
         EXPECT_EQ(u(item.title), e.title);
         EXPECT_EQ(item.execution, e.exec);
         EXPECT_EQ(item.dateTimeStart.mode, e.mode);
-        EXPECT_EQ(item.dateTimeStart.hou, e.hour);
-        EXPECT_EQ(item.dateTimeStart.min, e.minute);
-        EXPECT_EQ(item.dateTimeStop.hou, e.stopHour);
-        EXPECT_EQ(item.dateTimeStop.min, e.stopMinute);
+        EXPECT_EQ(item.dateTimeStart.hour, e.hour);
+        EXPECT_EQ(item.dateTimeStart.minute, e.minute);
+        EXPECT_EQ(item.dateTimeStop.hour, e.stopHour);
+        EXPECT_EQ(item.dateTimeStop.minute, e.stopMinute);
         EXPECT_EQ(u(item.channelText), script() ? e.scriptCaption : e.frameCaption);
-        EXPECT_EQ(item.channelNo, script() ? e.scriptChannel : e.frameChannel);
-        EXPECT_EQ(item.encodeNo, i == 1 && twoEncoders() ? 1 : 0);
-        EXPECT_EQ(item.recMedhia, 0);
-        EXPECT_EQ(item.recRate, 0);
+        EXPECT_EQ(item.channelNumber, script() ? e.scriptChannel : e.frameChannel);
+        EXPECT_EQ(item.encoder, i == 1 && twoEncoders() ? 1 : 0);
+        EXPECT_EQ(item.medium, 0);
+        EXPECT_EQ(item.rate, 0);
         if (script()) {
-            EXPECT_EQ(item.rdNo, i + 1);
+            EXPECT_EQ(item.recorderNumber, i + 1);
         }
     }
-    EXPECT_EQ(items[1].dateTimeStart.yer, 2004);
-    EXPECT_EQ(items[1].dateTimeStart.mon, 5);
+    EXPECT_EQ(items[1].dateTimeStart.year, 2004);
+    EXPECT_EQ(items[1].dateTimeStart.month, 5);
     EXPECT_EQ(items[1].dateTimeStart.day, 1);
 
     // The option lists came along.
@@ -119,12 +119,12 @@ TEST_P(RdRecJobs, ReadsTheListUpToTheEmptySlot) {
     EXPECT_EQ(h_.receivedSteps, h_.requestSteps);
 }
 
-TEST_P(RdRecJobs, EntersANewReservationWithTheExactFields) {
+TEST_P(RecorderJobs, EntersANewReservationWithTheExactFields) {
     h_.seed(3);
     readList();
-    TRdSchedulelItem item;
+    Reservation item;
     newReservation(item);
-    ASSERT_TRUE(h_.runJob([&](TGetRdRec& c) { c.enterReservation(c.items.count(), item); }));
+    ASSERT_TRUE(h_.runJob([&](RecorderClient& c) { c.enterReservation(c.items.count(), item); }));
     EXPECT_EQ(h_.events, (std::vector<std::string>{"Message:予約を登録中です", "EntryPosted",
                                                   "EndMessage", "ListRead", "Finished"}));
 
@@ -162,42 +162,42 @@ TEST_P(RdRecJobs, EntersANewReservationWithTheExactFields) {
     EXPECT_EQ(u(h_.client.items[3].channelText), script() ? "BS日テレ" : "フジテレビ");
 
     // Reading its detail gives back what was entered.
-    ASSERT_TRUE(h_.runJob([](TGetRdRec& c) { c.readDetail(3); }));
-    const TRdSchedulelItem& detail = h_.client.items[3];
+    ASSERT_TRUE(h_.runJob([](RecorderClient& c) { c.readDetail(3); }));
+    const Reservation& detail = h_.client.items[3];
     EXPECT_TRUE(detail.hasDetail);
     EXPECT_EQ(detail.genre, 3);
     EXPECT_EQ(detail.comment, item.comment);
     if (script()) {
         // The value position is looked up among the entries tagged with the medium number
         // (2: the BS analogue array, which has only two entries).
-        EXPECT_EQ(detail.channelStr, "2,3,0");
-        EXPECT_EQ(detail.recRate, 2);
+        EXPECT_EQ(detail.channelValue, "2,3,0");
+        EXPECT_EQ(detail.rate, 2);
         EXPECT_EQ(detail.folder, item.folder);
     } else {
-        EXPECT_EQ(detail.channelStr, item.channelStr);
+        EXPECT_EQ(detail.channelValue, item.channelValue);
     }
     EXPECT_TRUE(h_.messages.shown.empty());
 }
 
-TEST_P(RdRecJobs, ChangesAReservationInPlace) {
+TEST_P(RecorderJobs, ChangesAReservationInPlace) {
     h_.seed(3);
     readList();
-    ASSERT_TRUE(h_.runJob([](TGetRdRec& c) { c.readDetail(1); }));
+    ASSERT_TRUE(h_.runJob([](RecorderClient& c) { c.readDetail(1); }));
     EXPECT_EQ(h_.events, (std::vector<std::string>{"Message:情報を取得しています", "EndMessage",
                                                   "Finished", "DetailRead"}));
-    const int number = h_.sim->reservations()[1].rdNo;
+    const int number = h_.sim->reservations()[1].recorderNumber;
 
-    TRdSchedulelItem changed;
+    Reservation changed;
     changed.assign(h_.client.items[1]);
     changed.title = J("ドラマ後編");
-    changed.dateTimeStop.hou = 23;
-    changed.dateTimeStop.min = 0;
-    ASSERT_TRUE(h_.runJob([&](TGetRdRec& c) { c.enterReservation(1, changed); }));
+    changed.dateTimeStop.hour = 23;
+    changed.dateTimeStop.minute = 0;
+    ASSERT_TRUE(h_.runJob([&](RecorderClient& c) { c.enterReservation(1, changed); }));
     ASSERT_FALSE(h_.raised("Error")) << h_.client.errorText();
 
     const auto stored = h_.sim->reservations();
     ASSERT_EQ(stored.size(), 3u);
-    EXPECT_EQ(stored[1].rdNo, number);
+    EXPECT_EQ(stored[1].recorderNumber, number);
     EXPECT_EQ(stored[1].fields, posted(changed));
     EXPECT_EQ(u(stored[1].field("title_name")), "ドラマ後編");
     EXPECT_EQ(stored[1].field("end_hour"), "23");
@@ -206,10 +206,10 @@ TEST_P(RdRecJobs, ChangesAReservationInPlace) {
     EXPECT_EQ(u(h_.client.items[1].title), "ドラマ後編");
 }
 
-TEST_P(RdRecJobs, DeletesOneReservation) {
+TEST_P(RecorderJobs, DeletesOneReservation) {
     h_.seed(3);
     readList();
-    ASSERT_TRUE(h_.runJob([](TGetRdRec& c) { c.deleteReservation(0); }));
+    ASSERT_TRUE(h_.runJob([](RecorderClient& c) { c.deleteReservation(0); }));
     EXPECT_EQ(h_.events, (std::vector<std::string>{"Message:予約を削除しています", "EndMessage",
                                                   "ListRead", "Finished"}));
     const auto stored = h_.sim->reservations();
@@ -220,10 +220,10 @@ TEST_P(RdRecJobs, DeletesOneReservation) {
     EXPECT_EQ(u(h_.client.items[0].title), "ドラマ前編");
 }
 
-TEST_P(RdRecJobs, DeletesEveryReservation) {
+TEST_P(RecorderJobs, DeletesEveryReservation) {
     h_.seed(3);
     readList();
-    ASSERT_TRUE(h_.runJob([](TGetRdRec& c) { c.deleteAllReservations(); }));
+    ASSERT_TRUE(h_.runJob([](RecorderClient& c) { c.deleteAllReservations(); }));
     EXPECT_EQ(h_.events, (std::vector<std::string>{"Message:予約を削除しています", "Deleted:0",
                                                   "Deleted:1", "Deleted:2", "Deleted:3",
                                                   "EndMessage", "Finished", "AllDeleted"}));
@@ -231,14 +231,14 @@ TEST_P(RdRecJobs, DeletesEveryReservation) {
     EXPECT_EQ(h_.client.items.count(), 0);
 }
 
-TEST_P(RdRecJobs, EntersAListBehindTheExistingReservations) {
+TEST_P(RecorderJobs, EntersAListBehindTheExistingReservations) {
     h_.seed(3);
     readList();
-    TRdScheduleItems list;
+    ReservationList list;
     newReservation(list.add());
     newReservation(list.add());
     list[1].title = J("二本目");
-    ASSERT_TRUE(h_.runJob([&](TGetRdRec& c) { c.enterReservations(list); }));
+    ASSERT_TRUE(h_.runJob([&](RecorderClient& c) { c.enterReservations(list); }));
     EXPECT_EQ(h_.eventsLike("ItemDone"), (std::vector<std::string>{"ItemDone:3", "ItemDone:4"}));
     EXPECT_EQ(h_.events.back(), "LoopDone");
     EXPECT_EQ(h_.eventsLike("EntryPosted").size(), 2u);
@@ -251,13 +251,13 @@ TEST_P(RdRecJobs, EntersAListBehindTheExistingReservations) {
     EXPECT_EQ(stored[4].fields, posted(list[1]));
 }
 
-TEST_P(RdRecJobs, ReadsEveryDetail) {
+TEST_P(RecorderJobs, ReadsEveryDetail) {
     h_.seed(3);
-    ASSERT_TRUE(h_.runJob([](TGetRdRec& c) { c.readAllDetails(); }));
+    ASSERT_TRUE(h_.runJob([](RecorderClient& c) { c.readAllDetails(); }));
     EXPECT_EQ(h_.events,
               (std::vector<std::string>{"Message:情報を取得しています", "ItemDone:1", "ItemDone:2",
                                         "EndMessage", "Finished", "LoopDone"}));
-    const TRdScheduleItems& items = h_.client.items;
+    const ReservationList& items = h_.client.items;
     ASSERT_EQ(items.count(), 3);
     const char* comments[] = {"毎日のニュース", "前編です", "字幕"};
     const int genres[] = {9, 2, 0};
@@ -270,21 +270,21 @@ TEST_P(RdRecJobs, ReadsEveryDetail) {
         EXPECT_EQ(items[i].genre, genres[i]);
         EXPECT_EQ(u(items[i].folder), "ルート");
         if (script()) {
-            EXPECT_EQ(items[i].channelStr.rfind(scriptChannels[i], 0), 0u) << items[i].channelStr;
+            EXPECT_EQ(items[i].channelValue.rfind(scriptChannels[i], 0), 0u) << items[i].channelValue;
         } else {
-            EXPECT_EQ(items[i].channelStr, frameChannels[i]);
+            EXPECT_EQ(items[i].channelValue, frameChannels[i]);
         }
     }
     EXPECT_TRUE(h_.messages.shown.empty());
 }
 
 // A client that has not read the list yet still enters behind what the recorder holds.
-TEST_P(RdRecJobs, BulkEntryOnAStaleListNeverOverwrites) {
+TEST_P(RecorderJobs, BulkEntryOnAStaleListNeverOverwrites) {
     h_.seed(3);
-    TRdScheduleItems list;
+    ReservationList list;
     newReservation(list.add());
     ASSERT_EQ(h_.client.items.count(), 0);
-    ASSERT_TRUE(h_.runJob([&](TGetRdRec& c) { c.enterReservations(list); }));
+    ASSERT_TRUE(h_.runJob([&](RecorderClient& c) { c.enterReservations(list); }));
     EXPECT_EQ(h_.eventsLike("ItemDone"), (std::vector<std::string>{"ItemDone:3"}));
     const auto stored = h_.sim->reservations();
     ASSERT_EQ(stored.size(), 4u);
@@ -292,6 +292,6 @@ TEST_P(RdRecJobs, BulkEntryOnAStaleListNeverOverwrites) {
     EXPECT_EQ(stored[3].field("title_name"), list[0].title);
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, RdRecJobs, ::testing::ValuesIn(allVariants()), variantName);
+INSTANTIATE_TEST_SUITE_P(Variants, RecorderJobs, ::testing::ValuesIn(allVariants()), variantName);
 
 }  // namespace

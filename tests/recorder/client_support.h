@@ -24,10 +24,10 @@
 namespace rdtest {
 
 // The models shipped in define.ini, by name.
-inline const TRdDefineItem& shippedModel(const char* name) {
-    static const std::unique_ptr<TRdDefineItems> models = [] {
-        TDataDef definitions(shippedDataDir());
-        auto m = std::make_unique<TRdDefineItems>();
+inline const RecorderModel& shippedModel(const char* name) {
+    static const std::unique_ptr<RecorderModels> models = [] {
+        DefinitionsFile definitions(shippedDataDir());
+        auto m = std::make_unique<RecorderModels>();
         m->load(definitions);
         return m;
     }();
@@ -39,7 +39,7 @@ inline const TRdDefineItem& shippedModel(const char* name) {
 struct Variant {
     const char* name;  // for test traces
     RecorderFamily family;
-    TRdDefineItem model;
+    RecorderModel model;
 };
 
 inline void printTo(const Variant& v, std::ostream* os) { *os << v.name; }
@@ -53,15 +53,15 @@ inline std::string variantName(const ::testing::TestParamInfo<Variant>& info) {
 }
 
 inline Variant shippedVariant(const char* name) {
-    const TRdDefineItem& model = shippedModel(name);
-    return {name, model.netNaviVer == 3 ? RecorderFamily::Script : RecorderFamily::Frame, model};
+    const RecorderModel& model = shippedModel(name);
+    return {name, model.netNaviVersion == 3 ? RecorderFamily::Script : RecorderFamily::Frame, model};
 }
 
 // The first generation of the frame pages: quoted markers and the plain description box.
 inline Variant firstGenerationVariant() {
     Variant v = shippedVariant("RD-XS40");
     v.name = "NetNaviVer 0";
-    v.model.netNaviVer = 0;
+    v.model.netNaviVersion = 0;
     return v;
 }
 
@@ -171,11 +171,11 @@ public:
     RecordingMessageBox messages;
 
 private:
-    TRdDefineItems models_;
+    RecorderModels models_;
 
 public:
-    TDataRdItem recorder;
-    TGetRdRec client;
+    Recorder recorder;
+    RecorderClient client;
     std::unique_ptr<RecorderSim> sim;
     std::vector<std::string> events;
     std::vector<std::string> requestSteps;  // step names of the requests, UTF-8
@@ -183,27 +183,27 @@ public:
 
 private:
     void wire() {
-        client.onError = [this](TGetRdRec&) { events.push_back("Error"); };
-        client.onEntryPosted = [this](TGetRdRec&) { events.push_back("EntryPosted"); };
-        client.onListRead = [this](TGetRdRec&) { events.push_back("ListRead"); };
-        client.onDetailRead = [this](TGetRdRec&) { events.push_back("DetailRead"); };
-        client.onMessage = [this](TGetRdRec&, const SjisString& text) {
+        client.onError = [this](RecorderClient&) { events.push_back("Error"); };
+        client.onEntryPosted = [this](RecorderClient&) { events.push_back("EntryPosted"); };
+        client.onListRead = [this](RecorderClient&) { events.push_back("ListRead"); };
+        client.onDetailRead = [this](RecorderClient&) { events.push_back("DetailRead"); };
+        client.onMessage = [this](RecorderClient&, const SjisString& text) {
             events.push_back("Message:" + u(text));
         };
-        client.onEndMessage = [this](TGetRdRec&) { events.push_back("EndMessage"); };
-        client.onFinished = [this](TGetRdRec&) { events.push_back("Finished"); };
-        client.onItemDone = [this](TGetRdRec&, int index) {
+        client.onEndMessage = [this](RecorderClient&) { events.push_back("EndMessage"); };
+        client.onFinished = [this](RecorderClient&) { events.push_back("Finished"); };
+        client.onItemDone = [this](RecorderClient&, int index) {
             events.push_back("ItemDone:" + std::to_string(index));
         };
-        client.onLoopDone = [this](TGetRdRec&) { events.push_back("LoopDone"); };
-        client.onDeleted = [this](TGetRdRec&, int count) {
+        client.onLoopDone = [this](RecorderClient&) { events.push_back("LoopDone"); };
+        client.onDeleted = [this](RecorderClient&, int count) {
             events.push_back("Deleted:" + std::to_string(count));
         };
-        client.onAllDeleted = [this](TGetRdRec&) { events.push_back("AllDeleted"); };
-        client.onRequestLog = [this](TGetRdRec&, const SjisString& step, const SjisString&) {
+        client.onAllDeleted = [this](RecorderClient&) { events.push_back("AllDeleted"); };
+        client.onRequestLog = [this](RecorderClient&, const SjisString& step, const SjisString&) {
             requestSteps.push_back(u(step));
         };
-        client.onReceiveLog = [this](TGetRdRec&, const SjisString& step, const SjisString&) {
+        client.onReceiveLog = [this](RecorderClient&, const SjisString& step, const SjisString&) {
             receivedSteps.push_back(u(step));
         };
     }

@@ -15,9 +15,9 @@
 
 namespace {
 
-TRdDefineItem model(int version, int encoders = 1, bool ex5 = false, bool secondStyle = false) {
-    TRdDefineItem m;
-    m.netNaviVer = version;
+RecorderModel model(int version, int encoders = 1, bool ex5 = false, bool secondStyle = false) {
+    RecorderModel m;
+    m.netNaviVersion = version;
     m.encoderMax = encoders;
     m.ex5 = ex5 ? 1 : 0;
     m.netNaviSelectStyle = secondStyle ? 1 : 0;
@@ -67,26 +67,26 @@ std::vector<Row> threeRowsAndASlot(int encoder) {
     };
 }
 
-TEST(RdFramePages, FrameNumber) {
+TEST(FramePages, FrameNumber) {
     const SjisString frame = s(
         "<html><frameset rows=\"64,*\">\r\n"
         "<frame src=\"/program/b_title.htm\" name=\"title\" scrolling=\"no\">\r\n"
         "<frameset cols=\"160,*\" name=\"sub\">\r\n"
         "<frame src=\"/program/4711/program.htm\" name=\"main\">\r\n</frameset></frameset></html>");
-    EXPECT_EQ(parseRdFrameNo(frame), 4711);
-    EXPECT_EQ(parseRdFrameNo("<html><body>401 Unauthorized</body></html>"), 0);
-    EXPECT_EQ(parseRdFrameNo(""), 0);
+    EXPECT_EQ(parseFrameNumber(frame), 4711);
+    EXPECT_EQ(parseFrameNumber("<html><body>401 Unauthorized</body></html>"), 0);
+    EXPECT_EQ(parseFrameNumber(""), 0);
 }
 
-TEST(RdFramePages, RowMarkerShowsTheLastTwoDigits) {
-    EXPECT_EQ(rdListRowMarker(7), "valign=\"middle\" width=\"18\" class=\"text\">7</td>");
-    EXPECT_EQ(rdListRowMarker(123), "valign=\"middle\" width=\"18\" class=\"text\">23</td>");
+TEST(FramePages, RowMarkerShowsTheLastTwoDigits) {
+    EXPECT_EQ(frameListRowMarker(7), "valign=\"middle\" width=\"18\" class=\"text\">7</td>");
+    EXPECT_EQ(frameListRowMarker(123), "valign=\"middle\" width=\"18\" class=\"text\">23</td>");
 }
 
-TEST(RdFramePages, ListUpToTheEmptySlot) {
+TEST(FramePages, ListUpToTheEmptySlot) {
     struct Case {
         const char* name;
-        TRdDefineItem model;
+        RecorderModel model;
         int encoderColumn;
         std::vector<int> encoders;
     };
@@ -97,9 +97,9 @@ TEST(RdFramePages, ListUpToTheEmptySlot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TRdScheduleItems items;
+        ReservationList items;
         items.add();  // replaced by the list
-        parseRdList(listPage(threeRowsAndASlot(c.encoderColumn), c.model.ex5), c.model, items);
+        parseFrameList(listPage(threeRowsAndASlot(c.encoderColumn), c.model.ex5), c.model, items);
         ASSERT_EQ(items.count(), 3);
         EXPECT_TRUE(items[0].execution);
         EXPECT_FALSE(items[2].execution);
@@ -111,36 +111,36 @@ TEST(RdFramePages, ListUpToTheEmptySlot) {
         EXPECT_EQ(items[1].dateTimeStart.day, 1);
         EXPECT_EQ(items[1].dateTimeStop.day, 1);
         EXPECT_EQ(items[2].dateTimeStart.mode, 10);
-        EXPECT_EQ(items[1].dateTimeStop.hou, 22);
-        EXPECT_EQ(items[1].dateTimeStop.min, 54);
-        EXPECT_EQ(items[1].recMedhia, 1);
-        EXPECT_EQ(items[1].recRate, 2);
-        EXPECT_EQ(items[2].recRate, 44);
-        EXPECT_EQ(items[1].recAudio, 2);
-        EXPECT_EQ(items[2].recAudio, 1);
+        EXPECT_EQ(items[1].dateTimeStop.hour, 22);
+        EXPECT_EQ(items[1].dateTimeStop.minute, 54);
+        EXPECT_EQ(items[1].medium, 1);
+        EXPECT_EQ(items[1].rate, 2);
+        EXPECT_EQ(items[2].rate, 44);
+        EXPECT_EQ(items[1].audio, 2);
+        EXPECT_EQ(items[2].audio, 1);
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(items[i].encodeNo, c.encoders[static_cast<size_t>(i)]) << i;
+            EXPECT_EQ(items[i].encoder, c.encoders[static_cast<size_t>(i)]) << i;
     }
 }
 
-TEST(RdFramePages, RowNumbersBeyondAHundred) {
+TEST(FramePages, RowNumbersBeyondAHundred) {
     std::vector<Row> rows;
     for (int n = 1; n <= 125; ++n)
         rows.push_back({n, "on", "T" + std::to_string(n), 0, "NHK", "毎日", "01:00-02:00", "HDD",
                         "SP4.4/4.6", "M1"});
     rows.push_back({126, "off", "---", 0, "---", "---", "---", "---", "---", "---"});
-    TRdScheduleItems items;
-    parseRdList(listPage(rows, false), model(1), items);
+    ReservationList items;
+    parseFrameList(listPage(rows, false), model(1), items);
     ASSERT_EQ(items.count(), 125);
     EXPECT_EQ(items[122].title, "T123");
     EXPECT_EQ(items[124].title, "T125");
 }
 
-TEST(RdFramePages, ListWithoutRowsIsEmpty) {
-    TRdScheduleItems items;
-    parseRdList("<html><body>Not Found</body></html>", model(1), items);
+TEST(FramePages, ListWithoutRowsIsEmpty) {
+    ReservationList items;
+    parseFrameList("<html><body>Not Found</body></html>", model(1), items);
     EXPECT_EQ(items.count(), 0);
-    parseRdList("", model(1), items);
+    parseFrameList("", model(1), items);
     EXPECT_EQ(items.count(), 0);
 }
 
@@ -195,7 +195,7 @@ SjisString detailPage(int version, const std::string& channelOptions, bool secon
     return s(p + "</form></body></html>");
 }
 
-TEST(RdFramePages, DetailOfEveryGeneration) {
+TEST(FramePages, DetailOfEveryGeneration) {
     struct Case {
         const char* name;
         int version;
@@ -213,14 +213,14 @@ TEST(RdFramePages, DetailOfEveryGeneration) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TRdSchedulelItem item;
-        EXPECT_TRUE(parseRdDetail(detailPage(c.version, c.options, c.secondStyle),
+        Reservation item;
+        EXPECT_TRUE(parseFrameDetail(detailPage(c.version, c.options, c.secondStyle),
                                   model(c.version, 1, false, c.secondStyle), item));
         EXPECT_TRUE(item.hasDetail);
-        EXPECT_EQ(item.channelStr, "12");
+        EXPECT_EQ(item.channelValue, "12");
         EXPECT_EQ(item.folder, "D1");
         EXPECT_EQ(item.genre, 2);
-        EXPECT_EQ(item.recDvdr, 2);
+        EXPECT_EQ(item.dvdCompatibility, 2);
         EXPECT_EQ(item.aspect, 1);
         EXPECT_EQ(item.audioAutoChapter, 1);
         EXPECT_EQ(item.audioLine, 3);
@@ -229,14 +229,14 @@ TEST(RdFramePages, DetailOfEveryGeneration) {
     }
 }
 
-TEST(RdFramePages, DetailWithoutASelectedChannel) {
-    TRdSchedulelItem item;
-    EXPECT_FALSE(parseRdDetail(detailPage(1, "<option value=\"12\">NHK</option>"), model(1), item));
+TEST(FramePages, DetailWithoutASelectedChannel) {
+    Reservation item;
+    EXPECT_FALSE(parseFrameDetail(detailPage(1, "<option value=\"12\">NHK</option>"), model(1), item));
     EXPECT_TRUE(item.hasDetail);
-    EXPECT_EQ(item.channelStr, "");
+    EXPECT_EQ(item.channelValue, "");
 }
 
-TEST(RdFramePages, SelectedValueOfBothStyles) {
+TEST(FramePages, SelectedValueOfBothStyles) {
     struct Case {
         const char* name;
         std::string page;
@@ -277,58 +277,58 @@ TEST(RdFramePages, SelectedValueOfBothStyles) {
     }
 }
 
-TEST(RdFramePages, OptionListsAndChannelNumbers) {
-    TRdScheduleItems items;
+TEST(FramePages, OptionListsAndChannelNumbers) {
+    ReservationList items;
     items.add().channelText = "NHK";
     items.add().channelText = s("フジ");
     items.add().channelText = "BS1";
     items.add().channelText = "CS";  // not among the options
-    items[3].channelNo = 77;
+    items[3].channelNumber = 77;
     const std::string options =
         "<option value=\"8\">フジ</option><option value=\"12\" selected>NHK</option>"
         "<option value=\"101\">BS 1</option>";
-    parseRdOptions(detailPage(1, options), model(1), items);
+    parseFrameOptions(detailPage(1, options), model(1), items);
     EXPECT_EQ(items.folderTexts, (std::vector<SjisString>{s("ルート"), s("ドラマ フォルダ")}));
     EXPECT_EQ(items.folderValues, (std::vector<SjisString>{s("ルート"), "D1"}));
     EXPECT_EQ(items.genreValues, (std::vector<SjisString>{"0", "1", "2", "3"}));
     EXPECT_EQ(u(items.genreTexts[3]), "アニメ");
     EXPECT_EQ(items.channelValues, (std::vector<SjisString>{"8", "12", "101"}));
     EXPECT_EQ(items.channelTexts, (std::vector<SjisString>{s("フジ"), "NHK", "BS1"}));
-    EXPECT_EQ(items[0].channelNo, 12);
-    EXPECT_EQ(items[1].channelNo, 8);
-    EXPECT_EQ(items[2].channelNo, 101);
-    EXPECT_EQ(items[3].channelNo, 77);
+    EXPECT_EQ(items[0].channelNumber, 12);
+    EXPECT_EQ(items[1].channelNumber, 8);
+    EXPECT_EQ(items[2].channelNumber, 101);
+    EXPECT_EQ(items[3].channelNumber, 77);
 
     // Unquoted markers of the later generations.
-    TRdScheduleItems later;
-    parseRdOptions(
+    ReservationList later;
+    parseFrameOptions(
         detailPage(2, "<option value=8>フジ</option><option value=12 selected>NHK</option>"),
         model(2), later);
     EXPECT_EQ(later.genreValues.size(), 4u);
     EXPECT_EQ(later.channelValues, (std::vector<SjisString>{"8", "12"}));
 }
 
-TEST(RdFramePages, FormValuesKeepTheirFields) {
+TEST(FramePages, FormValuesKeepTheirFields) {
     EXPECT_EQ(formValue("a&b=c%d+e f"), "a%26b%3Dc%25d%2Be f");
     const SjisString japanese = s("録画＆予約");
     EXPECT_EQ(formValue(japanese), japanese);
 }
 
 struct FormFixture {
-    TRdScheduleItems lists;
-    TRdSchedulelItem item;
+    ReservationList lists;
+    Reservation item;
     FormFixture() {
         lists.genreValues = {"10", "11", "12", "13"};
         item.execution = true;
         item.title = s("ニュース");
-        item.channelStr = "12";
-        item.dateTimeStart = TRdSchedulelDateTime(2004, 5, 1, 21, 0);
-        item.dateTimeStop = TRdSchedulelDateTime(2004, 5, 1, 22, 54);
+        item.channelValue = "12";
+        item.dateTimeStart = ReservationTime(2004, 5, 1, 21, 0);
+        item.dateTimeStop = ReservationTime(2004, 5, 1, 22, 54);
         item.comment = s("説明");
     }
-    std::vector<std::string> lines(const TRdDefineItem& model) const {
+    std::vector<std::string> lines(const RecorderModel& model) const {
         std::vector<std::string> lines;
-        for (const SjisString& line : rdEntryForm(item, model, lists)) lines.push_back(u(line));
+        for (const SjisString& line : frameEntryForm(item, model, lists)) lines.push_back(u(line));
         return lines;
     }
 };
@@ -337,7 +337,7 @@ bool has(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-TEST(RdFramePages, EntryFormFieldByField) {
+TEST(FramePages, EntryFormFieldByField) {
     FormFixture f;
     EXPECT_EQ(f.lines(model(1)), (std::vector<std::string>{
                                      "Decode=S",          "bExec=ON",       "title_name=ニュース",
@@ -353,12 +353,12 @@ TEST(RdFramePages, EntryFormFieldByField) {
     // Two encoders, options of a model with folders and audio chapters.
     f.item.execution = false;
     f.item.genre = 3;
-    f.item.encodeNo = 1;
+    f.item.encoder = 1;
     f.item.silentCut = true;
-    f.item.recRate = 3;
-    f.item.recMedhia = 2;
+    f.item.rate = 3;
+    f.item.medium = 2;
     f.item.audioAutoChapter = 1;
-    TRdDefineItem rich = model(2, 2);
+    RecorderModel rich = model(2, 2);
     rich.folder = 1;
     rich.audioAutoChapter = 1;
     const auto lines = f.lines(rich);
@@ -371,7 +371,7 @@ TEST(RdFramePages, EntryFormFieldByField) {
     EXPECT_EQ(lines[8], "enc_type=2");
 }
 
-TEST(RdFramePages, EntryFormDatesAndGenres) {
+TEST(FramePages, EntryFormDatesAndGenres) {
     FormFixture f;
     struct Case {
         int mode;
@@ -396,11 +396,11 @@ TEST(RdFramePages, EntryFormDatesAndGenres) {
 }
 
 // "&", "=", "%" and "+" in texts stay inside their field.
-TEST(RdFramePages, EntryFormCannotBeInjected) {
+TEST(FramePages, EntryFormCannotBeInjected) {
     FormFixture f;
     f.item.title = "A&bExec=OFF";
     f.item.comment = "100%+1";
-    const SjisString body = joinQuery(rdEntryForm(f.item, model(1), f.lists));
+    const SjisString body = joinQuery(frameEntryForm(f.item, model(1), f.lists));
     EXPECT_NE(body.find("title_name=A%26bExec%3DOFF&"), SjisString::npos);
     EXPECT_NE(body.find("detail=100%25%2B1&"), SjisString::npos);
     size_t fields = 1;

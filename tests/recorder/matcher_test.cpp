@@ -22,21 +22,21 @@ struct When {
     int y, mo, d, h, mi;
 };
 
-void setProgramme(TDataTvItem& p, int channel, When start, int minutes) {
+void setProgramme(Programme& p, int channel, When start, int minutes) {
     p.channel = channel;
     p.dateTimeStart.setFields(start.y, start.mo, start.d, start.h, start.mi);
     p.dateTimeStop = p.dateTimeStart;
     p.dateTimeStop.incMinutes(minutes);
 }
 
-void setReservation(TRdSchedulelItem& r, When start, int stopH, int stopM, int mode = 0) {
+void setReservation(Reservation& r, When start, int stopH, int stopM, int mode = 0) {
     r.execution = true;
-    r.channelNo = 1;
+    r.channelNumber = 1;
     r.dateTimeStart.setFields(start.y, start.mo, start.d, start.h, start.mi);
     r.dateTimeStart.setMode(mode);
     r.dateTimeStop.assign(r.dateTimeStart);
-    r.dateTimeStop.hou = stopH;
-    r.dateTimeStop.min = stopM;
+    r.dateTimeStop.hour = stopH;
+    r.dateTimeStop.minute = stopM;
 }
 
 // Channels 0 "NHK" (recorder line 1), 1 "TBS" (line 6), 2 "Free" (line 0: not
@@ -45,8 +45,8 @@ class MatchFixture : public ::testing::Test {
 protected:
     MatchFixture() {
         for (const char* name : {"NHK", "TBS", "Free", "CS"}) channels_.add().name = name;
-        channels_.item(0).extendTime = 30;
-        for (TDataRdItem* rec : {&recorder_, &second_}) {
+        channels_.item(0).extensionMinutes = 30;
+        for (Recorder* rec : {&recorder_, &second_}) {
             auto& l0 = rec->channels.add();
             l0.name = "NHK";
             l0.line = 1;
@@ -58,77 +58,77 @@ protected:
         }
     }
 
-    TRdDefineItems models_;
-    TConfigChannelItems channels_;
-    TDataRdItem recorder_{models_};
-    TDataRdItem second_{models_};
+    RecorderModels models_;
+    ChannelTable channels_;
+    Recorder recorder_{models_};
+    Recorder second_{models_};
 };
 
 using FromProgrammeTest = MatchFixture;
 
 TEST_F(FromProgrammeTest, TakesProgrammePresetAndExtension) {
-    TDataGenruItems genru;
-    auto& g = genru.add();
-    g.genruTvStr = J("ドラマ");
-    g.genruRdNo = 2;
-    TRdRecConfigItems presets;
-    TRdSchedulelItem& first = presets[0];
-    first.recRate = 5;
-    first.recAudio = 1;
-    first.recMedhia = 2;
-    first.recDvdr = 1;
+    GenreMap genre;
+    auto& g = genre.add();
+    g.guideGenreText = J("ドラマ");
+    g.recorderGenre = 2;
+    RecordingPresets presets;
+    Reservation& first = presets[0];
+    first.rate = 5;
+    first.audio = 1;
+    first.medium = 2;
+    first.dvdCompatibility = 1;
     first.highRateSaved = true;
     first.silentCut = true;
     first.aspect = 1;  // not taken
-    presets.add().recRate = 9;
+    presets.add().rate = 9;
 
-    TDataTvItem p;
+    Programme p;
     p.title = J("連続ドラマ");
-    p.talkNo = 12;
-    p.genruStr = J("ドラマ");
+    p.episodeNumber = 12;
+    p.genreText = J("ドラマ");
     p.comment = "c";
     setProgramme(p, 0, {2004, 5, 1, 23, 40}, 15);
     p.status.setValue(MarkExtended, true);
 
-    TRdSchedulelItem r;
-    fromProgramme(p, r, channels_, genru, presets);
+    Reservation r;
+    fromProgramme(p, r, channels_, genre, presets);
     EXPECT_TRUE(r.execution);
     EXPECT_EQ(sjisToUtf8(r.title), "連続ドラマ #12");
     EXPECT_EQ(r.channelItem, &channels_.item(0));
-    EXPECT_EQ(r.dateTimeStart.compare(TDateTimeCtrl(2004, 5, 1, 23, 40)), 0);
+    EXPECT_EQ(r.dateTimeStart.compare(FieldDateTime(2004, 5, 1, 23, 40)), 0);
     // 23:55 plus the channel's 30 extension minutes runs into the next day.
-    EXPECT_EQ(r.dateTimeStop.compare(TDateTimeCtrl(2004, 5, 2, 0, 25)), 0);
+    EXPECT_EQ(r.dateTimeStop.compare(FieldDateTime(2004, 5, 2, 0, 25)), 0);
     EXPECT_EQ(r.genre, 2);
     EXPECT_EQ(r.comment, "c");
-    EXPECT_EQ((std::vector<int>{r.recRate, r.recAudio, r.recMedhia, r.recDvdr, r.highRateSaved,
+    EXPECT_EQ((std::vector<int>{r.rate, r.audio, r.medium, r.dvdCompatibility, r.highRateSaved,
                                 r.silentCut, r.aspect}),
               (std::vector<int>{5, 1, 2, 1, 1, 1, 0}));
 }
 
 TEST_F(FromProgrammeTest, PlainProgrammeAndMissingLinks) {
-    TDataGenruItems genru;
-    TRdRecConfigItems presets;
+    GenreMap genre;
+    RecordingPresets presets;
     presets.clear();  // every preset deleted: the defaults stand
 
-    TDataTvItem p;
+    Programme p;
     p.title = "News";
-    p.genruStr = J("ドラマ");
+    p.genreText = J("ドラマ");
     setProgramme(p, 0, {2004, 5, 1, 23, 30}, 60);  // stops 00:30 the next day
-    TRdSchedulelItem r;
-    r.recRate = 7;
-    fromProgramme(p, r, channels_, genru, presets);
+    Reservation r;
+    r.rate = 7;
+    fromProgramme(p, r, channels_, genre, presets);
     EXPECT_EQ(r.title, "News");
     EXPECT_EQ(r.genre, -1);
-    EXPECT_EQ(r.recRate, 7);
+    EXPECT_EQ(r.rate, 7);
     // The stop keeps the start's date: the reservation runs past midnight.
-    EXPECT_EQ(r.dateTimeStop.compare(TDateTimeCtrl(2004, 5, 1, 0, 30)), 0);
+    EXPECT_EQ(r.dateTimeStop.compare(FieldDateTime(2004, 5, 1, 0, 30)), 0);
 
     // An extension mark on a programme of an unknown channel adds nothing.
     p.channel = 9;
     p.status.setValue(MarkExtended, true);
-    fromProgramme(p, r, channels_, genru, presets);
+    fromProgramme(p, r, channels_, genre, presets);
     EXPECT_EQ(r.channelItem, nullptr);
-    EXPECT_EQ(r.dateTimeStop.compare(TDateTimeCtrl(2004, 5, 1, 0, 30)), 0);
+    EXPECT_EQ(r.dateTimeStop.compare(FieldDateTime(2004, 5, 1, 0, 30)), 0);
 }
 
 using MatchesTest = MatchFixture;
@@ -318,18 +318,18 @@ TEST_F(MatchesTest, Table) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TRdSchedulelItem r;
+        Reservation r;
         setReservation(r, c.rStart, c.rStopH, c.rStopM, c.rMode);
-        TDataTvItem p;
+        Programme p;
         setProgramme(p, c.channel, c.pStart, c.minutes);
         EXPECT_EQ(matches(r, p, recorder_, channels_), c.match);
     }
 }
 
 TEST_F(MatchesTest, InactiveOrUnassignedNeverMatch) {
-    TRdSchedulelItem r;
+    Reservation r;
     setReservation(r, {2004, 5, 3, 20, 0}, 21, 0);
-    TDataTvItem p;
+    Programme p;
     setProgramme(p, 0, {2004, 5, 3, 20, 0}, 30);
     ASSERT_TRUE(matches(r, p, recorder_, channels_));
     r.execution = false;
@@ -337,7 +337,7 @@ TEST_F(MatchesTest, InactiveOrUnassignedNeverMatch) {
     // Channel "Free" has line 0 ("not assigned"); a reservation whose recorder channel
     // could not be found carries 0 as well. They are not the same channel.
     r.execution = true;
-    r.channelNo = 0;
+    r.channelNumber = 0;
     p.channel = 2;
     EXPECT_FALSE(matches(r, p, recorder_, channels_));
 }
@@ -345,46 +345,46 @@ TEST_F(MatchesTest, InactiveOrUnassignedNeverMatch) {
 using MarkTest = MatchFixture;
 
 TEST_F(MarkTest, LastMatchingRecorderWinsAndStaleMarksClear) {
-    TRdScheduleItems list0, list1;
+    ReservationList list0, list1;
     setReservation(list0.add(), {2004, 5, 3, 20, 0}, 22, 0);  // covers p0 and p1
     setReservation(list1.add(), {2004, 5, 3, 18, 0}, 19, 0);  // matches nothing
     setReservation(list1.add(), {2004, 5, 3, 20, 0}, 21, 0);  // covers p0
-    const TReservationLists lists{{0, &recorder_, &list0}, {1, &second_, &list1}};
+    const ReservationLists lists{{0, &recorder_, &list0}, {1, &second_, &list1}};
 
-    TDataTvItems cache;
+    ProgrammeList cache;
     for (When w : {When{2004, 5, 3, 20, 0}, When{2004, 5, 3, 21, 0}, When{2004, 5, 3, 23, 0}}) {
-        auto p = std::make_unique<TDataTvItem>();
+        auto p = std::make_unique<Programme>();
         setProgramme(*p, 0, w, 30);
         cache.add(std::move(p));
     }
     cache.item(2).reserved = true;  // from an earlier list
-    cache.item(2).reservedRdIndex = 4;
+    cache.item(2).reservedRecorder = 4;
 
-    TDataTvItem& lone = cache.item(2);
+    Programme& lone = cache.item(2);
     markReservedProgramme(lone, lists, channels_);
     EXPECT_TRUE(lone.reserved);  // a single programme is not cleared first
 
     markReservedProgrammes(cache, lists, channels_);
     EXPECT_TRUE(cache.item(0).reserved);
-    EXPECT_EQ(cache.item(0).reservedRdIndex, 1);
+    EXPECT_EQ(cache.item(0).reservedRecorder, 1);
     EXPECT_TRUE(cache.item(1).reserved);
-    EXPECT_EQ(cache.item(1).reservedRdIndex, 0);
+    EXPECT_EQ(cache.item(1).reservedRecorder, 0);
     EXPECT_FALSE(cache.item(2).reserved);
 }
 
 TEST_F(MarkTest, GuideCacheMarksWhatItMergesThroughTheHook) {
     TempDir dir;
     ManualTimers timers;
-    TDateTimeCtrl now(2004, 5, 3, 12, 0);
-    TDataTvItemsEx cache(now, timers, channels_, dir.path());
+    FieldDateTime now(2004, 5, 3, 12, 0);
+    GuideCache cache(now, timers, channels_, dir.path());
 
     // The owner of the lists (the job runners) hands them over when asked.
-    TRdScheduleItems live;
-    std::vector<TRecorderReservations> runners;
+    ReservationList live;
+    std::vector<RecorderReservations> runners;
     connectReservedMarks(cache, channels_, [&] { return runners; });
 
-    TDataTvItems page;
-    auto p = std::make_unique<TDataTvItem>();
+    ProgrammeList page;
+    auto p = std::make_unique<Programme>();
     setProgramme(*p, 0, {2004, 5, 3, 20, 0}, 30);
     p->title = "a";
     page.add(std::move(p));
@@ -398,7 +398,7 @@ TEST_F(MarkTest, GuideCacheMarksWhatItMergesThroughTheHook) {
     cache.merge(page, 0);
     ASSERT_EQ(cache.count(), 1);
     EXPECT_TRUE(cache.item(0).reserved);
-    EXPECT_EQ(cache.item(0).reservedRdIndex, 3);
+    EXPECT_EQ(cache.item(0).reservedRecorder, 3);
 
     // Unhooked, nothing is marked.
     connectReservedMarks(cache, channels_, nullptr);

@@ -41,7 +41,7 @@ TEST(RecorderSimState, FileRoundTrip) {
     RecorderState state = defaultRecorderState();
     state.pageNo = 4321;
     RecorderReservation r;
-    r.rdNo = 7;
+    r.recorderNumber = 7;
     r.fields = {{"title_name", "a\tb%c"},
                 {"detail", "line1\r\nline2"},
                 {"edge_left", "0"},
@@ -51,7 +51,7 @@ TEST(RecorderSimState, FileRoundTrip) {
     const RecorderState back = parseRecorderState(formatRecorderState(state));
     EXPECT_EQ(back, [&] {
         RecorderState expected = state;
-        expected.nextRdNo = 8;  // numbers stay unique
+        expected.nextRecorderNumber = 8;  // numbers stay unique
         return expected;
     }());
 }
@@ -68,7 +68,7 @@ TEST(RecorderSimState, HandWrittenFile) {
     ASSERT_EQ(state.reservations.size(), 2u);
     EXPECT_EQ(state.reservations[0].field("channel"), "5");
     EXPECT_EQ(state.reservations[1].field("title_name"), "100%");
-    EXPECT_EQ(state.nextRdNo, 10);
+    EXPECT_EQ(state.nextRecorderNumber, 10);
     EXPECT_THROW(parseRecorderState("Channel=1\tNHK\r\n"), std::runtime_error);
 }
 
@@ -86,8 +86,8 @@ TEST(RecorderSimState, SelectionDecidesWhatAPostActsOn) {
         seedReservation(RecorderFamily::Frame, state, {.title = "A", .channel = "1"}));
     state.reservations.push_back(
         seedReservation(RecorderFamily::Frame, state, {.title = "B", .channel = "1"}));
-    state.reservations[0].rdNo = 1;
-    state.reservations[1].rdNo = 2;
+    state.reservations[0].recorderNumber = 1;
+    state.reservations[1].recorderNumber = 2;
     sim.setState(state);
     const std::string p = "/program/" + std::to_string(sim.pageNo());
 
@@ -100,7 +100,7 @@ TEST(RecorderSimState, SelectionDecidesWhatAPostActsOn) {
     sim.handle(request("POST", p + "/entry.htm", "", "title_name=C&channel=3"));
     auto list = sim.reservations();
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[1].rdNo, 2);
+    EXPECT_EQ(list[1].recorderNumber, 2);
     EXPECT_EQ(list[1].fields, (std::vector<std::pair<SjisString, SjisString>>{{"title_name", "C"},
                                                                               {"channel", "3"}}));
     // The selection was used up.
@@ -112,7 +112,7 @@ TEST(RecorderSimState, SelectionDecidesWhatAPostActsOn) {
     sim.handle(request("POST", p + "/entry.htm", "", "title_name=E"));
     list = sim.reservations();
     ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[2].rdNo, 3);
+    EXPECT_EQ(list[2].recorderNumber, 3);
 
     sim.handle(request("POST", p + "/b_proginfo.htm", "0", "0"));
     sim.handle(request("GET", p + "/delete.htm"));
@@ -134,7 +134,7 @@ TEST(RecorderSimState, ScriptSelectionByTheRecordersNumber) {
     RecorderSim sim(config(RecorderFamily::Script));
     RecorderState state = sim.state();
     RecorderReservation r = seedReservation(RecorderFamily::Script, state, {.title = "A"});
-    r.rdNo = 42;
+    r.recorderNumber = 42;
     state.reservations.push_back(r);
     sim.setState(state);
     const std::string p = std::to_string(sim.pageNo());
@@ -144,13 +144,13 @@ TEST(RecorderSimState, ScriptSelectionByTheRecordersNumber) {
     EXPECT_EQ(sim.handle(request("POST", "/reserve/" + p + "/rsvinfo.htm", "42&1", "42&1")).status,
               200);
     sim.handle(request("POST", "/program/" + p + "/entry.htm", "", "title_name=B"));
-    EXPECT_EQ(sim.reservations().at(0).rdNo, 42);
+    EXPECT_EQ(sim.reservations().at(0).recorderNumber, 42);
     EXPECT_EQ(sim.reservations().at(0).field("title_name"), "B");
     EXPECT_EQ(sim.handle(request("POST", "/reserve/" + p + "/rsvinfo.htm", "0&2", "0&2")).status,
               200);
     sim.handle(request("POST", "/program/" + p + "/entry.htm", "", "title_name=C"));
     ASSERT_EQ(sim.reservations().size(), 2u);
-    EXPECT_EQ(sim.reservations()[1].rdNo, 43);
+    EXPECT_EQ(sim.reservations()[1].recorderNumber, 43);
 }
 
 TEST(RecorderSimState, EveryStartHasANewPageNumber) {
@@ -179,17 +179,17 @@ TEST(RecorderSimState, StateFileFollowsEveryChange) {
     RecorderState seeded = defaultRecorderState();
     seeded.reservations.push_back(seedReservation(
         RecorderFamily::Frame, seeded, {.title = J("朝ドラ"), .channel = "1", .date = "9"}));
-    seeded.reservations.back().rdNo = 1;
+    seeded.reservations.back().recorderNumber = 1;
     writeFileAtomic(file, formatRecorderState(seeded));
 
     HeadlessLoop loop;
     RecordingMessageBox messages;
-    TRdDefineItems models;
-    TDataRdItem recorder(models);
+    RecorderModels models;
+    Recorder recorder(models);
     RecorderSim sim(config(RecorderFamily::Frame, file));
     recorder.host = sim.host();
     recorder.port = sim.port();
-    TGetRdRec client(loop, messages);
+    RecorderClient client(loop, messages);
     client.recorder = &recorder;
     client.model = sim.model();
     client.readList();
@@ -223,11 +223,11 @@ TEST(RecorderSimState, SimModeServesUntilStopped) {
     if (port > 0) {
         HeadlessLoop loop;
         RecordingMessageBox messages;
-        TRdDefineItems models;
-        TDataRdItem recorder(models);
+        RecorderModels models;
+        Recorder recorder(models);
         recorder.host = "http://127.0.0.1";
         recorder.port = port;
-        TGetRdRec client(loop, messages);
+        RecorderClient client(loop, messages);
         client.recorder = &recorder;
         client.model = shippedModel("RD-XD91");
         client.readList();

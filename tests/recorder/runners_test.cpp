@@ -44,7 +44,7 @@ public:
     }
     void setText(const SjisString& text) override { captions.push_back(text); }
 
-    TProcMessages messages;
+    ProgressMessages messages;
     std::vector<SjisString> captions;
     std::vector<int> leftAfterHide;
     int closes = 0;
@@ -69,12 +69,12 @@ size_t countRequests(const RecorderSim& sim, const std::string& page) {
     return n;
 }
 
-class RdSchedulesTest : public ::testing::Test {
+class RecorderRunnersTest : public ::testing::Test {
 protected:
-    RdSchedulesTest() {
-        models_.load(TDataDef(shippedDataDir()));
-        save_ = std::make_unique<TDataSave>(dir_.path());
-        config_ = std::make_unique<TConfigData>(*save_, models_, genru_);
+    RecorderRunnersTest() {
+        models_.load(DefinitionsFile(shippedDataDir()));
+        save_ = std::make_unique<SettingsFile>(dir_.path());
+        config_ = std::make_unique<Configuration>(*save_, models_, genre_);
     }
 
     int modelIndex(const char* name) const {
@@ -90,33 +90,33 @@ protected:
         RecorderSimConfig simConfig;
         simConfig.model = models_.item(index);
         simConfig.family =
-            simConfig.model.netNaviVer == 3 ? RecorderFamily::Script : RecorderFamily::Frame;
+            simConfig.model.netNaviVersion == 3 ? RecorderFamily::Script : RecorderFamily::Frame;
         RecorderState state = defaultRecorderState();
         for (const RecorderSeed& seed : seeds) addSeededReservation(simConfig.family, state, seed);
         simConfig.initial = std::make_unique<RecorderState>(std::move(state));
         sims_.push_back(std::make_unique<RecorderSim>(std::move(simConfig)));
         RecorderSim& sim = *sims_.back();
-        TDataRdItem& rd = config_->rdItems.add();
+        Recorder& rd = config_->recorders.add();
         rd.name = J(name);
-        rd.matineCode = index;
+        rd.modelIndex = index;
         rd.host = sim.host();
         rd.port = sim.port();
         return sim;
     }
 
     void build() {
-        schedules_ = std::make_unique<TRdSchedules>(*config_, platform_);
+        schedules_ = std::make_unique<RecorderRunners>(*config_, platform_);
         schedules_->rebuild();
         schedules_->setProgressView(&progress_);
-        schedules_->onListChanged = [this](TRdSchedules&, int rd) { listChanged_.push_back(rd); };
+        schedules_->onListChanged = [this](RecorderRunners&, int rd) { listChanged_.push_back(rd); };
     }
 
-    TRdSchedule& s(int i) { return schedules_->items(i); }
+    RecorderRunner& s(int i) { return schedules_->items(i); }
 
     bool pump(const std::function<bool()>& done) { return tp_.loop.runUntil(done, 20s); }
 
     bool idle(int i) {
-        return s(i).jobKind == kRdJobIdle && !s(i).listReadRunning() && !s(i).client().running();
+        return s(i).jobKind == kJobIdle && !s(i).listReadRunning() && !s(i).client().running();
     }
 
     // Every recorder reads its list once.
@@ -125,26 +125,26 @@ protected:
         tp_.timers.tickAll();
         ASSERT_TRUE(pump([this] {
             for (int i = 0; i < schedules_->count(); ++i)
-                if (s(i).listState != kRdListRead || !idle(i)) return false;
+                if (s(i).listState != kListRead || !idle(i)) return false;
             return true;
         }));
     }
 
     TempDir dir_;
     TestPlatform tp_;
-    TPlatform platform_ = tp_.make(dir_.path());
-    TRdDefineItems models_;
-    TDataGenruItems genru_;
-    std::unique_ptr<TDataSave> save_;
-    std::unique_ptr<TConfigData> config_;
+    Platform platform_ = tp_.make(dir_.path());
+    RecorderModels models_;
+    GenreMap genre_;
+    std::unique_ptr<SettingsFile> save_;
+    std::unique_ptr<Configuration> config_;
     std::vector<std::unique_ptr<RecorderSim>> sims_;
     RecordingProgress progress_;
     std::vector<int> listChanged_;
-    std::unique_ptr<TRdSchedules> schedules_;
+    std::unique_ptr<RecorderRunners> schedules_;
 };
 
-TEST(TProcMessages, JoinsMessagesInArrivalOrderAndEmptiesByOwner) {
-    TProcMessages m;
+TEST(ProgressMessages, JoinsMessagesInArrivalOrderAndEmptiesByOwner) {
+    ProgressMessages m;
     m.showFor(0, "a");
     m.showFor(1, "b");
     m.showFor(0, "c");
@@ -159,22 +159,22 @@ TEST(TProcMessages, JoinsMessagesInArrivalOrderAndEmptiesByOwner) {
     EXPECT_TRUE(m.hideFor(0));  // still empty: the window stays closed
 }
 
-TEST(RdDebugLogFolder, NamesTheFolderInUtf8WithoutPathCharacters) {
+TEST(DebugLogFolder, NamesTheFolderInUtf8WithoutPathCharacters) {
     const fs::path base = "/program";
     // "ソ" is 0x83 0x5C in CP932: its trail byte is a backslash.
-    EXPECT_EQ(rdDebugLogFolder(base, "RD1"), base / "Debug_RD1");
-    EXPECT_EQ(rdDebugLogFolder(base, J("ソニー/2")), base / "Debug_ソニー_2");
-    EXPECT_EQ(rdDebugLogFolder(base, "a\\b:c"), base / "Debug_a_b_c");
+    EXPECT_EQ(debugLogFolder(base, "RD1"), base / "Debug_RD1");
+    EXPECT_EQ(debugLogFolder(base, J("ソニー/2")), base / "Debug_ソニー_2");
+    EXPECT_EQ(debugLogFolder(base, "a\\b:c"), base / "Debug_a_b_c");
 }
 
-TEST_F(RdSchedulesTest, EncoderBaseSumsTheEncodersOfTheRecordersBefore) {
+TEST_F(RecorderRunnersTest, EncoderBaseSumsTheEncodersOfTheRecordersBefore) {
     for (const char* model : {"RD-XS57", "RD-XS40", "RD-XS40"}) {
-        TDataRdItem& rd = config_->rdItems.add();
-        rd.matineCode = modelIndex(model);
+        Recorder& rd = config_->recorders.add();
+        rd.modelIndex = modelIndex(model);
     }
     int changed = 0;
-    schedules_ = std::make_unique<TRdSchedules>(*config_, platform_);
-    schedules_->onChanged = [&changed](TRdSchedules&) { ++changed; };
+    schedules_ = std::make_unique<RecorderRunners>(*config_, platform_);
+    schedules_->onChanged = [&changed](RecorderRunners&) { ++changed; };
     EXPECT_TRUE(schedules_->rebuild());
     ASSERT_EQ(schedules_->count(), 3);
     EXPECT_EQ(changed, 3);
@@ -186,7 +186,7 @@ TEST_F(RdSchedulesTest, EncoderBaseSumsTheEncodersOfTheRecordersBefore) {
     EXPECT_FALSE(schedules_->timerEnabled());
 }
 
-TEST_F(RdSchedulesTest, RefreshAllReadsEachListOnceAtTheFirstTick) {
+TEST_F(RecorderRunnersTest, RefreshAllReadsEachListOnceAtTheFirstTick) {
     RecorderSim& frame = addRecorder("RD-XS57", "RD1", {seed("朝", 7)});
     RecorderSim& script = addRecorder("RD-XD91", "RD2", {seed("昼", 12), seed("夜", 21)});
     build();
@@ -195,9 +195,9 @@ TEST_F(RdSchedulesTest, RefreshAllReadsEachListOnceAtTheFirstTick) {
     EXPECT_EQ(frame.requestCount() + script.requestCount(), 0u);
 
     EXPECT_EQ(tp_.timers.tickAll(), 1);
-    EXPECT_EQ(s(0).listState, kRdListReading);
-    EXPECT_EQ(s(1).listState, kRdListReading);
-    EXPECT_EQ(s(0).jobKind, kRdJobIdle);  // a list read is not a user job
+    EXPECT_EQ(s(0).listState, kListReading);
+    EXPECT_EQ(s(1).listState, kListReading);
+    EXPECT_EQ(s(0).jobKind, kJobIdle);  // a list read is not a user job
     ASSERT_TRUE(pump([this] { return idle(0) && idle(1); }));
     const size_t requests = frame.requestCount() + script.requestCount();
     for (int tick = 0; tick < 8; ++tick) {
@@ -211,7 +211,7 @@ TEST_F(RdSchedulesTest, RefreshAllReadsEachListOnceAtTheFirstTick) {
     std::sort(listChanged_.begin(), listChanged_.end());
     EXPECT_EQ(listChanged_, (std::vector<int>{0, 1}));
     for (int i : {0, 1}) {
-        EXPECT_EQ(s(i).listState, kRdListRead);
+        EXPECT_EQ(s(i).listState, kListRead);
         EXPECT_TRUE(s(i).readOk);
         EXPECT_EQ(s(i).items.count(), i + 1);
     }
@@ -219,14 +219,14 @@ TEST_F(RdSchedulesTest, RefreshAllReadsEachListOnceAtTheFirstTick) {
     EXPECT_TRUE(tp_.messages.shown.empty());
 }
 
-TEST_F(RdSchedulesTest, FailedListReadIsRetriedAfterFiveTicksSilently) {
+TEST_F(RecorderRunnersTest, FailedListReadIsRetriedAfterFiveTicksSilently) {
     RecorderSim& sim = addRecorder("RD-XS40", "RD1", {seed("朝", 7)});
     build();
     sim.down();
     schedules_->refreshAll();
     tp_.timers.tickAll();
     ASSERT_TRUE(pump([this] { return idle(0); }));
-    EXPECT_EQ(s(0).listState, kRdListDue);
+    EXPECT_EQ(s(0).listState, kListDue);
     EXPECT_EQ(s(0).countdown, 5);
     EXPECT_FALSE(s(0).readOk);
 
@@ -239,9 +239,9 @@ TEST_F(RdSchedulesTest, FailedListReadIsRetriedAfterFiveTicksSilently) {
     EXPECT_EQ(sim.requestCount(), 0u);
     EXPECT_EQ(s(0).countdown, 0);
     tp_.timers.tickAll();
-    EXPECT_EQ(s(0).listState, kRdListReading);
+    EXPECT_EQ(s(0).listState, kListReading);
     ASSERT_TRUE(pump([this] { return idle(0); }));
-    EXPECT_EQ(s(0).listState, kRdListRead);
+    EXPECT_EQ(s(0).listState, kListRead);
     EXPECT_TRUE(s(0).readOk);
     EXPECT_EQ(s(0).items.count(), 1);
     EXPECT_TRUE(tp_.messages.shown.empty());
@@ -249,20 +249,20 @@ TEST_F(RdSchedulesTest, FailedListReadIsRetriedAfterFiveTicksSilently) {
     EXPECT_EQ(progress_.closes, 0);  // the failed read's end message showed nothing
 }
 
-TEST_F(RdSchedulesTest, DeleteIsRefusedWhileADetailReadRuns) {
+TEST_F(RecorderRunnersTest, DeleteIsRefusedWhileADetailReadRuns) {
     RecorderSim& sim = addRecorder("RD-XS40", "RD1", {seed("朝", 7), seed("夜", 21)});
     build();
     readLists();
     std::vector<std::pair<int, int>> details;
-    schedules_->onDetailChanged = [&details](TRdSchedules&, int rd, int item) {
+    schedules_->onDetailChanged = [&details](RecorderRunners&, int rd, int item) {
         details.emplace_back(rd, item);
     };
 
     ASSERT_TRUE(schedules_->readDetail(0, 1));
-    EXPECT_EQ(s(0).jobKind, kRdJobDetail);
+    EXPECT_EQ(s(0).jobKind, kJobDetail);
     EXPECT_FALSE(s(0).startDelete(0));
     EXPECT_FALSE(schedules_->readDetail(0, 0));
-    EXPECT_EQ(s(0).jobKind, kRdJobDetail);
+    EXPECT_EQ(s(0).jobKind, kJobDetail);
     EXPECT_EQ(schedules_->detailItemIndex, 1);
     ASSERT_TRUE(pump([&] { return !details.empty() && idle(0); }));
 
@@ -273,22 +273,22 @@ TEST_F(RdSchedulesTest, DeleteIsRefusedWhileADetailReadRuns) {
     EXPECT_EQ(countRequests(sim, "delete.htm"), 0u);
 }
 
-TEST_F(RdSchedulesTest, FailedUserJobShowsTheWarningOfItsKind) {
+TEST_F(RecorderRunnersTest, FailedUserJobShowsTheWarningOfItsKind) {
     RecorderSim& sim = addRecorder("RD-XS40", "RD1", {seed("朝", 7)});
     build();
     readLists();
     sim.down();
-    TRdSchedulelItem reservation;
+    Reservation reservation;
     reservation.title = J("新番組");
     const struct {
-        std::function<bool(TRdSchedule&)> start;
+        std::function<bool(RecorderRunner&)> start;
         const char* text;
     } cases[] = {
-        {[&](TRdSchedule& s) { return s.startReadDetail(0); },
+        {[&](RecorderRunner& s) { return s.startReadDetail(0); },
          "予約データの詳細取得に失敗しました。"},
-        {[&](TRdSchedule& s) { return s.startEntry(reservation); }, "予約の登録に失敗しました。"},
-        {[&](TRdSchedule& s) { return s.startDelete(0); }, "予約の削除に失敗しました。"},
-        {[&](TRdSchedule& s) { return s.startChange(0, reservation); },
+        {[&](RecorderRunner& s) { return s.startEntry(reservation); }, "予約の登録に失敗しました。"},
+        {[&](RecorderRunner& s) { return s.startDelete(0); }, "予約の削除に失敗しました。"},
+        {[&](RecorderRunner& s) { return s.startChange(0, reservation); },
          "予約の変更に失敗しました。"},
     };
     for (const auto& c : cases) {
@@ -299,7 +299,7 @@ TEST_F(RdSchedulesTest, FailedUserJobShowsTheWarningOfItsKind) {
         ASSERT_EQ(tp_.messages.shown.size(), 1u);
         EXPECT_EQ(tp_.messages.shown[0].kind, MsgKind::Warning);
         EXPECT_EQ(tp_.messages.shown[0].text, J(c.text));
-        EXPECT_EQ(s(0).listState, kRdListDue);
+        EXPECT_EQ(s(0).listState, kListDue);
         EXPECT_EQ(s(0).countdown, 5);
         EXPECT_FALSE(s(0).readOk);
         EXPECT_TRUE(progress_.messages.empty());
@@ -308,21 +308,21 @@ TEST_F(RdSchedulesTest, FailedUserJobShowsTheWarningOfItsKind) {
 
 // A user job asked for while the automatic list read runs waits for the read, which
 // completes untouched, and then runs.
-TEST_F(RdSchedulesTest, UserJobWaitsForTheRunningListRead) {
+TEST_F(RecorderRunnersTest, UserJobWaitsForTheRunningListRead) {
     RecorderSim& sim = addRecorder("RD-XS40", "RD1", {seed("朝", 7)});
     build();
     schedules_->refreshAll();
     tp_.timers.tickAll();
     ASSERT_TRUE(s(0).listReadRunning());
 
-    TRdSchedulelItem reservation;
+    Reservation reservation;
     reservation.execution = true;
     reservation.title = J("新番組");
-    reservation.channelStr = "4";
+    reservation.channelValue = "4";
     reservation.dateTimeStart.setFields(2026, 12, 12, 22, 0);
     reservation.dateTimeStop.setFields(2026, 12, 12, 22, 45);
     EXPECT_TRUE(s(0).startEntry(reservation));
-    EXPECT_EQ(s(0).jobKind, kRdJobEntry);
+    EXPECT_EQ(s(0).jobKind, kJobEntry);
     EXPECT_FALSE(s(0).startDelete(0));  // one user job at a time still
     ASSERT_TRUE(pump([this] { return idle(0); }));
 
@@ -338,12 +338,12 @@ TEST_F(RdSchedulesTest, UserJobWaitsForTheRunningListRead) {
     ASSERT_EQ(sim.reservations().size(), 2u);
     EXPECT_EQ(sim.reservations()[1].field("title_name"), J("新番組"));
     EXPECT_EQ(s(0).items.count(), 2);
-    EXPECT_EQ(s(0).listState, kRdListRead);
+    EXPECT_EQ(s(0).listState, kListRead);
     EXPECT_TRUE(tp_.messages.shown.empty());
 }
 
 // The read that a waiting job follows may move or remove the reservation it was asked for.
-TEST_F(RdSchedulesTest, WaitingJobFollowsItsReservationThroughTheRead) {
+TEST_F(RecorderRunnersTest, WaitingJobFollowsItsReservationThroughTheRead) {
     RecorderSim& sim = addRecorder("RD-XS40", "RD1", {seed("朝", 7), seed("夜", 21)});
     build();
     readLists();
@@ -367,7 +367,7 @@ TEST_F(RdSchedulesTest, WaitingJobFollowsItsReservationThroughTheRead) {
     sim.setState(defaultRecorderState());
     schedules_->refreshAll();
     tp_.timers.tickAll();
-    TRdSchedulelItem changed;
+    Reservation changed;
     changed.assign(s(0).items[0]);
     changed.title = J("変更");
     ASSERT_TRUE(s(0).startChange(0, changed));
@@ -378,14 +378,14 @@ TEST_F(RdSchedulesTest, WaitingJobFollowsItsReservationThroughTheRead) {
     EXPECT_EQ(countRequests(sim, "entry.htm"), 0u);
 }
 
-TEST_F(RdSchedulesTest, ProgressShowsBothRecordersAndClosesAfterTheLast) {
+TEST_F(RecorderRunnersTest, ProgressShowsBothRecordersAndClosesAfterTheLast) {
     RecorderSim& first = addRecorder("RD-XS40", "RD1");
     RecorderSim& second = addRecorder("RD-XD91", "RD2");
     build();
     readLists();
-    TRdSchedulelItem reservation;
+    Reservation reservation;
     reservation.title = J("番組");
-    reservation.channelStr = "1";
+    reservation.channelValue = "1";
     reservation.dateTimeStart.setFields(2026, 12, 12, 20, 0);
     reservation.dateTimeStop.setFields(2026, 12, 12, 21, 0);
 
@@ -400,16 +400,16 @@ TEST_F(RdSchedulesTest, ProgressShowsBothRecordersAndClosesAfterTheLast) {
     EXPECT_EQ(second.reservations().size(), 1u);
 }
 
-TEST_F(RdSchedulesTest, DebugLogWritesEachStepsRequestAndPage) {
+TEST_F(RecorderRunnersTest, DebugLogWritesEachStepsRequestAndPage) {
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on);
         TempDir folder;
-        TPlatform logPlatform = tp_.make(folder.path());
-        config_->rdItems.clear();
+        Platform logPlatform = tp_.make(folder.path());
+        config_->recorders.clear();
         sims_.clear();
         addRecorder("RD-XS40", on ? "RD1" : "RD2", {seed("朝", 7)});
-        config_->debugRdHtml = on ? 1 : 0;
-        schedules_ = std::make_unique<TRdSchedules>(*config_, logPlatform);
+        config_->debugRecorderPages = on ? 1 : 0;
+        schedules_ = std::make_unique<RecorderRunners>(*config_, logPlatform);
         schedules_->rebuild();
         readLists();
 
@@ -436,15 +436,15 @@ TEST_F(RdSchedulesTest, DebugLogWritesEachStepsRequestAndPage) {
     schedules_.reset();  // its clients write into the last round's folder
 }
 
-TEST_F(RdSchedulesTest, ListReadMarksTheGuidesReservedProgrammes) {
-    config_->channelItems.add().name = J("NHK総合");
+TEST_F(RecorderRunnersTest, ListReadMarksTheGuidesReservedProgrammes) {
+    config_->channels.add().name = J("NHK総合");
     addRecorder("RD-XS40", "RD1", {seed("朝", 7)});
-    TDataChannelLineItem& line = config_->rdItems.item(0).channels.add();
+    ChannelLine& line = config_->recorders.item(0).channels.add();
     line.name = J("NHK総合");
     line.line = 1;
-    TDataTvItems guide;
+    ProgrammeList guide;
     auto programme = [&guide](int hour) {
-        auto p = std::make_unique<TDataTvItem>();
+        auto p = std::make_unique<Programme>();
         p->channel = 0;
         p->dateTimeStart.setFields(2026, 12, 12, hour, 0);
         p->dateTimeStop.setFields(2026, 12, 12, hour, 30);
@@ -459,9 +459,9 @@ TEST_F(RdSchedulesTest, ListReadMarksTheGuidesReservedProgrammes) {
 
     readLists();
     EXPECT_TRUE(guide.item(0).reserved);
-    EXPECT_EQ(guide.item(0).reservedRdIndex, 0);
+    EXPECT_EQ(guide.item(0).reservedRecorder, 0);
     EXPECT_FALSE(guide.item(1).reserved);
-    TDataTvItem later;
+    Programme later;
     later.channel = 0;
     later.dateTimeStart.setFields(2026, 12, 12, 7, 0);
     later.dateTimeStop.setFields(2026, 12, 12, 7, 30);

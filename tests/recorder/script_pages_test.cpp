@@ -33,62 +33,62 @@ SjisString listPage(const std::string& entries, bool drawData = true) {
         "</script></DIV></body></html>");
 }
 
-TEST(RdScriptPages, FrameNumberOfBothLayouts) {
-    EXPECT_EQ(parseRdScriptFrameNo(
+TEST(ScriptPages, FrameNumberOfBothLayouts) {
+    EXPECT_EQ(parseScriptFrameNumber(
                   "<html><frameset><frame src=\"/reserve/b_menu.htm\" name=\"menu\">"
                   "<frame src=\"/reserve/4711/reserve.htm\" name=\"main\"></frameset></html>"),
               4711);
     // The wanted frame first.
-    EXPECT_EQ(parseRdScriptFrameNo("<frame src=\"/reserve/815/reserve.htm\" name=\"main\"></html>"),
+    EXPECT_EQ(parseScriptFrameNumber("<frame src=\"/reserve/815/reserve.htm\" name=\"main\"></html>"),
               815);
-    EXPECT_EQ(parseRdScriptFrameNo("<html><body>401 Unauthorized</body></html>"), 0);
+    EXPECT_EQ(parseScriptFrameNumber("<html><body>401 Unauthorized</body></html>"), 0);
 }
 
-TEST(RdScriptPages, ListOfThree) {
+TEST(ScriptPages, ListOfThree) {
     const std::string entries =
         listEntry(0, "12", "1", "ニュース", "0", "NHK総合", "毎日", "19:00", "19:30") +
         listEntry(1, "15", "0", "ドラマ<br>前編", "1", "BS日テレ", "2004/05/01(土)", "21:00",
                   "22:54") +
         listEntry(2, "3", "1", "映画", "0", "CS333", "毎月曜日", "23:30", "01:10");
-    TRdScheduleItems items;
+    ReservationList items;
     items.add();
-    parseRdScriptList(listPage(entries), items);
+    parseScriptList(listPage(entries), items);
     ASSERT_EQ(items.count(), 3);
-    EXPECT_EQ(items[0].rdNo, 12);
-    EXPECT_EQ(items[1].rdNo, 15);
+    EXPECT_EQ(items[0].recorderNumber, 12);
+    EXPECT_EQ(items[1].recorderNumber, 15);
     EXPECT_TRUE(items[0].execution);
     EXPECT_FALSE(items[1].execution);
     EXPECT_EQ(u(items[1].title), "ドラマ前編");
-    EXPECT_EQ(items[1].encodeNo, 1);
+    EXPECT_EQ(items[1].encoder, 1);
     EXPECT_EQ(u(items[1].channelText), "BS日テレ");
     EXPECT_EQ(items[0].dateTimeStart.mode, 8);
     EXPECT_EQ(items[1].dateTimeStart.mode, 0);
-    EXPECT_EQ(items[1].dateTimeStart.yer, 2004);
+    EXPECT_EQ(items[1].dateTimeStart.year, 2004);
     EXPECT_EQ(items[2].dateTimeStart.mode, 2);
-    EXPECT_EQ(items[1].dateTimeStop.hou, 22);
-    EXPECT_EQ(items[1].dateTimeStop.min, 54);
-    EXPECT_EQ(items[2].dateTimeStop.hou, 1);
+    EXPECT_EQ(items[1].dateTimeStop.hour, 22);
+    EXPECT_EQ(items[1].dateTimeStop.minute, 54);
+    EXPECT_EQ(items[2].dateTimeStop.hour, 1);
 }
 
-TEST(RdScriptPages, ListWithoutDrawDataIsEmpty) {
-    TRdScheduleItems items;
-    parseRdScriptList(
+TEST(ScriptPages, ListWithoutDrawDataIsEmpty) {
+    ReservationList items;
+    parseScriptList(
         listPage(listEntry(0, "1", "1", "x", "0", "c", "毎日", "01:00", "02:00"), false), items);
     EXPECT_EQ(items.count(), 0);
 }
 
 // "c1[1]" never reads the entry of item 10: the marker includes "]=\"".
-TEST(RdScriptPages, ElevenEntries) {
+TEST(ScriptPages, ElevenEntries) {
     std::string entries;
     for (int i = 0; i < 11; ++i)
         entries += listEntry(i, std::to_string(100 + i), "1", "T" + std::to_string(i), "0", "c",
                              "毎日", "01:00", "02:00");
-    TRdScheduleItems items;
-    parseRdScriptList(listPage(entries), items);
+    ReservationList items;
+    parseScriptList(listPage(entries), items);
     ASSERT_EQ(items.count(), 11);
-    EXPECT_EQ(items[1].rdNo, 101);
+    EXPECT_EQ(items[1].recorderNumber, 101);
     EXPECT_EQ(items[1].title, "T1");
-    EXPECT_EQ(items[10].rdNo, 110);
+    EXPECT_EQ(items[10].recorderNumber, 110);
 }
 
 // The list read the plain way: every value searched from the start of the region.
@@ -108,27 +108,27 @@ std::vector<std::vector<SjisString>> naiveList(std::string_view page) {
 }
 
 // Out of order, repeated, zero-padded and embedded markers, and a value without its end.
-TEST(RdScriptPages, ListReadsTheFirstOfEachMarker) {
+TEST(ScriptPages, ListReadsTheFirstOfEachMarker) {
     const SjisString page = listPage(
         "c1[1]=\"20\";c3[1]=\"second\";c3[1]=\"again\";xc1[0]=\"10\";c1[01]=\"99\";"
         "c5[0]=\"NHK\";c7[0]=\"01:02\";c3[0]=\"first\";c1[2]=\"30\";c1[3]=\"\";c1[4]=\"40\";"
         "c2[2]=\"1\";c8[2]=\"23:4");
     const auto naive = naiveList(page);
-    TRdScheduleItems items;
-    parseRdScriptList(page, items);
+    ReservationList items;
+    parseScriptList(page, items);
     ASSERT_EQ(items.count(), 3);
     ASSERT_EQ(naive.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const auto& row = naive[static_cast<size_t>(i)];
-        EXPECT_EQ(items[i].rdNo, std::stoi(row[0]));
+        EXPECT_EQ(items[i].recorderNumber, std::stoi(row[0]));
         EXPECT_EQ(items[i].execution, row[1] == "1");
         EXPECT_EQ(items[i].title, row[2]);
         EXPECT_EQ(items[i].channelText, row[4]);
     }
     EXPECT_EQ(items[1].title, "second");
-    EXPECT_EQ(items[0].rdNo, 10);
-    EXPECT_EQ(items[0].dateTimeStart.min, 2);
+    EXPECT_EQ(items[0].recorderNumber, 10);
+    EXPECT_EQ(items[0].dateTimeStart.minute, 2);
     EXPECT_EQ(items[2].execution, true);
 }
 
@@ -151,16 +151,16 @@ SjisString arrays() {
         "var genre_value   = new Array(\"20\",\"21\",\"22\",\"23\");\r\n");
 }
 
-TEST(RdScriptPages, OptionArrays) {
-    TRdScheduleItems items;
+TEST(ScriptPages, OptionArrays) {
+    ReservationList items;
     items.add().channelText = "BS1";
-    parseRdScriptOptions(arrays(), items);
+    parseScriptOptions(arrays(), items);
     EXPECT_EQ(items.channelValues, (std::vector<SjisString>{"10", "11", "12", "1", "3", "5", "7",
                                                             "9", "11", "13", "15", "101"}));
     EXPECT_EQ(items.channelTags, (std::vector<int>{0, 0, 0, 1, 1, 2, 2, 2, 2, 2, 2, 4}));
     EXPECT_EQ(u(items.channelTexts[1]), "地上D");
     EXPECT_EQ(items.channelTexts[11], "BS1");
-    EXPECT_EQ(items[0].channelNo, 101);
+    EXPECT_EQ(items[0].channelNumber, 101);
     // Quoted items may hold commas; a fourth priority is ignored.
     EXPECT_EQ(items.priorityValues, (std::array<SjisString, 3>{"255", "1, 2", "0"}));
     EXPECT_EQ(items.folderTexts, (std::vector<SjisString>{s("ルート"), s("ドラマ")}));
@@ -168,8 +168,8 @@ TEST(RdScriptPages, OptionArrays) {
     EXPECT_EQ(items.genreValues, (std::vector<SjisString>{"20", "21", "22", "23"}));
     EXPECT_EQ(u(items.genreTexts[3]), "アニメ");
 
-    TRdScheduleItems none;
-    parseRdScriptOptions("<html></html>", none);
+    ReservationList none;
+    parseScriptOptions("<html></html>", none);
     EXPECT_TRUE(none.channelValues.empty());
     EXPECT_TRUE(none.folderTexts.empty());
     EXPECT_TRUE(none.genreValues.empty());
@@ -197,41 +197,41 @@ SjisString detailPage(const std::string& medium, const std::string& rate,
         "var t_link_current  = 1;\r\nvar sport_current  = 3;\r\n");
 }
 
-TEST(RdScriptPages, DetailFields) {
-    TRdScheduleItems lists;
-    parseRdScriptOptions(arrays(), lists);
-    TRdSchedulelItem item;
-    parseRdScriptDetail(detailPage("2", "45", "254"), lists, item);
+TEST(ScriptPages, DetailFields) {
+    ReservationList lists;
+    parseScriptOptions(arrays(), lists);
+    Reservation item;
+    parseScriptDetail(detailPage("2", "45", "254"), lists, item);
     EXPECT_TRUE(item.hasDetail);
     EXPECT_EQ(u(item.folder), "ドラマ");
     EXPECT_EQ(item.genre, 2);
     // The fifth entry tagged 2 (the BS analogue array) is at value position 9.
-    EXPECT_EQ(item.channelStr, "2,4,9");
-    EXPECT_EQ(item.recRate, 2);
-    EXPECT_EQ(item.recAudio, 2);
-    EXPECT_EQ(item.recDvdr, 1);
+    EXPECT_EQ(item.channelValue, "2,4,9");
+    EXPECT_EQ(item.rate, 2);
+    EXPECT_EQ(item.audio, 2);
+    EXPECT_EQ(item.dvdCompatibility, 1);
     EXPECT_EQ(item.aspect, 1);
     EXPECT_EQ(item.audioAutoChapter, 1);
     EXPECT_EQ(item.audioLine, 3);
     EXPECT_EQ(item.dvdChChapter, 4);
     EXPECT_EQ(u(item.comment), "前編 \\\"予告\\\"");
-    EXPECT_EQ(item.encodeNo, 1);
-    EXPECT_EQ(item.recPriority, 2);
+    EXPECT_EQ(item.encoder, 1);
+    EXPECT_EQ(item.priority, 2);
     EXPECT_TRUE(item.autoDel);
     EXPECT_TRUE(item.titleLink);
     EXPECT_EQ(item.sportExt, 3);
 
     // Fewer than five entries with the tag: position 0.
-    TRdScheduleItems few;
-    TRdSchedulelItem other;
-    parseRdScriptDetail(detailPage("2", "0"), few, other);
-    EXPECT_EQ(other.channelStr, "2,4,0");
-    parseRdScriptDetail(detailPage("5", "0"), lists, other);
-    EXPECT_EQ(other.channelStr, "5,6,0");
+    ReservationList few;
+    Reservation other;
+    parseScriptDetail(detailPage("2", "0"), few, other);
+    EXPECT_EQ(other.channelValue, "2,4,0");
+    parseScriptDetail(detailPage("5", "0"), lists, other);
+    EXPECT_EQ(other.channelValue, "5,6,0");
 }
 
-TEST(RdScriptPages, DetailStopsAtTheFirstNonsense) {
-    TRdScheduleItems lists;
+TEST(ScriptPages, DetailStopsAtTheFirstNonsense) {
+    ReservationList lists;
     struct Case {
         const char* medium;
         const char* rate;
@@ -241,53 +241,53 @@ TEST(RdScriptPages, DetailStopsAtTheFirstNonsense) {
         {"7", "0", "old"}, {"x", "0", "old"}, {"1", "46", "1,0,0"}, {"1", "-1", "1,0,0"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.medium) + "/" + c.rate);
-        TRdSchedulelItem item;
-        item.channelStr = "old";
-        item.recRate = 7;
+        Reservation item;
+        item.channelValue = "old";
+        item.rate = 7;
         item.comment = "keep";
-        parseRdScriptDetail(detailPage(c.medium, c.rate), lists, item);
+        parseScriptDetail(detailPage(c.medium, c.rate), lists, item);
         EXPECT_TRUE(item.hasDetail);
         EXPECT_EQ(u(item.folder), "ドラマ");  // read before the failure
-        EXPECT_EQ(item.channelStr, c.channel);
-        EXPECT_EQ(item.recRate, 7);
+        EXPECT_EQ(item.channelValue, c.channel);
+        EXPECT_EQ(item.rate, 7);
         EXPECT_EQ(item.comment, "keep");
     }
 }
 
-TEST(RdScriptPages, RateMap) {
+TEST(ScriptPages, RateMap) {
     const std::pair<int, int> map[] = {{0, 0},  {1, 1},   {2, 5},  {3, 6},   {4, 7},
                                        {5, 3},  {6, 4},   {7, 8},  {43, 44}, {44, 44},
                                        {45, 2}, {46, -1}, {-1, -1}};
     for (const auto& [recorder, position] : map)
-        EXPECT_EQ(rdScriptRatePosition(recorder), position) << recorder;
+        EXPECT_EQ(scriptRatePosition(recorder), position) << recorder;
     // Posted by the rate's name.
     const std::pair<int, const char*> codes[] = {{0, "1"},    {1, "2"},    {2, "9201"}, {3, "1000"},
                                                  {4, "1400"}, {5, "4"},    {6, "5"},    {7, "7"},
                                                  {8, "2000"}, {44, "9200"}};
     for (const auto& [position, code] : codes)
-        EXPECT_EQ(rdScriptRateCode(position), code) << position;
+        EXPECT_EQ(scriptRateCode(position), code) << position;
 }
 
-TEST(RdScriptPages, EntryForm) {
-    TRdScheduleItems lists;
-    parseRdScriptOptions(arrays(), lists);
-    TRdSchedulelItem item;
+TEST(ScriptPages, EntryForm) {
+    ReservationList lists;
+    parseScriptOptions(arrays(), lists);
+    Reservation item;
     item.execution = true;
     item.title = s("ニュース&天気");
     item.comment = s("説明");
     item.genre = 1;
-    item.encodeNo = 1;
-    item.channelStr = "2,4,9";
-    item.recPriority = 1;
-    item.dateTimeStart = TRdSchedulelDateTime(2004, 5, 1, 21, 0);
-    item.dateTimeStop = TRdSchedulelDateTime(2004, 5, 1, 22, 54);
+    item.encoder = 1;
+    item.channelValue = "2,4,9";
+    item.priority = 1;
+    item.dateTimeStart = ReservationTime(2004, 5, 1, 21, 0);
+    item.dateTimeStop = ReservationTime(2004, 5, 1, 22, 54);
     item.dateTimeStart.setMode(8);
-    item.recRate = 2;
+    item.rate = 2;
     item.folder = "1";
     item.autoDel = true;
     item.sportExt = 4;
     std::vector<std::string> lines;
-    for (const SjisString& line : rdScriptEntryForm(item, lists)) lines.push_back(u(line));
+    for (const SjisString& line : scriptEntryForm(item, lists)) lines.push_back(u(line));
     EXPECT_EQ(lines, (std::vector<std::string>{"Decode=S",
                                                "bExec=ON",
                                                "start_form=",
@@ -331,11 +331,11 @@ TEST(RdScriptPages, EntryForm) {
                                                "end_form=0"}));
 
     // Positions outside the lists post empty values rather than read past them.
-    item.channelStr = "40,1";
-    item.recPriority = 9;
+    item.channelValue = "40,1";
+    item.priority = 9;
     item.dateTimeStart.setMode(0);
     lines.clear();
-    for (const SjisString& line : rdScriptEntryForm(item, lists)) lines.push_back(u(line));
+    for (const SjisString& line : scriptEntryForm(item, lists)) lines.push_back(u(line));
     for (const char* expected : {"broadcast=", "channel_list=1", "rec_priority=", "channel_no=10",
                                  "maiyoubi_type=0", "date=2004/05/01(土)"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;

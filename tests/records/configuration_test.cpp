@@ -19,29 +19,29 @@ namespace {
 class ConfigTest : public ::testing::Test {
 protected:
     ConfigTest() {
-        TStringListKey def;
+        SectionedText def;
         def.loadFromLines(
             {"[RD]", "Name=RD-XS40", "Name=RD-X5", "[Genru]", J("映画,0"), J("ドラマ,2")});
         models_.load(def);
         genres_.loadDefaults(def);
     }
 
-    std::vector<SjisString> sectionNames(const TDataSave& save) const {
+    std::vector<SjisString> sectionNames(const SettingsFile& save) const {
         std::vector<SjisString> names;
         for (int i = 0; i < save.store().count(); ++i) names.push_back(save.store().name(i));
         return names;
     }
 
     TempDir dir_;
-    TRdDefineItems models_;
-    TDataGenruItems genres_;
+    RecorderModels models_;
+    GenreMap genres_;
     const std::vector<SjisString> fiveSections_{"Root", "RDRate", "Channel", "RDConfig", "Genru"};
 };
 
 TEST_F(ConfigTest, FirstStartWritesTheDefaultSectionsInOrder) {
     {
-        TDataSave save(dir_.path());
-        TConfigData cfg(save, models_, genres_);
+        SettingsFile save(dir_.path());
+        Configuration cfg(save, models_, genres_);
         EXPECT_EQ(cfg.load(), 4);
         EXPECT_EQ(sectionNames(save), fiveSections_);
         EXPECT_EQ(save.store().section("Root")->lines,
@@ -51,8 +51,8 @@ TEST_F(ConfigTest, FirstStartWritesTheDefaultSectionsInOrder) {
         EXPECT_EQ(save.store().section("Channel")->lines, (std::vector<SjisString>{"Version=3"}));
         EXPECT_EQ(save.store().section("RDConfig")->lines, (std::vector<SjisString>{"Version=1"}));
         EXPECT_EQ(save.store().section("Genru")->count(), 3);
-        EXPECT_EQ(cfg.genruItems.lookup(J("ドラマ")), 2);
-        EXPECT_EQ(cfg.recConfigItems->count(), 1);
+        EXPECT_EQ(cfg.genres.lookup(J("ドラマ")), 2);
+        EXPECT_EQ(cfg.presets->count(), 1);
         EXPECT_EQ(cfg.changeMask, 0);
         // Every part reports its missing old file.
         EXPECT_EQ(cfg.loadErrorMask, 31);
@@ -62,15 +62,15 @@ TEST_F(ConfigTest, FirstStartWritesTheDefaultSectionsInOrder) {
         EXPECT_FALSE(fs::exists(dir_ / "config.ini"));
     }
     ASSERT_TRUE(fs::exists(dir_ / "config.ini"));  // saved when the store went away
-    TDataSave save(dir_.path());
-    TConfigData cfg(save, models_, genres_);
+    SettingsFile save(dir_.path());
+    Configuration cfg(save, models_, genres_);
     cfg.load();
     EXPECT_EQ(cfg.loadErrorMask, 0);
     EXPECT_TRUE(cfg.loadReport.empty());
     EXPECT_EQ(cfg.addressCode, "0");
-    EXPECT_EQ(cfg.tvReadDay, 3);
+    EXPECT_EQ(cfg.readDays, 3);
     EXPECT_EQ(cfg.visibleCm, 1);
-    EXPECT_EQ(cfg.recConfigItems->count(), 1);
+    EXPECT_EQ(cfg.presets->count(), 1);
 }
 
 TEST_F(ConfigTest, AreaCodeIsNormalisedOnceAndStaysPut) {
@@ -86,17 +86,17 @@ TEST_F(ConfigTest, AreaCodeIsNormalisedOnceAndStaysPut) {
         d.writeSjis("config.ini", lines);
         // Three starts in a row read the same code: the added zero does not pile up.
         for (int start = 0; start < 3; ++start) {
-            TDataSave save(d.path());
-            TConfigData cfg(save, models_, genres_);
+            SettingsFile save(d.path());
+            Configuration cfg(save, models_, genres_);
             cfg.load();
             EXPECT_EQ(cfg.addressCode, c.read) << (c.stored ? c.stored : "(none)") << " " << start;
-            EXPECT_EQ(cfg.tvReadDay, 4);
+            EXPECT_EQ(cfg.readDays, 4);
             cfg.writeSections(cfg);
         }
     }
     // A code the user picks is written as it is.
-    TDataSave save(dir_.path());
-    TConfigData cfg(save, models_, genres_);
+    SettingsFile save(dir_.path());
+    Configuration cfg(save, models_, genres_);
     cfg.load();
     cfg.addressCode = "0013";
     cfg.writeSections(cfg);
@@ -120,28 +120,28 @@ void writeOldFiles(const TempDir& dir, const std::string& generalVersion = "") {
 
 TEST_F(ConfigTest, OldFilesMigrateIntoSectionsAndAreDeleted) {
     writeOldFiles(dir_);
-    TDataSave save(dir_.path());
-    TConfigData cfg(save, models_, genres_);
+    SettingsFile save(dir_.path());
+    Configuration cfg(save, models_, genres_);
     cfg.load();
     EXPECT_TRUE(cfg.loadReport.empty());
     EXPECT_EQ(cfg.loadErrorMask, 0);
-    EXPECT_EQ(cfg.modePro, 1);
+    EXPECT_EQ(cfg.advancedMode, 1);
     EXPECT_EQ(cfg.addressCode, "0013");
     EXPECT_EQ(cfg.visibleCm, 0);
-    EXPECT_EQ(cfg.tvReadDay, 5);
+    EXPECT_EQ(cfg.readDays, 5);
     EXPECT_EQ(cfg.useBsDigital, 1);
     EXPECT_EQ(cfg.useKind(1), 1);
-    EXPECT_EQ(cfg.debugRdHtml, 1);
-    ASSERT_EQ(cfg.channelItems.count(), 2);
-    EXPECT_EQ(cfg.channelItems.item(0).name, J("ＮＨＫ総合"));
-    ASSERT_EQ(cfg.rdItems.count(), 1);
-    EXPECT_EQ(cfg.rdItems.item(0).matineCode, 1);
-    EXPECT_EQ(cfg.rdItems.item(0).channelText(cfg.channelItems.item(0)), "1");
-    EXPECT_EQ(cfg.genruItems.lookup(J("映画")), 6);
-    EXPECT_EQ(cfg.genruItems.lookup(J("ドラマ")), 2);
-    EXPECT_EQ(cfg.genruItems.lookup(J("新")), 9);
-    ASSERT_EQ(cfg.recConfigItems->count(), 2);
-    EXPECT_EQ(cfg.recConfigItems->items(0).recRate, 44);
+    EXPECT_EQ(cfg.debugRecorderPages, 1);
+    ASSERT_EQ(cfg.channels.count(), 2);
+    EXPECT_EQ(cfg.channels.item(0).name, J("ＮＨＫ総合"));
+    ASSERT_EQ(cfg.recorders.count(), 1);
+    EXPECT_EQ(cfg.recorders.item(0).modelIndex, 1);
+    EXPECT_EQ(cfg.recorders.item(0).channelText(cfg.channels.item(0)), "1");
+    EXPECT_EQ(cfg.genres.lookup(J("映画")), 6);
+    EXPECT_EQ(cfg.genres.lookup(J("ドラマ")), 2);
+    EXPECT_EQ(cfg.genres.lookup(J("新")), 9);
+    ASSERT_EQ(cfg.presets->count(), 2);
+    EXPECT_EQ(cfg.presets->items(0).rate, 44);
     EXPECT_EQ(cfg.changeMask, 0);
 
     for (const char* old :
@@ -149,14 +149,14 @@ TEST_F(ConfigTest, OldFilesMigrateIntoSectionsAndAreDeleted) {
         EXPECT_FALSE(fs::exists(dir_ / old)) << old;
     // config.ini is on disk before the old files go.
     ASSERT_TRUE(fs::exists(dir_ / "config.ini"));
-    TStringListKey onDisk;
+    SectionedText onDisk;
     onDisk.loadFromFile((dir_ / "config.ini").string());
     ASSERT_EQ(onDisk.count(), 5);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(onDisk.name(i), fiveSections_[static_cast<size_t>(i)]);
 
     // The next start reads the same configuration from config.ini.
-    TDataSave save2(dir_.path());
-    TConfigData again(save2, models_, genres_);
+    SettingsFile save2(dir_.path());
+    Configuration again(save2, models_, genres_);
     again.load();
     EXPECT_TRUE(again.loadReport.empty());
     again.writeSections(cfg);
@@ -166,12 +166,12 @@ TEST_F(ConfigTest, OldFilesMigrateIntoSectionsAndAreDeleted) {
 TEST_F(ConfigTest, ConfigIniWinsOverOldFiles) {
     writeOldFiles(dir_);
     dir_.writeSjis("config.ini", {"[Root]", "TvReadDay=7"});
-    TDataSave save(dir_.path());
-    TConfigData cfg(save, models_, genres_);
+    SettingsFile save(dir_.path());
+    Configuration cfg(save, models_, genres_);
     cfg.load();
-    EXPECT_EQ(cfg.tvReadDay, 7);
-    EXPECT_EQ(cfg.modePro, 0);
-    EXPECT_EQ(cfg.channelItems.count(), 0);
+    EXPECT_EQ(cfg.readDays, 7);
+    EXPECT_EQ(cfg.advancedMode, 0);
+    EXPECT_EQ(cfg.channels.count(), 0);
     // The four missing list sections are reported as old format.
     EXPECT_EQ(cfg.loadErrorMask, 8 | 2 | 4 | 16);
     for (const char* old :
@@ -181,70 +181,70 @@ TEST_F(ConfigTest, ConfigIniWinsOverOldFiles) {
 
 TEST_F(ConfigTest, OldGeneralRecordIsIgnoredButStillDeleted) {
     writeOldFiles(dir_, "2");
-    TDataSave save(dir_.path());
-    TConfigData cfg(save, models_, genres_);
+    SettingsFile save(dir_.path());
+    Configuration cfg(save, models_, genres_);
     cfg.load();
     EXPECT_EQ(cfg.loadErrorMask, 1);
     EXPECT_EQ(cfg.loadReport, (std::vector<SjisString>{J("基本設定ファイルが旧形式です。")}));
-    EXPECT_EQ(cfg.modePro, 0);
-    EXPECT_EQ(cfg.tvReadDay, 3);
-    EXPECT_EQ(cfg.channelItems.count(), 2);  // the other parts still load
+    EXPECT_EQ(cfg.advancedMode, 0);
+    EXPECT_EQ(cfg.readDays, 3);
+    EXPECT_EQ(cfg.channels.count(), 2);  // the other parts still load
     EXPECT_FALSE(fs::exists(dir_ / "config.txt"));
 }
 
 TEST_F(ConfigTest, UnreadableOldFileIsReportedAndKept) {
     writeOldFiles(dir_);
     dir_.writeSjis("RDLIST.TXT", {"1", "Name=a", "Name=b,RecMarkColor=purple"});
-    TDataSave save(dir_.path());
-    TConfigData cfg(save, models_, genres_);
+    SettingsFile save(dir_.path());
+    Configuration cfg(save, models_, genres_);
     cfg.load();
     EXPECT_EQ(cfg.loadErrorMask, 4);
     EXPECT_EQ(cfg.loadReport,
               (std::vector<SjisString>{J("RD本体設定ファイル読み込みエラーです。")}));
-    EXPECT_EQ(cfg.rdItems.count(), 0);
-    EXPECT_EQ(cfg.channelItems.count(), 2);
+    EXPECT_EQ(cfg.recorders.count(), 0);
+    EXPECT_EQ(cfg.channels.count(), 2);
     EXPECT_TRUE(fs::exists(dir_ / "RDLIST.TXT"));
     EXPECT_FALSE(fs::exists(dir_ / "Channel.txt"));
 }
 
 TEST_F(ConfigTest, ChangeMaskNamesWhatDiffers) {
     writeOldFiles(dir_);
-    TDataSave save(dir_.path());
-    TConfigData live(save, models_, genres_);
+    SettingsFile save(dir_.path());
+    Configuration live(save, models_, genres_);
     live.load();
     struct {
         const char* what;
-        std::function<void(TConfigData&)> change;
+        std::function<void(Configuration&)> change;
         unsigned char mask;
     } cases[] = {
-        {"nothing", [](TConfigData&) {}, 0},
-        {"guide days", [](TConfigData& c) { c.tvReadDay = 7; }, 1},
-        {"area code", [](TConfigData& c) { c.addressCode = "0014"; }, 1},
-        {"debug flag", [](TConfigData& c) { c.debugRdHtml = 0; }, 1},
-        {"channel shown", [](TConfigData& c) { c.channelItems.item(1).visible = 1; }, 2},
-        {"channel added", [](TConfigData& c) { c.channelItems.add(); }, 2},
-        {"recorder port", [](TConfigData& c) { c.rdItems.item(0).port = 81; }, 4},
-        {"recorder line", [](TConfigData& c) { c.rdItems.item(0).channels.item(0).line = 2; }, 4},
-        {"preset rate", [](TConfigData& c) { c.recConfigItems->items(1).recRate = 3; }, 8},
-        {"genre", [](TConfigData& c) { c.genruItems.item(0).genruRdNo = 1; }, 16},
+        {"nothing", [](Configuration&) {}, 0},
+        {"guide days", [](Configuration& c) { c.readDays = 7; }, 1},
+        {"area code", [](Configuration& c) { c.addressCode = "0014"; }, 1},
+        {"debug flag", [](Configuration& c) { c.debugRecorderPages = 0; }, 1},
+        {"channel shown", [](Configuration& c) { c.channels.item(1).visible = 1; }, 2},
+        {"channel added", [](Configuration& c) { c.channels.add(); }, 2},
+        {"recorder port", [](Configuration& c) { c.recorders.item(0).port = 81; }, 4},
+        {"recorder line", [](Configuration& c) { c.recorders.item(0).channels.item(0).line = 2; }, 4},
+        {"preset rate", [](Configuration& c) { c.presets->items(1).rate = 3; }, 8},
+        {"genre", [](Configuration& c) { c.genres.item(0).recorderGenre = 1; }, 16},
         {"all",
-         [](TConfigData& c) {
-             c.modePro = 0;
-             c.channelItems.clear();
-             c.rdItems.clear();
-             c.recConfigItems->add();
-             c.genruItems.add();
+         [](Configuration& c) {
+             c.advancedMode = 0;
+             c.channels.clear();
+             c.recorders.clear();
+             c.presets->add();
+             c.genres.add();
          },
          31},
     };
     for (const auto& c : cases) {
-        TConfigData copy(save, models_, genres_);
+        Configuration copy(save, models_, genres_);
         copy.assign(live);
         c.change(copy);
         copy.writeSections(live);
         EXPECT_EQ(copy.changeMask, c.mask) << c.what;
         // The sections now hold the copy: a configuration loaded from them equals it.
-        TConfigData reread(save, models_, genres_);
+        Configuration reread(save, models_, genres_);
         reread.load();
         reread.writeSections(copy);
         EXPECT_EQ(reread.changeMask, 0) << c.what;
@@ -252,14 +252,14 @@ TEST_F(ConfigTest, ChangeMaskNamesWhatDiffers) {
 }
 
 TEST_F(ConfigTest, ValidateWantsAVisibleChannel) {
-    TDataSave save(dir_.path());
-    TConfigData cfg(save, models_, genres_);
-    cfg.channelItems.add().name = "hidden";
+    SettingsFile save(dir_.path());
+    Configuration cfg(save, models_, genres_);
+    cfg.channels.add().name = "hidden";
     SjisString message;
     EXPECT_FALSE(cfg.validate(message));
     EXPECT_EQ(message, J("表示チャンネルを必ず１件以上選択してください。"));
-    EXPECT_EQ(cfg.channelItems.count(), 1);
-    cfg.channelItems.item(0).visible = 1;
+    EXPECT_EQ(cfg.channels.count(), 1);
+    cfg.channels.item(0).visible = 1;
     EXPECT_TRUE(cfg.validate(message));
     EXPECT_THROW(cfg.useKind(4), std::out_of_range);
 }
@@ -271,7 +271,7 @@ TEST_F(ConfigTest, BadInputNeverCrashes) {
         const char* name;
         std::vector<SjisString> config;
         std::vector<SjisString> define;
-        int tvReadDay;
+        int readDays;
         unsigned char mask;
         int recorders;
         int models;
@@ -331,26 +331,26 @@ TEST_F(ConfigTest, BadInputNeverCrashes) {
         TempDir d;
         writeFileLines(d / "config.ini", c.config);
         writeFileLines(d / "define.ini", c.define);
-        TDataDef def(d.path());
-        TRdDefineItems m;
+        DefinitionsFile def(d.path());
+        RecorderModels m;
         m.load(def);
-        TDefineChannelItems kinds;
+        BroadcastKinds kinds;
         kinds.load(def);
-        TDataGenruItems g;
+        GenreMap g;
         g.loadDefaults(def);
-        TDataTimeRectItems bands;
+        TimeBands bands;
         bands.loadDefaults(def);
         EXPECT_EQ(m.count(), c.models);
 
-        TDataSave save(d.path());
-        TConfigData cfg(save, m, g);
+        SettingsFile save(d.path());
+        Configuration cfg(save, m, g);
         ASSERT_NO_THROW(cfg.load());
-        EXPECT_EQ(cfg.tvReadDay, c.tvReadDay);
+        EXPECT_EQ(cfg.readDays, c.readDays);
         EXPECT_EQ(cfg.loadErrorMask, c.mask);
-        EXPECT_EQ(cfg.rdItems.count(), c.recorders);
+        EXPECT_EQ(cfg.recorders.count(), c.recorders);
         // Whatever was read can be written and read back the same.
         cfg.writeSections(cfg);
-        TConfigData again(save, m, g);
+        Configuration again(save, m, g);
         again.load();
         again.writeSections(cfg);
         EXPECT_EQ(again.changeMask, 0);

@@ -9,15 +9,15 @@
 
 namespace {
 
-std::unique_ptr<TStringListKey> definitions() {
-    auto def = std::make_unique<TStringListKey>();
+std::unique_ptr<SectionedText> definitions() {
+    auto def = std::make_unique<SectionedText>();
     def->loadFromLines({"[Genru]", J("映画,0"), J("ドラマ,2"), J("ドラマ,5"), J("謎,x"), "",
                         "[TimeRect]", J("深夜,22,4"), J("夜,19,22"), "bad,a"});
     return def;
 }
 
-TEST(Genru, DefaultsLookupIsExact) {
-    TDataGenruItems g;
+TEST(Genre, DefaultsLookupIsExact) {
+    GenreMap g;
     g.loadDefaults(*definitions());
     ASSERT_EQ(g.count(), 4);              // duplicates kept, the blank line skipped
     EXPECT_EQ(g.lookup(J("ドラマ")), 2);  // first entry wins
@@ -25,17 +25,17 @@ TEST(Genru, DefaultsLookupIsExact) {
     EXPECT_EQ(g.lookup(J("謎")), -1);  // unreadable number
     EXPECT_EQ(g.indexOf(J("謎")), 3);
     EXPECT_EQ(g.lookup("none"), -1);
-    TStringListKey empty;
+    SectionedText empty;
     g.loadDefaults(empty);
     EXPECT_EQ(g.count(), 0);
 }
 
-TEST(Genru, UserSectionOverlaysWithoutDuplicates) {
-    TDataGenruItems defaults;
+TEST(Genre, UserSectionOverlaysWithoutDuplicates) {
+    GenreMap defaults;
     defaults.loadDefaults(*definitions());
-    TDataGenruItems user;
+    GenreMap user;
     user.assign(defaults);
-    TStringListEx section({"Version=0", J("GenruTvStr=映画,GenruRdNo=8"),
+    KeyedRecord section({"Version=0", J("GenruTvStr=映画,GenruRdNo=8"),
                            J("GenruTvStr=ニュース,GenruRdNo=9"), J("GenruTvStr=時代劇")});
     EXPECT_EQ(user.loadFromSection(&section), 4);
     EXPECT_EQ(user.count(), 6);
@@ -45,36 +45,36 @@ TEST(Genru, UserSectionOverlaysWithoutDuplicates) {
     EXPECT_EQ(user.lookup(J("時代劇")), 0);  // missing number: 0
     EXPECT_FALSE(user.sameAs(defaults));
 
-    TStringListEx saved;
+    KeyedRecord saved;
     user.saveToSection(saved);
     EXPECT_EQ(saved[0], "Version=0");
-    TDataGenruItems back;
+    GenreMap back;
     EXPECT_EQ(back.loadFromSection(&saved), 4);
     EXPECT_EQ(back.count(), 5);  // the defaults' duplicate "ドラマ" folds into one
     EXPECT_EQ(back.lookup(J("ドラマ")), 5);
 
-    TDataGenruItems copy;
+    GenreMap copy;
     copy.assign(user);
     EXPECT_TRUE(copy.sameAs(user));
-    copy.item(1).genruRdNo = 3;
+    copy.item(1).recorderGenre = 3;
     EXPECT_FALSE(copy.sameAs(user));
 }
 
-TEST(Genru, OtherVersionsAreNotRead) {
-    TDataGenruItems g;
-    g.add().genruTvStr = "kept";
-    TStringListEx v1({"Version=1", "GenruTvStr=x,GenruRdNo=1"});
-    TStringListEx noVersion({"GenruTvStr=x,GenruRdNo=1"});
+TEST(Genre, OtherVersionsAreNotRead) {
+    GenreMap g;
+    g.add().guideGenreText = "kept";
+    KeyedRecord v1({"Version=1", "GenruTvStr=x,GenruRdNo=1"});
+    KeyedRecord noVersion({"GenruTvStr=x,GenruRdNo=1"});
     EXPECT_EQ(g.loadFromSection(&v1), 2);
     EXPECT_EQ(g.loadFromSection(&noVersion), 2);
     EXPECT_EQ(g.loadFromSection(nullptr), 2);
     ASSERT_EQ(g.count(), 1);
-    EXPECT_EQ(g.item(0).genruTvStr, "kept");
+    EXPECT_EQ(g.item(0).guideGenreText, "kept");
 }
 
-TEST(Genru, LegacyFileFoundInAnyCase) {
+TEST(Genre, LegacyFileFoundInAnyCase) {
     TempDir dir;
-    TDataGenruItems g;
+    GenreMap g;
     EXPECT_EQ(g.loadLegacyFile(dir.path()), 1);
     dir.writeSjis("genru.txt", {"0", "GenruTvStr=映画,GenruRdNo=4"});
     EXPECT_EQ(g.loadLegacyFile(dir.path()), 4);
@@ -85,7 +85,7 @@ TEST(Genru, LegacyFileFoundInAnyCase) {
 }
 
 TEST(TimeRect, BandsAndTheHourTest) {
-    TDataTimeRectItems bands;
+    TimeBands bands;
     bands.loadDefaults(*definitions());
     ASSERT_EQ(bands.count(), 3);
     EXPECT_EQ(bands.item(0).name, J("深夜"));

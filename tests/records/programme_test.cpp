@@ -6,17 +6,17 @@
 
 namespace {
 
-void expectTime(const TDateTimeCtrl& t, int y, int mo, int d, int h, int mi) {
-    EXPECT_EQ(t.yer, y);
-    EXPECT_EQ(t.mon, mo);
+void expectTime(const FieldDateTime& t, int y, int mo, int d, int h, int mi) {
+    EXPECT_EQ(t.year, y);
+    EXPECT_EQ(t.month, mo);
     EXPECT_EQ(t.day, d);
-    EXPECT_EQ(t.hou, h);
-    EXPECT_EQ(t.min, mi);
+    EXPECT_EQ(t.hour, h);
+    EXPECT_EQ(t.minute, mi);
 }
 
 TEST(TvDateTime, GuideDayStartsAtFourOClock) {
     struct Case {
-        TDataTvDateTime now;
+        ProgrammeTime now;
         int y, mo, d;
     };
     const Case cases[] = {
@@ -25,40 +25,40 @@ TEST(TvDateTime, GuideDayStartsAtFourOClock) {
         {at(2024, 3, 1, 2, 0), 2024, 2, 29},
     };
     for (const auto& c : cases) {
-        TDataTvDateTime t;
+        ProgrammeTime t;
         t.setToGuideDayStart(c.now);
         expectTime(t, c.y, c.mo, c.d, 4, 0);
     }
 }
 
 TEST(TvDateTime, NextGuideSlotWalksTheFourSlots) {
-    TDataTvDateTime t = at(2026, 12, 31, 4, 0);
+    ProgrammeTime t = at(2026, 12, 31, 4, 0);
     EXPECT_FALSE(t.nextGuideSlot());
     expectTime(t, 2026, 12, 31, 10, 0);
     EXPECT_FALSE(t.nextGuideSlot());
-    EXPECT_EQ(t.hou, 16);
+    EXPECT_EQ(t.hour, 16);
     EXPECT_FALSE(t.nextGuideSlot());
-    EXPECT_EQ(t.hou, 22);
+    EXPECT_EQ(t.hour, 22);
     EXPECT_TRUE(t.nextGuideSlot());  // a new guide day
     expectTime(t, 2027, 1, 1, 4, 0);
 
-    TDataTvDateTime late = at(2026, 2, 28, 23, 17);  // past the last slot; minute kept
+    ProgrammeTime late = at(2026, 2, 28, 23, 17);  // past the last slot; minute kept
     EXPECT_TRUE(late.nextGuideSlot());
     expectTime(late, 2026, 3, 1, 4, 17);
 }
 
 TEST(TvItem, NewProgrammeDefaults) {
-    TDataTvItem p;
+    Programme p;
     EXPECT_TRUE(p.title.empty());
     EXPECT_EQ(p.extensionIndex, -1);
     EXPECT_EQ(p.channel, 0);
     EXPECT_FALSE(p.status.any());
-    EXPECT_EQ(p.dateTimeStart.compare(TDataTvDateTime()), 0);
+    EXPECT_EQ(p.dateTimeStart.compare(ProgrammeTime()), 0);
 }
 
 TEST(TvItem, DurationIsTheTimeOfDayPartOfTheSpan) {
     struct Case {
-        TDataTvDateTime start, stop;
+        ProgrammeTime start, stop;
         int minutes;
     };
     const Case cases[] = {
@@ -69,7 +69,7 @@ TEST(TvItem, DurationIsTheTimeOfDayPartOfTheSpan) {
         {at(2026, 13, 0, 25, 99), at(2026, 12, 12, 19, 0), 0},   // nonsense, but no failure
     };
     for (const auto& c : cases) {
-        TDataTvItem p;
+        Programme p;
         p.dateTimeStart.assign(c.start);
         p.dateTimeStop.assign(c.stop);
         if (c.minutes)
@@ -80,15 +80,15 @@ TEST(TvItem, DurationIsTheTimeOfDayPartOfTheSpan) {
 }
 
 TEST(TvItem, SameProgrammeOnCsAndTerrestrialChannels) {
-    TConfigChannelItems channels;
+    ChannelTable channels;
     makeChannels(channels, {kKindTerrestrial, kKindCsAnalog, kKindCsDigital, kKindBsDigital});
     struct Case {
         int channelA, channelB;
-        TDataTvDateTime startB;
+        ProgrammeTime startB;
         int lengthA, lengthB;
         bool same;
     };
-    const TDataTvDateTime t1900 = at(2026, 12, 12, 19, 0);
+    const ProgrammeTime t1900 = at(2026, 12, 12, 19, 0);
     const Case cases[] = {
         {1, 1, at(2026, 12, 12, 19, 5), 60, 66, true},
         {2, 2, at(2026, 12, 12, 19, 5), 60, 66, true},
@@ -106,7 +106,7 @@ TEST(TvItem, SameProgrammeOnCsAndTerrestrialChannels) {
         auto a = programme(c.channelA, t1900, c.lengthA);
         auto b = programme(c.channelB, c.startB, c.lengthB);
         EXPECT_EQ(a->isSameProgramme(*b, channels), c.same)
-            << c.channelA << " " << c.startB.min << " " << c.lengthB;
+            << c.channelA << " " << c.startB.minute << " " << c.lengthB;
     }
     // Across midnight and a month end the CS window still counts minutes.
     auto late = programme(1, at(2026, 11, 30, 23, 58), 30);
@@ -115,35 +115,35 @@ TEST(TvItem, SameProgrammeOnCsAndTerrestrialChannels) {
 }
 
 TEST(TvItem, CopyFromTerrestrialKeepsTitleAndComment) {
-    TDataTvItem cached;
+    Programme cached;
     cached.title = "old";
     cached.comment = "kept";
-    cached.genruStr = "drama";
-    cached.subTitle = "sub";
-    cached.status.setValue(MarkTalkRe, true);
+    cached.genreText = "drama";
+    cached.subtitle = "sub";
+    cached.status.setValue(MarkRerun, true);
     auto page = programme(3, at(2026, 12, 12, 21, 0), 54, "new");
     page->genre = 4;
-    page->genruStr = "news";
+    page->genreText = "news";
     page->extensionIndex = 2;
     page->reserved = true;
-    page->subTitle = "other";
-    page->talkNo = 5;
-    page->status.setValue(MarkTalkFirst, true);
+    page->subtitle = "other";
+    page->episodeNumber = 5;
+    page->status.setValue(MarkNewSeries, true);
     cached.copyFrom(*page, 0);
     EXPECT_EQ(cached.title, "old");
     EXPECT_EQ(cached.comment, "kept");
-    EXPECT_EQ(cached.genruStr, "drama");
+    EXPECT_EQ(cached.genreText, "drama");
     EXPECT_EQ(cached.genre, 4);
     EXPECT_EQ(cached.channel, 3);
     EXPECT_EQ(cached.extensionIndex, 2);
     EXPECT_TRUE(cached.reserved);
-    EXPECT_EQ(cached.subTitle, "sub");
-    EXPECT_EQ(cached.talkNo, 0);
-    EXPECT_TRUE(cached.readTvGuide);
+    EXPECT_EQ(cached.subtitle, "sub");
+    EXPECT_EQ(cached.episodeNumber, 0);
+    EXPECT_TRUE(cached.timesFromTvGuide);
     EXPECT_EQ(cached.dateTimeStart.compare(page->dateTimeStart), 0);
     EXPECT_EQ(cached.dateTimeStop.compare(page->dateTimeStop), 0);
-    EXPECT_TRUE(cached.status.value(MarkTalkRe));
-    EXPECT_TRUE(cached.status.value(MarkTalkFirst));
+    EXPECT_TRUE(cached.status.value(MarkRerun));
+    EXPECT_TRUE(cached.status.value(MarkNewSeries));
 
     page->comment = "fresh";
     cached.copyFrom(*page, 0);
@@ -153,70 +153,70 @@ TEST(TvItem, CopyFromTerrestrialKeepsTitleAndComment) {
 TEST(TvItem, CopyFromCsKeepsConfirmedTimes) {
     for (bool confirmed : {false, true}) {
         auto cached = programme(1, at(2026, 12, 12, 19, 0), 60, "terrestrial");
-        cached->readTvGuide = confirmed;
+        cached->timesFromTvGuide = confirmed;
         auto page = programme(1, at(2026, 12, 12, 19, 3), 62, "cs");
         page->comment = "cs comment";
-        page->subTitle = "sub";
-        page->talkNo = 3;
-        page->talkMax = 12;
-        page->genruStr = "anime";
+        page->subtitle = "sub";
+        page->episodeNumber = 3;
+        page->episodeCount = 12;
+        page->genreText = "anime";
         cached->copyFrom(*page, 2);
         EXPECT_EQ(cached->title, page->title);
         EXPECT_EQ(cached->comment, "cs comment");
-        EXPECT_EQ(cached->subTitle, "sub");
-        EXPECT_EQ(cached->talkNo, 3);
-        EXPECT_EQ(cached->talkMax, 12);
-        EXPECT_EQ(cached->genruStr, "anime");
-        EXPECT_EQ(cached->dateTimeStart.min, confirmed ? 0 : 3);
-        EXPECT_EQ(cached->readTvGuide, confirmed);
+        EXPECT_EQ(cached->subtitle, "sub");
+        EXPECT_EQ(cached->episodeNumber, 3);
+        EXPECT_EQ(cached->episodeCount, 12);
+        EXPECT_EQ(cached->genreText, "anime");
+        EXPECT_EQ(cached->dateTimeStart.minute, confirmed ? 0 : 3);
+        EXPECT_EQ(cached->timesFromTvGuide, confirmed);
     }
 }
 
 TEST(TvItem, CopyFromUnknownModeMergesOnlyMarks) {
     auto cached = programme(1, at(2026, 12, 12, 19, 0), 60, "a");
     auto page = programme(2, at(2026, 12, 13, 19, 0), 30, "b");
-    page->status.setValue(MarkTalkLast, true);
+    page->status.setValue(MarkFinal, true);
     cached->copyFrom(*page, 3);
     EXPECT_EQ(cached->title, utf8ToSjisStrict("a"));
     EXPECT_EQ(cached->channel, 1);
     EXPECT_EQ(cached->dateTimeStart.day, 12);
-    EXPECT_TRUE(cached->status.value(MarkTalkLast));
+    EXPECT_TRUE(cached->status.value(MarkFinal));
 }
 
 TEST(TvItem, RecordLineRoundTripsEveryStoredField) {
-    TDataTvItem p;
+    Programme p;
     p.title = J("ドラマ,第1話 & 予告");
     p.genre = 7;
-    p.genruStr = J("ドラマ");
+    p.genreText = J("ドラマ");
     p.channel = 12;
     p.dateTimeStart.setFields(2026, 12, 31, 23, 45);
     p.dateTimeStop.setFields(2027, 1, 1, 0, 50);
     p.comment = J("一行目\r\n二行目,&d&a&c");
     p.extensionIndex = 3;
-    p.subTitle = "sub=title";
-    p.talkNo = 11;
-    p.talkMax = -2;
-    p.readTvGuide = true;
-    for (int m : {MarkExtended, MarkTalkRe, MarkTalkNoMoney}) p.status.setValue(m, true);
+    p.subtitle = "sub=title";
+    p.episodeNumber = 11;
+    p.episodeCount = -2;
+    p.timesFromTvGuide = true;
+    for (int m : {MarkExtended, MarkRerun, MarkFree}) p.status.setValue(m, true);
     p.reserved = true;  // not stored
     p.serialNo = 99;    // not stored
 
     SjisString line = p.toRecordLine();
     EXPECT_EQ(line.find_first_of("\r\n"), SjisString::npos);
-    TDataTvItem back;
+    Programme back;
     back.fromRecordLine(line);
     EXPECT_EQ(back.title, p.title);
     EXPECT_EQ(back.genre, p.genre);
-    EXPECT_EQ(back.genruStr, p.genruStr);
+    EXPECT_EQ(back.genreText, p.genreText);
     EXPECT_EQ(back.channel, p.channel);
     EXPECT_EQ(back.dateTimeStart.compare(p.dateTimeStart), 0);
     EXPECT_EQ(back.dateTimeStop.compare(p.dateTimeStop), 0);
     EXPECT_EQ(back.comment, p.comment);
     EXPECT_EQ(back.extensionIndex, p.extensionIndex);
-    EXPECT_EQ(back.subTitle, p.subTitle);
-    EXPECT_EQ(back.talkNo, p.talkNo);
-    EXPECT_EQ(back.talkMax, p.talkMax);
-    EXPECT_EQ(back.readTvGuide, p.readTvGuide);
+    EXPECT_EQ(back.subtitle, p.subtitle);
+    EXPECT_EQ(back.episodeNumber, p.episodeNumber);
+    EXPECT_EQ(back.episodeCount, p.episodeCount);
+    EXPECT_EQ(back.timesFromTvGuide, p.timesFromTvGuide);
     EXPECT_TRUE(back.status.equals(p.status));
     EXPECT_FALSE(back.reserved);
     EXPECT_EQ(back.serialNo, 0);
@@ -224,7 +224,7 @@ TEST(TvItem, RecordLineRoundTripsEveryStoredField) {
 
 TEST(TvItem, RecordKeysInFileOrderWithNestedDates) {
     auto p = programme(2, at(2026, 12, 12, 9, 5), 25, "T");
-    TStringListEx record;
+    KeyedRecord record;
     p->writeTo(record);
     ASSERT_EQ(record.count(), 9 + 13);  // empty texts are not written
     EXPECT_EQ(record[0], "Title=T");
@@ -238,22 +238,22 @@ TEST(TvItem, RecordKeysInFileOrderWithNestedDates) {
 }
 
 TEST(TvItem, LoneLineBreaksAreStoredAsCrLf) {
-    TDataTvItem p;
+    Programme p;
     p.comment = "a\nb\rc\r\nd";
-    TDataTvItem back;
+    Programme back;
     back.fromRecordLine(p.toRecordLine());
     EXPECT_EQ(back.comment, "a\r\nb\r\nc\r\nd");
 }
 
 TEST(TvItem, ReadingKeepsValuesOfMissingOrUnreadableKeys) {
-    TDataTvItem p;
+    Programme p;
     p.title = "keep";
-    p.talkNo = 4;
+    p.episodeNumber = 4;
     p.channel = 9;
     p.dateTimeStart.setFields(2026, 1, 2, 3, 4);
     p.fromRecordLine("TalkNo=four,Genre=5,DateTimeStart=Mon=7&cDay=x,genre=6,Junk,=1");
     EXPECT_EQ(p.title, "keep");
-    EXPECT_EQ(p.talkNo, 4);
+    EXPECT_EQ(p.episodeNumber, 4);
     EXPECT_EQ(p.channel, 9);
     EXPECT_EQ(p.genre, 5);  // the first line of a key wins
     expectTime(p.dateTimeStart, 2026, 7, 2, 3, 4);
@@ -263,24 +263,24 @@ TEST(TvItem, CompareByStartThenChannel) {
     auto a = programme(5, at(2026, 12, 12, 19, 0), 30);
     auto b = programme(2, at(2026, 12, 12, 19, 0), 60);
     auto c = programme(1, at(2026, 12, 12, 19, 30), 30);
-    EXPECT_GT(TDataTvItem::compareByStartAndChannel(*a, *b), 0);
-    EXPECT_LT(TDataTvItem::compareByStartAndChannel(*b, *a), 0);
-    EXPECT_LT(TDataTvItem::compareByStartAndChannel(*a, *c), 0);
-    EXPECT_EQ(TDataTvItem::compareByStartAndChannel(*a, *a), 0);
+    EXPECT_GT(Programme::compareByStartAndChannel(*a, *b), 0);
+    EXPECT_LT(Programme::compareByStartAndChannel(*b, *a), 0);
+    EXPECT_LT(Programme::compareByStartAndChannel(*a, *c), 0);
+    EXPECT_EQ(Programme::compareByStartAndChannel(*a, *a), 0);
 }
 
 TEST(TvItems, MergeUniqueKeepsTheFirstAndDropsEnded) {
-    TConfigChannelItems channels;
+    ChannelTable channels;
     makeChannels(channels, {kKindTerrestrial, kKindCsAnalog});
-    const TDataTvDateTime now = at(2026, 12, 12, 19, 0);
-    TDataTvItems page;
+    const ProgrammeTime now = at(2026, 12, 12, 19, 0);
+    ProgrammeList page;
     page.add(programme(1, at(2026, 12, 12, 19, 0), 5, "first"));
     page.add(programme(1, at(2026, 12, 12, 19, 5), 5, "second"));  // same CS programme
     page.add(programme(0, at(2026, 12, 12, 18, 0), 59, "ended"));
     page.add(programme(0, at(2026, 12, 12, 18, 0), 60, "ends now"));
     int marked = 0;
-    TDataTvItems items;
-    items.markReservedProgramme = [&](TDataTvItem& p) {
+    ProgrammeList items;
+    items.markReservedProgramme = [&](Programme& p) {
         ++marked;
         p.reserved = true;
     };

@@ -12,40 +12,40 @@
 
 namespace {
 
-TEST(RdDefine, ModelsLoadInFileOrderWithDefaultsForMissingKeys) {
-    TStringListKey def;
+TEST(RecorderDefine, ModelsLoadInFileOrderWithDefaultsForMissingKeys) {
+    SectionedText def;
     def.loadFromLines({"[Other]", "Name=Nope", "[rd]",
                        "Name=RD-XS40,NetNaviVer=1,EncoderMax=1,Folder=0",
                        "Name=RD-XD91,NetNaviVer=3,Folder=1,Ex5=2,NetNaviSelectStyle=1,RateVer=x"});
-    TRdDefineItems models;
+    RecorderModels models;
     models.add().name = "stale";  // Load replaces what was there
     models.load(def);
     ASSERT_EQ(models.count(), 2);
     EXPECT_EQ(models.item(0).name, "RD-XS40");
     EXPECT_EQ(models.item(0).encoderMax, 1);
-    const TRdDefineItem& xd = models.item(1);
-    EXPECT_EQ(xd.netNaviVer, 3);
+    const RecorderModel& xd = models.item(1);
+    EXPECT_EQ(xd.netNaviVersion, 3);
     EXPECT_EQ(xd.folder, 1);
     EXPECT_EQ(xd.ex5, 2);
     EXPECT_EQ(xd.netNaviSelectStyle, 1);
     EXPECT_EQ(xd.encoderMax, 0);  // missing: counts no encoders
-    EXPECT_EQ(xd.rateVer, 0);     // not a number: the default
+    EXPECT_EQ(xd.rateRow, 0);     // not a number: the default
     EXPECT_EQ(&models.last(), &models.item(1));
     EXPECT_EQ(models.indexOfName("RD-XD91"), 1);
     EXPECT_EQ(models.indexOfName("rd-xd91"), -1);  // model names match exactly
     EXPECT_THROW(models.item(2), std::out_of_range);
 
-    TRdDefineItem copy;
+    RecorderModel copy;
     copy.assign(xd);
     EXPECT_EQ(copy.name, "RD-XD91");
     EXPECT_EQ(copy.ex5, 2);
 
-    TStringListKey empty;
+    SectionedText empty;
     models.load(empty);
     EXPECT_EQ(models.count(), 0);
 }
 
-TEST(RdDefine, RateTable) {
+TEST(RecorderDefine, RateTable) {
     ASSERT_EQ(rateNames().size(), 45u);
     ASSERT_EQ(rateCodes().size(), 45u);
     ASSERT_EQ(rateFormCodes().size(), 45u);
@@ -62,7 +62,7 @@ TEST(RdDefine, RateTable) {
     EXPECT_EQ(ratePosition("MN 9.2"), 0);  // the editor's spelling is not a rate name
     EXPECT_EQ(ratePosition("DL"), 7);
     // The file code "4" is shared by positions 2 and 5: reading takes the first.
-    TStringListEx rec({"RecRate=4"});
+    KeyedRecord rec({"RecRate=4"});
     EXPECT_EQ(rec.readIndex("RecRate", rateCodes(), 0), 2);
 
     for (int row : {0, 1}) {
@@ -84,7 +84,7 @@ TEST(RdDefine, RateTable) {
     EXPECT_EQ(rateChoiceIndexes(1).back(), 44);
 }
 
-TEST(RdDefine, NameLookupsAndOptionTables) {
+TEST(RecorderDefine, NameLookupsAndOptionTables) {
     EXPECT_EQ(audioPosition("L-PCM"), 2);
     EXPECT_EQ(audioPosition("D2"), 1);
     EXPECT_EQ(audioPosition("M1"), 0);
@@ -120,29 +120,29 @@ TEST(RdDefine, NameLookupsAndOptionTables) {
     EXPECT_EQ(repeatCodes()[0], "");
     EXPECT_EQ(repeatCodes()[8], "11");
     EXPECT_EQ(repeatNames()[10], J("月～金曜日"));
-    EXPECT_EQ(rdGenruNames().size(), 11u);
-    EXPECT_EQ(rdGenruNames()[10], J("なし"));
-    EXPECT_EQ(tvGenruNames().size(), 11u);
-    EXPECT_EQ(tvGenruNames()[3], J("アニメ・キッズ"));
+    EXPECT_EQ(recorderGenreNames().size(), 11u);
+    EXPECT_EQ(recorderGenreNames()[10], J("なし"));
+    EXPECT_EQ(guideGenreNames().size(), 11u);
+    EXPECT_EQ(guideGenreNames()[3], J("アニメ・キッズ"));
 }
 
 // The shipped define.ini carries the models and tables the program relies on.
 TEST(ShippedDefine, HoldsModelsKindsGenresAndBands) {
-    TDataDef def(shippedDataDir());
-    TRdDefineItems models;
+    DefinitionsFile def(shippedDataDir());
+    RecorderModels models;
     models.load(def);
     ASSERT_GE(models.indexOfName("RD-XS40"), 0);
     bool twoEncoders = false, ex5 = false, styledV2 = false, scriptWithFolder = false;
     for (int i = 0; i < models.count(); ++i) {
-        const TRdDefineItem& m = models.item(i);
+        const RecorderModel& m = models.item(i);
         twoEncoders |= m.encoderMax == 2;
         ex5 |= m.ex5 != 0;
-        styledV2 |= m.netNaviVer == 2 && m.netNaviSelectStyle != 0;
-        scriptWithFolder |= m.netNaviVer == 3 && m.folder != 0;
+        styledV2 |= m.netNaviVersion == 2 && m.netNaviSelectStyle != 0;
+        scriptWithFolder |= m.netNaviVersion == 3 && m.folder != 0;
     }
     EXPECT_TRUE(twoEncoders && ex5 && styledV2 && scriptWithFolder);
 
-    TDefineChannelItems kinds;
+    BroadcastKinds kinds;
     kinds.load(def);
     ASSERT_EQ(kinds.count(), 4);
     EXPECT_EQ(kinds.item(0).name, J("地上波アナログ"));
@@ -151,12 +151,12 @@ TEST(ShippedDefine, HoldsModelsKindsGenresAndBands) {
     for (int i = 0; i < 4; ++i) numbers.insert(kinds.item(i).number);
     EXPECT_EQ(numbers, (std::set<int>{0, 1, 2, 3}));
 
-    TDataGenruItems genres;
+    GenreMap genres;
     genres.loadDefaults(def);
-    for (size_t i = 0; i < tvGenruNames().size(); ++i)
-        EXPECT_EQ(genres.lookup(tvGenruNames()[i]), static_cast<int>(i)) << i;
+    for (size_t i = 0; i < guideGenreNames().size(); ++i)
+        EXPECT_EQ(genres.lookup(guideGenreNames()[i]), static_cast<int>(i)) << i;
 
-    TDataTimeRectItems bands;
+    TimeBands bands;
     bands.loadDefaults(def);
     ASSERT_GE(bands.count(), 4);
     // Every hour of the day is in some band.

@@ -8,52 +8,52 @@
 
 namespace {
 
-class RdItemTest : public ::testing::Test {
+class RecorderTest : public ::testing::Test {
 protected:
-    RdItemTest() {
+    RecorderTest() {
         models_.add().name = "RD-XS40";
         models_.add().name = "RD-X5";
     }
-    TRdDefineItems models_;
+    RecorderModels models_;
 };
 
-TConfigChannelItem channel(const SjisString& name, int number, unsigned char visible = 1) {
-    TConfigChannelItem c;
+Channel channel(const SjisString& name, int number, unsigned char visible = 1) {
+    Channel c;
     c.name = name;
-    c.channelEx = number;
+    c.sourceNumber = number;
     c.visible = visible;
     return c;
 }
 
-TEST_F(RdItemTest, DefaultsAndRoundTrip) {
-    TDataRdItem fresh(models_);
+TEST_F(RecorderTest, DefaultsAndRoundTrip) {
+    Recorder fresh(models_);
     EXPECT_EQ(fresh.name, J("初期設定"));
-    EXPECT_EQ(fresh.recMarkText, J("●"));
-    EXPECT_EQ(fresh.recMarkColor, 0x0000FFu);
+    EXPECT_EQ(fresh.markText, J("●"));
+    EXPECT_EQ(fresh.markColour, 0x0000FFu);
     EXPECT_EQ(fresh.port, 80);
     EXPECT_EQ(fresh.host.rfind("http://", 0), 0u);
     EXPECT_EQ(fresh.channels.count(), 0);
 
-    TDataRdItem a(models_);
+    Recorder a(models_);
     a.name = J("居間,の&ＲＤ");
     a.host = "http://192.168.0.5";
-    a.matineCode = 1;
+    a.modelIndex = 1;
     a.lineCsAnalog = 3;
     a.port = 8080;
     a.enablePassword = 1;
     a.user = "user";
     a.password = "p=a,s&s";
-    a.recMarkColor = 0x00123456;
-    TDataChannelLineItem& l1 = a.channels.add();
+    a.markColour = 0x00123456;
+    ChannelLine& l1 = a.channels.add();
     l1.name = J("ＮＨＫ,総合&");
     l1.line = 1001;
     l1.lineXd = 4;
     a.channels.add().name = "TBS";
 
-    TStringListEx rec;
+    KeyedRecord rec;
     a.writeTo(rec);
     std::vector<SjisString> keys;
-    for (const SjisString& line : rec.lines) keys.emplace_back(TStringListEx::keyOf(line));
+    for (const SjisString& line : rec.lines) keys.emplace_back(KeyedRecord::keyOf(line));
     EXPECT_EQ(keys, (std::vector<SjisString>{"Name", "Host", "MatineCode", "LineBsAnalog",
                                              "LineBsDigital", "LineCsAnalog", "LineCsDigital",
                                              "Port", "EnablePassword", "User", "Password",
@@ -62,15 +62,15 @@ TEST_F(RdItemTest, DefaultsAndRoundTrip) {
     EXPECT_EQ(rec.readString("RecMarkColor", ""), "$00123456");
 
     // Through a whole record line, as in the section.
-    TStringListEx back;
+    KeyedRecord back;
     back.splitFields(rec.joinFields());
-    TDataRdItem b(models_);
+    Recorder b(models_);
     b.readFrom(back);
     EXPECT_TRUE(b.sameAs(a));
     EXPECT_EQ(b.channels.item(0).name, J("ＮＨＫ,総合&"));
     EXPECT_EQ(b.password, "p=a,s&s");
 
-    TDataRdItem c(models_);
+    Recorder c(models_);
     c.assign(a);
     EXPECT_TRUE(c.sameAs(a));
     c.lineCsAnalog = 4;
@@ -80,7 +80,7 @@ TEST_F(RdItemTest, DefaultsAndRoundTrip) {
     EXPECT_FALSE(c.sameAs(a));
 }
 
-TEST_F(RdItemTest, ModelNamesResolveAgainstTheList) {
+TEST_F(RecorderTest, ModelNamesResolveAgainstTheList) {
     struct {
         const char* stored;  // nullptr: key absent
         int before;
@@ -91,20 +91,20 @@ TEST_F(RdItemTest, ModelNamesResolveAgainstTheList) {
         {nullptr, 1, 0},                                          // missing key reads as "RD-XS40"
     };
     for (const auto& c : cases) {
-        TDataRdItem r(models_);
-        r.matineCode = c.before;
-        TStringListEx rec;
+        Recorder r(models_);
+        r.modelIndex = c.before;
+        KeyedRecord rec;
         if (c.stored) rec.writeString("MatineCode", c.stored);
         r.readFrom(rec);
-        EXPECT_EQ(r.matineCode, c.after) << (c.stored ? c.stored : "(none)");
+        EXPECT_EQ(r.modelIndex, c.after) << (c.stored ? c.stored : "(none)");
     }
 }
 
-TEST_F(RdItemTest, MissingOrEmptyChannelsGiveOneEmptyLine) {
+TEST_F(RecorderTest, MissingOrEmptyChannelsGiveOneEmptyLine) {
     for (const char* line : {"Name=x", "Name=x,Channels="}) {
-        TStringListEx rec;
+        KeyedRecord rec;
         rec.splitFields(line);
-        TDataRdItem r(models_);
+        Recorder r(models_);
         r.channels.add().name = "old";
         r.readFrom(rec);
         ASSERT_EQ(r.channels.count(), 1) << line;
@@ -112,20 +112,20 @@ TEST_F(RdItemTest, MissingOrEmptyChannelsGiveOneEmptyLine) {
         EXPECT_EQ(r.channels.item(0).line, 0);
         EXPECT_EQ(r.channels.item(0).lineXd, 0);
     }
-    TDataChannelLineItems lines;
+    ChannelLines lines;
     lines.add().name = "keep";
-    EXPECT_FALSE(lines.readFrom(TStringListEx()));
+    EXPECT_FALSE(lines.readFrom(KeyedRecord()));
     EXPECT_EQ(lines.count(), 1);
 }
 
-TEST_F(RdItemTest, ChannelTextAndListIndex) {
-    TDataRdItem r(models_);
-    TDataChannelLineItem& cs = r.channels.add();
+TEST_F(RecorderTest, ChannelTextAndListIndex) {
+    Recorder r(models_);
+    ChannelLine& cs = r.channels.add();
     cs.name = "CS";
     cs.line = 1001;
     cs.lineXd = 7;
     r.channels.add().name = "zero";
-    TDataChannelLineItem& dup = r.channels.add();  // a second line of the same name loses
+    ChannelLine& dup = r.channels.add();  // a second line of the same name loses
     dup.name = "CS";
     dup.line = 5;
     EXPECT_EQ(r.channelText(channel("CS", 300)), "SP300");
@@ -136,16 +136,16 @@ TEST_F(RdItemTest, ChannelTextAndListIndex) {
     EXPECT_EQ(r.channelListIndex(channel("none", 0)), -1);
 }
 
-TEST_F(RdItemTest, SyncKeepsValuesOfVisibleChannelsOnly) {
-    TConfigChannelItems table;
+TEST_F(RecorderTest, SyncKeepsValuesOfVisibleChannelsOnly) {
+    ChannelTable table;
     for (auto [name, visible] : {std::pair{"A", 1}, {"B", 0}, {"C", 1}, {"D", 1}}) {
-        TConfigChannelItem& c = table.add();
+        Channel& c = table.add();
         c.name = name;
         c.visible = static_cast<unsigned char>(visible);
     }
-    TDataChannelLineItems lines;
+    ChannelLines lines;
     for (auto [name, line] : {std::pair{"C", 3}, {"B", 2}, {"Gone", 9}, {"C", 8}}) {
-        TDataChannelLineItem& l = lines.add();
+        ChannelLine& l = lines.add();
         l.name = name;
         l.line = line;
         l.lineXd = line * 10;
@@ -163,7 +163,7 @@ TEST_F(RdItemTest, SyncKeepsValuesOfVisibleChannelsOnly) {
 TEST(Color, NamesHexAndNumbers) {
     struct {
         const char* text;
-        TColor value;
+        Colour value;
         const char* written;
     } cases[] = {
         {"clRed", 0x0000FF, "clRed"},           {"clblue", 0xFF0000, "clBlue"},
@@ -174,25 +174,25 @@ TEST(Color, NamesHexAndNumbers) {
         {"-16777201", 0xFF00000F, "$FF00000F"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(stringToColor(c.text), c.value) << c.text;
-        EXPECT_EQ(colorToString(c.value), c.written) << c.text;
+        EXPECT_EQ(stringToColour(c.text), c.value) << c.text;
+        EXPECT_EQ(colourToString(c.value), c.written) << c.text;
     }
     for (const char* bad : {"", "red", "$", "$123456789", "$12G4", "clNotAColour", "12x"})
-        EXPECT_THROW(stringToColor(bad), ConvertError) << bad;
+        EXPECT_THROW(stringToColour(bad), ConvertError) << bad;
 }
 
-TEST_F(RdItemTest, SectionVersionAndBadColour) {
-    TDataRdItems list(models_);
+TEST_F(RecorderTest, SectionVersionAndBadColour) {
+    Recorders list(models_);
     for (const char* name : {"one", "two"}) {
-        TDataRdItem& r = list.add();
+        Recorder& r = list.add();
         r.name = name;
         // An entry without channel lines would come back with one empty line.
         r.channels.add().name = "ch";
     }
-    TStringListEx section;
+    KeyedRecord section;
     list.writeSection(section);
     EXPECT_EQ(section[0], "Version=1");
-    TDataRdItems back(models_);
+    Recorders back(models_);
     EXPECT_EQ(back.readSection(&section), 4);
     EXPECT_TRUE(back.sameAs(list));
     back.exchange(0, 1);
@@ -215,15 +215,15 @@ TEST_F(RdItemTest, SectionVersionAndBadColour) {
     EXPECT_EQ(back.item(0).name, "one");
 }
 
-TEST_F(RdItemTest, OldFile) {
+TEST_F(RecorderTest, OldFile) {
     TempDir dir;
-    TDataRdItems list(models_);
+    Recorders list(models_);
     EXPECT_EQ(list.loadOldFile(dir.path()), 1);
     dir.writeSjis("RDList.txt", {"1", "Name=居間,MatineCode=RD-X5,Port=81"});
     EXPECT_EQ(list.loadOldFile(dir.path()), 4);
     ASSERT_EQ(list.count(), 1);
     EXPECT_EQ(list.item(0).name, J("居間"));
-    EXPECT_EQ(list.item(0).matineCode, 1);
+    EXPECT_EQ(list.item(0).modelIndex, 1);
     EXPECT_EQ(list.item(0).port, 81);
     dir.writeSjis("RDList.txt", {"Version=1", "Name=x"});
     EXPECT_EQ(list.loadOldFile(dir.path()), 2);

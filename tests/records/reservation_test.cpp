@@ -15,8 +15,8 @@
 namespace {
 
 // 2004-05-01 was a Saturday (weekday 7).
-TRdSchedulelDateTime at(int y, int mo, int d, int h, int mi, int mode = 0) {
-    TRdSchedulelDateTime t(y, mo, d, h, mi);
+ReservationTime at(int y, int mo, int d, int h, int mi, int mode = 0) {
+    ReservationTime t(y, mo, d, h, mi);
     t.setMode(mode);
     return t;
 }
@@ -29,7 +29,7 @@ struct ModeCase {
     int repeatKind;
 };
 
-TEST(RdSchedulelDateTime, RepeatModeTable) {
+TEST(ReservationTime, RepeatModeTable) {
     const ModeCase cases[] = {
         {0, {7}, "2004/05/01(土)", "04/05/01(土)", 1},
         {1, {1}, "1", "  毎週日曜日", 2},
@@ -46,7 +46,7 @@ TEST(RdSchedulelDateTime, RepeatModeTable) {
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.mode);
-        TRdSchedulelDateTime t = at(2004, 5, 1, 21, 0, c.mode);
+        ReservationTime t = at(2004, 5, 1, 21, 0, c.mode);
         EXPECT_EQ(t.mode, c.mode);
         for (int w = 1; w <= 7; ++w) {
             EXPECT_EQ(t.recursOn(w), c.recursOn.count(w) == 1) << "weekday " << w;
@@ -60,44 +60,44 @@ TEST(RdSchedulelDateTime, RepeatModeTable) {
     }
 }
 
-TEST(RdSchedulelDateTime, ModeOutsideTableIsOnce) {
-    TRdSchedulelDateTime t = at(2004, 5, 3, 0, 0, 12);
+TEST(ReservationTime, ModeOutsideTableIsOnce) {
+    ReservationTime t = at(2004, 5, 3, 0, 0, 12);
     EXPECT_EQ(t.mode, 0);
     t.setMode(-1);
     EXPECT_EQ(t.mode, 0);
     EXPECT_TRUE(t.recursOn(2));  // 2004-05-03 is a Monday
 }
 
-TEST(RdSchedulelDateTime, DisplayFormatsAndPadding) {
-    TRdSchedulelDateTime t = at(2004, 5, 3, 7, 5);
+TEST(ReservationTime, DisplayFormatsAndPadding) {
+    ReservationTime t = at(2004, 5, 3, 7, 5);
     EXPECT_EQ(u(t.displayText("mm/dd(aaa)")), "   05/03(月)");
-    EXPECT_EQ(u(formatRdDateTime("yyyy/m/d hh:mm:ss aaaa", t)), "2004/5/3 07:05:00 月曜日");
-    EXPECT_EQ(u(formatRdDateTime("hh:nn \"yy\"", t)), "07:05 yy");
+    EXPECT_EQ(u(formatDateTime("yyyy/m/d hh:mm:ss aaaa", t)), "2004/5/3 07:05:00 月曜日");
+    EXPECT_EQ(u(formatDateTime("hh:nn \"yy\"", t)), "07:05 yy");
     // Longer texts are not cut.
     EXPECT_EQ(u(t.displayText("yyyy/mm/dd(aaa)")), "2004/05/03(月)");
     for (int w = 1; w <= 7; ++w) EXPECT_EQ(japaneseWeekdayName(w).size(), 2u);
     EXPECT_EQ(u(japaneseWeekdayName(1)), "日");
 }
 
-TEST(RdSchedulelDateTime, TextSetters) {
-    TRdSchedulelDateTime t;
+TEST(ReservationTime, TextSetters) {
+    ReservationTime t;
     t.setDateText("2004/05/01(土)");
-    EXPECT_EQ((std::vector<int>{t.yer, t.mon, t.day}), (std::vector<int>{2004, 5, 1}));
+    EXPECT_EQ((std::vector<int>{t.year, t.month, t.day}), (std::vector<int>{2004, 5, 1}));
     t.setDateText("ab/cd");  // non-numbers and missing characters give 0
-    EXPECT_EQ((std::vector<int>{t.yer, t.mon, t.day}), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ((std::vector<int>{t.year, t.month, t.day}), (std::vector<int>{0, 0, 0}));
     t.setTimeText("21:07");
-    EXPECT_EQ(t.hou, 21);
-    EXPECT_EQ(t.min, 7);
+    EXPECT_EQ(t.hour, 21);
+    EXPECT_EQ(t.minute, 7);
     t.setTimeText("9");
-    EXPECT_EQ(t.hou, 9);
-    EXPECT_EQ(t.min, 0);
+    EXPECT_EQ(t.hour, 9);
+    EXPECT_EQ(t.minute, 0);
 }
 
-TEST(RdSchedulelDateTime, ToggleRepeat) {
+TEST(ReservationTime, ToggleRepeat) {
     const DateTime today{2004, 5, 5, 13, 0, 0};  // a Wednesday
     struct Case {
-        TRdSchedulelDateTime from;
-        TRdSchedulelDateTime to;
+        ReservationTime from;
+        ReservationTime to;
     } cases[] = {
         // Once becomes weekly on its date's weekday; the date stays.
         {at(2004, 5, 1, 21, 0, 0), at(2004, 5, 1, 21, 0, 7)},
@@ -118,28 +118,28 @@ TEST(RdSchedulelDateTime, ToggleRepeat) {
     }
 }
 
-TEST(RdSchedulelDateTime, RecordReadsDefaults) {
-    TRdSchedulelDateTime t = at(2004, 5, 1, 21, 0, 3);
-    TStringListEx r;
+TEST(ReservationTime, RecordReadsDefaults) {
+    ReservationTime t = at(2004, 5, 1, 21, 0, 3);
+    KeyedRecord r;
     t.writeTo(r);
     EXPECT_EQ(r.lines,
               (std::vector<SjisString>{"Mode=3", "Yer=2004", "Mon=5", "Day=1", "Hou=21", "Min=0"}));
-    TRdSchedulelDateTime u = at(1999, 1, 2, 3, 4, 5);
-    u.readFrom(TStringListEx({"Yer=2010", "Min=x"}));  // no "Mode": 0; others kept
+    ReservationTime u = at(1999, 1, 2, 3, 4, 5);
+    u.readFrom(KeyedRecord({"Yer=2010", "Min=x"}));  // no "Mode": 0; others kept
     EXPECT_EQ(u.mode, 0);
     EXPECT_EQ(u.compare(at(2010, 1, 2, 3, 4)), 0);
-    u.readFrom(TStringListEx({"Mode=99"}));
+    u.readFrom(KeyedRecord({"Mode=99"}));
     EXPECT_EQ(u.mode, 0);
 }
 
 // --- the reservation record ---
 
-TEST(RdSchedulelItem, DefaultsAndListSetters) {
-    TRdSchedulelItem item;
+TEST(Reservation, DefaultsAndListSetters) {
+    Reservation item;
     EXPECT_EQ(u(item.name), "初期設定");
     EXPECT_EQ(u(item.folder), "ルート");
     EXPECT_EQ(item.linkMode, -1);
-    EXPECT_EQ(item.linkGenru, -1);
+    EXPECT_EQ(item.linkGenre, -1);
     EXPECT_FALSE(item.linkStatus.any());
 
     struct Case {
@@ -156,18 +156,18 @@ TEST(RdSchedulelItem, DefaultsAndListSetters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        TRdSchedulelItem r;
+        Reservation r;
         r.dateTimeStart.setFields(1999, 9, 9, 10, 0);
         r.dateTimeStart.setMode(3);
         r.setDateFromList(J(c.text));
         const auto& s = r.dateTimeStart;
         EXPECT_EQ(s.mode, c.mode);
-        EXPECT_EQ((std::vector<int>{s.yer, s.mon, s.day}), c.date);
+        EXPECT_EQ((std::vector<int>{s.year, s.month, s.day}), c.date);
         EXPECT_EQ(r.dateTimeStop.mode, c.mode);
         EXPECT_EQ(r.dateTimeStop.compare(s), 0);
     }
 
-    TRdSchedulelItem r;
+    Reservation r;
     r.setTimesFromList("21:00-22:54");
     EXPECT_EQ(r.dateTimeStart.minuteOfDay(), 21 * 60);
     EXPECT_EQ(r.dateTimeStop.minuteOfDay(), 22 * 60 + 54);
@@ -177,24 +177,24 @@ TEST(RdSchedulelItem, DefaultsAndListSetters) {
     r.setMediumName("DVD");
     r.setRateName("MN9.2");
     r.setAudioName("D2");
-    EXPECT_EQ((std::vector<int>{r.recMedhia, r.recRate, r.recAudio}), (std::vector<int>{1, 44, 1}));
+    EXPECT_EQ((std::vector<int>{r.medium, r.rate, r.audio}), (std::vector<int>{1, 44, 1}));
     r.setMediumName("x");
     r.setRateName("MN 9.2");
     r.setAudioName("L-PCM");
-    EXPECT_EQ((std::vector<int>{r.recMedhia, r.recRate, r.recAudio}), (std::vector<int>{0, 0, 2}));
+    EXPECT_EQ((std::vector<int>{r.medium, r.rate, r.audio}), (std::vector<int>{0, 0, 2}));
 }
 
 // Every stored field set to a non-default value.
-void fillAll(TRdSchedulelItem& r) {
+void fillAll(Reservation& r) {
     r.execution = true;
     r.title = J("ニュース, 7 & 天気");
-    r.channelStr = "2,4,17";
+    r.channelValue = "2,4,17";
     r.dateTimeStart = at(2004, 5, 1, 23, 30, 0);
     r.dateTimeStop = at(2004, 5, 1, 0, 45, 0);
-    r.recMedhia = 2;
-    r.recRate = 44;
-    r.recAudio = 2;
-    r.recDvdr = 2;
+    r.medium = 2;
+    r.rate = 44;
+    r.audio = 2;
+    r.dvdCompatibility = 2;
     r.genre = 7;
     r.comment = J("一行目\r\n二行目");
     r.highRateSaved = true;
@@ -204,25 +204,25 @@ void fillAll(TRdSchedulelItem& r) {
     r.folder = J("ドラマ");
     r.audioLine = 3;
     r.dvdChChapter = 4;
-    r.encodeNo = 1;
-    r.recPriority = 2;
+    r.encoder = 1;
+    r.priority = 2;
     r.autoDel = true;
     r.titleLink = true;
     r.sportExt = 4;
 }
 
-void expectStoredFieldsEqual(const TRdSchedulelItem& a, const TRdSchedulelItem& b) {
+void expectStoredFieldsEqual(const Reservation& a, const Reservation& b) {
     EXPECT_EQ(a.execution, b.execution);
     EXPECT_EQ(a.title, b.title);
-    EXPECT_EQ(a.channelStr, b.channelStr);
+    EXPECT_EQ(a.channelValue, b.channelValue);
     EXPECT_EQ(a.dateTimeStart.mode, b.dateTimeStart.mode);
     EXPECT_EQ(a.dateTimeStart.compare(b.dateTimeStart), 0);
     EXPECT_EQ(a.dateTimeStop.mode, b.dateTimeStop.mode);
     EXPECT_EQ(a.dateTimeStop.compare(b.dateTimeStop), 0);
-    EXPECT_EQ(a.recMedhia, b.recMedhia);
-    EXPECT_EQ(a.recRate, b.recRate);
-    EXPECT_EQ(a.recAudio, b.recAudio);
-    EXPECT_EQ(a.recDvdr, b.recDvdr);
+    EXPECT_EQ(a.medium, b.medium);
+    EXPECT_EQ(a.rate, b.rate);
+    EXPECT_EQ(a.audio, b.audio);
+    EXPECT_EQ(a.dvdCompatibility, b.dvdCompatibility);
     EXPECT_EQ(a.genre, b.genre);
     EXPECT_EQ(a.comment, b.comment);
     EXPECT_EQ(a.highRateSaved, b.highRateSaved);
@@ -232,20 +232,20 @@ void expectStoredFieldsEqual(const TRdSchedulelItem& a, const TRdSchedulelItem& 
     EXPECT_EQ(a.folder, b.folder);
     EXPECT_EQ(a.audioLine, b.audioLine);
     EXPECT_EQ(a.dvdChChapter, b.dvdChChapter);
-    EXPECT_EQ(a.encodeNo, b.encodeNo);
-    EXPECT_EQ(a.recPriority, b.recPriority);
+    EXPECT_EQ(a.encoder, b.encoder);
+    EXPECT_EQ(a.priority, b.priority);
     EXPECT_EQ(a.autoDel, b.autoDel);
     EXPECT_EQ(a.titleLink, b.titleLink);
     EXPECT_EQ(a.sportExt, b.sportExt);
 }
 
-TEST(RdSchedulelItem, RecordKeysAndCodes) {
-    TRdSchedulelItem r;
+TEST(Reservation, RecordKeysAndCodes) {
+    Reservation r;
     fillAll(r);
-    TStringListEx rec;
+    KeyedRecord rec;
     r.writeTo(rec);
     std::vector<std::string> keys;
-    for (const auto& line : rec.lines) keys.emplace_back(TStringListEx::keyOf(line));
+    for (const auto& line : rec.lines) keys.emplace_back(KeyedRecord::keyOf(line));
     EXPECT_EQ(keys,
               (std::vector<std::string>{
                   "Execution", "Title",         "ChannelStr",   "DateTimeStart", "DateTimeStop",
@@ -262,61 +262,61 @@ TEST(RdSchedulelItem, RecordKeysAndCodes) {
     EXPECT_EQ(rec.readString("DateTimeStart", ""), "Mode=0,Yer=2004,Mon=5,Day=1,Hou=23,Min=30");
 }
 
-TEST(RdSchedulelItem, AssignCopiesAllButRdNo) {
-    TRdSchedulelItem a, b;
+TEST(Reservation, AssignCopiesAllButRecorderNumber) {
+    Reservation a, b;
     fillAll(a);
     a.hasDetail = true;
     a.channelText = "12";
-    a.channelNo = 12;
+    a.channelNumber = 12;
     a.name = "x";
     a.linkEnabled = true;
     a.linkMode = 2;
-    a.linkGenru = 3;
-    a.linkStatus.setValue(MarkTalkFirst, true);
-    a.rdNo = 17;
-    b.rdNo = 5;
+    a.linkGenre = 3;
+    a.linkStatus.setValue(MarkNewSeries, true);
+    a.recorderNumber = 17;
+    b.recorderNumber = 5;
     b.assign(a);
-    EXPECT_EQ(b.rdNo, 5);
+    EXPECT_EQ(b.recorderNumber, 5);
     expectStoredFieldsEqual(a, b);
     EXPECT_TRUE(b.hasDetail);
     EXPECT_EQ(b.channelText, "12");
-    EXPECT_EQ(b.channelNo, 12);
+    EXPECT_EQ(b.channelNumber, 12);
     EXPECT_TRUE(b.sameSettings(a));
-    b.linkStatus.setValue(MarkTalkLast, true);
+    b.linkStatus.setValue(MarkFinal, true);
     EXPECT_FALSE(b.sameSettings(a));
 }
 
-TEST(RdSchedulelItem, MergeDetailAndApplyPreset) {
-    TRdSchedulelItem detail, r;
+TEST(Reservation, MergeDetailAndApplyPreset) {
+    Reservation detail, r;
     fillAll(detail);
     detail.hasDetail = true;
     r.mergeDetail(detail);
     EXPECT_TRUE(r.hasDetail);
     EXPECT_EQ(r.folder, detail.folder);
     EXPECT_EQ((std::vector<int>{r.aspect, r.audioAutoChapter, r.audioLine, r.dvdChChapter,
-                                r.recPriority, r.autoDel, r.titleLink, r.sportExt}),
+                                r.priority, r.autoDel, r.titleLink, r.sportExt}),
               (std::vector<int>{1, 1, 3, 4, 2, 1, 1, 4}));
-    EXPECT_EQ(r.recRate, 0);  // not a detail field
+    EXPECT_EQ(r.rate, 0);  // not a detail field
     EXPECT_TRUE(r.title.empty());
 
-    TRdSchedulelItem preset, s;
+    Reservation preset, s;
     fillAll(preset);
     preset.linkEnabled = true;
-    preset.linkGenru = 2;
+    preset.linkGenre = 2;
     preset.linkMode = 1;
     s.applyPreset(preset);
-    EXPECT_EQ((std::vector<int>{s.recMedhia, s.recRate, s.recAudio, s.recDvdr, s.highRateSaved,
+    EXPECT_EQ((std::vector<int>{s.medium, s.rate, s.audio, s.dvdCompatibility, s.highRateSaved,
                                 s.silentCut, s.aspect, s.audioAutoChapter, s.audioLine,
-                                s.linkEnabled, s.linkGenru, s.linkMode}),
+                                s.linkEnabled, s.linkGenre, s.linkMode}),
               (std::vector<int>{2, 44, 2, 2, 1, 1, 1, 1, 3, 1, 2, 1}));
     EXPECT_EQ(s.dvdChChapter, 0);  // not a preset field
-    EXPECT_EQ(s.encodeNo, 0);
+    EXPECT_EQ(s.encoder, 0);
 }
 
 // --- the list ---
 
-TEST(RdScheduleItems, AssignFromAndMergeDetails) {
-    TRdScheduleItems a, b;
+TEST(ReservationList, AssignFromAndMergeDetails) {
+    ReservationList a, b;
     a.folderValues = {"0"};
     a.folderTexts = {J("ルート")};
     a.genreValues = {"1", "2"};
@@ -327,12 +327,12 @@ TEST(RdScheduleItems, AssignFromAndMergeDetails) {
     a.setPriorityValue(1, "p");
     a.add().title = "one";
     a.add().title = "two";
-    a.items(1).rdNo = 9;
+    a.items(1).recorderNumber = 9;
     b.add();
     b.assignFrom(a);
     EXPECT_EQ(b.count(), 2);
     EXPECT_EQ(b[1].title, "two");
-    EXPECT_EQ(b[1].rdNo, 0);  // copies go through Assign
+    EXPECT_EQ(b[1].recorderNumber, 0);  // copies go through Assign
     EXPECT_EQ(b.channelTags, a.channelTags);
     EXPECT_EQ(b.genreTexts, a.genreTexts);
     EXPECT_EQ(b.folderTexts, a.folderTexts);
@@ -341,7 +341,7 @@ TEST(RdScheduleItems, AssignFromAndMergeDetails) {
     EXPECT_EQ(a.priorityValue(3), "");
     EXPECT_EQ(a.priorityValue(-1), "");
 
-    TRdScheduleItems details;
+    ReservationList details;
     details.add().folder = "f0";
     details.add().folder = "f1";
     details.add().folder = "f2";  // one more than the list holds: ignored
@@ -356,9 +356,9 @@ TEST(RdScheduleItems, AssignFromAndMergeDetails) {
 
 TEST(ReservationFile, RoundTripOnDisk) {
     TempDir dir;
-    TRdScheduleItems list;
+    ReservationList list;
     fillAll(list.add());
-    TRdSchedulelItem& weekly = list.add();
+    Reservation& weekly = list.add();
     weekly.title = "weekly";
     weekly.dateTimeStart = at(2004, 5, 3, 21, 0, 10);
     weekly.dateTimeStop = at(2004, 5, 3, 22, 54, 10);
@@ -373,7 +373,7 @@ TEST(ReservationFile, RoundTripOnDisk) {
     // Nested date-time records are escaped once more.
     EXPECT_NE(lines[2].find("DateTimeStart=Mode=10&cYer=2004&cMon=5"), std::string::npos);
 
-    TRdScheduleItems back;
+    ReservationList back;
     back.add().title = "stale";
     ASSERT_TRUE(back.loadFromFile(path));
     ASSERT_EQ(back.count(), 3);
@@ -401,12 +401,12 @@ TEST(ReservationFile, LoadingRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dir.writeSjis(c.name, c.lines);
-        TRdScheduleItems list;
+        ReservationList list;
         list.add();
         EXPECT_EQ(list.loadFromFile(dir / c.name), c.ok);
         EXPECT_EQ(list.count(), c.count);
     }
-    TRdScheduleItems list;
+    ReservationList list;
     list.add();
     EXPECT_FALSE(list.loadFromFile(dir / "missing.rdr"));
     EXPECT_EQ(list.count(), 0);
@@ -414,36 +414,36 @@ TEST(ReservationFile, LoadingRules) {
 }
 
 TEST(ReservationFile, CodesAndDefaultsOnReading) {
-    TRdScheduleItems list;
+    ReservationList list;
     ASSERT_TRUE(list.loadReservationLines(
         {"1", "RecRate=4,RecMedhia=DVD,RecDvdr=4,Aspect=2,RecPriority=7,SportExt=9",
          "RecRate=77,RecAudio=3,Folder=,Genre=x,EncodeNo=2"}));
-    const TRdSchedulelItem& a = list[0];
-    EXPECT_EQ(a.recRate, 2);  // the first position with code "4": "ｼﾞｬｽﾄ"
-    EXPECT_EQ(u(rateName(a.recRate)), "ｼﾞｬｽﾄ");
-    EXPECT_EQ(a.recMedhia, 1);
-    EXPECT_EQ(a.recDvdr, 1);
+    const Reservation& a = list[0];
+    EXPECT_EQ(a.rate, 2);  // the first position with code "4": "ｼﾞｬｽﾄ"
+    EXPECT_EQ(u(rateName(a.rate)), "ｼﾞｬｽﾄ");
+    EXPECT_EQ(a.medium, 1);
+    EXPECT_EQ(a.dvdCompatibility, 1);
     EXPECT_EQ(a.aspect, 1);
-    EXPECT_EQ(a.recPriority, 0);  // outside the three priorities
+    EXPECT_EQ(a.priority, 0);  // outside the three priorities
     EXPECT_EQ(a.sportExt, 0);     // no such code
     EXPECT_EQ(u(a.folder), "ルート");
-    const TRdSchedulelItem& b = list[1];
-    EXPECT_EQ(b.recRate, 0);  // unknown code
-    EXPECT_EQ(b.recAudio, 2);
+    const Reservation& b = list[1];
+    EXPECT_EQ(b.rate, 0);  // unknown code
+    EXPECT_EQ(b.audio, 2);
     EXPECT_EQ(u(b.folder), "ルート");  // empty value: the default
     EXPECT_EQ(b.genre, 0);
-    EXPECT_EQ(b.encodeNo, 2);
+    EXPECT_EQ(b.encoder, 2);
     EXPECT_FALSE(b.execution);
     EXPECT_EQ(u(b.name), "初期設定");
 }
 
 TEST(ReservationFile, LoneLineBreaksDoNotSplitARecord) {
     TempDir dir;
-    TRdScheduleItems list;
+    ReservationList list;
     list.add().comment = "a\nb\rc";
     list.add().title = "next";
     ASSERT_TRUE(list.saveToFile(dir / "x.rdr"));
-    TRdScheduleItems back;
+    ReservationList back;
     ASSERT_TRUE(back.loadFromFile(dir / "x.rdr"));
     ASSERT_EQ(back.count(), 2);
     EXPECT_EQ(back[0].comment, "a\r\nb\r\nc");
@@ -452,7 +452,7 @@ TEST(ReservationFile, LoneLineBreaksDoNotSplitARecord) {
 
 TEST(ReservationFile, FailedWriteReturnsFalseAndKeepsOldFile) {
     TempDir dir;
-    TRdScheduleItems list;
+    ReservationList list;
     list.add().title = "a";
     EXPECT_FALSE(list.saveToFile(dir / "no-such-folder" / "x.rdr"));
     // A folder in the way cannot be replaced; it stays as it was.
@@ -471,9 +471,9 @@ TEST(ReservationFile, FailedWriteReturnsFalseAndKeepsOldFile) {
 
 struct ConflictCase {
     const char* what;
-    TRdSchedulelDateTime aStart, aStop;
+    ReservationTime aStart, aStop;
     int aEncoder;
-    TRdSchedulelDateTime bStart, bStop;
+    ReservationTime bStart, bStop;
     int bEncoder;
     bool conflict;
 };
@@ -552,29 +552,29 @@ TEST(FindConflict, Table) {
     };
     for (const ConflictCase& c : cases) {
         SCOPED_TRACE(c.what);
-        TRdScheduleItems list;
-        TRdSchedulelItem& b = list.add();
+        ReservationList list;
+        Reservation& b = list.add();
         b.dateTimeStart = c.bStart;
         b.dateTimeStop = c.bStop;
-        b.encodeNo = c.bEncoder;
-        TRdSchedulelItem a;
+        b.encoder = c.bEncoder;
+        Reservation a;
         a.dateTimeStart = c.aStart;
         a.dateTimeStop = c.aStop;
-        a.encodeNo = c.aEncoder;
+        a.encoder = c.aEncoder;
         EXPECT_EQ(list.findConflict(a, -1), c.conflict ? 0 : -1);
         EXPECT_EQ(list.findConflict(a, 0), -1);  // the skipped item never conflicts
     }
 }
 
 TEST(FindConflict, FirstInListOrderOtherThanSkipped) {
-    TRdScheduleItems list;
+    ReservationList list;
     for (int i = 0; i < 4; ++i) {
-        TRdSchedulelItem& r = list.add();
+        Reservation& r = list.add();
         const int hour = i == 0 ? 22 : 20;  // the first one is later
         r.dateTimeStart = at(2004, 5, 3, hour, 0);
         r.dateTimeStop = at(2004, 5, 3, hour + 1, 0);
     }
-    TRdSchedulelItem a;
+    Reservation a;
     a.dateTimeStart = at(2004, 5, 3, 20, 30);
     a.dateTimeStop = at(2004, 5, 3, 20, 45);
     EXPECT_EQ(list.findConflict(a, -1), 1);
@@ -583,96 +583,96 @@ TEST(FindConflict, FirstInListOrderOtherThanSkipped) {
 
 // --- presets ---
 
-TEST(RdRecConfigItems, CreatedWithOneDefaultPreset) {
-    TRdRecConfigItems presets;
+TEST(Presets, CreatedWithOneDefaultPreset) {
+    RecordingPresets presets;
     ASSERT_EQ(presets.count(), 1);
-    TRdSchedulelItem fresh;
+    Reservation fresh;
     EXPECT_TRUE(presets[0].sameSettings(fresh));
 }
 
-TEST(RdRecConfigItems, RoundTripThroughSectionLines) {
-    TRdRecConfigItems presets;
-    presets[0].recMedhia = 1;
-    presets[0].recRate = 2;
-    presets[0].recAudio = 2;
-    TRdSchedulelItem& p = presets.add();
+TEST(Presets, RoundTripThroughSectionLines) {
+    RecordingPresets presets;
+    presets[0].medium = 1;
+    presets[0].rate = 2;
+    presets[0].audio = 2;
+    Reservation& p = presets.add();
     p.name = J("映画用");
-    p.recMedhia = 2;
-    p.recRate = 44;
-    p.recAudio = 1;
-    p.recDvdr = 2;
+    p.medium = 2;
+    p.rate = 44;
+    p.audio = 1;
+    p.dvdCompatibility = 2;
     p.highRateSaved = true;
     p.silentCut = true;
     p.aspect = 1;
     p.linkEnabled = true;
-    p.linkGenru = 0;
+    p.linkGenre = 0;
     p.linkMode = 3;
-    p.linkStatus.setValue(MarkTalkFirst, true);
-    p.linkStatus.setValue(MarkTalkNoMoney, true);
+    p.linkStatus.setValue(MarkNewSeries, true);
+    p.linkStatus.setValue(MarkFree, true);
 
     std::vector<SjisString> lines;
     presets.saveToLines(lines);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Version=1");
-    TStringListEx first;
+    KeyedRecord first;
     first.splitFields(lines[1]);
     EXPECT_EQ(first.readString("RecMedhia", ""), "DVD");
     EXPECT_EQ(u(first.readString("RecRate", "")), "ｼﾞｬｽﾄ");
     EXPECT_EQ(first.readString("RecAudio", ""), "L-PCM");
 
-    TRdRecConfigItems back;
-    EXPECT_EQ(back.loadFromLines(lines), TRdRecConfigItems::Loaded);
+    RecordingPresets back;
+    EXPECT_EQ(back.loadFromLines(lines), RecordingPresets::Loaded);
     ASSERT_EQ(back.count(), 2);
-    EXPECT_EQ(back[0].recMedhia, 1);
-    EXPECT_EQ(back[0].recRate, 2);
+    EXPECT_EQ(back[0].medium, 1);
+    EXPECT_EQ(back[0].rate, 2);
     EXPECT_TRUE(back.sameAs(presets));
-    EXPECT_TRUE(back[1].linkStatus.value(MarkTalkNoMoney));
+    EXPECT_TRUE(back[1].linkStatus.value(MarkFree));
     back[1].linkMode = 4;
     EXPECT_FALSE(back.sameAs(presets));
 
-    TRdRecConfigItems copy;
+    RecordingPresets copy;
     copy.assignFrom(presets);
     EXPECT_TRUE(copy.sameAs(presets));
     copy.remove(0);
     EXPECT_FALSE(copy.sameAs(presets));
 }
 
-TEST(RdRecConfigItems, ReadPresetDefaults) {
-    TRdSchedulelItem p;
+TEST(Presets, ReadPresetDefaults) {
+    Reservation p;
     p.linkEnabled = true;
-    p.linkGenru = 5;
+    p.linkGenre = 5;
     p.linkMode = 2;
-    p.recDvdr = 2;
+    p.dvdCompatibility = 2;
     p.aspect = 1;
     p.highRateSaved = true;
-    p.readPreset(TStringListEx({"Name=n", "RecDvdr=9", "RecRate=MN 9.2"}));
+    p.readPreset(KeyedRecord({"Name=n", "RecDvdr=9", "RecRate=MN 9.2"}));
     EXPECT_EQ(p.name, "n");
     EXPECT_TRUE(p.linkEnabled);  // kept
-    EXPECT_EQ(p.linkGenru, 5);
+    EXPECT_EQ(p.linkGenre, 5);
     EXPECT_EQ(p.linkMode, 2);
-    EXPECT_EQ(p.recDvdr, 0);  // outside the table
+    EXPECT_EQ(p.dvdCompatibility, 0);  // outside the table
     EXPECT_EQ(p.aspect, 0);   // missing numbers read as 0
     EXPECT_FALSE(p.highRateSaved);
-    EXPECT_EQ(p.recRate, 0);  // the editor's spelling is no rate name
+    EXPECT_EQ(p.rate, 0);  // the editor's spelling is no rate name
 }
 
-TEST(RdRecConfigItems, SectionVersions) {
+TEST(Presets, SectionVersions) {
     struct Case {
         const char* what;
         std::vector<SjisString> lines;
         int result;
         std::vector<std::string> names;
     } cases[] = {
-        {"missing or empty section", {}, TRdRecConfigItems::OldFormat, {"default"}},
-        {"other version", {"Version=2", "Name=a"}, TRdRecConfigItems::OldFormat, {"default"}},
-        {"unreadable version", {"Version=x", "Name=a"}, TRdRecConfigItems::OldFormat, {"default"}},
-        {"current", {"Version=1", "Name=a", "", "Name=b"}, TRdRecConfigItems::Loaded, {"a", "b"}},
-        {"version only: no presets", {"version=1"}, TRdRecConfigItems::Loaded, {}},
-        {"no version line", {"Name=a", "Name=b"}, TRdRecConfigItems::Loaded, {"a", "b"}},
+        {"missing or empty section", {}, RecordingPresets::OldFormat, {"default"}},
+        {"other version", {"Version=2", "Name=a"}, RecordingPresets::OldFormat, {"default"}},
+        {"unreadable version", {"Version=x", "Name=a"}, RecordingPresets::OldFormat, {"default"}},
+        {"current", {"Version=1", "Name=a", "", "Name=b"}, RecordingPresets::Loaded, {"a", "b"}},
+        {"version only: no presets", {"version=1"}, RecordingPresets::Loaded, {}},
+        {"no version line", {"Name=a", "Name=b"}, RecordingPresets::Loaded, {"a", "b"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TRdRecConfigItems presets;
+        RecordingPresets presets;
         presets[0].name = "default";
         EXPECT_EQ(presets.loadFromLines(c.lines), c.result);
         std::vector<std::string> names;
@@ -681,27 +681,27 @@ TEST(RdRecConfigItems, SectionVersions) {
     }
 }
 
-TEST(RdRecConfigItems, LegacyFile) {
+TEST(Presets, LegacyFile) {
     TempDir dir;
-    TRdRecConfigItems presets;
-    EXPECT_EQ(presets.loadLegacyFile(dir.path()), TRdRecConfigItems::NotFound);
+    RecordingPresets presets;
+    EXPECT_EQ(presets.loadLegacyFile(dir.path()), RecordingPresets::NotFound);
     EXPECT_EQ(presets.count(), 1);
 
     dir.writeSjis("RateList.TXT", {"Name=標準,RecMedhia=DVD,RecRate=MN2.0,RecAudio=M2,LinkGenru=2",
                                    "Name=b,RecMedhia=AB面"});
-    EXPECT_EQ(presets.loadLegacyFile(dir.path()), TRdRecConfigItems::Loaded);
+    EXPECT_EQ(presets.loadLegacyFile(dir.path()), RecordingPresets::Loaded);
     ASSERT_EQ(presets.count(), 2);
     EXPECT_EQ(u(presets[0].name), "標準");
-    EXPECT_EQ(presets[0].recMedhia, 1);
-    EXPECT_EQ(presets[0].recRate, 8);
-    EXPECT_EQ(presets[0].recAudio, 1);
-    EXPECT_EQ(presets[0].linkGenru, 2);
-    EXPECT_EQ(presets[1].recMedhia, 2);
+    EXPECT_EQ(presets[0].medium, 1);
+    EXPECT_EQ(presets[0].rate, 8);
+    EXPECT_EQ(presets[0].audio, 1);
+    EXPECT_EQ(presets[0].linkGenre, 2);
+    EXPECT_EQ(presets[1].medium, 2);
 
     // A folder of that name is no file.
     TempDir other;
     std::filesystem::create_directory(other / "ratelist.txt");
-    EXPECT_EQ(presets.loadLegacyFile(other.path()), TRdRecConfigItems::NotFound);
+    EXPECT_EQ(presets.loadLegacyFile(other.path()), RecordingPresets::NotFound);
     EXPECT_EQ(presets.count(), 2);
 }
 

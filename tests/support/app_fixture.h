@@ -14,12 +14,12 @@
 #include "base/keyed_record.h"
 #include "base/text_encoding.h"
 
-class TAppFixture {
+class AppFixture {
 public:
-    TAppFixture() : platform_(true) {}
+    AppFixture() : platform_(true) {}
 
     std::filesystem::path folder() const { return dir_.path().toStdString(); }
-    TPlatform make() { return platform_.make(folder()); }
+    Platform make() { return platform_.make(folder()); }
 
     void copyShipped(const std::string& name) const {
         std::filesystem::copy_file(std::filesystem::path(TAVIMORA_SHIPPED_DATA) / name,
@@ -29,7 +29,7 @@ public:
     }
     // Section "TvSite" of the folder's define.ini: every guide site at `base`.
     void pointGuideSitesAt(const std::string& base) const {
-        TStringListKey definitions;
+        SectionedText definitions;
         definitions.loadFromFile((folder() / "define.ini").string());
         definitions.setSection(
             "TvSite", std::vector<SjisString>{"TvGuide=" + base + "/tv", "CsAnalog=" + base + "/sp",
@@ -50,7 +50,7 @@ public:
     }
     bool exists(const std::string& name) const { return std::filesystem::exists(folder() / name); }
     // "config.ini" as a sectioned store.
-    void loadConfig(TStringListKey& store) const {
+    void loadConfig(SectionedText& store) const {
         store.loadFromFile((folder() / "config.ini").string());
     }
 

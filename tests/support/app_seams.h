@@ -46,8 +46,8 @@ struct QtSeams {
     QtTimerFactory timers;
     QtDispatcher dispatcher;
     TestMessageBox messages;
-    TPlatform make(const std::filesystem::path& folder) {
-        return TPlatform{clock, timers, messages, dispatcher, folder};
+    Platform make(const std::filesystem::path& folder) {
+        return Platform{clock, timers, messages, dispatcher, folder};
     }
 };
 
@@ -64,8 +64,8 @@ inline RecorderSeed seed(const char* title, int hour, const char* channel) {
 
 // A frame-page recorder "RD-XS40" of the shipped models, holding `seeds`.
 inline std::unique_ptr<RecorderSim> startRecorder(const std::vector<RecorderSeed>& seeds) {
-    TRdDefineItems models;
-    models.load(TDataDef(TAVIMORA_SHIPPED_DATA));
+    RecorderModels models;
+    models.load(DefinitionsFile(TAVIMORA_SHIPPED_DATA));
     RecorderSimConfig config;
     config.model = models.item(models.indexOfName("RD-XS40"));
     config.family = RecorderFamily::Frame;
@@ -84,7 +84,7 @@ inline std::string recorderEntry(const char* name, int port) {
 
 // "config.ini" with these recorders and channels (Tokyo's guide area), and `extra`
 // lines after the sections.
-inline void writeConfig(const TAppFixture& data, const std::vector<std::string>& recorders,
+inline void writeConfig(const AppFixture& data, const std::vector<std::string>& recorders,
                         const std::vector<std::string>& channels = {},
                         const std::vector<std::string>& extra = {}) {
     std::vector<std::string> lines{"[Root]",           "VisibleCM=1",   "TvReadDay=1",

@@ -64,13 +64,13 @@ private:
 // The folder of the data files shipped with the program (define.ini, default.htm).
 std::filesystem::path shippedDataDir();
 
-// Everything a test needs to hand the core a TPlatform.
+// Everything a test needs to hand the core a Platform.
 struct TestPlatform {
     FakeClock clock;
     ManualTimers timers;
     RecordingMessageBox messages;
     HeadlessLoop loop;  // dispatcher: pump it to deliver worker results
-    TPlatform make(const std::filesystem::path& folder) {
-        return TPlatform{clock, timers, messages, loop, folder};
+    Platform make(const std::filesystem::path& folder) {
+        return Platform{clock, timers, messages, loop, folder};
     }
 };

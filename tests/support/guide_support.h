@@ -8,24 +8,24 @@
 #include "records/channel_table.h"
 
 // A channel table whose entry i has kind kinds[i].
-inline void makeChannels(TConfigChannelItems& channels, std::initializer_list<int> kinds) {
+inline void makeChannels(ChannelTable& channels, std::initializer_list<int> kinds) {
     int i = 0;
     for (int kind : kinds) {
-        TConfigChannelItem& c = channels.add();
+        Channel& c = channels.add();
         c.name = utf8ToSjisStrict("局" + std::to_string(i++));
         c.mode = kind;
         c.visible = 1;
     }
 }
 
-inline TDataTvDateTime at(int y, int mo, int d, int h, int mi) {
-    return TDataTvDateTime(y, mo, d, h, mi);
+inline ProgrammeTime at(int y, int mo, int d, int h, int mi) {
+    return ProgrammeTime(y, mo, d, h, mi);
 }
 
 // A programme on `channel` starting at the given time and lasting `minutes`.
-inline std::unique_ptr<TDataTvItem> programme(int channel, TDataTvDateTime start, int minutes,
+inline std::unique_ptr<Programme> programme(int channel, ProgrammeTime start, int minutes,
                                               const std::string& titleUtf8 = "番組") {
-    auto p = std::make_unique<TDataTvItem>();
+    auto p = std::make_unique<Programme>();
     p->channel = channel;
     p->dateTimeStart.assign(start);
     p->dateTimeStop.assign(start);

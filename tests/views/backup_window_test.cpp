@@ -33,15 +33,15 @@ QStringList lines(const QListWidget& box) {
 
 // A reservation file with these titles.
 void writeReservations(const fs::path& file, const std::vector<const char*>& titles) {
-    TRdScheduleItems list;
+    ReservationList list;
     int hour = 8;
     for (const char* title : titles) {
-        TRdSchedulelItem& r = list.add();
+        Reservation& r = list.add();
         r.title = J(title);
-        r.channelStr = "4";
+        r.channelValue = "4";
         r.setDateFromList("2026/12/12");
-        r.dateTimeStart.hou = hour++;
-        r.dateTimeStop.hou = hour;
+        r.dateTimeStart.hour = hour++;
+        r.dateTimeStop.hour = hour;
     }
     QVERIFY(list.saveToFile(file));
 }
@@ -49,16 +49,16 @@ void writeReservations(const fs::path& file, const std::vector<const char*>& tit
 struct BackupRig {
     BackupRig() {
         data.copyShippedData();
-        form = std::make_unique<TFormRdRecBackup>(seams.make(data.folder()), fs::path());
+        form = std::make_unique<BackupWindow>(seams.make(data.folder()), fs::path());
         form->setProgressForm(&proc);
         form->show();
     }
     fs::path file(const char* name) const { return data.folder() / name; }
 
-    TAppFixture data;
+    AppFixture data;
     QtSeams seams;
-    TProcForm proc;
-    std::unique_ptr<TFormRdRecBackup> form;
+    ProgressWindow proc;
+    std::unique_ptr<BackupWindow> form;
 };
 
 }  // namespace
@@ -100,7 +100,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(bool, enabled);
         BackupRig rig;
-        TFormRdRecBackup& form = *rig.form;
+        BackupWindow& form = *rig.form;
         QVERIFY(!form.btnExecute().isEnabled());
         form.cBoxAction().setCurrentIndex(action);
         if (!model) (action == 0 ? form.source() : form.target()).cBoxModel->setCurrentIndex(-1);
@@ -112,11 +112,11 @@ private slots:
     }
 
     void withoutModelsNothingEnables() {
-        TAppFixture data;
+        AppFixture data;
         data.copyShippedData();
         data.writeSjis("define.ini", {"[RD]"});
         QtSeams seams;
-        TFormRdRecBackup form(seams.make(data.folder()), {});
+        BackupWindow form(seams.make(data.folder()), {});
         form.show();
         QCOMPARE(form.source().cBoxModel->currentIndex(), -1);
         QCOMPARE(form.target().cBoxModel->currentIndex(), -1);
@@ -126,7 +126,7 @@ private slots:
 
     void chosenFilesAreListed() {
         BackupRig rig;
-        TFormRdRecBackup& form = *rig.form;
+        BackupWindow& form = *rig.form;
         writeReservations(rig.file("empty.rdr"), {});
         form.chooseSourceFile(rig.file("empty.rdr"));
         QCOMPARE(form.source().labelFile->text(), QStringLiteral("empty.rdr"));
@@ -162,7 +162,7 @@ private slots:
 
     void fileDialogs() {
         for (bool save : {false, true}) {
-            auto dialog = TFormRdRecBackup::buildFileDialog(nullptr, save);
+            auto dialog = BackupWindow::buildFileDialog(nullptr, save);
             QCOMPARE(dialog->acceptMode(),
                      save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
             QCOMPARE(dialog->fileMode(), save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -191,7 +191,7 @@ private slots:
         QFETCH(int, port);
         SjisString gotHost;
         int gotPort = 0;
-        TFormRdRecBackup::splitAddress(address, gotHost, gotPort);
+        BackupWindow::splitAddress(address, gotHost, gotPort);
         QCOMPARE(QByteArray::fromStdString(gotHost), host);
         QCOMPARE(gotPort, port);
     }
@@ -200,9 +200,9 @@ private slots:
         auto sim =
             startRecorder({seed("朝ドラ", 8, "1"), seed("映画", 21, "6"), seed("深夜", 22, "4")});
         BackupRig rig;
-        TFormRdRecBackup& form = *rig.form;
+        BackupWindow& form = *rig.form;
         const auto& source = form.source();
-        source.cBoxModel->setCurrentIndex(shared().rdDefineItems->indexOfName("RD-XS40"));
+        source.cBoxModel->setCurrentIndex(shared().models->indexOfName("RD-XS40"));
         source.editAddress->setText(QStringLiteral("http://127.0.0.1:%1").arg(sim->port()));
         const fs::path file = rig.file("backup.rdr");
         form.chooseTargetFile(file);
@@ -222,7 +222,7 @@ private slots:
         QVERIFY(!form.progressBar().isVisible());
         QVERIFY(form.isEnabled());
         QVERIFY(!rig.proc.isVisible());
-        TRdScheduleItems saved;
+        ReservationList saved;
         QVERIFY(saved.loadFromFile(file));
         QCOMPARE(saved.count(), 3);
         QCOMPARE(saved.items(2).title, J("深夜"));
@@ -234,10 +234,10 @@ private slots:
         auto sim = startRecorder({seed("朝ドラ", 8, "1")});
         sim->down();
         BackupRig rig;
-        TFormRdRecBackup& form = *rig.form;
+        BackupWindow& form = *rig.form;
         form.cBoxAction().setCurrentIndex(2);
         const auto& target = form.target();
-        target.cBoxModel->setCurrentIndex(shared().rdDefineItems->indexOfName("RD-XS40"));
+        target.cBoxModel->setCurrentIndex(shared().models->indexOfName("RD-XS40"));
         target.editAddress->setText(QStringLiteral("http://127.0.0.1:%1").arg(sim->port()));
         writeReservations(rig.file("two.rdr"), {"朝ドラ", "映画"});
         form.chooseSourceFile(rig.file("two.rdr"));

@@ -43,11 +43,11 @@ private:
 };
 
 // 30 terrestrial, 10 BS digital, 10 CS analogue and 10 CS digital channels.
-const TConfigChannelItems& channels() {
-    static TConfigChannelItems* table = [] {
-        auto* t = new TConfigChannelItems;
+const ChannelTable& channels() {
+    static ChannelTable* table = [] {
+        auto* t = new ChannelTable;
         for (int i = 0; i < kChannels; ++i) {
-            TConfigChannelItem& c = t->add();
+            Channel& c = t->add();
             c.name = J("チャンネル") + std::to_string(i);
             c.mode = i < 30   ? kKindTerrestrial
                      : i < 40 ? kKindBsDigital
@@ -60,27 +60,27 @@ const TConfigChannelItems& channels() {
     return *table;
 }
 
-const TDateTimeCtrl kNow(2026, 12, 12, 4, 0);
+const FieldDateTime kNow(2026, 12, 12, 4, 0);
 
 // `count` programmes spread over the channels, back to back on each channel from now.
-std::vector<std::unique_ptr<TDataTvItem>> makeProgrammes(int count, unsigned seed) {
+std::vector<std::unique_ptr<Programme>> makeProgrammes(int count, unsigned seed) {
     std::mt19937 rng(seed);
     const SjisString titles[] = {J("ニュース７"), J("連続ドラマ"), J("映画劇場"), J("天気予報"),
                                  J("アニメ")};
     const SjisString comment = J("出演者と見どころの紹介。今週は特集をお送りします。");
     const SjisString genres[] = {J("ドラマ"), J("映画"), J("ニュース"), J("アニメ")};
-    std::vector<TDataTvDateTime> next(kChannels, TDataTvDateTime(2026, 12, 12, 4, 0));
-    std::vector<std::unique_ptr<TDataTvItem>> out;
+    std::vector<ProgrammeTime> next(kChannels, ProgrammeTime(2026, 12, 12, 4, 0));
+    std::vector<std::unique_ptr<Programme>> out;
     for (int i = 0; i < count; ++i) {
         int ch = i % kChannels;
-        auto p = std::make_unique<TDataTvItem>();
+        auto p = std::make_unique<Programme>();
         p->channel = ch;
         p->dateTimeStart.assign(next[static_cast<size_t>(ch)]);
         p->dateTimeStop.assign(p->dateTimeStart);
         p->dateTimeStop.incMinutes(15 + static_cast<int>(rng() % 8) * 15);
         next[static_cast<size_t>(ch)].assign(p->dateTimeStop);
         p->title = titles[rng() % 5] + std::to_string(i);
-        p->genruStr = genres[rng() % 4];
+        p->genreText = genres[rng() % 4];
         p->comment = comment + (rng() % 10 == 0 ? J("映画の話題も。") : SjisString());
         p->status.setValue(static_cast<int>(rng() % 13), true);
         out.push_back(std::move(p));
@@ -110,11 +110,11 @@ void bmGuideLoad(benchmark::State& state) {
     TempFolder folder;
     IdleTimers timers;
     {
-        TDataTvItemsEx writer(kNow, timers, channels(), folder.path());
+        GuideCache writer(kNow, timers, channels(), folder.path());
         for (auto& p : makeProgrammes(count, 1)) writer.addItem(std::move(p));
         writer.save();
     }
-    TDataTvItemsEx cache(kNow, timers, channels(), folder.path());
+    GuideCache cache(kNow, timers, channels(), folder.path());
     for (auto _ : state) {
         cache.load();
         while (!cache.loadStep()) {
@@ -133,11 +133,11 @@ BENCHMARK(bmGuideLoad)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // A finished page of 500 programmes: half of them already in `base` (CS ones moved by
 // a few minutes), half new.
-void makePage(const std::vector<std::unique_ptr<TDataTvItem>>& base, TDataTvItems& page) {
+void makePage(const std::vector<std::unique_ptr<Programme>>& base, ProgrammeList& page) {
     std::mt19937 rng(7);
     for (int i = 0; i < 250; ++i) {
-        const TDataTvItem& known = *base[rng() % base.size()];
-        auto p = std::make_unique<TDataTvItem>();
+        const Programme& known = *base[rng() % base.size()];
+        auto p = std::make_unique<Programme>();
         p->assign(known);
         if (channels().item(p->channel).mode == kKindCsAnalog) {
             p->dateTimeStart.incMinutes(2);
@@ -157,15 +157,15 @@ void mergeBenchmark(benchmark::State& state, bool linear) {
     const int size = static_cast<int>(state.range(0));
     IdleTimers timers;
     auto base = makeProgrammes(size, 2);
-    TDataTvItems page;
+    ProgrammeList page;
     makePage(base, page);
-    TDataTvItemsEx cache(kNow, timers, channels(), fs::temp_directory_path());
+    GuideCache cache(kNow, timers, channels(), fs::temp_directory_path());
     cache.linearLookup = linear;
     for (auto _ : state) {
         state.PauseTiming();
         cache.clear();
         for (const auto& p : base) {
-            auto copy = std::make_unique<TDataTvItem>();
+            auto copy = std::make_unique<Programme>();
             copy->assign(*p);
             cache.addItem(std::move(copy));
         }
@@ -198,9 +198,9 @@ void bmGuideFindSame(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
     IdleTimers timers;
     auto base = makeProgrammes(size, 2);
-    TDataTvItems page;
+    ProgrammeList page;
     makePage(base, page);
-    TDataTvItemsEx cache(kNow, timers, channels(), fs::temp_directory_path());
+    GuideCache cache(kNow, timers, channels(), fs::temp_directory_path());
     for (auto& p : base) cache.addItem(std::move(p));
     for (auto _ : state) {
         int found = 0;
@@ -213,9 +213,9 @@ BENCHMARK(bmGuideFindSame)->Arg(2000)->Arg(10000)->Arg(40000)->Unit(benchmark::k
 
 void bmGuideAcceptsKeyword(benchmark::State& state) {
     auto programmes = makeProgrammes(20000, 4);
-    TDataGenruItems genres;
-    TDataTimeRectItems bands;
-    TDataSearchTv filter(genres, bands);
+    GenreMap genres;
+    TimeBands bands;
+    ProgrammeFilter filter(genres, bands);
     filter.setKeyword(J("映画"));
     int accepted = 0;
     for (auto _ : state) {

@@ -103,7 +103,7 @@ void bmGuideFetchSevenDays60Channels(benchmark::State& state) {
     GuideSim sim(options);
     sim.start();
 
-    TConfigChannelItems channels;
+    ChannelTable channels;
     for (const char* area : {"0013", "0027", "0023"})
         sim.addTvGuideChannels(channels, area, kKindTerrestrial);
     sim.addTvGuideChannels(channels, "3001", kKindBsDigital);
@@ -121,11 +121,11 @@ void bmGuideFetchSevenDays60Channels(benchmark::State& state) {
         fs::path folder = fs::temp_directory_path() / ("tavimora-bench-" + std::to_string(rd()));
         fs::create_directories(folder);
         {
-            TDataSave save(folder);
-            TStringListEx lines;
+            SettingsFile save(folder);
+            KeyedRecord lines;
             channels.writeSection(lines);
             save.store().setSection("Channel", lines);
-            TGuideSiteAddresses sites = sim.sites();
+            GuideSiteAddresses sites = sim.sites();
             save.store().setSection(
                 "TvSite",
                 std::vector<SjisString>{"TvGuide=" + sites.tvGuide, "CsAnalog=" + sites.csAnalog,

@@ -29,14 +29,14 @@ void bmParseTerrestrialPage(benchmark::State& state) {
     const DateTime slot{2006, 12, 6, 16, 0, 0};
     const SjisString page = sim.gridPage("0099", 1, slot);
     HeadlessLoop loop;
-    TDateTimeCtrl now(2006, 12, 6, 10, 0);
-    TConfigChannelItems channels;
+    FieldDateTime now(2006, 12, 6, 10, 0);
+    ChannelTable channels;
     sim.addTvGuideChannels(channels, "0099");
-    TGuideSiteAddresses sites;
-    TGetTv reader({loop, now, channels, sites});
+    GuideSiteAddresses sites;
+    TerrestrialReader reader({loop, now, channels, sites});
     int programmes = 0;
-    reader.onPageDone = [&](TGetTvStanderd& r) { programmes = r.items.count(); };
-    TDataTvDateTime position;
+    reader.onPageDone = [&](GuideReader& r) { programmes = r.items.count(); };
+    ProgrammeTime position;
     position.setDateTime(slot);
 
     long long steps = 0;

@@ -14,10 +14,10 @@
 
 namespace {
 
-TRdDefineItem benchModel(RecorderFamily family) {
-    TRdDefineItem model;
+RecorderModel benchModel(RecorderFamily family) {
+    RecorderModel model;
     model.name = family == RecorderFamily::Script ? "RD-XD91" : "RD-XS57";
-    model.netNaviVer = family == RecorderFamily::Script ? 3 : 2;
+    model.netNaviVersion = family == RecorderFamily::Script ? 3 : 2;
     model.encoderMax = family == RecorderFamily::Script ? 1 : 2;
     model.folder = family == RecorderFamily::Script ? 1 : 0;
     return model;
@@ -50,13 +50,13 @@ std::unique_ptr<RecorderSim> seededRecorder(RecorderFamily family, int count) {
 void bmParseList200(benchmark::State& state, RecorderFamily family) {
     const auto recorder = seededRecorder(family, 200);
     const SjisString page = recorder->listPage();
-    const TRdDefineItem model = benchModel(family);
-    TRdScheduleItems items;
+    const RecorderModel model = benchModel(family);
+    ReservationList items;
     for (auto _ : state) {
         if (family == RecorderFamily::Script)
-            parseRdScriptList(page, items);
+            parseScriptList(page, items);
         else
-            parseRdList(page, model, items);
+            parseFrameList(page, model, items);
         benchmark::DoNotOptimize(items.count());
     }
     if (items.count() != 200) state.SkipWithError("the list did not parse to 200 reservations");
@@ -71,18 +71,18 @@ BENCHMARK_CAPTURE(bmParseList200, script, RecorderFamily::Script);
 void bmParseDetail(benchmark::State& state, RecorderFamily family) {
     const auto recorder = seededRecorder(family, 3);
     const SjisString page = recorder->detailPage(1);
-    const TRdDefineItem model = benchModel(family);
-    TRdScheduleItems items;
+    const RecorderModel model = benchModel(family);
+    ReservationList items;
     items.add();
     for (auto _ : state) {
         if (family == RecorderFamily::Script) {
-            parseRdScriptDetail(page, items, items[0]);
-            parseRdScriptOptions(page, items);
+            parseScriptDetail(page, items, items[0]);
+            parseScriptOptions(page, items);
         } else {
-            parseRdDetail(page, model, items[0]);
-            parseRdOptions(page, model, items);
+            parseFrameDetail(page, model, items[0]);
+            parseFrameOptions(page, model, items);
         }
-        benchmark::DoNotOptimize(items[0].channelStr.data());
+        benchmark::DoNotOptimize(items[0].channelValue.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(page.size()));
@@ -100,16 +100,16 @@ void bmReadAllDetails50(benchmark::State& state, RecorderFamily family) {
     const auto recorder = seededRecorder(family, 50);
     HeadlessLoop loop;
     NoMessages messages;
-    TRdDefineItems models;
-    TDataRdItem entry(models);
+    RecorderModels models;
+    Recorder entry(models);
     entry.host = recorder->host();
     entry.port = recorder->port();
-    TGetRdRec client(loop, messages);
+    RecorderClient client(loop, messages);
     client.recorder = &entry;
     client.model = benchModel(family);
     bool done = false;
-    client.onLoopDone = [&](TGetRdRec&) { done = true; };
-    client.onError = [&](TGetRdRec&) { done = true; };
+    client.onLoopDone = [&](RecorderClient&) { done = true; };
+    client.onError = [&](RecorderClient&) { done = true; };
     size_t requests = 0;
     for (auto _ : state) {
         done = false;

@@ -53,7 +53,7 @@ fs::path programFolder() {
 
 // A few channels to look at: the first page of Tokyo, two CS analogue and one CS digital
 // channel; the rest of the listings stays in the table, hidden.
-void addDemoChannels(TConfigChannelItems& channels) {
+void addDemoChannels(ChannelTable& channels) {
     GuideSim sim;
     sim.addTvGuideChannels(channels, "0013", kKindTerrestrial);
     const int terrestrial = channels.count();
@@ -61,7 +61,7 @@ void addDemoChannels(TConfigChannelItems& channels) {
     const int csAnalog = channels.count();
     sim.addCsDigitalChannels(channels);
     for (int i = 0; i < channels.count(); ++i) {
-        TConfigChannelItem& c = channels.item(i);
+        Channel& c = channels.item(i);
         if (i < terrestrial)
             c.visible = c.pageNo == 0;
         else if (i < csAnalog)
@@ -73,55 +73,55 @@ void addDemoChannels(TConfigChannelItems& channels) {
 }
 
 // The recorder emulator receives the terrestrial channels its channel options name.
-void addDemoRecorder(TConfigData& config, int port) {
-    TDataRdItem& rd = config.rdItems.add();
+void addDemoRecorder(Configuration& config, int port) {
+    Recorder& rd = config.recorders.add();
     rd.setModelByName(kDemoModel);
     rd.name = kDemoModel;
     rd.host = kDemoHost;
     rd.port = port;
     rd.user = "TOSHIBA";
-    syncWithChannels(config.channelItems, rd.channels);
+    syncWithChannels(config.channels, rd.channels);
     for (int i = 0; i < rd.channels.count(); ++i) {
-        TDataChannelLineItem& line = rd.channels.item(i);
-        for (int c = 0; c < config.channelItems.count(); ++c) {
-            const TConfigChannelItem& channel = config.channelItems.item(c);
+        ChannelLine& line = rd.channels.item(i);
+        for (int c = 0; c < config.channels.count(); ++c) {
+            const Channel& channel = config.channels.item(c);
             if (channel.name != line.name || !channel.useTvGuide) continue;
             for (int number : {1, 3, 4, 6, 8, 10, 12})
-                if (channel.channelEx == number) line.line = number;
+                if (channel.sourceNumber == number) line.line = number;
         }
     }
 }
 
 void configure(const DemoOptions& options) {
     const bool existed = fileExistsNoCase(options.folder, "config.ini");
-    TDataDef definitions(options.folder, programFolder());
-    TRdDefineItems models;
+    DefinitionsFile definitions(options.folder, programFolder());
+    RecorderModels models;
     models.load(definitions);
-    TDataGenruItems genres;
+    GenreMap genres;
     genres.loadDefaults(definitions);
-    TDataSave save(options.folder);
-    TConfigData config(save, models, genres);
+    SettingsFile save(options.folder);
+    Configuration config(save, models, genres);
     config.load();
     if (!existed) {
         config.addressCode = "0013";
         config.useTvAnalog = 1;
         config.useCsAnalog = 1;
         config.useCsDigital = 1;
-        config.tvReadDay = 3;
+        config.readDays = 3;
         config.visibleCm = 1;
-        addDemoChannels(config.channelItems);
+        addDemoChannels(config.channels);
         addDemoRecorder(config, options.recorderPort);
     } else {
         // The demo's recorders are the ones on this machine's emulator address.
-        for (int i = 0; i < config.rdItems.count(); ++i) {
-            TDataRdItem& rd = config.rdItems.item(i);
+        for (int i = 0; i < config.recorders.count(); ++i) {
+            Recorder& rd = config.recorders.item(i);
             if (rd.host == kDemoHost) rd.port = options.recorderPort;
         }
     }
     config.writeSections(config);
     const std::string& base = options.guideBase;
     save.store().setSection(
-        TGuideSiteAddresses::kSection,
+        GuideSiteAddresses::kSection,
         std::vector<SjisString>{"TvGuide=" + base + std::string(GuideSim::kTvPrefix),
                                 "CsAnalog=" + base + std::string(GuideSim::kCsAnalogPrefix),
                                 "CsDigital=" + base + std::string(GuideSim::kCsDigitalPrefix)});

@@ -333,8 +333,8 @@ void GuideSim::stop() {
 
 std::string GuideSim::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-TGuideSiteAddresses GuideSim::sites() const {
-    TGuideSiteAddresses sites;
+GuideSiteAddresses GuideSim::sites() const {
+    GuideSiteAddresses sites;
     sites.tvGuide = baseUrl() + std::string(kTvPrefix);
     sites.csAnalog = baseUrl() + std::string(kCsAnalogPrefix);
     sites.csDigital = baseUrl() + std::string(kCsDigitalPrefix);
@@ -480,33 +480,33 @@ std::vector<GuideSimProgramme> GuideSim::gridProgrammes(std::string_view area, i
     return out;
 }
 
-std::vector<GuideSimProgramme> GuideSim::csAnalogProgrammes(int channelNo,
+std::vector<GuideSimProgramme> GuideSim::csAnalogProgrammes(int channelNumber,
                                                             const DateTime& day) const {
-    const GuideSimStation* s = findCsAnalog(channelNo);
+    const GuideSimStation* s = findCsAnalog(channelNumber);
     if (!s || !serves(day)) return {};
     long long from = day.dayNumber() * kDay + kDayStart;
     return window(*s, from, from + kDay);
 }
 
-std::vector<GuideSimProgramme> GuideSim::csDigitalProgrammes(int channelNo,
+std::vector<GuideSimProgramme> GuideSim::csDigitalProgrammes(int channelNumber,
                                                              const DateTime& day) const {
-    const GuideSimStation* s = findCsDigital(channelNo);
+    const GuideSimStation* s = findCsDigital(channelNumber);
     if (!s || !serves(day)) return {};
     long long from = day.dayNumber() * kDay + kDayStart;
     return window(*s, from, from + kDay);
 }
 
-const GuideSimStation* GuideSim::findCsAnalog(int channelNo) const {
+const GuideSimStation* GuideSim::findCsAnalog(int channelNumber) const {
     for (const auto& g : options_.layout.csAnalog)
         for (const auto& c : g.channels)
-            if (c.number == channelNo) return &c;
+            if (c.number == channelNumber) return &c;
     return nullptr;
 }
 
-const GuideSimStation* GuideSim::findCsDigital(int channelNo) const {
+const GuideSimStation* GuideSim::findCsDigital(int channelNumber) const {
     for (const auto& g : options_.layout.csDigital)
         for (const auto& c : g.channels)
-            if (c.number == channelNo) return &c;
+            if (c.number == channelNumber) return &c;
     return nullptr;
 }
 
@@ -568,11 +568,11 @@ SjisString GuideSim::areaPage() const {
     return html;
 }
 
-SjisString GuideSim::csAnalogSheet(int channelNo, const DateTime& day) const {
+SjisString GuideSim::csAnalogSheet(int channelNumber, const DateTime& day) const {
     SjisString html = J("<html><head><title>番組表</title></head><body>\r\n");
     html += "<table class=\"sheet\">\r\n<tr><th>" + J("時間") + "</th><th>" + J("番組名") +
             "</th><th>" + J("内容") + "</th></tr>\r\n";
-    for (const GuideSimProgramme& p : csAnalogProgrammes(channelNo, day)) {
+    for (const GuideSimProgramme& p : csAnalogProgrammes(channelNumber, day)) {
         html += "<tr><td align=\"left\"><span class=\"time\">" + clock(p.start) + "-" +
                 clock(p.stop) + "</span></td>\r\n<td><div align=\"left\"><span class=\"title\">" +
                 escapeHtml(p.title) +
@@ -601,13 +601,13 @@ SjisString GuideSim::csAnalogChannelPage() const {
     return html;
 }
 
-SjisString GuideSim::csDigitalSheet(int channelNo, const DateTime& day) const {
+SjisString GuideSim::csDigitalSheet(int channelNumber, const DateTime& day) const {
     SjisString html = J("<html><head><title>番組表</title></head><body>\r\n");
     html += "<!--program sheet table starts here -->\r\n<table class=\"sheet\">\r\n";
-    html += J("<tr><td class=\"head\" colspan=\"3\">チャンネル") + std::to_string(channelNo) + " " +
+    html += J("<tr><td class=\"head\" colspan=\"3\">チャンネル") + std::to_string(channelNumber) + " " +
             two(day.month) + "/" + two(day.day) + "</td></tr>\r\n";
     int row = 0;
-    for (const GuideSimProgramme& p : csDigitalProgrammes(channelNo, day)) {
+    for (const GuideSimProgramme& p : csDigitalProgrammes(channelNumber, day)) {
         html += "<tr><td class=\"time\"><span class=\"hours\">" + clock(p.start) + "-" +
                 clock(p.stop) + "</span></td><td class=\"title\"><span class=\"basetxt\">" +
                 escapeHtml(p.title) + "</span></td><td class=\"text\"><span class=\"basetxt\">" +
@@ -691,7 +691,7 @@ HttpResponse GuideSim::handle(const HttpRequest& request) const {
 
 // ---- channel tables as discovery would fill them ----
 
-void GuideSim::addTvGuideChannels(TConfigChannelItems& channels, std::string_view area,
+void GuideSim::addTvGuideChannels(ChannelTable& channels, std::string_view area,
                                   int mode) const {
     const GuideSimArea* a = options_.layout.findArea(area);
     if (!a) return;
@@ -700,15 +700,15 @@ void GuideSim::addTvGuideChannels(TConfigChannelItems& channels, std::string_vie
             int code = std::stoi(s.code);
             bool known = false;
             for (int i = 0; i < channels.count() && !known; ++i)
-                known = channels.item(i).useTvGuide && channels.item(i).channelTv == code;
+                known = channels.item(i).useTvGuide && channels.item(i).guideCode == code;
             if (known) continue;
-            TConfigChannelItem& c = channels.add();
+            Channel& c = channels.add();
             c.name = s.name;
-            c.channelTv = code;
-            c.channelEx = s.number;
+            c.guideCode = code;
+            c.sourceNumber = s.number;
             c.pageNo = static_cast<int>(page);
             c.mode = mode;
-            c.adrNo = a->code;
+            c.addressNumber = a->code;
             c.useTvGuide = 1;
             c.bsAnalog = code == 3 || code == 14 || code == 17;
             c.genreName = J("地上波・BS・CS");
@@ -721,13 +721,13 @@ namespace {
 
 // A visible channel of kind `mode` for every station of `genres`, read from the list that
 // the flag `use` names.
-void addCsChannels(TConfigChannelItems& channels, const std::vector<GuideSimCsGenre>& genres,
-                   int mode, unsigned char TConfigChannelItem::*use) {
+void addCsChannels(ChannelTable& channels, const std::vector<GuideSimCsGenre>& genres,
+                   int mode, unsigned char Channel::*use) {
     for (const GuideSimCsGenre& g : genres) {
         for (const GuideSimStation& s : g.channels) {
-            TConfigChannelItem& c = channels.add();
+            Channel& c = channels.add();
             c.name = s.name;
-            c.channelEx = s.number;
+            c.sourceNumber = s.number;
             c.mode = mode;
             c.genreName = trimBlanks(g.name);
             c.*use = 1;
@@ -738,14 +738,14 @@ void addCsChannels(TConfigChannelItems& channels, const std::vector<GuideSimCsGe
 
 }  // namespace
 
-void GuideSim::addCsAnalogChannels(TConfigChannelItems& channels) const {
+void GuideSim::addCsAnalogChannels(ChannelTable& channels) const {
     addCsChannels(channels, options_.layout.csAnalog, kKindCsAnalog,
-                  &TConfigChannelItem::useCsAnalog);
+                  &Channel::useCsAnalog);
 }
 
-void GuideSim::addCsDigitalChannels(TConfigChannelItems& channels) const {
+void GuideSim::addCsDigitalChannels(ChannelTable& channels) const {
     addCsChannels(channels, options_.layout.csDigital, kKindCsDigital,
-                  &TConfigChannelItem::useCsDigital);
+                  &Channel::useCsDigital);
 }
 
 // ---- EUC-JP ----

@@ -21,7 +21,7 @@
 #include "base/date_time.h"
 #include "base/text_encoding.h"
 
-class TConfigChannelItems;
+class ChannelTable;
 
 // How a station's programmes look.
 enum class GuideSimStyle { Terrestrial, CsAnalog, CsDigital };
@@ -109,7 +109,7 @@ public:
     std::uint16_t port() const { return port_; }
     std::string baseUrl() const;  // "http://127.0.0.1:<port>"
     // The three base addresses for the readers.
-    TGuideSiteAddresses sites() const;
+    GuideSiteAddresses sites() const;
     // The server of the current run (requests recorded since Start); null when stopped.
     HttpServer* server() { return server_.get(); }
 
@@ -124,17 +124,17 @@ public:
     // `page` counts from 1 as in the query; `slot` is the grid's first hour.
     SjisString gridPage(std::string_view area, int page, const DateTime& slot) const;
     SjisString areaPage() const;
-    SjisString csAnalogSheet(int channelNo, const DateTime& day) const;
+    SjisString csAnalogSheet(int channelNumber, const DateTime& day) const;
     SjisString csAnalogChannelPage() const;
-    SjisString csDigitalSheet(int channelNo, const DateTime& day) const;
+    SjisString csDigitalSheet(int channelNumber, const DateTime& day) const;
     SjisString csDigitalChannelPage() const;
 
     // The programmes those pages show, in page order. A grid page shows the six hours
     // from the slot; a sheet shows the guide day of `day` (04:00 to 04:00).
     std::vector<GuideSimProgramme> gridProgrammes(std::string_view area, int page,
                                                   const DateTime& slot) const;
-    std::vector<GuideSimProgramme> csAnalogProgrammes(int channelNo, const DateTime& day) const;
-    std::vector<GuideSimProgramme> csDigitalProgrammes(int channelNo, const DateTime& day) const;
+    std::vector<GuideSimProgramme> csAnalogProgrammes(int channelNumber, const DateTime& day) const;
+    std::vector<GuideSimProgramme> csDigitalProgrammes(int channelNumber, const DateTime& day) const;
     // One station's programmes of the guide day that starts at 04:00 of `day`.
     std::vector<GuideSimProgramme> stationDay(const GuideSimStation& station,
                                               const DateTime& day) const;
@@ -142,12 +142,12 @@ public:
     // Appends the channels a discovery of these listings finds, all visible: the grid
     // stations of `area` with kind `mode` (0 terrestrial, 3 BS digital, ...), or the
     // CS channels.
-    void addTvGuideChannels(TConfigChannelItems& channels, std::string_view area,
+    void addTvGuideChannels(ChannelTable& channels, std::string_view area,
                             int mode = 0) const;
-    void addCsAnalogChannels(TConfigChannelItems& channels) const;
-    void addCsDigitalChannels(TConfigChannelItems& channels) const;
-    const GuideSimStation* findCsAnalog(int channelNo) const;
-    const GuideSimStation* findCsDigital(int channelNo) const;
+    void addCsAnalogChannels(ChannelTable& channels) const;
+    void addCsDigitalChannels(ChannelTable& channels) const;
+    const GuideSimStation* findCsAnalog(int channelNumber) const;
+    const GuideSimStation* findCsDigital(int channelNumber) const;
 
 private:
     bool serves(const DateTime& day) const;

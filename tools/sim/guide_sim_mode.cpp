@@ -61,10 +61,10 @@ int runGuide(const std::vector<std::string>& args) {
         std::cerr << e.what() << "\n";
         return 1;
     }
-    TGuideSiteAddresses sites = sim.sites();
+    GuideSiteAddresses sites = sim.sites();
     std::cout << "guide sites on " << sim.baseUrl() << " (seed " << seed << ", " << days
               << " days)\n"
-              << "[" << TGuideSiteAddresses::kSection << "]\n"
+              << "[" << GuideSiteAddresses::kSection << "]\n"
               << "TvGuide=" << sites.tvGuide << "\n"
               << "CsAnalog=" << sites.csAnalog << "\n"
               << "CsDigital=" << sites.csDigital << std::endl;

@@ -32,12 +32,12 @@ bool flag(const std::vector<std::string>& args, const std::string& name) {
 }
 
 // The models of define.ini beside the program, when it is there.
-bool findModel(const std::string& name, TRdDefineItem& model) {
+bool findModel(const std::string& name, RecorderModel& model) {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec || !fileExistsNoCase(exe.parent_path(), "define.ini")) return false;
-    TDataDef definitions(exe.parent_path());
-    TRdDefineItems models;
+    DefinitionsFile definitions(exe.parent_path());
+    RecorderModels models;
     models.load(definitions);
     const int index = models.indexOfName(utf8ToSjis(name));
     if (index < 0) return false;
@@ -45,15 +45,15 @@ bool findModel(const std::string& name, TRdDefineItem& model) {
     return true;
 }
 
-TRdDefineItem builtInModel(RecorderFamily family) {
-    TRdDefineItem model;
+RecorderModel builtInModel(RecorderFamily family) {
+    RecorderModel model;
     if (family == RecorderFamily::Script) {
         model.name = "RD-XD91";
-        model.netNaviVer = 3;
+        model.netNaviVersion = 3;
         model.folder = 1;
     } else {
         model.name = "RD-XS40";
-        model.netNaviVer = 1;
+        model.netNaviVersion = 1;
     }
     model.encoderMax = 1;
     return model;
@@ -77,7 +77,7 @@ int runRecorder(const std::vector<std::string>& args) {
     if (auto name = option(args, "--model")) {
         if (!findModel(*name, config.model))
             return usage("model \"" + *name + "\" is not in define.ini beside the program");
-        if ((config.model.netNaviVer == 3) != (family == RecorderFamily::Script))
+        if ((config.model.netNaviVersion == 3) != (family == RecorderFamily::Script))
             return usage("model \"" + *name + "\" belongs to the other family");
     }
     int port = 0;

@@ -261,8 +261,8 @@ RecorderState defaultRecorderState() {
     RecorderState s;
     s.folders = options(
         {{"ルート", "ルート"}, {"ドラマ", "ドラマ"}, {"映画", "映画"}, {"アニメ", "アニメ"}});
-    for (size_t i = 0; i < rdGenruNames().size(); ++i)
-        s.genres.push_back({decimal(static_cast<int>(i)), rdGenruNames()[i]});
+    for (size_t i = 0; i < recorderGenreNames().size(); ++i)
+        s.genres.push_back({decimal(static_cast<int>(i)), recorderGenreNames()[i]});
     s.channels = options({{"1", "NHK総合"},
                           {"3", "NHK教育"},
                           {"4", "日本テレビ"},
@@ -363,7 +363,7 @@ RecorderReservation seedReservation(RecorderFamily family, const RecorderState& 
 
 void addSeededReservation(RecorderFamily family, RecorderState& state, const RecorderSeed& seed) {
     RecorderReservation r = seedReservation(family, state, seed);
-    r.rdNo = state.nextRdNo++;
+    r.recorderNumber = state.nextRecorderNumber++;
     state.reservations.push_back(std::move(r));
 }
 
@@ -421,7 +421,7 @@ SjisString formatRecorderState(const RecorderState& state) {
             line(key, fileEscape(o.value) + "\t" + fileEscape(o.text));
     };
     line("PageNo", decimal(state.pageNo));
-    line("NextRdNo", decimal(state.nextRdNo));
+    line("NextRdNo", decimal(state.nextRecorderNumber));
     options("Folder", state.folders);
     options("Genre", state.genres);
     options("Channel", state.channels);
@@ -432,7 +432,7 @@ SjisString formatRecorderState(const RecorderState& state) {
                                     "\t" + fileEscape(o.text));
     for (const SjisString& p : state.priorities) line("Priority", fileEscape(p));
     for (const RecorderReservation& r : state.reservations) {
-        line("Reservation", decimal(r.rdNo));
+        line("Reservation", decimal(r.recorderNumber));
         for (const auto& [key, value] : r.fields)
             line("Field", fileEscape(key) + "\t" + fileEscape(value));
     }
@@ -464,7 +464,7 @@ RecorderState parseRecorderState(std::string_view text) {
         if (key == "PageNo") {
             s.pageNo = toInt(value);
         } else if (key == "NextRdNo") {
-            s.nextRdNo = toInt(value, 1);
+            s.nextRecorderNumber = toInt(value, 1);
         } else if (key == "Folder") {
             option(s.folders, seenFolder, value);
         } else if (key == "Genre") {
@@ -487,7 +487,7 @@ RecorderState parseRecorderState(std::string_view text) {
                 s.priorities[static_cast<size_t>(priorities++)] = percentDecode(value, false);
         } else if (key == "Reservation") {
             RecorderReservation r;
-            r.rdNo = toInt(value);
+            r.recorderNumber = toInt(value);
             s.reservations.push_back(std::move(r));
         } else if (key == "Field" && !s.reservations.empty()) {
             std::vector<SjisString> parts = splitTabs(value);
@@ -497,7 +497,7 @@ RecorderState parseRecorderState(std::string_view text) {
     }
     // Numbers stay unique whatever the file says.
     for (const RecorderReservation& r : s.reservations)
-        s.nextRdNo = std::max(s.nextRdNo, r.rdNo + 1);
+        s.nextRecorderNumber = std::max(s.nextRecorderNumber, r.recorderNumber + 1);
     return s;
 }
 
@@ -558,7 +558,7 @@ void RecorderSim::start() {
         int page = pick(random);
         while (page == state_.pageNo) page = pick(random);
         state_.pageNo = page;
-        selectedRdNo_ = 0;
+        selectedRecorderNumber_ = 0;
         slotSelected_ = false;
         save();
     }
@@ -599,9 +599,9 @@ void RecorderSim::setState(RecorderState state) {
     std::lock_guard lock(mutex_);
     state.pageNo = state_.pageNo;
     for (const RecorderReservation& r : state.reservations)
-        state.nextRdNo = std::max(state.nextRdNo, r.rdNo + 1);
+        state.nextRecorderNumber = std::max(state.nextRecorderNumber, r.recorderNumber + 1);
     state_ = std::move(state);
-    selectedRdNo_ = 0;
+    selectedRecorderNumber_ = 0;
     slotSelected_ = false;
     save();
 }
@@ -613,8 +613,8 @@ std::vector<RecorderReservation> RecorderSim::reservations() const {
 
 void RecorderSim::addReservation(RecorderReservation reservation) {
     std::lock_guard lock(mutex_);
-    if (reservation.rdNo == 0) reservation.rdNo = state_.nextRdNo;
-    state_.nextRdNo = std::max(state_.nextRdNo, reservation.rdNo + 1);
+    if (reservation.recorderNumber == 0) reservation.recorderNumber = state_.nextRecorderNumber;
+    state_.nextRecorderNumber = std::max(state_.nextRecorderNumber, reservation.recorderNumber + 1);
     state_.reservations.push_back(std::move(reservation));
     save();
 }
@@ -671,9 +671,9 @@ HttpResponse RecorderSim::handle(const HttpRequest& request) {
 }
 
 const RecorderReservation* RecorderSim::selected() const {
-    if (selectedRdNo_ == 0) return nullptr;
+    if (selectedRecorderNumber_ == 0) return nullptr;
     for (const RecorderReservation& r : state_.reservations)
-        if (r.rdNo == selectedRdNo_) return &r;
+        if (r.recorderNumber == selectedRecorderNumber_) return &r;
     return nullptr;
 }
 
@@ -685,21 +685,21 @@ bool RecorderSim::select(std::string_view query) {
     if (family_ == RecorderFamily::Frame) {
         if (!parseInt(query, index) || index < 0 || static_cast<size_t>(index) > list.size())
             return false;
-        selectedRdNo_ =
-            static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)].rdNo : 0;
+        selectedRecorderNumber_ =
+            static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)].recorderNumber : 0;
         slotSelected_ = static_cast<size_t>(index) == list.size();
         return true;
     }
     int number = 0;
     if (!parseInt(query.substr(0, query.find('&')), number)) return false;
     if (number == 0) {
-        selectedRdNo_ = 0;
+        selectedRecorderNumber_ = 0;
         slotSelected_ = true;
         return true;
     }
     for (const RecorderReservation& r : list) {
-        if (r.rdNo != number) continue;
-        selectedRdNo_ = number;
+        if (r.recorderNumber != number) continue;
+        selectedRecorderNumber_ = number;
         slotSelected_ = false;
         return true;
     }
@@ -710,24 +710,24 @@ void RecorderSim::enter(std::string_view body) {
     auto fields = decodeFormBody(body);
     if (slotSelected_) {
         RecorderReservation r;
-        r.rdNo = state_.nextRdNo++;
+        r.recorderNumber = state_.nextRecorderNumber++;
         r.fields = std::move(fields);
         state_.reservations.push_back(std::move(r));
     } else {
         for (RecorderReservation& r : state_.reservations)
-            if (r.rdNo == selectedRdNo_ && selectedRdNo_ != 0) r.fields = std::move(fields);
+            if (r.recorderNumber == selectedRecorderNumber_ && selectedRecorderNumber_ != 0) r.fields = std::move(fields);
     }
-    selectedRdNo_ = 0;
+    selectedRecorderNumber_ = 0;
     slotSelected_ = false;
     save();
 }
 
 void RecorderSim::deleteSelected() {
     auto& list = state_.reservations;
-    if (selectedRdNo_ != 0)
+    if (selectedRecorderNumber_ != 0)
         std::erase_if(list,
-                      [this](const RecorderReservation& r) { return r.rdNo == selectedRdNo_; });
-    selectedRdNo_ = 0;
+                      [this](const RecorderReservation& r) { return r.recorderNumber == selectedRecorderNumber_; });
+    selectedRecorderNumber_ = 0;
     slotSelected_ = false;
     save();
 }
@@ -836,7 +836,7 @@ SjisString RecorderSim::listPageLocked() const {
                 caption =
                     state_.channelLists[static_cast<size_t>(listIndex)][static_cast<size_t>(k)]
                         .text;
-            p += "c1" + at + decimal(r.rdNo) + "\";";
+            p += "c1" + at + decimal(r.recorderNumber) + "\";";
             p += "c2" + at + (r.field("bExec") == "ON" ? "1" : "0") + "\";";
             p += "c3" + at + js(r.field("title_name")) + "\";";
             p += "c4" + at + decimal(toInt(r.field("enc_type"))) + "\";";
@@ -976,7 +976,7 @@ SjisString RecorderSim::detailPageLocked(const RecorderReservation* r) const {
         return p;
     }
 
-    const int version = model_.netNaviVer;
+    const int version = model_.netNaviVersion;
     const bool second = model_.netNaviSelectStyle != 0;
     const SjisString folder = field("folder", firstFolder);
     p += "<script language=\"JavaScript\">\r\n<!--\r\nfunction setFolder(code){\r\nif "

@@ -41,7 +41,7 @@ struct RecorderOption {
 // A reservation as the recorder holds it: the decoded fields of the entry form that made
 // it, in posted order (keys may repeat), and the recorder's own number.
 struct RecorderReservation {
-    int rdNo = 0;
+    int recorderNumber = 0;
     std::vector<std::pair<SjisString, SjisString>> fields;
 
     // The first field of that key, "" when there is none.
@@ -63,7 +63,7 @@ struct RecorderState {
     std::array<std::vector<RecorderOption>, 5> channelLists;
     std::array<SjisString, 3> priorities;
     std::vector<RecorderReservation> reservations;
-    int nextRdNo = 1;  // the number the next new reservation gets
+    int nextRecorderNumber = 1;  // the number the next new reservation gets
     int pageNo = 0;    // the page number of the recorder's current start
     bool operator==(const RecorderState&) const = default;
 };
@@ -115,7 +115,7 @@ struct RecorderSimConfig {
     RecorderFamily family = RecorderFamily::Frame;
     // Page variants: Ex5 upper-case list tags, EncoderMax (encoder column), NetNaviVer
     // (2 or more: unquoted markers; 0: the plain description box), NetNaviSelectStyle.
-    TRdDefineItem model;
+    RecorderModel model;
     // Basic authentication when User is not empty.
     std::string user;
     std::string password;
@@ -137,7 +137,7 @@ public:
     const SjisString& host() const;  // "http://127.0.0.1", for a recorder entry's Host
     uint16_t port() const { return port_; }
     RecorderFamily family() const { return family_; }
-    const TRdDefineItem& model() const { return model_; }
+    const RecorderModel& model() const { return model_; }
     int pageNo() const;
 
     RecorderState state() const;
@@ -184,13 +184,13 @@ private:
     const RecorderReservation* selected() const;
 
     const RecorderFamily family_;
-    const TRdDefineItem model_;
+    const RecorderModel model_;
     const std::string user_;
     const std::string password_;
     const std::filesystem::path stateFile_;
     mutable std::mutex mutex_;
     RecorderState state_;
-    int selectedRdNo_ = 0;       // the reservation selected, 0 none
+    int selectedRecorderNumber_ = 0;       // the reservation selected, 0 none
     bool slotSelected_ = false;  // the empty slot is selected
     std::set<size_t> drops_;     // ordinals (in log_) of the requests to drop
     std::vector<std::string> log_;
