@@ -69,7 +69,7 @@ void GuideWindow::buildDesign() {
     tools->setObjectName("MenuTool");
     // Each waits for its dialog: the settings window, and the display-items dialog in
     // list mode and in grid mode.
-    // ItemSettingClick: OpenSettings in edit mode, then SettingsAccepted with its mask.
+    // ItemSettingClick: OpenSettings in edit mode, then settingsAccepted with its mask.
     addItem(*tools, "ItemSetting", "環境オプション")->setEnabled(false);
     addItem(*tools, "ItemTvListCfg", "ＴＶ番組表示項目設定")->setEnabled(false);
     addItem(*tools, "ItemTvSchConfig", "新聞形式項目設定")->setEnabled(false);
@@ -141,10 +141,10 @@ void GuideWindow::formShow() {
 
 void GuideWindow::formClose() { storeLayout(nullptr); }
 
-void GuideWindow::rdListChanged(int rdIndex) {
+void GuideWindow::recorderListChanged(int recorderIndex) {
     // The recorder's tab comes to the front once the recorder panel has tabs; the
     // programme list's marks and the grid are redrawn with it.
-    reservationSummary_->fillRecorder(*shared().recorderRunners, rdIndex);
+    reservationSummary_->fillRecorder(*shared().recorderRunners, recorderIndex);
 }
 
 void GuideWindow::settingsAccepted(unsigned char changes) {

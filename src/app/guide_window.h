@@ -34,7 +34,7 @@ private:
     void formCreate();
     void formShow() override;
     void formClose() override;
-    void rdListChanged(int rdIndex) override;
+    void recorderListChanged(int recorderIndex) override;
     void itemVersionClick();
 
     QTabWidget* pCtrl_;

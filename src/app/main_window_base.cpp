@@ -66,9 +66,9 @@ void MainWindowBase::freeShared() {
 
 void MainWindowBase::hookRunners() {
     RecorderRunners& runners = *shared().recorderRunners;
-    runners.onListChanged = [this](RecorderRunners&, int rdIndex) { rdListChanged(rdIndex); };
-    runners.onDetailChanged = [this](RecorderRunners&, int rdIndex, int itemIndex) {
-        changeReservation(rdIndex, itemIndex);
+    runners.onListChanged = [this](RecorderRunners&, int recorderIndex) { recorderListChanged(recorderIndex); };
+    runners.onDetailChanged = [this](RecorderRunners&, int recorderIndex, int itemIndex) {
+        changeReservation(recorderIndex, itemIndex);
     };
 }
 
@@ -92,12 +92,12 @@ void MainWindowBase::stopRunners() {
     runners->onDetailChanged = nullptr;
 }
 
-void MainWindowBase::changeReservation(int rdIndex, int itemIndex) {
+void MainWindowBase::changeReservation(int recorderIndex, int itemIndex) {
     const RecorderRunners& runners = *shared().recorderRunners;
-    if (rdIndex < 0 || rdIndex >= runners.count()) return;
-    if (itemIndex < 0 || itemIndex >= runners.items(rdIndex).items.count()) return;
+    if (recorderIndex < 0 || recorderIndex >= runners.count()) return;
+    if (itemIndex < 0 || itemIndex >= runners.items(recorderIndex).items.count()) return;
     // The reservation dialog joins here: it edits a copy of that reservation (change
-    // mode) and, on OK, the runner's StartChange takes the edited copy.
+    // mode) and, on OK, the runner's startChange takes the edited copy.
 }
 
 void MainWindowBase::switchGuideReadingOn() { shared().readingDriver->setActive(true); }

@@ -69,16 +69,16 @@ protected:
     bool restoreLayout(std::vector<ColumnLayout>* columns);
     void storeLayout(const std::vector<ColumnLayout>* columns);
 
-    // Job runners. Creation hooks their events (to RdListChanged / RdDetailChanged);
+    // Job runners. Creation hooks their events (to recorderListChanged / RdDetailChanged);
     // showing links the progress window, rebuilds them from the recorder list and starts
     // them; destruction stops them and unhooks everything before the views go.
     void hookRunners();
     void startRunners();
     void stopRunners();
     // A recorder's reservation list has been read.
-    virtual void rdListChanged(int rdIndex) = 0;
+    virtual void recorderListChanged(int recorderIndex) = 0;
     // The detail of a reservation asked for a change has been read.
-    void changeReservation(int rdIndex, int itemIndex);
+    void changeReservation(int recorderIndex, int itemIndex);
 
     // Guide reading: on at the first show; restarted from today with an empty cache
     // after the channel table changed.

@@ -168,7 +168,7 @@ void SimpleWindow::buildDesign() {
 
     auto* bottom = new QHBoxLayout;
     // Settings wait for the settings window: OpenSettings in edit mode, then
-    // SettingsAccepted with its mask.
+    // settingsAccepted with its mask.
     QPushButton* btnSetting = addButton(*client, "BtnSetting", "設定");
     btnSetting->setEnabled(false);
     QPushButton* bBtnClose = addButton(*client, "BBtnClose", "終了");
@@ -224,10 +224,10 @@ void SimpleWindow::formShow() {
 
 void SimpleWindow::formClose() { storeLayout(nullptr); }
 
-void SimpleWindow::rdListChanged(int rdIndex) {
+void SimpleWindow::recorderListChanged(int recorderIndex) {
     btnEnter_->setEnabled(true);
     // The programme list's reservation marks are refreshed here too.
-    reservationSummary_->fillRecorder(*shared().recorderRunners, rdIndex);
+    reservationSummary_->fillRecorder(*shared().recorderRunners, recorderIndex);
     recSelectionChanged();
 }
 
@@ -243,29 +243,29 @@ void SimpleWindow::settingsAccepted(unsigned char changes) {
 }
 
 void SimpleWindow::recSelectionChanged() {
-    int rd = -1, item = -1;
-    bBtnRecDel_->setEnabled(reservationSummary_->selected(rd, item));
+    int recorderIndex = -1, item = -1;
+    bBtnRecDel_->setEnabled(reservationSummary_->selected(recorderIndex, item));
 }
 
 void SimpleWindow::bBtnRecDelClick() {
-    int rd = -1, item = -1;
-    if (!reservationSummary_->selected(rd, item)) return;
+    int recorderIndex = -1, item = -1;
+    if (!reservationSummary_->selected(recorderIndex, item)) return;
     RecorderRunners& runners = *shared().recorderRunners;
-    if (rd >= runners.count() || item >= runners.items(rd).items.count()) return;
+    if (recorderIndex >= runners.count() || item >= runners.items(recorderIndex).items.count()) return;
     Reservation chosen;
-    chosen.assign(runners.items(rd).items.items(item));
+    chosen.assign(runners.items(recorderIndex).items.items(item));
     const SjisString text = J("この予約を解除しますか？") + "\r\n" + reservationLine(chosen);
     if (platform().messages.show(MsgKind::Confirmation, text, "Tavimora") != MsgResult::Yes) return;
     // While the box was open the list may have been read again: delete what the user
     // saw, wherever it is now, and nothing when it is gone.
-    if (rd >= runners.count()) return;
-    const ReservationList& list = runners.items(rd).items;
+    if (recorderIndex >= runners.count()) return;
+    const ReservationList& list = runners.items(recorderIndex).items;
     int index = item < list.count() && sameListed(list.items(item), chosen) ? item : -1;
     for (int i = 0; index < 0 && i < list.count(); ++i)
         if (sameListed(list.items(i), chosen)) index = i;
     if (index < 0) return;
     // A recorder busy with another job refuses; its progress message says what it does.
-    runners.items(rd).startDelete(index);
+    runners.items(recorderIndex).startDelete(index);
 }
 
 void SimpleWindow::fillCombos() {

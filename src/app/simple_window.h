@@ -37,7 +37,7 @@ private:
     void formCreate();
     void formShow() override;
     void formClose() override;
-    void rdListChanged(int rdIndex) override;
+    void recorderListChanged(int recorderIndex) override;
     void fillCombos();
     void fillChannelCombo();
     void recSelectionChanged();

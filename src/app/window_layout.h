@@ -11,7 +11,7 @@
 class QWidget;
 class SettingsFile;
 
-// WindowState: 0 normal, 1 minimised, 2 maximised.
+// windowState: 0 normal, 1 minimised, 2 maximised.
 struct WindowRecord {
     int top = 0;
     int left = 0;

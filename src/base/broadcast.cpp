@@ -37,7 +37,7 @@ void ProgrammeBroadcast::broadcast(Programme* item) {
 }
 
 ProgrammeReceiver::~ProgrammeReceiver() {
-    // Copy: RemoveReceiver edits lists_.
+    // Copy: removeReceiver edits lists_.
     std::vector<ProgrammeBroadcast*> senders = lists_;
     for (ProgrammeBroadcast* s : senders) s->removeReceiver(*this);
 }

@@ -16,7 +16,7 @@ public:
     virtual DateTime now() const = 0;  // local time
 };
 
-// A message-loop timer: OnTimer runs on the UI thread every Interval ms while enabled.
+// A message-loop timer: onTimer runs on the UI thread every Interval ms while enabled.
 class ITimer {
 public:
     virtual ~ITimer() = default;

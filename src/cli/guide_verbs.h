@@ -1,7 +1,7 @@
 #pragma once
 // The "guide" verb of tavimora-cli dispatches to sub-verbs ("show", later "fetch",
 // "areas", "channels"), each registered from its own file:
-//   static GuideSubVerbRegistrar reg{{"show", "guide show [options]", &RunShow}};
+//   static GuideSubVerbRegistrar reg{{"show", "guide show [options]", &runShow}};
 
 #include "cli/cli.h"
 

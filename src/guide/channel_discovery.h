@@ -5,7 +5,7 @@
 // read the channel lists of the two CS guide sites.
 //
 // Each works asynchronously through its own HTTP client and reports the end through
-// OnDone (results in Channels) or OnError, on the UI thread.
+// onDone (results in Channels) or onError, on the UI thread.
 
 #include <functional>
 #include <memory>
@@ -54,7 +54,7 @@ private:
 
 class ChannelDiscovery {
 public:
-    // Failures tolerated in one run, after which OnError fires.
+    // Failures tolerated in one run, after which onError fires.
     static constexpr int kRetries = 5;
 
     virtual ~ChannelDiscovery();
@@ -86,11 +86,11 @@ protected:
     // Sends the current request (again, after a failure).
     virtual void send() = 0;
     virtual void pageReceived(const SjisString& text) = 0;
-    // A failed request: sent again, or OnError once the retries are used up.
+    // A failed request: sent again, or onError once the retries are used up.
     void failed();
     void request(const SjisString& base, const SjisString& query, std::string_view path);
     void done();
-    void restart();  // RetryCount := 0, Channels cleared
+    void restart();  // retryCount := 0, Channels cleared
 
     const ChannelDiscoveryLinks links_;
     SjisString genreName_;
@@ -107,7 +107,7 @@ private:
 // s_jikan=2130" for area "0013", page number 0, at 2006-12-06 21:30.
 SjisString channelGridQuery(std::string_view addressNumber, int pageNo, const FieldDateTime& now);
 
-// Appends to `channels` the stations of a grid page not yet in it (by ChannelTv), with
+// Appends to `channels` the stations of a grid page not yet in it (by guideCode), with
 // page number `pageNo` and the read item's area code and kind. Returns how many.
 int parseChannelGridPage(std::string_view page, const DiscoveredChannel& item, int pageNo,
                          ChannelTable& channels);

@@ -2,11 +2,11 @@
 // The CS guide readers: SKY PerfecTV (CS analogue, `CsAnalogReader`) and SKY PerfecTV 110
 // (CS digital, `CsDigitalReader`). Each reads one programme sheet per channel and day,
 // parses it whole when it arrives, runs the episode analysis on every programme and
-// keeps one of programmes that are the same (`MergeUnique`).
+// keeps one of programmes that are the same (`mergeUnique`).
 //
 // Reading order: from 04:00 of today's guide day, day by day while the day is earlier
-// than EndBound, every selected channel in table order. A sheet is tried six times in a
-// row; after that OnError fires and the next tick starts the same sheet again. A sheet
+// than endBound, every selected channel in table order. A sheet is tried six times in a
+// row; after that onError fires and the next tick starts the same sheet again. A sheet
 // that is not complete (CS analogue: no "ホームページ内"; CS digital: no end of the sheet
 // block) is asked for again on the next tick. Programmes are filed under the first
 // channel of this guide with the sheet's channel number (another kind's channel with the
@@ -31,7 +31,7 @@ SjisString csDigitalForm(int channelNumber, const FieldDateTime& day);
 // each parsed programme.
 class CsReader : public GuideReader {
 public:
-    // Tries of one sheet in a row before OnError.
+    // Tries of one sheet in a row before onError.
     static constexpr int kTries = 6;
 
     ~CsReader() override;
@@ -49,9 +49,9 @@ public:
     bool loadState(const KeyedRecord& state) override;
     bool saveState(KeyedRecord& state) const override;
 
-    // Starts the sheet of channel number `channelNo` for `day`: PreparePage, then send.
+    // Starts the sheet of channel number `channelNo` for `day`: preparePage, then send.
     void startPage(int channelNumber, const ProgrammeTime& day);
-    // Everything of StartPage but sending (for captured sheets).
+    // Everything of startPage but sending (for captured sheets).
     void preparePage(int channelNumber, const ProgrammeTime& day);
     // The HTTP client's handlers; public so that captured sheets can be fed in.
     void pageReceived(const SjisString& text);
@@ -81,7 +81,7 @@ protected:
     // Parses a received sheet into Items; false when the page is not a sheet.
     virtual bool parsePage(const SjisString& text) = 0;
 
-    // A new programme on the sheet's channel, dated PageDate.
+    // A new programme on the sheet's channel, dated pageDate.
     std::unique_ptr<Programme> newProgramme() const;
     // Sets the times (stop after midnight when before the start; the sheet's day moves
     // on when the start hour goes back), analyses episodes and keeps what is new.

@@ -195,7 +195,7 @@ int GuideCache::load() {
 }
 
 bool GuideCache::loadStep() {
-    // A listener of OnItemAdded may clear the cache: re-check the state every line.
+    // A listener of onItemAdded may clear the cache: re-check the state every line.
     for (int budget = kLoadStepLines; loading_ && budget > 0 && nextLine_ < lines_.size();
          --budget) {
         auto item = std::make_unique<Programme>();

@@ -42,7 +42,7 @@ public:
     GuideCache(const FieldDateTime& now, ITimerFactory& timers,
                    const ChannelTable& channels, std::filesystem::path folder);
     // Writes the file when something was merged and loading had finished; a failure
-    // goes to OnSaveError.
+    // goes to onSaveError.
     ~GuideCache() override;
 
     // Fired with each programme added to the cache.
@@ -51,7 +51,7 @@ public:
     ProgrammeBroadcast onItemDeleted;
     std::function<void(const std::string& message)> onSaveError;
 
-    // Takes ownership; see AddItem.
+    // Takes ownership; see addItem.
     void add(std::unique_ptr<Programme> item) override { addItem(std::move(item)); }
     // Stops loading and frees every programme; Modified is kept.
     void clear() override;
@@ -79,7 +79,7 @@ public:
     }
 
     // Position of the first cached programme that is the same programme as `incoming`,
-    // or -1. FindSameProgrammeLinear scans the whole cache; FindSameProgramme gives the
+    // or -1. findSameProgrammeLinear scans the whole cache; findSameProgramme gives the
     // same answer from the per-channel lists and their start-time index.
     int findSameProgramme(const Programme& incoming) const;
     int findSameProgrammeLinear(const Programme& incoming) const;

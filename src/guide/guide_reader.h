@@ -3,12 +3,12 @@
 // on every programme, and the base addresses of the three guide sites.
 //
 // A reader fetches the pages of one guide site one at a time and turns each into
-// programmes (`Items`). The reading driver owns the readers and, every 100 ms on the
-// UI thread, calls `Step` on each; when a reader raises `OnPageDone` the driver merges
-// `Items` into the guide cache with `MergeMode()`. The driver also calls `SetEndBound`
+// programmes (`items`). The reading driver owns the readers and, every 100 ms on the
+// UI thread, calls `step` on each; when a reader raises `onPageDone` the driver merges
+// `items` into the guide cache with `mergeMode()`. The driver also calls `setEndBound`
 // whenever the clock's minute changes (with the configured number of days), and
-// `BuildChannelList` / `ResetPosition` / `StartFromToday` / `Cancel` when reading
-// starts or restarts. `LoadState` / `SaveState` carry the reading position across runs
+// `buildChannelList` / `resetPosition` / `startFromToday` / `cancel` when reading
+// starts or restarts. `loadState` / `saveState` carry the reading position across runs
 // as keyed records.
 //
 // Every reader is created, used and destroyed on the UI thread; its HTTP client's
@@ -60,7 +60,7 @@ public:
     // The site's display name used in messages.
     const SjisString& siteName() const { return siteName_; }
 
-    // The programmes of the page being read; complete when OnPageDone fires.
+    // The programmes of the page being read; complete when onPageDone fires.
     ProgrammeList items;
     // Reading stops at positions not earlier than this (04:00 of the last day).
     ProgrammeTime endBound;
@@ -73,7 +73,7 @@ public:
     virtual void step() {}
     // Starts the list of pages of the current position again.
     virtual void resetPosition() {}
-    // Requests the page at the current position, when it lies before EndBound.
+    // Requests the page at the current position, when it lies before endBound.
     virtual void requestPage() {}
     // Advances the position; true when a new day began.
     virtual bool nextPage() { return false; }
@@ -91,13 +91,13 @@ public:
     void doPageDone();
     void doMessage(const SjisString& text);
 
-    // EndBound := 04:00 of the guide day `days` days after today's (today's guide day
+    // endBound := 04:00 of the guide day `days` days after today's (today's guide day
     // starts at 04:00; before 04:00 it is the previous date's). The bound is 04:00 sharp,
     // so the last day's 04:00 page is never read, whatever the minute.
     void setEndBound(int days);
 
     // Splits programme `p` into its episodes (or one copy) and appends them to `out`:
-    // SplitEpisodeTitle, ReadEpisodeTotal, SplitEpisodeComments, SplitEpisodeTimes.
+    // splitEpisodeTitle, readEpisodeTotal, splitEpisodeComments, splitEpisodeTimes.
     static void analyseEpisodes(const Programme& p, ProgrammeList& out);
 
 protected:
@@ -110,13 +110,13 @@ private:
     SjisString siteName_;
 };
 
-// Episode analysis, step by step (each works on the programmes AnalyseEpisodes builds).
+// Episode analysis, step by step (each works on the programmes analyseEpisodes builds).
 
-// "特集＃3＃4" gives one copy of `p` per number, titled "特集", with TalkNo 3 and 4
+// "特集＃3＃4" gives one copy of `p` per number, titled "特集", with episodeNumber 3 and 4
 // (TalkFirst on episode 1); a title without separated trailing numbers gives one copy.
 void splitEpisodeTitle(const Programme& p, ProgrammeList& out);
-// "【全12話】" or "／全12話" in p's comment sets TalkMax 12 on every programme of `list`,
-// and TalkLast on the one whose TalkNo is the total.
+// "【全12話】" or "／全12話" in p's comment sets episodeCount 12 on every programme of `list`,
+// and TalkLast on the one whose episodeNumber is the total.
 void readEpisodeTotal(const Programme& p, ProgrammeList& list);
 // With several episodes: each takes its own line of p's comment ("#3 ..."), followed by
 // what is left of the comment.

@@ -31,7 +31,7 @@ public:
     void setTimeBandIndex(int value);
     void setKeyword(const SjisString& value);
     void setNewOrFinal(int value);
-    // Everything back to "any", without raising OnChange.
+    // Everything back to "any", without raising onChange.
     void reset();
 
     bool accepts(const Programme& programme) const;

@@ -29,7 +29,7 @@ struct ReadingDriverLinks {
     const FieldDateTime& now;           // the application clock
     ITimerFactory& timers;              // the 100 ms tick
     IDispatcher& dispatcher;            // the readers' HTTP results
-    Configuration& config;                // TvReadDay, the channel table, the settings store
+    Configuration& config;                // readDays, the channel table, the settings store
     const SectionedText& definitions;  // "define.ini" (section "TvSite")
 };
 
@@ -41,7 +41,7 @@ public:
 
     // Creates the timer (running), the readers, starts them at today's guide day and
     // restores their positions from section "TvRead". Reading itself waits for
-    // SetActive(true). `cache` may be attached later (it is created after the driver).
+    // setActive(true). `cache` may be attached later (it is created after the driver).
     explicit GuideReadingDriver(const ReadingDriverLinks& links, GuideCache* cache = nullptr);
     // Stops the timer and writes the positions into the settings store.
     ~GuideReadingDriver();

@@ -45,7 +45,7 @@ SjisString tvGuideQuery(std::string_view addressNumber, int pageNo, const FieldD
                       "page=" + std::to_string(pageNo + 1)});
 }
 
-bool parseTvGuideCell(std::string_view cell, const FieldDateTime& pagePosition, GuideCell& out) {
+bool parseGuideCell(std::string_view cell, const FieldDateTime& pagePosition, GuideCell& out) {
     static const SjisString untitled = J("無題");
     SjisString anchor = peekBetween(kTitleOpen, "<", cell);
     if (anchor.empty()) anchor = untitled;
@@ -247,7 +247,7 @@ void TerrestrialReader::parseStep() {
 
 void TerrestrialReader::parseCell() {
     GuideCell cell;
-    if (!parseTvGuideCell(cell_, pagePosition_, cell)) return;
+    if (!parseGuideCell(cell_, pagePosition_, cell)) return;
     // A station this guide lists but the table does not know is not filed anywhere.
     int code = 0;
     if (!parseInt(cell.stationCode, code)) return;

@@ -4,7 +4,7 @@
 // per driver tick.
 //
 // Reading order: for each slot from 04:00 of today's guide day (04:00, 10:00, 16:00,
-// 22:00 of each day) while the slot is earlier than EndBound, every group in order.
+// 22:00 of each day) while the slot is earlier than endBound, every group in order.
 // A page that fails is asked for again on the next tick; a page that arrives without
 // the end-of-grid marker is asked for again after a short pause. A cell is filed under
 // the first channel found on this guide with the cell's station code; a station the
@@ -38,7 +38,7 @@ struct GuideCell {
 // Parses a programme cell of the page for slot `pagePosition` (its date and hour place
 // the times: a time before the slot's hour lies on the next day when the stop does).
 // False when the cell's times are not times or it has no link.
-bool parseTvGuideCell(std::string_view cell, const FieldDateTime& pagePosition, GuideCell& out);
+bool parseGuideCell(std::string_view cell, const FieldDateTime& pagePosition, GuideCell& out);
 
 class TerrestrialReader final : public GuideReader {
 public:

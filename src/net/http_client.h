@@ -96,12 +96,12 @@ public:
     void setConvertEuc(bool on) { worker_->setConvertEuc(on); }
     bool convertEuc() const { return worker_->convertEuc(); }
 
-    // Why the last OnError was raised.
+    // Why the last onError was raised.
     const std::string& errorText() const { return errorText_; }
 
     std::function<void(HttpClient& sender, const SjisString& text)> onReceive;
     std::function<void(HttpClient& sender)> onError;
-    // The same processed body, raised just before OnReceive (debug logging).
+    // The same processed body, raised just before onReceive (debug logging).
     std::function<void(HttpClient& sender, const SjisString& text)> onReceiveLog;
     // A description of each request, raised inside Get and Put.
     std::function<void(HttpClient& sender, const SjisString& text)> onRequestLog;

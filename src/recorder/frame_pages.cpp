@@ -10,7 +10,7 @@
 
 namespace {
 
-// An empty marker is never found: as an end marker it makes TakeBetween a plain cut.
+// An empty marker is never found: as an end marker it makes takeBetween a plain cut.
 constexpr std::string_view kNoMarker{};
 
 // Text of the next table cell opened by `startMarker`, its tags removed:

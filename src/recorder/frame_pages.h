@@ -1,5 +1,5 @@
 #pragma once
-// The pages of the frame-page recorders (NetNaviVer 0..2) and the entry form they accept.
+// The pages of the frame-page recorders (netNaviVersion 0..2) and the entry form they accept.
 // Every parser takes the page as it arrived (CP932, basic entities decoded) and fills or
 // returns data; none keeps state, so each can be tried on a captured page.
 
@@ -25,11 +25,11 @@ SjisString frameListRowMarker(int row);
 void parseFrameList(std::string_view page, const RecorderModel& model, ReservationList& items);
 
 // The detail form page ("program/<p>/proginfo.htm") into one reservation: folder, genre,
-// channel, the select options, the description; sets HasDetail. Returns false when the
+// channel, the select options, the description; sets hasDetail. Returns false when the
 // reservation is left without a channel value (the caller warns the user).
 bool parseFrameDetail(std::string_view page, const RecorderModel& model, Reservation& item);
 
-// The chosen value of the select `name`: `secondStyle` is the model's NetNaviSelectStyle;
+// The chosen value of the select `name`: `secondStyle` is the model's netNaviSelectStyle;
 // `quoted` whether the first style finds the name in double quotes. "" when nothing is
 // selected or there is no such select.
 SjisString selectedValue(std::string_view page, std::string_view name, bool quoted,
@@ -39,8 +39,8 @@ SjisString selectedValue(std::string_view page, std::string_view name, bool quot
 // without half-width spaces), then the channel numbers of the reservations.
 void parseFrameOptions(std::string_view page, const RecorderModel& model, ReservationList& items);
 
-// For each reservation, ChannelNo := the channel value whose caption equals its
-// ChannelText (unchanged when no caption does).
+// For each reservation, channelNumber := the channel value whose caption equals its
+// channelText (unchanged when no caption does).
 void mapChannelCaptions(ReservationList& items);
 
 // The text without any "<br>" (in any letter case).
@@ -60,7 +60,7 @@ SjisString formValue(std::string_view value);
 // "genre=": the genre list's value at Genre when there is one, else Genre in decimal.
 SjisString genreFormValue(const Reservation& item, const ReservationList& lists);
 
-// The entry form lines ("key=value", values through FormValue) of the frame-page models,
-// for a reservation on `model` with the option lists of `lists`; join with JoinQuery.
+// The entry form lines ("key=value", values through formValue) of the frame-page models,
+// for a reservation on `model` with the option lists of `lists`; join with joinQuery.
 std::vector<SjisString> frameEntryForm(const Reservation& item, const RecorderModel& model,
                                     const ReservationList& lists);

@@ -87,7 +87,7 @@ void markReservedProgramme(Programme& p, const ReservationLists& lists,
         for (int i = 0; i < rec.list->count(); ++i) {
             if (!matches(rec.list->items(i), p, *rec.recorder, channels)) continue;
             p.reserved = true;
-            p.reservedRecorder = rec.rdIndex;
+            p.reservedRecorder = rec.recorderIndex;
             break;  // a later recorder may still take the mark over
         }
     }

@@ -33,7 +33,7 @@ bool matches(const Reservation& reservation, const Programme& programme,
 
 // One recorder's current reservation list, as its job runner holds it.
 struct RecorderReservations {
-    int rdIndex = 0;                         // position in the recorder list
+    int recorderIndex = 0;                         // position in the recorder list
     const Recorder* recorder = nullptr;   // not owned, never null
     const ReservationList* list = nullptr;  // not owned, never null
 };
@@ -41,7 +41,7 @@ using ReservationLists = std::vector<RecorderReservations>;
 // Supplies the recorders' current lists, in recorder-list order (the job runners).
 using ReservationSource = std::function<ReservationLists()>;
 
-// Sets Reserved (and ReservedRdIndex, the last matching recorder) on one programme;
+// Sets Reserved (and reservedRecorder, the last matching recorder) on one programme;
 // a programme no reservation matches keeps its mark.
 void markReservedProgramme(Programme& programme, const ReservationLists& lists,
                            const ChannelTable& channels);

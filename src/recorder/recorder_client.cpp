@@ -311,7 +311,7 @@ void RecorderClient::request(int code) {
     inFlight_ = true;
     inFlightSerial_ = serial_;
     const Recorder& target = *recorder;
-    // User and password go with every request, whatever the recorder's EnablePassword.
+    // User and password go with every request, whatever the recorder's enablePassword.
     if (post)
         http_->put(target.port, target.host, data, target.password, target.user, path);
     else

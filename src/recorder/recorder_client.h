@@ -28,31 +28,31 @@ class Recorder;
 // Step codes. 1..11 request a page; the rest are local.
 enum JobStep : int {
     StepEnd = 0,            // end of the job
-    StepFrameCheck = 1,     // frame page: the page number (FrameNo)
+    StepFrameCheck = 1,     // frame page: the page number (frameNo)
     StepClearList = 2,      // clear Items
     StepList = 3,           // list page: the reservations
     StepDetailOpen = 4,     // select the reservation (or empty slot) at Index
-    StepEntry = 5,          // post the entry form built from WorkItem
+    StepEntry = 5,          // post the entry form built from workItem
     StepDelete = 6,         // delete the selected reservation
     StepDetail = 7,         // detail form page into Items[Index]
     StepBasicInfo = 8,      // detail form page: map channel captions
     StepListInfo = 9,       // detail form page: option lists, then map channel captions
     StepDetailOpenF = 10,   // reservation-info frame page (script-page models)
     StepDetailF = 11,       // the same page again (script-page models)
-    StepEndMessage = 12,    // OnEndMessage
-    StepMsgEntry = 13,      // OnMessage "予約を登録中です"
-    StepMsgDelete = 14,     // OnMessage "予約を削除しています"
-    StepMsgInfo = 15,       // OnMessage "情報を取得しています"
-    StepListRead = 16,      // OnListRead
-    StepDetailRead = 17,    // OnDetailRead
-    StepFinished = 18,      // OnFinished
-    StepItemDone = 19,      // OnItemDone (Index)
-    StepLoopDone = 20,      // OnLoopDone
-    StepDeleted = 21,       // OnDeleted (DeleteCount)
-    StepAllDeleted = 22,    // OnAllDeleted
-    StepLoopDetails = 23,   // next pass of ReadAllDetails
-    StepLoopEntries = 24,   // next pass of EnterReservations
-    StepLoopDeleteAll = 25  // next pass of DeleteAllReservations
+    StepEndMessage = 12,    // onEndMessage
+    StepMsgEntry = 13,      // onMessage "予約を登録中です"
+    StepMsgDelete = 14,     // onMessage "予約を削除しています"
+    StepMsgInfo = 15,       // onMessage "情報を取得しています"
+    StepListRead = 16,      // onListRead
+    StepDetailRead = 17,    // onDetailRead
+    StepFinished = 18,      // onFinished
+    StepItemDone = 19,      // onItemDone (Index)
+    StepLoopDone = 20,      // onLoopDone
+    StepDeleted = 21,       // onDeleted (deleteCount)
+    StepAllDeleted = 22,    // onAllDeleted
+    StepLoopDetails = 23,   // next pass of readAllDetails
+    StepLoopEntries = 24,   // next pass of enterReservations
+    StepLoopDeleteAll = 25  // next pass of deleteAllReservations
 };
 
 // The step's name for the debug logs ("フレームチェック", ...); "" for local steps.
@@ -85,9 +85,9 @@ public:
     // The recorder to talk to (host with scheme, port, user, password); not owned, and it
     // must outlive the client or be replaced. A request step without one fails.
     const Recorder* recorder = nullptr;
-    // A copy of the recorder's model: NetNaviVer 3 selects the script-page family,
-    // 2 or more unquoted markers; EncoderMax, Ex5, NetNaviSelectStyle, Folder and
-    // AudioAutoChapter shape the pages and the entry form.
+    // A copy of the recorder's model: netNaviVersion 3 selects the script-page family,
+    // 2 or more unquoted markers; encoderMax, Ex5, netNaviSelectStyle, Folder and
+    // audioAutoChapter shape the pages and the entry form.
     RecorderModel model;
 
     // The recorder's page number from the last frame check; 0 at creation.
@@ -99,7 +99,7 @@ public:
     JobSteps steps;
     // The reservation being entered or changed.
     Reservation workItem;
-    // Reservations still to be entered by EnterReservations (the first one is WorkItem).
+    // Reservations still to be entered by enterReservations (the first one is workItem).
     ReservationList queue;
     // Failures in the current job: the third one ends it.
     int retries = 0;
@@ -115,52 +115,52 @@ public:
     // Jobs. Each resets Retries, sets its fields, loads its steps for the model family and
     // performs the first step. Starting a job while another runs replaces it: an answer
     // still on its way for the old job is awaited and ignored before the new job's first
-    // request goes out. Owners normally wait for OnFinished / OnLoopDone / OnAllDeleted or
-    // OnError first. After Http().Stop() no answer arrives and no further request is made.
+    // request goes out. Owners normally wait for onFinished / onLoopDone / onAllDeleted or
+    // onError first. After http().stop() no answer arrives and no further request is made.
     //
     // The list (Items, option lists and channel numbers): frame check, list, option
     // lists; for the script-page models also the detail of the first reservation.
-    // Ends with OnListRead, OnFinished.
+    // Ends with onListRead, onFinished.
     void readList();
     // Enters a new reservation (index = the count of reservations: the empty slot) or
-    // changes the one at index, then reads the list back. OnMessage, OnEntryPosted,
-    // OnEndMessage, OnListRead, OnFinished.
+    // changes the one at index, then reads the list back. onMessage, onEntryPosted,
+    // onEndMessage, onListRead, onFinished.
     void enterReservation(int index, const Reservation& reservation);
     // Enters every reservation of a non-empty list as new ones, into consecutive empty
     // slots behind the recorder's reservations (the count its list shows at the start of
-    // the job). OnMessage, OnEntryPosted and OnItemDone (slot index) for each, then
-    // OnEndMessage, OnFinished, OnLoopDone. The list is not read back.
+    // the job). onMessage, onEntryPosted and onItemDone (slot index) for each, then
+    // onEndMessage, onFinished, onLoopDone. The list is not read back.
     void enterReservations(const ReservationList& list);
-    // Deletes the reservation at index, then reads the list back. Works on the FrameNo of
-    // an earlier list read. OnMessage, OnEndMessage, OnListRead, OnFinished.
+    // Deletes the reservation at index, then reads the list back. Works on the frameNo of
+    // an earlier list read. onMessage, onEndMessage, onListRead, onFinished.
     void deleteReservation(int index);
-    // Deletes the first reservation until the list is empty. Works on the FrameNo and
-    // Items of an earlier list read. OnMessage, OnDeleted (passes so far, from 0) per
-    // pass, then OnEndMessage, OnFinished, OnAllDeleted. A pass that leaves the list as
+    // Deletes the first reservation until the list is empty. Works on the frameNo and
+    // Items of an earlier list read. onMessage, onDeleted (passes so far, from 0) per
+    // pass, then onEndMessage, onFinished, onAllDeleted. A pass that leaves the list as
     // long as it was counts as a failure (the recorder refuses to delete).
     void deleteAllReservations();
     // Reads the list, then the detail of the reservation at index into Items.
-    // OnMessage, OnEndMessage, OnFinished, OnDetailRead.
+    // onMessage, onEndMessage, onFinished, onDetailRead.
     void readDetail(int index);
-    // Reads the list and the detail of every reservation. OnMessage; OnItemDone (index)
-    // for each reservation after the first; OnEndMessage, OnFinished, OnLoopDone.
+    // Reads the list and the detail of every reservation. onMessage; onItemDone (index)
+    // for each reservation after the first; onEndMessage, onFinished, onLoopDone.
     void readAllDetails();
 
     // Events, each optional, raised on the UI thread with this client as sender. A handler
     // may start another job (the current one then stops where it is) or destroy the client.
     //
-    // A job failed three times: OnEndMessage comes first, then OnError; the job stops.
+    // A job failed three times: onEndMessage comes first, then onError; the job stops.
     std::function<void(RecorderClient& sender)> onError;
     // The entry form has been posted (the answer is not examined).
     std::function<void(RecorderClient& sender)> onEntryPosted;
     // Items holds a freshly read list.
     std::function<void(RecorderClient& sender)> onListRead;
-    // Items[Index] holds a freshly read detail (ReadDetail).
+    // Items[Index] holds a freshly read detail (readDetail).
     std::function<void(RecorderClient& sender)> onDetailRead;
-    // Progress text for the progress window; OnEndMessage takes it away again.
+    // Progress text for the progress window; onEndMessage takes it away again.
     std::function<void(RecorderClient& sender, const SjisString& text)> onMessage;
     std::function<void(RecorderClient& sender)> onEndMessage;
-    // The job's work is done (ReadDetail still raises OnDetailRead afterwards; the loops
+    // The job's work is done (readDetail still raises onDetailRead afterwards; the loops
     // raise their own completion event afterwards).
     std::function<void(RecorderClient& sender)> onFinished;
     // Debug log: each request's description and each received page, with the step name.
@@ -168,12 +168,12 @@ public:
         onReceiveLog;
     std::function<void(RecorderClient& sender, const SjisString& stepName, const SjisString& text)>
         onRequestLog;
-    // EnterReservations: one reservation posted into slot `index`; ReadAllDetails: the
+    // enterReservations: one reservation posted into slot `index`; readAllDetails: the
     // detail of the reservation at `index` read.
     std::function<void(RecorderClient& sender, int index)> onItemDone;
-    // EnterReservations or ReadAllDetails has finished.
+    // enterReservations or readAllDetails has finished.
     std::function<void(RecorderClient& sender)> onLoopDone;
-    // DeleteAllReservations: `count` passes completed before this one's end.
+    // deleteAllReservations: `count` passes completed before this one's end.
     std::function<void(RecorderClient& sender, int count)> onDeleted;
     std::function<void(RecorderClient& sender)> onAllDeleted;
 
@@ -206,7 +206,7 @@ private:
     unsigned inFlightSerial_ = 0;
     bool waiting_ = false;
     bool running_ = false;
-    bool bulkIndexFromList_ = false;  // EnterReservations: take Index from the next list read
-    int deletePassCount_ = 0;         // DeleteAllReservations: the list's count at the last pass
+    bool bulkIndexFromList_ = false;  // enterReservations: take Index from the next list read
+    int deletePassCount_ = 0;         // deleteAllReservations: the list's count at the last pass
     std::string errorText_;
 };

@@ -61,7 +61,7 @@ struct RecorderRunner::Pending {
 
 RecorderRunner::RecorderRunner(RecorderRunners& owner, const Recorder& recorder,
                          const RecorderModel& model, int position, int firstEncoder)
-    : rdIndex(position),
+    : recorderIndex(position),
       encoderBase(firstEncoder),
       owner_(owner),
       recorder_(std::make_unique<Recorder>(recorder.models())),
@@ -184,7 +184,7 @@ void RecorderRunner::startPending() {
             return;
         }
     }
-    if (job->kind == kJobDetail && owner_.detailRecorderIndex == rdIndex)
+    if (job->kind == kJobDetail && owner_.detailRecorderIndex == recorderIndex)
         owner_.detailItemIndex = index;
     startJob(job->kind, index, job->reservation.get());
 }
@@ -228,7 +228,7 @@ void RecorderRunner::jobFailed() {
 
 void RecorderRunner::showMessage(const SjisString& text) {
     ++shownMessages_;
-    if (IProgressView* view = owner_.progressView()) view->showFor(rdIndex, text);
+    if (IProgressView* view = owner_.progressView()) view->showFor(recorderIndex, text);
 }
 
 void RecorderRunner::endMessage() {
@@ -236,7 +236,7 @@ void RecorderRunner::endMessage() {
     // another job's message or close the window under it.
     if (shownMessages_ == 0) return;
     --shownMessages_;
-    if (IProgressView* view = owner_.progressView()) view->hideFor(rdIndex);
+    if (IProgressView* view = owner_.progressView()) view->hideFor(recorderIndex);
 }
 
 void RecorderRunner::hideMessages() {
@@ -269,7 +269,7 @@ RecorderRunners::RecorderRunners(const Configuration& config, const Platform& pl
 RecorderRunners::~RecorderRunners() {
     timer_->setEnabled(false);
     connectGuide(nullptr);
-    // The progress window may be gone already at shut-down: no HideFor here.
+    // The progress window may be gone already at shut-down: no hideFor here.
     items_.clear();
 }
 
@@ -288,10 +288,10 @@ bool RecorderRunners::rebuild() {
         auto entry = std::make_unique<RecorderRunner>(*this, recorder, model, i, encoderBase);
         encoderBase += model.encoderMax;
         entry->onListChanged = [this](RecorderRunner& sender) {
-            if (onListChanged) onListChanged(*this, sender.rdIndex);
+            if (onListChanged) onListChanged(*this, sender.recorderIndex);
         };
         entry->onDetailChanged = [this](RecorderRunner& sender, int index) {
-            if (onDetailChanged) onDetailChanged(*this, sender.rdIndex, index);
+            if (onDetailChanged) onDetailChanged(*this, sender.recorderIndex, index);
         };
         items_.push_back(std::move(entry));
         if (onChanged) onChanged(*this);
@@ -313,13 +313,13 @@ void RecorderRunners::stopAll() {
     timer_->setEnabled(false);
 }
 
-bool RecorderRunners::readDetail(int rdIndex, int itemIndex) {
-    if (rdIndex < 0 || rdIndex >= count()) return false;
+bool RecorderRunners::readDetail(int recorderIndex, int itemIndex) {
+    if (recorderIndex < 0 || recorderIndex >= count()) return false;
     // A refused request must not relabel the detail read that is running.
-    if (items(rdIndex).jobKind != kJobIdle) return false;
-    detailRecorderIndex = rdIndex;
+    if (items(recorderIndex).jobKind != kJobIdle) return false;
+    detailRecorderIndex = recorderIndex;
     detailItemIndex = itemIndex;
-    return items(rdIndex).startReadDetail(itemIndex);
+    return items(recorderIndex).startReadDetail(itemIndex);
 }
 
 void RecorderRunners::clear() {
@@ -343,7 +343,7 @@ ReservationLists RecorderRunners::reservationLists() const {
     ReservationLists lists;
     lists.reserve(items_.size());
     for (const auto& entry : items_)
-        lists.push_back({entry->rdIndex, &entry->recorder(), &entry->items});
+        lists.push_back({entry->recorderIndex, &entry->recorder(), &entry->items});
     return lists;
 }
 

@@ -24,7 +24,7 @@ class Configuration;
 class ProgrammeList;
 class RecorderRunners;
 
-// JobKind values: the user job a runner has admitted.
+// jobKind values: the user job a runner has admitted.
 enum : std::uint8_t {
     kJobIdle = 0,
     kJobDetail = 2,
@@ -33,7 +33,7 @@ enum : std::uint8_t {
     kJobChange = 5,
 };
 
-// ListState values.
+// listState values.
 enum : std::uint8_t {
     kListDue = 0,      // a list read is due
     kListReading = 1,  // a list read is running
@@ -42,10 +42,10 @@ enum : std::uint8_t {
 
 class RecorderRunner final {
 public:
-    // Made by RecorderRunners::Rebuild; `recorder` is copied, so that a configuration
+    // Made by RecorderRunners::rebuild; `recorder` is copied, so that a configuration
     // replaced under a running job never leaves the client with a dangling record.
     RecorderRunner(RecorderRunners& owner, const Recorder& recorder, const RecorderModel& model,
-                int rdIndex, int encoderBase);
+                int recorderIndex, int encoderBase);
     ~RecorderRunner();
     RecorderRunner(const RecorderRunner&) = delete;
     RecorderRunner& operator=(const RecorderRunner&) = delete;
@@ -62,10 +62,10 @@ public:
     ReservationList items;
     std::uint8_t jobKind = kJobIdle;
     std::uint8_t listState = kListDue;
-    int rdIndex = 0;  // position in the recorder list
+    int recorderIndex = 0;  // position in the recorder list
     bool readOk = false;
     int countdown = 0;    // timer ticks before the next list read
-    int encoderBase = 0;  // EncoderMax of every recorder before this one
+    int encoderBase = 0;  // encoderMax of every recorder before this one
 
     // Each true when the job was admitted; false (nothing done) while another user job
     // of this recorder is admitted. A job asked for while an automatic list read runs
@@ -130,9 +130,9 @@ public:
     void refreshAll();
     // Stops every client's transfers and the timer.
     void stopAll();
-    // Reads the detail of reservation `itemIndex` of recorder `rdIndex`; ends with
-    // OnDetailChanged. False when the recorder is busy or does not exist.
-    bool readDetail(int rdIndex, int itemIndex);
+    // Reads the detail of reservation `itemIndex` of recorder `recorderIndex`; ends with
+    // onDetailChanged. False when the recorder is busy or does not exist.
+    bool readDetail(int recorderIndex, int itemIndex);
 
     RecorderRunner& items(int i) { return *items_.at(static_cast<size_t>(i)); }
     const RecorderRunner& items(int i) const { return *items_.at(static_cast<size_t>(i)); }
@@ -158,13 +158,13 @@ public:
     const std::filesystem::path& folder() const { return folder_; }
     bool timerEnabled() const { return timer_->enabled(); }
 
-    // The recorder and reservation of the last ReadDetail that was admitted.
+    // The recorder and reservation of the last readDetail that was admitted.
     int detailRecorderIndex = -1;
     int detailItemIndex = -1;
 
-    std::function<void(RecorderRunners& sender, int rdIndex)> onListChanged;
-    // The detail of reservation `itemIndex` of recorder `rdIndex` has been read.
-    std::function<void(RecorderRunners& sender, int rdIndex, int itemIndex)> onDetailChanged;
+    std::function<void(RecorderRunners& sender, int recorderIndex)> onListChanged;
+    // The detail of reservation `itemIndex` of recorder `recorderIndex` has been read.
+    std::function<void(RecorderRunners& sender, int recorderIndex, int itemIndex)> onDetailChanged;
     // A runner has been added.
     std::function<void(RecorderRunners& sender)> onChanged;
 
@@ -176,7 +176,7 @@ private:
     IDispatcher& dispatcher_;
     std::filesystem::path folder_;
     std::unique_ptr<ITimer> timer_;
-    bool timerWanted_ = false;  // between RefreshAll and StopAll / Rebuild
+    bool timerWanted_ = false;  // between refreshAll and stopAll / Rebuild
     IProgressView* progress_ = nullptr;
     ProgrammeList* guide_ = nullptr;
     std::vector<std::unique_ptr<RecorderRunner>> items_;

@@ -1,5 +1,5 @@
 #pragma once
-// The pages of the script-page recorders (NetNaviVer 3), which carry their data in script
+// The pages of the script-page recorders (netNaviVersion 3), which carry their data in script
 // variables and arrays, and the entry form they accept. Parsers as in get_rd_rec_pages.h.
 
 #include <string_view>
@@ -10,7 +10,7 @@
 class Reservation;
 class ReservationList;
 
-// Channel tags of ReservationList::ChannelTags for these models: 0 the broadcast media,
+// Channel tags of ReservationList::channelTags for these models: 0 the broadcast media,
 // then the channel arrays in this order.
 enum ScriptChannelTag : int {
     TagMedia = 0,
@@ -30,7 +30,7 @@ void parseScriptList(std::string_view page, ReservationList& items);
 
 // The reservation page ("reserve/<p>/rsvinfo.htm") into one reservation; `lists` supplies
 // the channel values the channel position is looked up in. Reading stops at the first
-// value that makes no sense (the rest keep their values); HasDetail is set either way.
+// value that makes no sense (the rest keep their values); hasDetail is set either way.
 void parseScriptDetail(std::string_view page, const ReservationList& lists,
                          Reservation& item);
 
@@ -45,7 +45,7 @@ int scriptRatePosition(int recorderPosition);
 // by the rate's name, so a rate read from the recorder goes back as the same rate.
 const SjisString& scriptRateCode(int ratePosition);
 
-// ChannelStr "m,k,n": broadcast medium, position in its channel list, position in the
+// channelValue "m,k,n": broadcast medium, position in its channel list, position in the
 // channel values (0 for a missing or non-numeric part).
 struct ScriptChannel {
     int medium = 0;
@@ -54,6 +54,6 @@ struct ScriptChannel {
 };
 ScriptChannel splitScriptChannel(std::string_view channelValue);
 
-// The entry form lines of the script-page models (values through FormValue).
+// The entry form lines of the script-page models (values through formValue).
 std::vector<SjisString> scriptEntryForm(const Reservation& item,
                                           const ReservationList& lists);

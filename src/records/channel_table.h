@@ -15,7 +15,7 @@ class DefinitionsFile;
 // Broadcast kinds: 0 terrestrial (with BS analogue), 1 CS analogue, 2 CS digital,
 // 3 BS digital.
 enum : int { kKindTerrestrial = 0, kKindCsAnalog = 1, kKindCsDigital = 2, kKindBsDigital = 3 };
-// Discovery sources handed to MergeFrom.
+// Discovery sources handed to mergeFrom.
 enum : int { kSourceTvGuide = 0, kSourceCsAnalog = 1, kSourceCsDigital = 2 };
 
 class Channel final {
@@ -34,7 +34,7 @@ public:
     unsigned char useCsAnalog = 0;
     unsigned char useCsDigital = 0;
     unsigned char bsAnalog = 0;
-    int sortPosition = 0;  // runtime, NumberAndSort
+    int sortPosition = 0;  // runtime, numberAndSort
     SjisString genreName;
 
     void readFrom(const KeyedRecord& record);

@@ -58,7 +58,7 @@ unsigned char& Configuration::useKind(int i) {
         case 3:
             return useCsDigital;
         default:
-            throw std::out_of_range("TConfigData::UseKind");
+            throw std::out_of_range("Configuration::useKind");
     }
 }
 

@@ -61,12 +61,12 @@ public:
 
     // From config.ini, or from the old plain files (which are then deleted), or the
     // defaults on a first start; the five sections are then in the settings store.
-    // Always 4; parts that failed are in LoadReport / LoadErrorMask.
+    // Always 4; parts that failed are in loadReport / loadErrorMask.
     int load();
     // General keys and deep copies of the four lists; not the report or masks.
     void assign(const Configuration& other);
     // Writes the five sections into the settings store (not the file) and sets
-    // ChangeMask to the parts that differ from `reference`.
+    // changeMask to the parts that differ from `reference`.
     void writeSections(const Configuration& reference);
     // At least one visible channel; otherwise false with the message.
     bool validate(SjisString& message) const;

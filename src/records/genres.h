@@ -15,7 +15,7 @@ class DefinitionsFile;
 class GenreMapping final {
 public:
     SjisString guideGenreText;  // the guide's text, compared exactly
-    int recorderGenre = 0;      // recorder genre (store/rd_define.h RdGenruNames), -1 none
+    int recorderGenre = 0;      // recorder genre (store/rd_define.h recorderGenreNames), -1 none
     void assign(const GenreMapping& other) { *this = other; }
 };
 

@@ -359,7 +359,7 @@ SjisString Programme::toRecordLine() const {
 }
 
 void Programme::fromRecordLine(std::string_view line) {
-    // The same as SplitFields and ReadFrom, without a record in between: this runs for
+    // The same as splitFields and readFrom, without a record in between: this runs for
     // every line of "tvguide.txt".
     forEachKeyValue(line, ProgrammeReader(*this));
 }

@@ -64,8 +64,8 @@ public:
     Programme(const Programme&) = delete;
     Programme& operator=(const Programme&) = delete;
 
-    // Every field but SerialNo. The lists that own programmes apply their reserved mark
-    // afterwards (ProgrammeList::MarkReservedProgramme).
+    // Every field but serialNo. The lists that own programmes apply their reserved mark
+    // afterwards (ProgrammeList::markReservedProgramme).
     void assign(const Programme& other);
 
     // Same channel, inside the channel table, and: on CS channels (kind 1 or 2) starts at

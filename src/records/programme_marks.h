@@ -28,8 +28,8 @@ enum MarkKind : int {
 };
 inline constexpr int MarkCount = 13;
 
-// One row of the mark table. Texts are UTF-8 here (program text); use TvMarkCaption /
-// TvMarkLetter for the CP932 form the views draw.
+// One row of the mark table. Texts are UTF-8 here (program text); use markCaption /
+// markLetter for the CP932 form the views draw.
 struct MarkDefinition {
     std::string_view key;          // key in files ("Extended", "TalkFirst", ...)
     std::string_view captionUtf8;  // display name for settings screens

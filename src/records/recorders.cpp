@@ -238,7 +238,7 @@ Recorder& Recorders::add() {
 }
 
 void Recorders::remove(int i) {
-    if (i < 0 || i >= count()) throw std::out_of_range("TDataRdItems::Delete");
+    if (i < 0 || i >= count()) throw std::out_of_range("Recorders::remove");
     items_.erase(items_.begin() + i);
 }
 

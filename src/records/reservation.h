@@ -34,7 +34,7 @@ SjisString formatDateTime(std::string_view format, const FieldDateTime& value);
 // Date, start or stop time and repeat mode of a reservation.
 class ReservationTime final : public FieldDateTime {
 public:
-    // 0..11 (see above). Set it through SetMode so that it stays inside the table.
+    // 0..11 (see above). Set it through setMode so that it stays inside the table.
     std::uint8_t mode = 0;
 
     using FieldDateTime::assign;
@@ -77,7 +77,7 @@ public:
 class Reservation final {
 public:
     Reservation();
-    // Copying goes through Assign, which keeps the recorder's own number (RdNo).
+    // Copying goes through Assign, which keeps the recorder's own number (recorderNumber).
     Reservation(const Reservation&) = delete;
     Reservation& operator=(const Reservation&) = delete;
 
@@ -86,7 +86,7 @@ public:
     SjisString name;         // preset name; "初期設定" at creation
     SjisString title;
     SjisString channelText;  // channel as the recorder's list page shows it
-    int channelNumber = 0;       // recorder channel number found for ChannelText
+    int channelNumber = 0;       // recorder channel number found for channelText
     SjisString channelValue;   // channel value posted to the recorder
     ReservationTime dateTimeStart;
     ReservationTime dateTimeStop;  // stop time; date and mode as the start's
@@ -117,7 +117,7 @@ public:
     bool titleLink = false;
     std::uint8_t sportExt = 0;
 
-    // Every field except RdNo.
+    // Every field except recorderNumber.
     void assign(const Reservation& other);
     // The fields only the detail page tells.
     void mergeDetail(const Reservation& other);
@@ -217,6 +217,6 @@ public:
     void saveToLines(KeyedRecord& lines) const { saveToLines(lines.lines); }
     // "ratelist.txt" in `folder` (any letter case): one preset record line each.
     int loadLegacyFile(const std::filesystem::path& folder);
-    // Same count and pairwise SameSettings.
+    // Same count and pairwise sameSettings.
     bool sameAs(const RecordingPresets& other) const;
 };

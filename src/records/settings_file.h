@@ -11,7 +11,7 @@ class SettingsFile {
 public:
     // Reads "config.ini" in `folder` when it exists; an absent file leaves the store empty.
     explicit SettingsFile(std::filesystem::path folder);
-    // Saves; a failure is handed to OnSaveError (a destructor must not throw).
+    // Saves; a failure is handed to onSaveError (a destructor must not throw).
     ~SettingsFile();
     SettingsFile(const SettingsFile&) = delete;
     SettingsFile& operator=(const SettingsFile&) = delete;

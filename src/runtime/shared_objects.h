@@ -1,7 +1,7 @@
 #pragma once
 // The process-wide objects of a run, created in a fixed order at start-up and freed
 // in a fixed order at shut-down. The windows, the backup tool and the command line
-// all reach them through Shared().
+// all reach them through shared().
 
 #include <filesystem>
 #include <memory>
@@ -45,7 +45,7 @@ struct SharedObjects {
     std::filesystem::path folder;  // the program's folder of this run
 };
 
-// The one instance. Empty before CreateSharedObjects and after FreeSharedObjects.
+// The one instance. Empty before createSharedObjects and after freeSharedObjects.
 SharedObjects& shared();
 
 // Creates the objects in order, each finished before the next starts. "define.ini" is

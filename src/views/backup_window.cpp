@@ -145,30 +145,30 @@ BackupWindow::Side BackupWindow::buildSide(QWidget& group, const char* prefix) {
     auto* groupLayout = new QVBoxLayout(&group);
     groupLayout->addWidget(side.pages);
 
-    side.rdPage = new QWidget(side.pages);
-    side.rdPage->setObjectName(named(prefix, "TabSheetRd"));
+    side.recorderPage = new QWidget(side.pages);
+    side.recorderPage->setObjectName(named(prefix, "TabSheetRd"));
     auto* form = new QFormLayout;
-    side.cBoxModel = new QComboBox(side.rdPage);
+    side.cBoxModel = new QComboBox(side.recorderPage);
     side.cBoxModel->setObjectName(named(prefix, "CBoxModel"));
-    side.editAddress = new QLineEdit(QString::fromLatin1(kDefaultAddress), side.rdPage);
+    side.editAddress = new QLineEdit(QString::fromLatin1(kDefaultAddress), side.recorderPage);
     side.editAddress->setObjectName(named(prefix, "EditAddress"));
-    side.editUser = new QLineEdit(QStringLiteral("TOSHIBA"), side.rdPage);
+    side.editUser = new QLineEdit(QStringLiteral("TOSHIBA"), side.recorderPage);
     side.editUser->setObjectName(named(prefix, "EditUser"));
-    side.editPassword = new QLineEdit(side.rdPage);
+    side.editPassword = new QLineEdit(side.recorderPage);
     side.editPassword->setObjectName(named(prefix, "EditPassword"));
     side.editPassword->setEchoMode(QLineEdit::Password);
-    side.checkSecurity = new QCheckBox(qj("セキュリティあり"), side.rdPage);
+    side.checkSecurity = new QCheckBox(qj("セキュリティあり"), side.recorderPage);
     side.checkSecurity->setObjectName(named(prefix, "CheckSecurity"));
     form->addRow(qj("機種"), side.cBoxModel);
     form->addRow(qj("アドレス"), side.editAddress);
     form->addRow(QStringLiteral("USER"), side.editUser);
     form->addRow(QStringLiteral("Pasword"), side.editPassword);
     form->addRow(QString(), side.checkSecurity);
-    side.listRecorder = new QListWidget(side.rdPage);
+    side.listRecorder = new QListWidget(side.recorderPage);
     side.listRecorder->setObjectName(named(prefix, "ListRd"));
-    auto* rdLayout = new QVBoxLayout(side.rdPage);
-    rdLayout->addLayout(form);
-    rdLayout->addWidget(side.listRecorder, 1);
+    auto* recorderLayout = new QVBoxLayout(side.recorderPage);
+    recorderLayout->addLayout(form);
+    recorderLayout->addWidget(side.listRecorder, 1);
 
     side.filePage = new QWidget(side.pages);
     side.filePage->setObjectName(named(prefix, "TabSheetFile"));
@@ -191,7 +191,7 @@ BackupWindow::Side BackupWindow::buildSide(QWidget& group, const char* prefix) {
     fileLayout->addWidget(choice);
     fileLayout->addWidget(contents, 1);
 
-    side.pages->addWidget(side.rdPage);
+    side.pages->addWidget(side.recorderPage);
     side.pages->addWidget(side.filePage);
     return side;
 }
@@ -233,8 +233,8 @@ void BackupWindow::formShow() {
 
 void BackupWindow::actionChange() {
     bool save = cBoxAction_->currentIndex() <= 0;
-    source_.pages->setCurrentWidget(save ? source_.rdPage : source_.filePage);
-    target_.pages->setCurrentWidget(save ? target_.filePage : target_.rdPage);
+    source_.pages->setCurrentWidget(save ? source_.recorderPage : source_.filePage);
+    target_.pages->setCurrentWidget(save ? target_.filePage : target_.recorderPage);
     updateExecute();
 }
 

@@ -38,7 +38,7 @@ public:
     // One side of the copy: a recorder page and a file page, tabs hidden.
     struct Side {
         QStackedWidget* pages;
-        QWidget* rdPage;
+        QWidget* recorderPage;
         QWidget* filePage;
         QComboBox* cBoxModel;
         QLineEdit* editAddress;
@@ -50,7 +50,7 @@ public:
         QPushButton* btnBrowse;
         QListWidget* listFile;
     };
-    // The progress window that ShowProgress / HideProgress drive during a run; main
+    // The progress window that showProgress / hideProgress drive during a run; main
     // hands it over after creating it.
     void setProgressForm(ProgressWindow* form) { progressWindow_ = form; }
     ProgressWindow* progressForm() const { return progressWindow_; }

@@ -66,33 +66,33 @@ ReservationSummaryView::ReservationSummaryView(QWidget* parent) : QTreeWidget(pa
 
 void ReservationSummaryView::fill(const RecorderRunners& runners) {
     QStringList cells;
-    const int rd = selectedRow(cells);
+    const int selectedRecorder = selectedRow(cells);
     clear();
     for (int i = 0; i < runners.count(); ++i) {
         auto* branch = new QTreeWidgetItem(this);
         fillBranch(*branch, runners, i);
     }
-    reselect(rd, cells);
+    reselect(selectedRecorder, cells);
 }
 
-void ReservationSummaryView::fillRecorder(const RecorderRunners& runners, int rdIndex) {
-    QTreeWidgetItem* branch = branchAt(rdIndex);
+void ReservationSummaryView::fillRecorder(const RecorderRunners& runners, int recorderIndex) {
+    QTreeWidgetItem* branch = branchAt(recorderIndex);
     if (topLevelItemCount() != runners.count() || !branch) {
         fill(runners);
         return;
     }
     QStringList cells;
-    const int rd = selectedRow(cells);
-    if (rd == rdIndex) clearSelection();
+    const int selectedRecorder = selectedRow(cells);
+    if (selectedRecorder == recorderIndex) clearSelection();
     qDeleteAll(branch->takeChildren());
-    fillBranch(*branch, runners, rdIndex);
-    if (rd == rdIndex) reselect(rd, cells);
+    fillBranch(*branch, runners, recorderIndex);
+    if (selectedRecorder == recorderIndex) reselect(selectedRecorder, cells);
 }
 
-void ReservationSummaryView::fillBranch(QTreeWidgetItem& branch, const RecorderRunners& runners, int rdIndex) {
-    const RecorderRunner& runner = runners.items(rdIndex);
+void ReservationSummaryView::fillBranch(QTreeWidgetItem& branch, const RecorderRunners& runners, int recorderIndex) {
+    const RecorderRunner& runner = runners.items(recorderIndex);
     branch.setText(0, fromSjis(runner.recorder().name));
-    branch.setData(0, kIndexRole, rdIndex);
+    branch.setData(0, kIndexRole, recorderIndex);
     branch.setData(0, kItemIndexRole, -1);
     branch.setFlags(Qt::ItemIsEnabled);
     branch.setFirstColumnSpanned(true);
@@ -106,44 +106,44 @@ void ReservationSummaryView::fillBranch(QTreeWidgetItem& branch, const RecorderR
         for (int c = 0; c < 6; ++c)
             row->setText(c, fromSjis(c == 2 ? trimmed(cells[2]) : cells[c]));
         row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-        row->setData(0, kIndexRole, rdIndex);
+        row->setData(0, kIndexRole, recorderIndex);
         row->setData(0, kItemIndexRole, i);
     }
     branch.setExpanded(true);
 }
 
-bool ReservationSummaryView::selected(int& rdIndex, int& itemIndex) const {
+bool ReservationSummaryView::selected(int& recorderIndex, int& itemIndex) const {
     const QList<QTreeWidgetItem*> selection = selectedItems();
     if (selection.isEmpty()) return false;
     const QTreeWidgetItem* row = selection.front();
     if (row->data(0, kItemIndexRole).toInt() < 0) return false;
-    rdIndex = row->data(0, kIndexRole).toInt();
+    recorderIndex = row->data(0, kIndexRole).toInt();
     itemIndex = row->data(0, kItemIndexRole).toInt();
     return true;
 }
 
-int ReservationSummaryView::reservationCount(int rdIndex) const {
-    const QTreeWidgetItem* branch = branchAt(rdIndex);
+int ReservationSummaryView::reservationCount(int recorderIndex) const {
+    const QTreeWidgetItem* branch = branchAt(recorderIndex);
     return branch ? branch->childCount() : -1;
 }
 
-QTreeWidgetItem* ReservationSummaryView::branchAt(int rdIndex) const {
-    if (rdIndex < 0 || rdIndex >= topLevelItemCount()) return nullptr;
-    return topLevelItem(rdIndex);
+QTreeWidgetItem* ReservationSummaryView::branchAt(int recorderIndex) const {
+    if (recorderIndex < 0 || recorderIndex >= topLevelItemCount()) return nullptr;
+    return topLevelItem(recorderIndex);
 }
 
 int ReservationSummaryView::selectedRow(QStringList& cells) const {
-    int rd = -1, item = -1;
-    if (!selected(rd, item)) return -1;
-    const QTreeWidgetItem* row = branchAt(rd)->child(item);
+    int selectedRecorder = -1, item = -1;
+    if (!selected(selectedRecorder, item)) return -1;
+    const QTreeWidgetItem* row = branchAt(selectedRecorder)->child(item);
     for (int c = 0; c < columnCount(); ++c) cells << row->text(c);
-    return rd;
+    return selectedRecorder;
 }
 
-void ReservationSummaryView::reselect(int rdIndex, const QStringList& cells) {
+void ReservationSummaryView::reselect(int recorderIndex, const QStringList& cells) {
     // Only the same reservation: a neighbour that moved into its place must not end up
     // selected for the next delete.
-    QTreeWidgetItem* branch = branchAt(rdIndex);
+    QTreeWidgetItem* branch = branchAt(recorderIndex);
     for (int i = 0; branch && i < branch->childCount(); ++i) {
         QTreeWidgetItem* row = branch->child(i);
         bool same = true;

@@ -26,18 +26,18 @@ public:
     // reservation stays selected while its recorder still lists it.
     void fill(const RecorderRunners& runners);
     // Rebuilds the branch of one recorder (the whole list when the recorders changed).
-    void fillRecorder(const RecorderRunners& runners, int rdIndex);
+    void fillRecorder(const RecorderRunners& runners, int recorderIndex);
 
     // The selected reservation; false when a recorder row or nothing is selected.
-    bool selected(int& rdIndex, int& itemIndex) const;
+    bool selected(int& recorderIndex, int& itemIndex) const;
     // The rows of a recorder's branch (-1: no such branch).
-    int reservationCount(int rdIndex) const;
+    int reservationCount(int recorderIndex) const;
 
 private:
-    QTreeWidgetItem* branchAt(int rdIndex) const;
-    void fillBranch(QTreeWidgetItem& branch, const RecorderRunners& runners, int rdIndex);
+    QTreeWidgetItem* branchAt(int recorderIndex) const;
+    void fillBranch(QTreeWidgetItem& branch, const RecorderRunners& runners, int recorderIndex);
     // The selected reservation's recorder and row texts; -1 when none is selected.
     int selectedRow(QStringList& cells) const;
     // Selects the row of that recorder showing the same texts, if there is one.
-    void reselect(int rdIndex, const QStringList& cells);
+    void reselect(int recorderIndex, const QStringList& cells);
 };

@@ -28,9 +28,9 @@ namespace {
 
 constexpr int kReadTimeoutMs = 20000;  // the runners' first tick comes after a second
 
-QStringList rowTexts(const ReservationSummaryView& list, int rd, int row) {
+QStringList rowTexts(const ReservationSummaryView& list, int recorderIndex, int row) {
     QStringList cells;
-    const QTreeWidgetItem* item = list.topLevelItem(rd)->child(row);
+    const QTreeWidgetItem* item = list.topLevelItem(recorderIndex)->child(row);
     for (int c = 0; c < list.columnCount(); ++c) cells << item->text(c);
     return cells;
 }
@@ -166,18 +166,18 @@ private slots:
         ReservationSummaryView& list = form.reservationSummary();
         list.fill(runners);
         list.setCurrentItem(list.topLevelItem(0)->child(1));
-        int rd = -1, item = -1;
+        int recorderIndex = -1, item = -1;
 
         live.remove(0);
         list.fillRecorder(runners, 0);
-        QVERIFY(list.selected(rd, item));
+        QVERIFY(list.selected(recorderIndex, item));
         QCOMPARE(item, 0);
         QCOMPARE(rowTexts(list, 0, 0).last(), u("映画"));
 
         live.remove(0);
         list.fillRecorder(runners, 0);
         QCOMPARE(list.reservationCount(0), 1);
-        QVERIFY(!list.selected(rd, item));
+        QVERIFY(!list.selected(recorderIndex, item));
     }
 
     void defaultWindowListsEveryRecorderAndFollowsSettings() {

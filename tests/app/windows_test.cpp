@@ -85,7 +85,7 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(tabs.currentIndex(), 0);
-        QVERIFY(panelWeb.isVisible());  // VisibleCM defaults to 1
+        QVERIFY(panelWeb.isVisible());  // visibleCm defaults to 1
         QVERIFY(form.startPageBrowser().toPlainText().contains(u("録画予約")));
     }
 
@@ -266,11 +266,11 @@ private slots:
         QCOMPARE(action.currentIndex(), 0);
         const auto& source = form.source();
         const auto& target = form.target();
-        QCOMPARE(source.pages->currentWidget(), source.rdPage);
+        QCOMPARE(source.pages->currentWidget(), source.recorderPage);
         QCOMPARE(target.pages->currentWidget(), target.filePage);
         action.setCurrentIndex(2);
         QCOMPARE(source.pages->currentWidget(), source.filePage);
-        QCOMPARE(target.pages->currentWidget(), target.rdPage);
+        QCOMPARE(target.pages->currentWidget(), target.recorderPage);
 
         QCOMPARE(source.cBoxModel->count(), shared().models->count());
         QVERIFY(source.cBoxModel->count() > 0);

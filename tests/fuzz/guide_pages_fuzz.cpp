@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 3: {
             GuideCell cell;
-            parseTvGuideCell(text, slot, cell);
+            parseGuideCell(text, slot, cell);
             break;
         }
         case 4: {
@@ -79,14 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             p.dateTimeStop.assign(slot);
             p.dateTimeStop.incMinutes(static_cast<int>(size % 1500));
             ProgrammeList out;
-            GuideReader::AnalyseEpisodes(p, out);
+            GuideReader::analyseEpisodes(p, out);
             break;
         }
         default: {
             std::vector<SjisString> parts;
             splitTrailingNumbers(text, parts);
             SjisString between, rest;
-            findBetweenAny(text, {j("／全"), j("【全")}, {j("話】"), j("話")}, between, rest);
+            findBetweenAny(text, {J("／全"), J("【全")}, {J("話】"), J("話")}, between, rest);
             (void)trimBlanks(text);
             (void)charCopy(text, static_cast<int>(size % 7) - 2, static_cast<int>(size % 11));
             (void)extractNumber(text, -1);

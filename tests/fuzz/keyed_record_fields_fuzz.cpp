@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     outerBack.splitFields(outer.joinFields());
     if (outerBack.count() != 2 || outerBack[0] != joined) std::abort();
     for (const SjisString& line : fields.lines)
-        if (KeyedRecord::DecodeField(KeyedRecord::EncodeField(line)) != line) std::abort();
+        if (KeyedRecord::decodeField(KeyedRecord::encodeField(line)) != line) std::abort();
 
     // Keyed reads on the fields as a record.
     (void)fields.readString("Name", "d");

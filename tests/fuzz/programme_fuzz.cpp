@@ -26,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)p.durationMinutes();
     (void)p.isSameProgramme(back, *channels);
     (void)p.dateTimeStart.isValidDateTime();
-    (void)Programme::CompareByStartAndChannel(p, back);
+    (void)Programme::compareByStartAndChannel(p, back);
     return 0;
 }

@@ -401,7 +401,7 @@ TEST_F(GuideCacheTest, IndexedMergeGivesTheSameCacheAsTheLinearScan) {
 TEST_F(GuideCacheTest, LookupMatchesTheLinearScanForOddStarts) {
     auto cache = makeCache();
     PageMaker maker(7);
-    // Odd starts enter only through AddItem; they must still be found as a full scan does.
+    // Odd starts enter only through addItem; they must still be found as a full scan does.
     std::vector<ProgrammeTime> odd{at(2026, 12, 0, 19, 0),   at(2026, 13, 1, 0, 2),
                                      at(2026, 11, 31, 23, 58), at(2026, 12, 12, 19, 75),
                                      at(2026, 12, 12, 24, 0),  at(0, 1, 1, 0, 0)};

@@ -50,9 +50,9 @@ TEST(SjisContains, MatchesOnlyOnCharacterBoundaries) {
         EXPECT_EQ(sjisContains(c.text, c.needle), c.found) << sjisToUtf8(c.text);
 }
 
-class SearchTvTest : public ::testing::Test {
+class ProgrammeFilterTest : public ::testing::Test {
 protected:
-    SearchTvTest() : filter_(genres_, bands_) {
+    ProgrammeFilterTest() : filter_(genres_, bands_) {
         GenreMapping& drama = genres_.add();
         drama.guideGenreText = J("ドラマ");
         drama.recorderGenre = 2;
@@ -68,7 +68,7 @@ protected:
     ProgrammeFilter filter_;
 };
 
-TEST_F(SearchTvTest, NewFilterAcceptsEverything) {
+TEST_F(ProgrammeFilterTest, NewFilterAcceptsEverything) {
     EXPECT_EQ(filter_.genreNo(), -1);
     EXPECT_EQ(filter_.channelIndex(), -1);
     EXPECT_EQ(filter_.timeBandIndex(), -1);
@@ -78,7 +78,7 @@ TEST_F(SearchTvTest, NewFilterAcceptsEverything) {
     EXPECT_TRUE(filter_.accepts(*p));
 }
 
-TEST_F(SearchTvTest, EachConditionFilters) {
+TEST_F(ProgrammeFilterTest, EachConditionFilters) {
     auto p = programme(3, at(2026, 12, 12, 23, 0), 30, "ニュース");
     p->comment = J("今夜の映画の紹介");
     p->genreText = J("ドラマ");
@@ -116,7 +116,7 @@ TEST_F(SearchTvTest, EachConditionFilters) {
     EXPECT_FALSE(filter_.accepts(*p));
 }
 
-TEST_F(SearchTvTest, OnChangeOnlyForRealChanges) {
+TEST_F(ProgrammeFilterTest, OnChangeOnlyForRealChanges) {
     int changes = 0;
     filter_.onChange = [&](ProgrammeFilter& f) {
         EXPECT_EQ(&f, &filter_);

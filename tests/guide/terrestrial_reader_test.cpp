@@ -184,7 +184,7 @@ TEST_F(TerrestrialTest, StoredPositionOnlyMovesForward) {
     EXPECT_EQ(saved.lines, (std::vector<SjisString>{"GetDateTimeTvGuide=2006/12/08 22:00:00"}));
 }
 
-TEST(TvGuideCell, TimesGenreAndStation) {
+TEST(GuideCell, TimesGenreAndStation) {
     const SjisString link = "href=\"detail.php?hsid=2006120622000004001\"";
     auto cell = [&](const std::string& titleAttr, const std::string& rest = "") {
         return " class=\"pg\"><a title=\"" + J(titleAttr) + "\" " + link + ">" + J("番組") +
@@ -239,7 +239,7 @@ TEST(TvGuideCell, TimesGenreAndStation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GuideCell out;
-        bool ok = parseTvGuideCell(c.cell, ProgrammeTime(2006, 12, 6, c.slotHour, 0), out);
+        bool ok = parseGuideCell(c.cell, ProgrammeTime(2006, 12, 6, c.slotHour, 0), out);
         ASSERT_EQ(ok, c.ok);
         if (!ok) continue;
         EXPECT_EQ(out.dateTimeStart.toDateTime(), c.start);
@@ -254,7 +254,7 @@ TEST(TvGuideCell, TimesGenreAndStation) {
     SjisString text = " title=\"" + J("10:00-11:00 映画/洋画") +
                       "\" href=\"ab12\">T</a><span class=\"style_corner\">" +
                       J("一行目\r\n二行目") + "</span>";
-    ASSERT_TRUE(parseTvGuideCell(text, ProgrammeTime(2006, 12, 6, 10, 0), out));
+    ASSERT_TRUE(parseGuideCell(text, ProgrammeTime(2006, 12, 6, 10, 0), out));
     EXPECT_EQ(out.comment, J("一行目二行目"));
     EXPECT_EQ(out.stationCode, "ab12");
     EXPECT_EQ(out.genreText, J("映画"));

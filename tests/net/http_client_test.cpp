@@ -378,7 +378,7 @@ TEST_F(HttpClientTest, AHandlerMayDestroyTheClientWhileLogging) {
     http_->get(server.port(), kHost, "", "", "", "bye.htm");
     ASSERT_TRUE(loop_.runUntil([&] { return !http_; }, 10s));
     runFor(100ms);
-    EXPECT_TRUE(events_.empty());  // OnReceive is not raised on a destroyed client
+    EXPECT_TRUE(events_.empty());  // onReceive is not raised on a destroyed client
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ inline Variant firstGenerationVariant() {
 }
 
 // Every page variant: the script family, the first frame generations, upper-case list
-// tags (Ex5), two encoders with unquoted markers (NetNaviVer 2), the second selection style.
+// tags (Ex5), two encoders with unquoted markers (netNaviVersion 2), the second selection style.
 inline std::vector<Variant> allVariants() {
     return {shippedVariant("RD-XD91"), shippedVariant("RD-XS40"), firstGenerationVariant(),
             shippedVariant("RD-XS31"), shippedVariant("RD-XS57"), shippedVariant("RD-X5")};

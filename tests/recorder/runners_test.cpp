@@ -96,11 +96,11 @@ protected:
         simConfig.initial = std::make_unique<RecorderState>(std::move(state));
         sims_.push_back(std::make_unique<RecorderSim>(std::move(simConfig)));
         RecorderSim& sim = *sims_.back();
-        Recorder& rd = config_->recorders.add();
-        rd.name = J(name);
-        rd.modelIndex = index;
-        rd.host = sim.host();
-        rd.port = sim.port();
+        Recorder& recorder = config_->recorders.add();
+        recorder.name = J(name);
+        recorder.modelIndex = index;
+        recorder.host = sim.host();
+        recorder.port = sim.port();
         return sim;
     }
 
@@ -108,7 +108,7 @@ protected:
         schedules_ = std::make_unique<RecorderRunners>(*config_, platform_);
         schedules_->rebuild();
         schedules_->setProgressView(&progress_);
-        schedules_->onListChanged = [this](RecorderRunners&, int rd) { listChanged_.push_back(rd); };
+        schedules_->onListChanged = [this](RecorderRunners&, int recorderIndex) { listChanged_.push_back(recorderIndex); };
     }
 
     RecorderRunner& s(int i) { return schedules_->items(i); }
@@ -169,8 +169,8 @@ TEST(DebugLogFolder, NamesTheFolderInUtf8WithoutPathCharacters) {
 
 TEST_F(RecorderRunnersTest, EncoderBaseSumsTheEncodersOfTheRecordersBefore) {
     for (const char* model : {"RD-XS57", "RD-XS40", "RD-XS40"}) {
-        Recorder& rd = config_->recorders.add();
-        rd.modelIndex = modelIndex(model);
+        Recorder& recorder = config_->recorders.add();
+        recorder.modelIndex = modelIndex(model);
     }
     int changed = 0;
     schedules_ = std::make_unique<RecorderRunners>(*config_, platform_);
@@ -181,7 +181,7 @@ TEST_F(RecorderRunnersTest, EncoderBaseSumsTheEncodersOfTheRecordersBefore) {
     EXPECT_EQ(s(0).encoderBase, 0);
     EXPECT_EQ(s(1).encoderBase, 2);
     EXPECT_EQ(s(2).encoderBase, 3);
-    EXPECT_EQ(s(1).rdIndex, 1);
+    EXPECT_EQ(s(1).recorderIndex, 1);
     EXPECT_EQ(s(0).client().model.encoderMax, 2);
     EXPECT_FALSE(schedules_->timerEnabled());
 }
@@ -254,8 +254,8 @@ TEST_F(RecorderRunnersTest, DeleteIsRefusedWhileADetailReadRuns) {
     build();
     readLists();
     std::vector<std::pair<int, int>> details;
-    schedules_->onDetailChanged = [&details](RecorderRunners&, int rd, int item) {
-        details.emplace_back(rd, item);
+    schedules_->onDetailChanged = [&details](RecorderRunners&, int recorderIndex, int item) {
+        details.emplace_back(recorderIndex, item);
     };
 
     ASSERT_TRUE(schedules_->readDetail(0, 1));

@@ -235,7 +235,7 @@ TEST(ScriptPages, DetailStopsAtTheFirstNonsense) {
     struct Case {
         const char* medium;
         const char* rate;
-        const char* channel;  // ChannelStr afterwards
+        const char* channel;  // channelValue afterwards
     };
     const Case cases[] = {
         {"7", "0", "old"}, {"x", "0", "old"}, {"1", "46", "1,0,0"}, {"1", "-1", "1,0,0"}};

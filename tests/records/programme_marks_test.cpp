@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(TvStatus, TableHasThirteenMarksInFileOrder) {
+TEST(ProgrammeMarks, TableHasThirteenMarksInFileOrder) {
     const char* keys[] = {"Extended",     "TalkFirst",     "TalkLast",    "TalkRe",
                           "TalkStereo",   "TalkBilingual", "TalkTajyu",   "TalkMoji",
                           "TalkHiVision", "TalkNews",      "TalkFukikae", "TalkWeather",
@@ -18,7 +18,7 @@ TEST(TvStatus, TableHasThirteenMarksInFileOrder) {
     }
 }
 
-TEST(TvStatus, LettersCaptionsAndColours) {
+TEST(ProgrammeMarks, LettersCaptionsAndColours) {
     struct Case {
         int mark;
         const char* letter;
@@ -41,7 +41,7 @@ TEST(TvStatus, LettersCaptionsAndColours) {
     }
 }
 
-TEST(TvStatus, MergeOrIntersectsEquals) {
+TEST(ProgrammeMarks, MergeOrIntersectsEquals) {
     ProgrammeMarks a, b;
     a.setValue(MarkNewSeries, true);
     b.setValue(MarkRerun, true);
@@ -57,7 +57,7 @@ TEST(TvStatus, MergeOrIntersectsEquals) {
     EXPECT_FALSE(a == b);
 }
 
-TEST(TvStatus, RecordLineRoundTripAndMissingKeysKeepValues) {
+TEST(ProgrammeMarks, RecordLineRoundTripAndMissingKeysKeepValues) {
     ProgrammeMarks marks;
     marks.setValue(MarkExtended, true);
     marks.setValue(MarkWeather, true);
@@ -78,7 +78,7 @@ TEST(TvStatus, RecordLineRoundTripAndMissingKeysKeepValues) {
     EXPECT_TRUE(partial.value(MarkNews));
 }
 
-TEST(TvStatus, SetFromIconsMatchesIconNamesAsWritten) {
+TEST(ProgrammeMarks, SetFromIconsMatchesIconNamesAsWritten) {
     ProgrammeMarks marks;
     marks.setValue(MarkExtended, true);    // no icon: left alone
     marks.setValue(MarkStereo, true);  // icon absent from the page: cleared
@@ -91,7 +91,7 @@ TEST(TvStatus, SetFromIconsMatchesIconNamesAsWritten) {
     EXPECT_FALSE(marks.value(MarkFree));
 }
 
-TEST(TvStatus, LettersOfMarksThatAreOnInTableOrder) {
+TEST(ProgrammeMarks, LettersOfMarksThatAreOnInTableOrder) {
     ProgrammeMarks marks;
     EXPECT_EQ(marks.letters(), "");
     marks.setValue(MarkDubbed, true);

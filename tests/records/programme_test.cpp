@@ -14,7 +14,7 @@ void expectTime(const FieldDateTime& t, int y, int mo, int d, int h, int mi) {
     EXPECT_EQ(t.minute, mi);
 }
 
-TEST(TvDateTime, GuideDayStartsAtFourOClock) {
+TEST(ProgrammeTime, GuideDayStartsAtFourOClock) {
     struct Case {
         ProgrammeTime now;
         int y, mo, d;
@@ -31,7 +31,7 @@ TEST(TvDateTime, GuideDayStartsAtFourOClock) {
     }
 }
 
-TEST(TvDateTime, NextGuideSlotWalksTheFourSlots) {
+TEST(ProgrammeTime, NextGuideSlotWalksTheFourSlots) {
     ProgrammeTime t = at(2026, 12, 31, 4, 0);
     EXPECT_FALSE(t.nextGuideSlot());
     expectTime(t, 2026, 12, 31, 10, 0);
@@ -47,7 +47,7 @@ TEST(TvDateTime, NextGuideSlotWalksTheFourSlots) {
     expectTime(late, 2026, 3, 1, 4, 17);
 }
 
-TEST(TvItem, NewProgrammeDefaults) {
+TEST(Programme, NewProgrammeDefaults) {
     Programme p;
     EXPECT_TRUE(p.title.empty());
     EXPECT_EQ(p.extensionIndex, -1);
@@ -56,7 +56,7 @@ TEST(TvItem, NewProgrammeDefaults) {
     EXPECT_EQ(p.dateTimeStart.compare(ProgrammeTime()), 0);
 }
 
-TEST(TvItem, DurationIsTheTimeOfDayPartOfTheSpan) {
+TEST(Programme, DurationIsTheTimeOfDayPartOfTheSpan) {
     struct Case {
         ProgrammeTime start, stop;
         int minutes;
@@ -79,7 +79,7 @@ TEST(TvItem, DurationIsTheTimeOfDayPartOfTheSpan) {
     }
 }
 
-TEST(TvItem, SameProgrammeOnCsAndTerrestrialChannels) {
+TEST(Programme, SameProgrammeOnCsAndTerrestrialChannels) {
     ChannelTable channels;
     makeChannels(channels, {kKindTerrestrial, kKindCsAnalog, kKindCsDigital, kKindBsDigital});
     struct Case {
@@ -114,7 +114,7 @@ TEST(TvItem, SameProgrammeOnCsAndTerrestrialChannels) {
     EXPECT_TRUE(late->isSameProgramme(*early, channels));
 }
 
-TEST(TvItem, CopyFromTerrestrialKeepsTitleAndComment) {
+TEST(Programme, CopyFromTerrestrialKeepsTitleAndComment) {
     Programme cached;
     cached.title = "old";
     cached.comment = "kept";
@@ -150,7 +150,7 @@ TEST(TvItem, CopyFromTerrestrialKeepsTitleAndComment) {
     EXPECT_EQ(cached.comment, "fresh");
 }
 
-TEST(TvItem, CopyFromCsKeepsConfirmedTimes) {
+TEST(Programme, CopyFromCsKeepsConfirmedTimes) {
     for (bool confirmed : {false, true}) {
         auto cached = programme(1, at(2026, 12, 12, 19, 0), 60, "terrestrial");
         cached->timesFromTvGuide = confirmed;
@@ -172,7 +172,7 @@ TEST(TvItem, CopyFromCsKeepsConfirmedTimes) {
     }
 }
 
-TEST(TvItem, CopyFromUnknownModeMergesOnlyMarks) {
+TEST(Programme, CopyFromUnknownModeMergesOnlyMarks) {
     auto cached = programme(1, at(2026, 12, 12, 19, 0), 60, "a");
     auto page = programme(2, at(2026, 12, 13, 19, 0), 30, "b");
     page->status.setValue(MarkFinal, true);
@@ -183,7 +183,7 @@ TEST(TvItem, CopyFromUnknownModeMergesOnlyMarks) {
     EXPECT_TRUE(cached->status.value(MarkFinal));
 }
 
-TEST(TvItem, RecordLineRoundTripsEveryStoredField) {
+TEST(Programme, RecordLineRoundTripsEveryStoredField) {
     Programme p;
     p.title = J("ドラマ,第1話 & 予告");
     p.genre = 7;
@@ -222,7 +222,7 @@ TEST(TvItem, RecordLineRoundTripsEveryStoredField) {
     EXPECT_EQ(back.serialNo, 0);
 }
 
-TEST(TvItem, RecordKeysInFileOrderWithNestedDates) {
+TEST(Programme, RecordKeysInFileOrderWithNestedDates) {
     auto p = programme(2, at(2026, 12, 12, 9, 5), 25, "T");
     KeyedRecord record;
     p->writeTo(record);
@@ -237,7 +237,7 @@ TEST(TvItem, RecordKeysInFileOrderWithNestedDates) {
     EXPECT_EQ(p->toRecordLine().find("DateTimeStart=Yer=2026&cMon=12&c"), 26u);
 }
 
-TEST(TvItem, LoneLineBreaksAreStoredAsCrLf) {
+TEST(Programme, LoneLineBreaksAreStoredAsCrLf) {
     Programme p;
     p.comment = "a\nb\rc\r\nd";
     Programme back;
@@ -245,7 +245,7 @@ TEST(TvItem, LoneLineBreaksAreStoredAsCrLf) {
     EXPECT_EQ(back.comment, "a\r\nb\r\nc\r\nd");
 }
 
-TEST(TvItem, ReadingKeepsValuesOfMissingOrUnreadableKeys) {
+TEST(Programme, ReadingKeepsValuesOfMissingOrUnreadableKeys) {
     Programme p;
     p.title = "keep";
     p.episodeNumber = 4;
@@ -259,7 +259,7 @@ TEST(TvItem, ReadingKeepsValuesOfMissingOrUnreadableKeys) {
     expectTime(p.dateTimeStart, 2026, 7, 2, 3, 4);
 }
 
-TEST(TvItem, CompareByStartThenChannel) {
+TEST(Programme, CompareByStartThenChannel) {
     auto a = programme(5, at(2026, 12, 12, 19, 0), 30);
     auto b = programme(2, at(2026, 12, 12, 19, 0), 60);
     auto c = programme(1, at(2026, 12, 12, 19, 30), 30);
@@ -269,7 +269,7 @@ TEST(TvItem, CompareByStartThenChannel) {
     EXPECT_EQ(Programme::compareByStartAndChannel(*a, *a), 0);
 }
 
-TEST(TvItems, MergeUniqueKeepsTheFirstAndDropsEnded) {
+TEST(ProgrammeList, MergeUniqueKeepsTheFirstAndDropsEnded) {
     ChannelTable channels;
     makeChannels(channels, {kKindTerrestrial, kKindCsAnalog});
     const ProgrammeTime now = at(2026, 12, 12, 19, 0);

@@ -25,7 +25,7 @@ struct ModeCase {
     int mode;
     std::set<int> recursOn;
     const char* formCode;  // mode 0: the date
-    const char* display;   // DisplayText("yy/mm/dd(aaa)")
+    const char* display;   // displayText("yy/mm/dd(aaa)")
     int repeatKind;
 };
 

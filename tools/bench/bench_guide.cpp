@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kChannels = 60;
 
-// Timers that never fire: the benchmarks drive LoadStep themselves.
+// Timers that never fire: the benchmarks drive loadStep themselves.
 class IdleTimers final : public ITimerFactory {
 public:
     std::unique_ptr<ITimer> createTimer() override { return std::make_unique<Idle>(); }

@@ -95,7 +95,7 @@ public:
     MsgResult show(MsgKind, const SjisString&, const SjisString&) override { return MsgResult::Ok; }
 };
 
-// ReadAllDetails of 50 reservations against the emulator: wall time and requests.
+// readAllDetails of 50 reservations against the emulator: wall time and requests.
 void bmReadAllDetails50(benchmark::State& state, RecorderFamily family) {
     const auto recorder = seededRecorder(family, 50);
     HeadlessLoop loop;

@@ -74,15 +74,15 @@ void addDemoChannels(ChannelTable& channels) {
 
 // The recorder emulator receives the terrestrial channels its channel options name.
 void addDemoRecorder(Configuration& config, int port) {
-    Recorder& rd = config.recorders.add();
-    rd.setModelByName(kDemoModel);
-    rd.name = kDemoModel;
-    rd.host = kDemoHost;
-    rd.port = port;
-    rd.user = "TOSHIBA";
-    syncWithChannels(config.channels, rd.channels);
-    for (int i = 0; i < rd.channels.count(); ++i) {
-        ChannelLine& line = rd.channels.item(i);
+    Recorder& recorder = config.recorders.add();
+    recorder.setModelByName(kDemoModel);
+    recorder.name = kDemoModel;
+    recorder.host = kDemoHost;
+    recorder.port = port;
+    recorder.user = "TOSHIBA";
+    syncWithChannels(config.channels, recorder.channels);
+    for (int i = 0; i < recorder.channels.count(); ++i) {
+        ChannelLine& line = recorder.channels.item(i);
         for (int c = 0; c < config.channels.count(); ++c) {
             const Channel& channel = config.channels.item(c);
             if (channel.name != line.name || !channel.useTvGuide) continue;
@@ -114,8 +114,8 @@ void configure(const DemoOptions& options) {
     } else {
         // The demo's recorders are the ones on this machine's emulator address.
         for (int i = 0; i < config.recorders.count(); ++i) {
-            Recorder& rd = config.recorders.item(i);
-            if (rd.host == kDemoHost) rd.port = options.recorderPort;
+            Recorder& recorder = config.recorders.item(i);
+            if (recorder.host == kDemoHost) recorder.port = options.recorderPort;
         }
     }
     config.writeSections(config);

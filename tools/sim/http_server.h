@@ -57,7 +57,7 @@ public:
 
     // Binds 127.0.0.1:port (0: a free port) and starts serving. Throws std::runtime_error.
     explicit HttpServer(Handler handler, uint16_t port = 0);
-    ~HttpServer();  // Stop()
+    ~HttpServer();  // stop()
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 

@@ -131,7 +131,7 @@ std::vector<RecorderOption> options(
     return v;
 }
 
-// The list page's text of each repeat mode, by the mode's position in RepeatCodes().
+// The list page's text of each repeat mode, by the mode's position in repeatCodes().
 const std::vector<SjisString>& listModeTexts() {
     static const std::vector<SjisString> texts =
         toSjisList({"", "毎日曜日", "毎月曜日", "毎火曜日", "毎水曜日", "毎木曜日", "毎金曜日",
@@ -157,7 +157,7 @@ const std::vector<SjisString>& scriptRateCodes() {
     return codes;
 }
 
-// The channel array (index into ChannelLists) of each broadcast medium position.
+// The channel array (index into channelLists) of each broadcast medium position.
 int mediumList(int medium) {
     constexpr int lists[] = {0, 2, 3, 4};  // uva, uvd, bsd, csd
     return medium >= 0 && medium < 4 ? lists[medium] : -1;
@@ -678,7 +678,7 @@ const RecorderReservation* RecorderSim::selected() const {
 }
 
 // Frame-page family: the query is the reservation's index, the count selecting the empty
-// slot. Script-page family: "<RdNo>&<index + 1>", RdNo 0 selecting the empty slot.
+// slot. Script-page family: "<RdNo>&<index + 1>", recorderNumber 0 selecting the empty slot.
 bool RecorderSim::select(std::string_view query) {
     const auto& list = state_.reservations;
     int index = -1;

@@ -1,13 +1,13 @@
 #pragma once
 // An emulated networked recorder of either web-interface family, on HttpServer at
-// 127.0.0.1: the frame-page family (NetNaviVer 0..2) and the script-page family
-// (NetNaviVer 3). It serves CP932 pages built around the markers the client looks for,
+// 127.0.0.1: the frame-page family (netNaviVersion 0..2) and the script-page family
+// (netNaviVersion 3). It serves CP932 pages built around the markers the client looks for,
 // keeps the recorder-side context (a page number that changes at every start, the
 // reservation or empty slot selected by the last detail-open request), holds option lists
 // and reservations, and can misbehave on purpose (dropped connections, a password, down).
 //
 // State is seeded and inspected in-process through this class, or through a state file
-// (FormatRecorderState below) that is read at start and rewritten after every change.
+// (formatRecorderState below) that is read at start and rewritten after every change.
 //
 // Numbering the recorder uses where the client only stores integers: the script pages'
 // option variables ("amode_current", "dvdr_current", ...) hold positions in the option
@@ -70,14 +70,14 @@ struct RecorderState {
 
 // Option lists of a typical recorder and no reservations.
 RecorderState defaultRecorderState();
-// DefaultRecorderState with three reservations around `today`, for the demo mode.
+// defaultRecorderState with three reservations around `today`, for the demo mode.
 RecorderState demoRecorderState(RecorderFamily family, const DateTime& today);
 
 // The state file: CP932 lines "key=value" after the line "TavimoraRecorderState=1":
-//   PageNo=<n>, NextRdNo=<n>,
+//   pageNo=<n>, nextRecorderNumber=<n>,
 //   Folder=, Genre=, Channel=, Media= <value> TAB <text>,
 //   ChannelList=<1..5> TAB <value> TAB <text>, Priority=<value> (three lines),
-//   Reservation=<RdNo>, followed by its Field=<key> TAB <value> lines.
+//   Reservation=<recorderNumber>, followed by its Field=<key> TAB <value> lines.
 // In values "%", TAB, CR and LF are written as %25, %09, %0D, %0A. An option list that the
 // file does not mention keeps the defaults. Parsing throws std::runtime_error when the
 // first line is not the header.
@@ -104,7 +104,7 @@ struct RecorderSeed {
 };
 RecorderReservation seedReservation(RecorderFamily family, const RecorderState& options,
                                     const RecorderSeed& seed);
-// SeedReservation added to `state` under the next free number.
+// seedReservation added to `state` under the next free number.
 void addSeededReservation(RecorderFamily family, RecorderState& state, const RecorderSeed& seed);
 
 // An urlencoded form body as a browser-facing device reads it: fields split at "&",
@@ -113,8 +113,8 @@ std::vector<std::pair<SjisString, SjisString>> decodeFormBody(std::string_view b
 
 struct RecorderSimConfig {
     RecorderFamily family = RecorderFamily::Frame;
-    // Page variants: Ex5 upper-case list tags, EncoderMax (encoder column), NetNaviVer
-    // (2 or more: unquoted markers; 0: the plain description box), NetNaviSelectStyle.
+    // Page variants: Ex5 upper-case list tags, encoderMax (encoder column), netNaviVersion
+    // (2 or more: unquoted markers; 0: the plain description box), netNaviSelectStyle.
     RecorderModel model;
     // Basic authentication when User is not empty.
     std::string user;
@@ -144,7 +144,7 @@ public:
     // Replaces the state (the page number of this start stays) and saves it.
     void setState(RecorderState state);
     std::vector<RecorderReservation> reservations() const;
-    // Appends a reservation (numbered when its RdNo is 0) and saves.
+    // Appends a reservation (numbered when its recorderNumber is 0) and saves.
     void addReservation(RecorderReservation reservation);
 
     // Faults. Of the requests from now on, let `after` through and drop the `count` after
