@@ -4,9 +4,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "ui/qt_text.h"
 #include "app/start_page.h"
 #include "base/files.h"
+#include "ui/qt_text.h"
 
 QTextBrowser* createWebBrowser(QWidget* parent) {
     auto* browser = new QTextBrowser(parent);

@@ -7,14 +7,14 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-#include "app/browser_pane.h"
-#include "ui/qt_text.h"
-#include "views/reservation_summary.h"
 #include "app/about_dialog.h"
+#include "app/browser_pane.h"
 #include "guide/guide_cache.h"
 #include "recorder/runners.h"
 #include "records/configuration.h"
 #include "runtime/shared_objects.h"
+#include "ui/qt_text.h"
+#include "views/reservation_summary.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ QAction* addItem(QMenu& menu, const char* name, const char* caption) {
 }  // namespace
 
 GuideWindow::GuideWindow(const Platform& platform, std::filesystem::path fallbackFolder,
-                           QWidget* parent)
+                         QWidget* parent)
     : MainWindowBase(platform, std::move(fallbackFolder), {"TvProForm", "TvPro"}, 81, parent) {
     setObjectName("MainProForm");
     buildDesign();

@@ -14,7 +14,7 @@ class GuideWindow final : public MainWindowBase {
 public:
     // Creation runs the start-up; throws FileError when "define.ini" is missing.
     GuideWindow(const Platform& platform, std::filesystem::path fallbackFolder,
-                 QWidget* parent = nullptr);
+                QWidget* parent = nullptr);
     ~GuideWindow() override;
 
     QTabWidget& pCtrl() { return *pCtrl_; }

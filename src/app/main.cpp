@@ -7,13 +7,13 @@
 #include <iostream>
 #include <memory>
 
-#include "app/simple_window.h"
 #include "app/guide_window.h"
+#include "app/run_mode.h"
+#include "app/signal_closer.h"
+#include "app/simple_window.h"
 #include "ui/progress_window.h"
 #include "ui/qt_platform.h"
 #include "ui/qt_text.h"
-#include "app/run_mode.h"
-#include "app/signal_closer.h"
 #include "views/backup_window.h"
 
 namespace fs = std::filesystem;

@@ -8,18 +8,18 @@
 #include <iostream>
 
 #include "app/browser_pane.h"
-#include "ui/progress_window.h"
-#include "ui/qt_text.h"
 #include "app/start_page.h"
+#include "base/files.h"
 #include "guide/guide_cache.h"
 #include "guide/reading_driver.h"
 #include "recorder/runners.h"
 #include "records/configuration.h"
-#include "base/files.h"
 #include "runtime/shared_objects.h"
+#include "ui/progress_window.h"
+#include "ui/qt_text.h"
 
 MainWindowBase::MainWindowBase(const Platform& platform, std::filesystem::path fallbackFolder,
-                       LayoutKeys keys, int panelWebHeight, QWidget* parent)
+                               LayoutKeys keys, int panelWebHeight, QWidget* parent)
     : QMainWindow(parent),
       platform_(platform),
       fallbackFolder_(std::move(fallbackFolder)),
@@ -66,7 +66,9 @@ void MainWindowBase::freeShared() {
 
 void MainWindowBase::hookRunners() {
     RecorderRunners& runners = *shared().recorderRunners;
-    runners.onListChanged = [this](RecorderRunners&, int recorderIndex) { recorderListChanged(recorderIndex); };
+    runners.onListChanged = [this](RecorderRunners&, int recorderIndex) {
+        recorderListChanged(recorderIndex);
+    };
     runners.onDetailChanged = [this](RecorderRunners&, int recorderIndex, int itemIndex) {
         changeReservation(recorderIndex, itemIndex);
     };

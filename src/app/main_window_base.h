@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
-#include "base/broadcast.h"
 #include "app/window_layout.h"
+#include "base/broadcast.h"
 #include "base/field_date_time.h"
 #include "base/platform.h"
 
@@ -52,7 +52,7 @@ signals:
 
 protected:
     MainWindowBase(const Platform& platform, std::filesystem::path fallbackFolder, LayoutKeys keys,
-               int panelWebHeight, QWidget* parent);
+                   int panelWebHeight, QWidget* parent);
 
     // Creation: the shared objects; first-run state. Throws what the start-up throws.
     void startShared();

@@ -13,15 +13,15 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "ui/qt_text.h"
-#include "views/reservation_summary.h"
-#include "records/genres.h"
 #include "guide/guide_cache.h"
 #include "guide/reading_driver.h"
 #include "recorder/runners.h"
 #include "records/configuration.h"
+#include "records/genres.h"
 #include "records/recorder_models.h"
 #include "runtime/shared_objects.h"
+#include "ui/qt_text.h"
+#include "views/reservation_summary.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ bool sameListed(const Reservation& a, const Reservation& b) {
            a.dateTimeStart.year == b.dateTimeStart.year &&
            a.dateTimeStart.month == b.dateTimeStart.month &&
            a.dateTimeStart.day == b.dateTimeStart.day &&
-           a.dateTimeStart.hour == b.dateTimeStart.hour && a.dateTimeStart.minute == b.dateTimeStart.minute;
+           a.dateTimeStart.hour == b.dateTimeStart.hour &&
+           a.dateTimeStart.minute == b.dateTimeStart.minute;
 }
 
 QWidget* addTab(QTabWidget& tabs, const char* name, const char* caption) {
@@ -69,8 +70,9 @@ QPushButton* addButton(QWidget& parent, const char* name, const char* caption) {
 }  // namespace
 
 SimpleWindow::SimpleWindow(const Platform& platform, std::filesystem::path fallbackFolder,
-                     QWidget* parent)
-    : MainWindowBase(platform, std::move(fallbackFolder), {"TvNormalForm", "TvNormal"}, 105, parent) {
+                           QWidget* parent)
+    : MainWindowBase(platform, std::move(fallbackFolder), {"TvNormalForm", "TvNormal"}, 105,
+                     parent) {
     setObjectName("MainForm");
     buildDesign();
     formCreate();
@@ -202,7 +204,8 @@ void SimpleWindow::formCreate() {
     // reservations until then).
     reservationSummary_ = new ReservationSummaryView(panelReservationSummary_);
     panelReservationSummary_->layout()->addWidget(reservationSummary_);
-    connect(reservationSummary_, &QTreeWidget::itemSelectionChanged, this, &SimpleWindow::recSelectionChanged);
+    connect(reservationSummary_, &QTreeWidget::itemSelectionChanged, this,
+            &SimpleWindow::recSelectionChanged);
     refreshStartPage();
     if (firstRun()) {
         // The settings wizard runs here: OpenSettings in wizard mode; accepted, the
@@ -251,7 +254,8 @@ void SimpleWindow::bBtnRecDelClick() {
     int recorderIndex = -1, item = -1;
     if (!reservationSummary_->selected(recorderIndex, item)) return;
     RecorderRunners& runners = *shared().recorderRunners;
-    if (recorderIndex >= runners.count() || item >= runners.items(recorderIndex).items.count()) return;
+    if (recorderIndex >= runners.count() || item >= runners.items(recorderIndex).items.count())
+        return;
     Reservation chosen;
     chosen.assign(runners.items(recorderIndex).items.items(item));
     const SjisString text = J("この予約を解除しますか？") + "\r\n" + reservationLine(chosen);
@@ -272,7 +276,8 @@ void SimpleWindow::fillCombos() {
     cBoxGenre_->clear();
     cBoxGenre_->addItem(qj("全てのジャンル"), -1);
     int genre = 0;
-    for (const SjisString& name : recorderGenreNames()) cBoxGenre_->addItem(fromSjis(name), genre++);
+    for (const SjisString& name : recorderGenreNames())
+        cBoxGenre_->addItem(fromSjis(name), genre++);
 
     fillChannelCombo();
 

@@ -17,7 +17,7 @@ class SimpleWindow final : public MainWindowBase {
 public:
     // Creation runs the start-up; throws FileError when "define.ini" is missing.
     SimpleWindow(const Platform& platform, std::filesystem::path fallbackFolder,
-              QWidget* parent = nullptr);
+                 QWidget* parent = nullptr);
     ~SimpleWindow() override;
 
     QTabWidget& pCtrl() { return *pCtrl_; }

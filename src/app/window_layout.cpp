@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <string>
 
-#include "records/settings_file.h"
 #include "base/files.h"
+#include "records/settings_file.h"
 
 void writeWindowRecord(KeyedRecord& record, std::string_view key, const WindowRecord& window) {
     KeyedRecord fields;

@@ -6,7 +6,7 @@
 #include "records/recorder_models.h"
 
 BackupProcedure::BackupProcedure(const RecorderModels& models, IDispatcher& dispatcher,
-                           IMessageBox& messages)
+                                 IMessageBox& messages)
     : models_(models),
       sourceRecorder_(std::make_unique<Recorder>(models)),
       targetRecorder_(std::make_unique<Recorder>(models)),
@@ -42,7 +42,7 @@ bool BackupProcedure::assign(const BackupRecorder& from, RecorderClient& client,
 }
 
 bool BackupProcedure::start(BackupAction action, const std::filesystem::path& file,
-                         const ReservationList& fromFile) {
+                            const ReservationList& fromFile) {
     switch (action) {
         case BackupAction::SaveToFile:
             return startSave(file);

@@ -16,8 +16,8 @@
 #include <functional>
 #include <memory>
 
-#include "recorder/recorder_client.h"
 #include "base/platform.h"
+#include "recorder/recorder_client.h"
 #include "records/recorders.h"
 
 class RecorderModels;
@@ -96,7 +96,7 @@ private:
     std::unique_ptr<Recorder> targetRecorder_;
     std::unique_ptr<RecorderClient> source_;
     std::unique_ptr<RecorderClient> target_;
-    ReservationList fromFile_;   // the reservations being loaded
+    ReservationList fromFile_;    // the reservations being loaded
     std::filesystem::path file_;  // the file being saved
     Phase phase_ = Phase::Idle;
     bool replace_ = false;

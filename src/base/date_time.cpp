@@ -13,8 +13,8 @@ int daysInMonth(int year, int month) {
 }
 
 bool DateTime::isValid() const {
-    return month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month) &&
-           hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60;
+    return month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month) && hour >= 0 &&
+           hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60;
 }
 
 // Howard Hinnant's days_from_civil / civil_from_days.
@@ -72,7 +72,8 @@ DateTime parseShortDateTime(std::string_view text) {
         while (i < text.size() && i - start < static_cast<size_t>(maxDigits) && text[i] >= '0' &&
                text[i] <= '9')
             n = n * 10 + (text[i++] - '0');
-        if (i == start) throw ConvertError("'" + std::string(text) + "' is not a valid date and time");
+        if (i == start)
+            throw ConvertError("'" + std::string(text) + "' is not a valid date and time");
         return n;
     };
     auto expect = [&](char c) {

@@ -157,8 +157,8 @@ bool FieldDateTime::isWithin(const FieldDateTime& other, int n) const {
 }
 
 bool FieldDateTime::fieldsInRange() const {
-    return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 23 && minute >= 0 &&
-           minute <= 59;
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 23 &&
+           minute >= 0 && minute <= 59;
 }
 
 AppClock::AppClock(IClock& clock, ITimerFactory& timers)

@@ -11,7 +11,6 @@
 
 class KeyedRecord;
 
-
 // Year, month, day, hour and minute, minute resolution. Programme and reservation
 // times derive from it.
 class FieldDateTime {

@@ -14,8 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool sameNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
            });
 }
@@ -87,14 +86,26 @@ void writeFileAtomic(const fs::path& path, std::string_view bytes) {
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) { ok = false; break; }
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
         p += n;
         left -= static_cast<size_t>(n);
     }
     int err = errno;
-    if (ok && ::fsync(fd) != 0) { ok = false; err = errno; }
-    if (::close(fd) != 0 && ok) { ok = false; err = errno; }
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) { ok = false; err = errno; }
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
     if (!ok) {
         ::unlink(tmp.c_str());
         throw FileError("cannot write " + path.string() + ": " + std::strerror(err));
@@ -119,6 +130,7 @@ void writeDataFile(const std::filesystem::path& folder, const std::string& name,
     std::filesystem::path target = folder / name;
     writeFileLines(target, lines);
     std::error_code ec;
-    if (existing != target && std::filesystem::exists(existing, ec) && !std::filesystem::equivalent(existing, target, ec))
+    if (existing != target && std::filesystem::exists(existing, ec) &&
+        !std::filesystem::equivalent(existing, target, ec))
         std::filesystem::remove(existing, ec);
 }

@@ -107,7 +107,7 @@ DateTime KeyedRecord::readDateTime(std::string_view key, const DateTime& def) co
 }
 
 int KeyedRecord::readIndex(std::string_view key, const std::vector<SjisString>& codes,
-                             int def) const {
+                           int def) const {
     int i = indexOfKey(key);
     if (i < 0) return def;
     std::string_view v = valueOf(lines[static_cast<size_t>(i)]);

@@ -75,11 +75,13 @@ public:
     KeyedRecord* section(std::string_view name);
     const KeyedRecord* section(std::string_view name) const;
     void setSection(std::string_view name, const std::vector<SjisString>& lines);
-    void setSection(std::string_view name, const KeyedRecord& lines) { setSection(name, lines.lines); }
+    void setSection(std::string_view name, const KeyedRecord& lines) {
+        setSection(name, lines.lines);
+    }
     void clear() { sections_.clear(); }
     void loadFromLines(const std::vector<SjisString>& lines);
     void saveToLines(std::vector<SjisString>& lines) const;
-    void loadFromFile(const std::string& path);  // throws FileError
+    void loadFromFile(const std::string& path);      // throws FileError
     void saveToFile(const std::string& path) const;  // throws FileError
 
 private:

@@ -1,7 +1,8 @@
 #include "base/text_encoding.h"
 
-#include <cerrno>
 #include <iconv.h>
+
+#include <cerrno>
 
 namespace {
 

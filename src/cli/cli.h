@@ -20,9 +20,11 @@ struct CliRegistrar {
 // Option helpers: "--name value" pairs and "--flag" switches.
 bool hasFlag(const CliArgs& args, const std::string& flag);
 // The value after `option`, or `def`. Throws CliError when the option has no value.
-std::string optionValue(const CliArgs& args, const std::string& option, const std::string& def = {});
+std::string optionValue(const CliArgs& args, const std::string& option,
+                        const std::string& def = {});
 // Arguments that are neither options nor option values; `valued` lists the options taking a value.
-std::vector<std::string> positionalArguments(const CliArgs& args, const std::vector<std::string>& valued);
+std::vector<std::string> positionalArguments(const CliArgs& args,
+                                             const std::vector<std::string>& valued);
 
 struct CliError {
     std::string message;

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/field_date_time.h"
+#include "base/files.h"
+#include "base/keyed_record.h"
 #include "cli/guide_verbs.h"
 #include "guide/area_discovery.h"
 #include "guide/channel_discovery.h"
@@ -18,10 +21,7 @@
 #include "records/channel_table.h"
 #include "records/configuration.h"
 #include "records/settings_file.h"
-#include "base/field_date_time.h"
-#include "base/files.h"
 #include "runtime/headless_loop.h"
-#include "base/keyed_record.h"
 #include "runtime/shared_objects.h"
 
 namespace fs = std::filesystem;
@@ -67,8 +67,8 @@ int integerOption(const CliArgs& args, const std::string& option, int def, int m
     if (text.empty()) return def;
     int value;
     if (!parseInt(text, value) || value < minute)
-        throw CliError{option + " needs a number of at least " + std::to_string(minute) + ", not '" +
-                       text + "'"};
+        throw CliError{option + " needs a number of at least " + std::to_string(minute) +
+                       ", not '" + text + "'"};
     return value;
 }
 
@@ -120,9 +120,7 @@ struct Headless {
     SystemClock clock;
     HeadlessLoop loop;
     StderrMessageBox messages;
-    Platform make(const fs::path& folder) {
-        return Platform{clock, loop, messages, loop, folder};
-    }
+    Platform make(const fs::path& folder) { return Platform{clock, loop, messages, loop, folder}; }
 };
 
 bool readable(GuideReadingDriver& driver) {
@@ -354,8 +352,8 @@ int runChannels(const CliArgs& args) {
     for (int i = 0; i < table.count(); ++i) {
         const Channel& c = table.item(i);
         std::cout << i << "\t" << kindName(c.mode) << "\t" << c.sourceNumber << "\t" << c.guideCode
-                  << "\t" << utf8(c.addressNumber) << "-" << c.pageNo << "\t" << utf8(c.genreName) << "\t"
-                  << utf8(c.name) << "\n";
+                  << "\t" << utf8(c.addressNumber) << "-" << c.pageNo << "\t" << utf8(c.genreName)
+                  << "\t" << utf8(c.name) << "\n";
     }
     if (hasFlag(args, "--save")) {
         saveChannels(folder, area, kinds, table);

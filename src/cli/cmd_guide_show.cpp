@@ -7,15 +7,15 @@
 #include <iostream>
 #include <vector>
 
-#include "cli/guide_verbs.h"
-#include "records/genres.h"
-#include "guide/programme_filter.h"
-#include "guide/guide_cache.h"
-#include "records/channel_table.h"
 #include "base/field_date_time.h"
 #include "base/files.h"
-#include "runtime/headless_loop.h"
 #include "base/keyed_record.h"
+#include "cli/guide_verbs.h"
+#include "guide/guide_cache.h"
+#include "guide/programme_filter.h"
+#include "records/channel_table.h"
+#include "records/genres.h"
+#include "runtime/headless_loop.h"
 
 namespace fs = std::filesystem;
 

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "backup/backup_procedure.h"
+#include "base/files.h"
+#include "base/keyed_record.h"
 #include "cli/cli.h"
 #include "net/http_client.h"
 #include "recorder/recorder_client.h"
 #include "records/definitions_file.h"
-#include "records/settings_file.h"
-#include "base/files.h"
-#include "runtime/headless_loop.h"
-#include "base/keyed_record.h"
 #include "records/recorder_models.h"
+#include "records/settings_file.h"
+#include "runtime/headless_loop.h"
 
 namespace fs = std::filesystem;
 
@@ -82,8 +82,8 @@ struct Options {
 Options parseOptions(const CliArgs& args, const RecorderModels& models,
                      const std::string& modelName) {
     Options o;
-    const std::vector<std::string> positionals =
-        positionalArguments(args, {"--model", "--host", "--port", "--user", "--password", "--data-dir"});
+    const std::vector<std::string> positionals = positionalArguments(
+        args, {"--model", "--host", "--port", "--user", "--password", "--data-dir"});
     if (positionals.empty()) throw CliError{"give an action: list, backup FILE or restore FILE"};
     o.action = positionals[0];
     const size_t wanted = o.action == "list" ? 1 : 2;

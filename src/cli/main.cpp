@@ -38,7 +38,8 @@ std::string optionValue(const CliArgs& args, const std::string& option, const st
     return def;
 }
 
-std::vector<std::string> positionalArguments(const CliArgs& args, const std::vector<std::string>& valued) {
+std::vector<std::string> positionalArguments(const CliArgs& args,
+                                             const std::vector<std::string>& valued) {
     std::vector<std::string> out;
     for (size_t i = 0; i < args.size(); ++i) {
         bool takesValue = false;

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "base/field_date_time.h"
 #include "base/sjis_text.h"
 #include "net/page_scanning.h"
-#include "base/field_date_time.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_encoding.h"
 #include "guide/channel_discovery.h"
 #include "net/http_client.h"
-#include "base/text_encoding.h"
 
 inline constexpr std::string_view kAreaSelectPath = "areachange/areaselect.php3";
 
 class Area final {
 public:
-    SjisString name;   // area name
+    SjisString name;           // area name
     SjisString addressNumber;  // four-character area code ("0013")
 };
 

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "base/sjis_text.h"
-#include "net/page_scanning.h"
 #include "base/field_date_time.h"
 #include "base/keyed_record.h"
+#include "base/sjis_text.h"
+#include "net/page_scanning.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ DiscoveredChannel& DiscoveredChannels::add(SjisString addressNumber, int mode) {
 }
 
 ChannelDiscovery::ChannelDiscovery(const ChannelDiscoveryLinks& links, SjisString siteName,
-                                         int mode, bool convertEuc)
+                                   int mode, bool convertEuc)
     : links_(links),
       http_(std::make_unique<HttpClient>(links.dispatcher)),
       siteName_(std::move(siteName)),
@@ -121,7 +121,7 @@ void ChannelDiscovery::restart() {
 }
 
 void ChannelDiscovery::request(const SjisString& base, const SjisString& query,
-                                  std::string_view path) {
+                               std::string_view path) {
     busy_ = true;
     http_->get(0, siteBase(base), query, "", "", SjisString(path));
 }
@@ -166,8 +166,7 @@ int parseChannelGridPage(std::string_view page, const DiscoveredChannel& item, i
     return added;
 }
 
-void parseCsAnalogChannelPage(std::string_view page, SjisString& genre,
-                              ChannelTable& channels) {
+void parseCsAnalogChannelPage(std::string_view page, SjisString& genre, ChannelTable& channels) {
     std::string_view rest = page;
     for (;;) {
         if (occursBefore(csGenreMarker(), "channel/", rest)) takeCsGenre(rest, genre);
@@ -189,8 +188,7 @@ void parseCsAnalogChannelPage(std::string_view page, SjisString& genre,
     }
 }
 
-void parseCsDigitalChannelPage(std::string_view page, SjisString& genre,
-                               ChannelTable& channels) {
+void parseCsDigitalChannelPage(std::string_view page, SjisString& genre, ChannelTable& channels) {
     std::string_view rest = page;
     for (;;) {
         SjisString cell = nextCsDigitalCell(rest);
@@ -282,7 +280,9 @@ void CsDigitalChannelDiscovery::start() {
     send();
 }
 
-void CsDigitalChannelDiscovery::send() { request(links_.sites.csDigital, "", kCsDigitalChannelPath); }
+void CsDigitalChannelDiscovery::send() {
+    request(links_.sites.csDigital, "", kCsDigitalChannelPath);
+}
 
 void CsDigitalChannelDiscovery::pageReceived(const SjisString& text) {
     parseCsDigitalChannelPage(

@@ -1,8 +1,8 @@
 #pragma once
 // Channel discovery: reads the guide sites' own listings and produces candidate
-// channel entries for the setup screens. `TerrestrialChannelDiscovery` walks the terrestrial guide's
-// grid pages for a list of area codes; `CsAnalogChannelDiscovery` and `CsDigitalChannelDiscovery`
-// read the channel lists of the two CS guide sites.
+// channel entries for the setup screens. `TerrestrialChannelDiscovery` walks the terrestrial
+// guide's grid pages for a list of area codes; `CsAnalogChannelDiscovery` and
+// `CsDigitalChannelDiscovery` read the channel lists of the two CS guide sites.
 //
 // Each works asynchronously through its own HTTP client and reports the end through
 // onDone (results in Channels) or onError, on the UI thread.
@@ -12,17 +12,17 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_encoding.h"
 #include "guide/guide_reader.h"
 #include "net/http_client.h"
 #include "records/channel_table.h"
-#include "base/text_encoding.h"
 
 class FieldDateTime;
 
 // What a discoverer works with; everything outlives it.
 struct ChannelDiscoveryLinks {
-    IDispatcher& dispatcher;           // runs HTTP results on the UI thread
-    const FieldDateTime& now;          // the application clock (dates in the queries)
+    IDispatcher& dispatcher;          // runs HTTP results on the UI thread
+    const FieldDateTime& now;         // the application clock (dates in the queries)
     const GuideSiteAddresses& sites;  // read at every request
 };
 
@@ -81,7 +81,7 @@ public:
 
 protected:
     ChannelDiscovery(const ChannelDiscoveryLinks& links, SjisString siteName, int mode,
-                        bool convertEuc);
+                     bool convertEuc);
 
     // Sends the current request (again, after a failure).
     virtual void send() = 0;
@@ -113,11 +113,9 @@ int parseChannelGridPage(std::string_view page, const DiscoveredChannel& item, i
                          ChannelTable& channels);
 // Appends the channels of a CS analogue channel list; `genre` carries the heading
 // across entries (and pages). Channel numbers already in `channels` are skipped.
-void parseCsAnalogChannelPage(std::string_view page, SjisString& genre,
-                              ChannelTable& channels);
+void parseCsAnalogChannelPage(std::string_view page, SjisString& genre, ChannelTable& channels);
 // The same for the CS digital channel list.
-void parseCsDigitalChannelPage(std::string_view page, SjisString& genre,
-                               ChannelTable& channels);
+void parseCsDigitalChannelPage(std::string_view page, SjisString& genre, ChannelTable& channels);
 
 class TerrestrialChannelDiscovery final : public ChannelDiscovery {
 public:

@@ -11,7 +11,8 @@ constexpr std::string_view kSheetStart = "<!--program sheet table starts here --
 constexpr std::string_view kSheetEnd = "<!--program sheet table ends here -->";
 
 SjisString dateText(const FieldDateTime& day) {
-    return std::to_string(day.month) + "-" + std::to_string(day.day) + "-" + std::to_string(day.year);
+    return std::to_string(day.month) + "-" + std::to_string(day.day) + "-" +
+           std::to_string(day.year);
 }
 
 // A decimal hour (0-23) or minute (0-59); -1 when the text is not one.
@@ -43,12 +44,14 @@ const SjisString& offAir() {
 }  // namespace
 
 SjisString csAnalogQuery(int channelNumber, const FieldDateTime& day) {
-    return "list=" + std::to_string(channelNumber) + "&list=201&FROM=" + dateText(day) + "&x=87&y=14";
+    return "list=" + std::to_string(channelNumber) + "&list=201&FROM=" + dateText(day) +
+           "&x=87&y=14";
 }
 
 SjisString csDigitalForm(int channelNumber, const FieldDateTime& day) {
     static const SjisString submit = J(" 表 示 ");
-    return "&list=" + std::to_string(channelNumber) + "&FROM=" + dateText(day) + "&submit=" + submit;
+    return "&list=" + std::to_string(channelNumber) + "&FROM=" + dateText(day) +
+           "&submit=" + submit;
 }
 
 CsReader::CsReader(const GuideReaderLinks& links, SjisString siteName, int kind, Keys keys,
@@ -213,8 +216,8 @@ CsAnalogReader::CsAnalogReader(const GuideReaderLinks& links)
 void CsAnalogReader::send() {
     doMessage(siteName() + J("から") + formatPagePosition(pageDate()) +
               std::to_string(sheetChannelNumber()) + J("を呼び出し"));
-    http_->get(0, siteBase(links_.sites.csAnalog), csAnalogQuery(sheetChannelNumber(), pageDate()), "",
-               "", SjisString(kCsAnalogSheetPath));
+    http_->get(0, siteBase(links_.sites.csAnalog), csAnalogQuery(sheetChannelNumber(), pageDate()),
+               "", "", SjisString(kCsAnalogSheetPath));
 }
 
 bool CsAnalogReader::parsePage(const SjisString& text) {
@@ -269,8 +272,8 @@ CsDigitalReader::CsDigitalReader(const GuideReaderLinks& links)
 void CsDigitalReader::send() {
     doMessage(siteName() + J("から") + formatPagePosition(pageDate()) +
               std::to_string(sheetChannelNumber()) + J("を呼び出し"));
-    http_->put(0, siteBase(links_.sites.csDigital), csDigitalForm(sheetChannelNumber(), pageDate()), "",
-               "", SjisString(kCsDigitalSheetPath));
+    http_->put(0, siteBase(links_.sites.csDigital), csDigitalForm(sheetChannelNumber(), pageDate()),
+               "", "", SjisString(kCsDigitalSheetPath));
 }
 
 bool CsDigitalReader::parsePage(const SjisString& text) {

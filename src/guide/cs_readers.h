@@ -74,7 +74,8 @@ protected:
         std::string_view position;  // "GetDateTimeCsAnalog" / "GetDateTimeCsDigital"
         std::string_view index;     // "ChannelIndexCsAnalog" / "ChannelIndexCsDigital"
     };
-    CsReader(const GuideReaderLinks& links, SjisString siteName, int kind, Keys keys, bool convertEuc);
+    CsReader(const GuideReaderLinks& links, SjisString siteName, int kind, Keys keys,
+             bool convertEuc);
 
     // Sends the request of the current sheet.
     virtual void send() = 0;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/files.h"
 #include "records/channel_table.h"
 #include "records/settings_file.h"
-#include "base/files.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ bool indexable(const ProgrammeTime& start) { return start.isValidDateTime(); }
 }  // namespace
 
 GuideCache::GuideCache(const FieldDateTime& now, ITimerFactory& timers,
-                               const ChannelTable& channels, std::filesystem::path folder)
+                       const ChannelTable& channels, std::filesystem::path folder)
     : now_(now),
       channelTable_(channels),
       folder_(std::move(folder)),
@@ -62,8 +62,7 @@ GuideCache::ChannelIndex* GuideCache::indexOf(const Programme& item) {
     return &channels_[static_cast<size_t>(item.channel)];
 }
 
-void GuideCache::indexStart(ChannelIndex& index, const ProgrammeTime& start,
-                                std::uint32_t pos) {
+void GuideCache::indexStart(ChannelIndex& index, const ProgrammeTime& start, std::uint32_t pos) {
     if (indexable(start)) {
         index.byStart.emplace(start.linearMinutes(), pos);
     } else {
@@ -72,8 +71,7 @@ void GuideCache::indexStart(ChannelIndex& index, const ProgrammeTime& start,
     }
 }
 
-void GuideCache::unindexStart(ChannelIndex& index, const ProgrammeTime& start,
-                                  std::uint32_t pos) {
+void GuideCache::unindexStart(ChannelIndex& index, const ProgrammeTime& start, std::uint32_t pos) {
     if (indexable(start)) {
         auto [first, last] = index.byStart.equal_range(start.linearMinutes());
         for (auto it = first; it != last; ++it) {

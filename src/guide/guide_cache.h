@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/broadcast.h"
-#include "records/programme.h"
 #include "base/field_date_time.h"
 #include "base/platform.h"
+#include "records/programme.h"
 
 class ChannelTable;
 
@@ -39,8 +39,8 @@ public:
 
     // `now` is the application clock; `channels` the configured channel table (it decides
     // which programmes are the same); `folder` holds "tvguide.txt".
-    GuideCache(const FieldDateTime& now, ITimerFactory& timers,
-                   const ChannelTable& channels, std::filesystem::path folder);
+    GuideCache(const FieldDateTime& now, ITimerFactory& timers, const ChannelTable& channels,
+               std::filesystem::path folder);
     // Writes the file when something was merged and loading had finished; a failure
     // goes to onSaveError.
     ~GuideCache() override;

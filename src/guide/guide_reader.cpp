@@ -22,7 +22,7 @@ void GuideSiteAddresses::load(const SectionedText& definitions) {
 }
 
 GuideReader::GuideReader(const GuideReaderLinks& links, unsigned char mergeMode,
-                               SjisString siteName)
+                         SjisString siteName)
     : links_(links), mergeMode_(mergeMode), siteName_(std::move(siteName)) {}
 
 void GuideReader::doError() {

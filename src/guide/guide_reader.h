@@ -17,10 +17,10 @@
 #include <functional>
 #include <string_view>
 
-#include "records/programme.h"
 #include "base/keyed_record.h"
 #include "base/platform.h"
 #include "base/text_encoding.h"
+#include "records/programme.h"
 
 class ChannelTable;
 
@@ -43,9 +43,9 @@ struct GuideSiteAddresses {
 
 // What a reader works with, all owned by the driver (or the test) and outliving it.
 struct GuideReaderLinks {
-    IDispatcher& dispatcher;           // runs HTTP results on the UI thread
-    const FieldDateTime& now;          // the application clock (minute resolution)
-    ChannelTable& channels;     // the configured channel table
+    IDispatcher& dispatcher;          // runs HTTP results on the UI thread
+    const FieldDateTime& now;         // the application clock (minute resolution)
+    ChannelTable& channels;           // the configured channel table
     const GuideSiteAddresses& sites;  // read at every request, so changes apply at once
 };
 

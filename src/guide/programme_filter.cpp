@@ -59,4 +59,3 @@ bool ProgrammeFilter::accepts(const Programme& p) const {
         return false;
     return true;
 }
-

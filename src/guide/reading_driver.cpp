@@ -1,23 +1,24 @@
 #include "guide/reading_driver.h"
 
+#include "base/field_date_time.h"
+#include "base/keyed_record.h"
 #include "guide/guide_cache.h"
 #include "records/configuration.h"
 #include "records/settings_file.h"
-#include "base/field_date_time.h"
-#include "base/keyed_record.h"
 
 namespace {
 
 // The clock's whole minute as one number, so that a jump of exactly an hour or a day
 // still counts as a new minute.
 long long minuteStamp(const FieldDateTime& t) {
-    return ((static_cast<long long>(t.year) * 13 + t.month) * 32 + t.day) * 1440 + t.hour * 60 + t.minute;
+    return ((static_cast<long long>(t.year) * 13 + t.month) * 32 + t.day) * 1440 + t.hour * 60 +
+           t.minute;
 }
 
 }  // namespace
 
 GuideSiteAddresses loadGuideSiteAddresses(const SectionedText& definitions,
-                                           const SectionedText* settings) {
+                                          const SectionedText* settings) {
     GuideSiteAddresses sites;
     sites.load(definitions);
     if (settings) sites.load(*settings);

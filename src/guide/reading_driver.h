@@ -8,11 +8,11 @@
 #include <memory>
 #include <string_view>
 
-#include "guide/terrestrial_reader.h"
-#include "guide/cs_readers.h"
-#include "guide/guide_reader.h"
 #include "base/platform.h"
 #include "base/text_encoding.h"
+#include "guide/cs_readers.h"
+#include "guide/guide_reader.h"
+#include "guide/terrestrial_reader.h"
 
 class Configuration;
 class GuideCache;
@@ -22,14 +22,14 @@ class SectionedText;
 // The guide sites' base addresses: section "TvSite" of the definitions, then the same
 // section of the settings (so a data folder's "config.ini" can point elsewhere).
 GuideSiteAddresses loadGuideSiteAddresses(const SectionedText& definitions,
-                                           const SectionedText* settings);
+                                          const SectionedText* settings);
 
 // What the driver works with; everything outlives the driver.
 struct ReadingDriverLinks {
-    const FieldDateTime& now;           // the application clock
-    ITimerFactory& timers;              // the 100 ms tick
-    IDispatcher& dispatcher;            // the readers' HTTP results
-    Configuration& config;                // readDays, the channel table, the settings store
+    const FieldDateTime& now;          // the application clock
+    ITimerFactory& timers;             // the 100 ms tick
+    IDispatcher& dispatcher;           // the readers' HTTP results
+    Configuration& config;             // readDays, the channel table, the settings store
     const SectionedText& definitions;  // "define.ini" (section "TvSite")
 };
 

@@ -38,11 +38,11 @@ SjisString digits(int value, int width) {
 }  // namespace
 
 SjisString tvGuideQuery(std::string_view addressNumber, int pageNo, const FieldDateTime& slot) {
-    return joinQuery({"frame=off", "tikicd=" + SjisString(addressNumber), "way=v", "genre=all",
-                      "hour_select=6",
-                      "s_hiduke=" + digits(slot.year, 4) + digits(slot.month, 2) + digits(slot.day, 2),
-                      "s_jikan=" + digits(slot.hour, 2) + digits(slot.minute, 2),
-                      "page=" + std::to_string(pageNo + 1)});
+    return joinQuery(
+        {"frame=off", "tikicd=" + SjisString(addressNumber), "way=v", "genre=all", "hour_select=6",
+         "s_hiduke=" + digits(slot.year, 4) + digits(slot.month, 2) + digits(slot.day, 2),
+         "s_jikan=" + digits(slot.hour, 2) + digits(slot.minute, 2),
+         "page=" + std::to_string(pageNo + 1)});
 }
 
 bool parseGuideCell(std::string_view cell, const FieldDateTime& pagePosition, GuideCell& out) {
@@ -92,8 +92,7 @@ bool parseGuideCell(std::string_view cell, const FieldDateTime& pagePosition, Gu
 }
 
 TerrestrialReader::TerrestrialReader(const GuideReaderLinks& links)
-    : GuideReader(links, 0, "ON TV JAPAN"),
-      http_(std::make_unique<HttpClient>(links.dispatcher)) {
+    : GuideReader(links, 0, "ON TV JAPAN"), http_(std::make_unique<HttpClient>(links.dispatcher)) {
     http_->setConvertEuc(true);
     http_->onReceive = [this](HttpClient&, const SjisString& text) { pageReceived(text); };
     http_->onError = [this](HttpClient&) { pageFailed(); };
@@ -122,8 +121,8 @@ void TerrestrialReader::requestPage() {
     if (groupIndex_ < 0 || groupIndex_ >= groups_.count()) groupIndex_ = 0;
     const Channel& group = groups_.item(groupIndex_);
     preparePage(position_);
-    doMessage(siteName() + J("から") + formatPagePosition(pagePosition_) + group.addressNumber + "-" +
-              std::to_string(group.pageNo) + J("を呼び出し"));
+    doMessage(siteName() + J("から") + formatPagePosition(pagePosition_) + group.addressNumber +
+              "-" + std::to_string(group.pageNo) + J("を呼び出し"));
     waiting_ = true;
     http_->get(0, siteBase(links_.sites.tvGuide),
                tvGuideQuery(group.addressNumber, group.pageNo, position_), "", "",
@@ -155,8 +154,8 @@ void TerrestrialReader::buildChannelList() {
         if (!channel.useTvGuide || !channel.visible) continue;
         bool known = false;
         for (int g = 0; g < groups_.count() && !known; ++g)
-            known =
-                groups_.item(g).pageNo == channel.pageNo && groups_.item(g).addressNumber == channel.addressNumber;
+            known = groups_.item(g).pageNo == channel.pageNo &&
+                    groups_.item(g).addressNumber == channel.addressNumber;
         if (!known) groups_.add().assign(channel);
     }
 }

@@ -152,8 +152,7 @@ struct HttpWorker::State {
     std::thread thread;
 };
 
-HttpWorker::HttpWorker(ReportFn report)
-    : state_(std::make_unique<State>(std::move(report))) {
+HttpWorker::HttpWorker(ReportFn report) : state_(std::make_unique<State>(std::move(report))) {
     initCurlOnce();
     state_->multi = curl_multi_init();
     state_->thread = std::thread([this] { run(); });
@@ -348,20 +347,20 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::get(int port, const SjisString& host, const SjisString& query,
-                       const SjisString& password, const SjisString& user, const SjisString& path) {
+                     const SjisString& password, const SjisString& user, const SjisString& path) {
     request(false, port, host, query, password, user, path);
 }
 
 void HttpClient::put(int port, const SjisString& host, const SjisString& data,
-                       const SjisString& password, const SjisString& user, const SjisString& path) {
+                     const SjisString& password, const SjisString& user, const SjisString& path) {
     request(true, port, host, data, password, user, path);
 }
 
 void HttpClient::stop() { stopped_ = true; }
 
 void HttpClient::request(bool isPost, int port, const SjisString& host, const SjisString& data,
-                           const SjisString& password, const SjisString& user,
-                           const SjisString& path) {
+                         const SjisString& password, const SjisString& user,
+                         const SjisString& path) {
     if (auto log = onRequestLog) {
         SjisString text = isPost ? "[PUT]\r\n[HOST]\r\n" : "[GET]\r\n[HOST]\r\n";
         text += host + "\r\n[URL]\r\n" + path + "\r\n[INFO]\r\n" + data + "\r\n";
@@ -370,11 +369,11 @@ void HttpClient::request(bool isPost, int port, const SjisString& host, const Sj
         if (!life->owner) return;  // the handler destroyed the client
     }
     worker_->start(WorkerRequest{.url = buildHttpUrl(host, port, path),
-                                .port = port,
-                                .userName = user,
-                                .password = password,
-                                .data = data,
-                                .isPost = isPost});
+                                 .port = port,
+                                 .userName = user,
+                                 .password = password,
+                                 .data = data,
+                                 .isPost = isPost});
 }
 
 void HttpClient::deliver(const HttpResult& result) {

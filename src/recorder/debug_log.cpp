@@ -29,7 +29,7 @@ fs::path debugLogFolder(const fs::path& programFolder, const SjisString& recorde
 }
 
 void writeDebugLog(const fs::path& folder, const SjisString& stepName, const SjisString& text,
-                     bool received) {
+                   bool received) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) throw FileError("cannot create " + folder.string() + ": " + ec.message());

@@ -11,10 +11,10 @@
 // first (a Shift-JIS trail byte may be a backslash); characters no file name may hold
 // become "_".
 std::filesystem::path debugLogFolder(const std::filesystem::path& programFolder,
-                                       const SjisString& recorderName);
+                                     const SjisString& recorderName);
 
 // Writes `text` as exchanged (CP932), its line breaks made CR LF, to folder / step name
 // (in UTF-8) + ".html" for a received page or ".txt" for a request. Creates the folder
 // when missing. Throws FileError when the file cannot be written.
 void writeDebugLog(const std::filesystem::path& folder, const SjisString& stepName,
-                     const SjisString& text, bool received);
+                   const SjisString& text, bool received);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "net/page_scanning.h"
-#include "records/reservation.h"
 #include "base/keyed_record.h"
+#include "net/page_scanning.h"
 #include "records/recorder_models.h"
+#include "records/reservation.h"
 
 namespace {
 
@@ -226,7 +226,8 @@ bool parseFrameDetail(std::string_view page, const RecorderModel& model, Reserva
         }
     }
     const bool second = model.netNaviSelectStyle != 0;
-    item.dvdCompatibility = selectedPosition(page, "dvdr", model.netNaviVersion < 2, second, dvdrCodes());
+    item.dvdCompatibility =
+        selectedPosition(page, "dvdr", model.netNaviVersion < 2, second, dvdrCodes());
     item.aspect = selectedPosition(page, "aspect", true, second, aspectCodes());
     item.audioAutoChapter =
         selectedPosition(page, "bAudioAutoChapter", true, second, audioChapterCodes());
@@ -342,7 +343,7 @@ SjisString genreFormValue(const Reservation& item, const ReservationList& lists)
 }
 
 std::vector<SjisString> frameEntryForm(const Reservation& item, const RecorderModel& model,
-                                    const ReservationList& lists) {
+                                       const ReservationList& lists) {
     std::vector<SjisString> form;
     form.reserve(28);
     auto add = [&form](std::string_view key, std::string_view value) {

@@ -63,4 +63,4 @@ SjisString genreFormValue(const Reservation& item, const ReservationList& lists)
 // The entry form lines ("key=value", values through formValue) of the frame-page models,
 // for a reservation on `model` with the option lists of `lists`; join with joinQuery.
 std::vector<SjisString> frameEntryForm(const Reservation& item, const RecorderModel& model,
-                                    const ReservationList& lists);
+                                       const ReservationList& lists);

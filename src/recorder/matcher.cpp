@@ -4,12 +4,12 @@
 #include <string>
 #include <utility>
 
-#include "records/genres.h"
-#include "records/programme.h"
-#include "records/reservation.h"
 #include "records/channel_table.h"
 #include "records/configuration.h"
+#include "records/genres.h"
+#include "records/programme.h"
 #include "records/recorders.h"
+#include "records/reservation.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ void fromProgramme(const Programme& p, Reservation& r, const ChannelTable& chann
     }
     r.comment = p.comment;
     if (p.status.value(MarkExtended) && r.channelItem)
-        r.dateTimeStop.incMinutes(std::clamp(r.channelItem->extensionMinutes, 0, kMaxExtendMinutes));
+        r.dateTimeStop.incMinutes(
+            std::clamp(r.channelItem->extensionMinutes, 0, kMaxExtendMinutes));
 }
 
 void fromProgramme(const Programme& p, Reservation& r, const Configuration& config) {

@@ -28,13 +28,13 @@ void fromProgramme(const Programme& programme, Reservation& reservation,
 // Whether an active reservation on `recorder` records the programme: the same
 // recorder channel, and the programme (less its last five minutes when it lasts
 // more than ten) inside the reservation's window on a day it records.
-bool matches(const Reservation& reservation, const Programme& programme,
-             const Recorder& recorder, const ChannelTable& channels);
+bool matches(const Reservation& reservation, const Programme& programme, const Recorder& recorder,
+             const ChannelTable& channels);
 
 // One recorder's current reservation list, as its job runner holds it.
 struct RecorderReservations {
-    int recorderIndex = 0;                         // position in the recorder list
-    const Recorder* recorder = nullptr;   // not owned, never null
+    int recorderIndex = 0;                  // position in the recorder list
+    const Recorder* recorder = nullptr;     // not owned, never null
     const ReservationList* list = nullptr;  // not owned, never null
 };
 using ReservationLists = std::vector<RecorderReservations>;

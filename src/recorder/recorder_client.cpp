@@ -21,13 +21,14 @@ struct FamilySteps {
 
 const FamilySteps kReadList{{1, 2, 3, 4, 9, 16, 18}, {1, 2, 3, 10, 4, 11, 7, 9, 16, 18}};
 const FamilySteps kEnterReservation{{13, 1, 3, 4, 9, 5, 1, 2, 3, 4, 9, 12, 16, 18},
-                                 {13, 1, 3, 10, 4, 11, 9, 5, 1, 2, 3, 10, 4, 11, 9, 12, 16, 18}};
-const FamilySteps kEnterReservations{{13, 1, 3, 4, 9, 5, 19, 24}, {13, 1, 3, 10, 4, 11, 9, 5, 19, 24}};
+                                    {13, 1, 3, 10, 4, 11, 9, 5, 1, 2, 3, 10, 4, 11, 9, 12, 16, 18}};
+const FamilySteps kEnterReservations{{13, 1, 3, 4, 9, 5, 19, 24},
+                                     {13, 1, 3, 10, 4, 11, 9, 5, 19, 24}};
 const FamilySteps kDeleteReservation{{14, 4, 6, 1, 2, 3, 4, 8, 9, 12, 16, 18},
-                                  {14, 10, 4, 6, 1, 2, 3, 10, 4, 11, 7, 9, 12, 16, 18}};
+                                     {14, 10, 4, 6, 1, 2, 3, 10, 4, 11, 7, 9, 12, 16, 18}};
 const FamilySteps kDeleteAll{{14, 4, 6, 21, 25}, {14, 10, 4, 6, 21, 25}};
 const FamilySteps kReadDetail{{15, 1, 2, 3, 4, 7, 9, 12, 18, 17},
-                           {15, 1, 2, 3, 10, 4, 11, 7, 9, 12, 18, 17}};
+                              {15, 1, 2, 3, 10, 4, 11, 7, 9, 12, 18, 17}};
 const FamilySteps kReadAllDetails{{15, 1, 2, 3, 4, 7, 9, 23}, {15, 1, 2, 3, 10, 4, 7, 11, 9, 23}};
 const FamilySteps kNextDetail{{4, 7, 9, 19, 23}, {10, 4, 11, 7, 9, 19, 23}};
 const FamilySteps kNextEntry{{1, 4, 9, 5, 19, 24}, {1, 10, 4, 9, 5, 19, 24}};
@@ -254,8 +255,9 @@ bool RecorderClient::runLocalStep(int code) {
 
 // r "&" (Index + 1): the recorder's number of the reservation at Index, "0" for the slot.
 SjisString RecorderClient::detailQuery() const {
-    const SjisString number =
-        index >= 0 && index < items.count() ? decimal(items.items(index).recorderNumber) : SjisString("0");
+    const SjisString number = index >= 0 && index < items.count()
+                                  ? decimal(items.items(index).recorderNumber)
+                                  : SjisString("0");
     return number + "&" + decimal(index + 1);
 }
 

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "net/http_client.h"
-#include "records/reservation.h"
 #include "base/platform.h"
-#include "records/recorder_models.h"
 #include "base/text_encoding.h"
+#include "net/http_client.h"
+#include "records/recorder_models.h"
+#include "records/reservation.h"
 
 class Recorder;
 

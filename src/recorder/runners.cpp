@@ -3,9 +3,9 @@
 #include <exception>
 #include <utility>
 
-#include "records/programme.h"
 #include "recorder/debug_log.h"
 #include "records/configuration.h"
+#include "records/programme.h"
 #include "records/recorder_models.h"
 
 namespace {
@@ -34,7 +34,8 @@ bool sameListEntry(const Reservation& a, const Reservation& b) {
     const ReservationTime &as = a.dateTimeStart, &bs = b.dateTimeStart;
     return a.title == b.title && a.channelText == b.channelText && a.encoder == b.encoder &&
            as.mode == bs.mode && as.year == bs.year && as.month == bs.month && as.day == bs.day &&
-           as.hour == bs.hour && as.minute == bs.minute && a.dateTimeStop.hour == b.dateTimeStop.hour &&
+           as.hour == bs.hour && as.minute == bs.minute &&
+           a.dateTimeStop.hour == b.dateTimeStop.hour &&
            a.dateTimeStop.minute == b.dateTimeStop.minute;
 }
 
@@ -60,7 +61,7 @@ struct RecorderRunner::Pending {
 // --- RecorderRunner ---------------------------------------------------------------
 
 RecorderRunner::RecorderRunner(RecorderRunners& owner, const Recorder& recorder,
-                         const RecorderModel& model, int position, int firstEncoder)
+                               const RecorderModel& model, int position, int firstEncoder)
     : recorderIndex(position),
       encoderBase(firstEncoder),
       owner_(owner),
@@ -246,8 +247,7 @@ void RecorderRunner::hideMessages() {
 void RecorderRunner::log(const SjisString& stepName, const SjisString& text, bool received) {
     if (!owner_.config().debugRecorderPages || stepName.empty()) return;
     try {
-        writeDebugLog(debugLogFolder(owner_.folder(), recorder_->name), stepName, text,
-                        received);
+        writeDebugLog(debugLogFolder(owner_.folder(), recorder_->name), stepName, text, received);
     } catch (const std::exception&) {
         // Diagnostics only: a log that cannot be written must not break the job.
     }

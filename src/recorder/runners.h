@@ -13,12 +13,12 @@
 #include <memory>
 #include <vector>
 
-#include "recorder/recorder_client.h"
-#include "recorder/progress_messages.h"
-#include "recorder/matcher.h"
-#include "records/reservation.h"
 #include "base/platform.h"
+#include "recorder/matcher.h"
+#include "recorder/progress_messages.h"
+#include "recorder/recorder_client.h"
 #include "records/recorders.h"
+#include "records/reservation.h"
 
 class Configuration;
 class ProgrammeList;
@@ -45,7 +45,7 @@ public:
     // Made by RecorderRunners::rebuild; `recorder` is copied, so that a configuration
     // replaced under a running job never leaves the client with a dangling record.
     RecorderRunner(RecorderRunners& owner, const Recorder& recorder, const RecorderModel& model,
-                int recorderIndex, int encoderBase);
+                   int recorderIndex, int encoderBase);
     ~RecorderRunner();
     RecorderRunner(const RecorderRunner&) = delete;
     RecorderRunner& operator=(const RecorderRunner&) = delete;

@@ -3,11 +3,11 @@
 #include <array>
 #include <string>
 
+#include "base/keyed_record.h"
 #include "net/page_scanning.h"
 #include "recorder/frame_pages.h"
-#include "records/reservation.h"
-#include "base/keyed_record.h"
 #include "records/recorder_models.h"
+#include "records/reservation.h"
 
 namespace {
 
@@ -141,8 +141,7 @@ const SjisString& valueAt(const std::vector<SjisString>& values, int i) {
 
 SjisString decimal(int value) { return std::to_string(value); }
 
-void readDetailFields(std::string_view page, const ReservationList& lists,
-                      Reservation& item) {
+void readDetailFields(std::string_view page, const ReservationList& lists, Reservation& item) {
     item.folder = peekBetween("var folder_current = \"", "\"", page);
     item.genre = intVariable(page, "var genre_current = ");
 
@@ -158,7 +157,8 @@ void readDetailFields(std::string_view page, const ReservationList& lists,
     item.rate = static_cast<std::uint8_t>(rate);
 
     item.audio = tablePosition(intVariable(page, "var amode_current = "), audioCodes().size());
-    item.dvdCompatibility = tablePosition(intVariable(page, "var dvdr_current = "), dvdrCodes().size());
+    item.dvdCompatibility =
+        tablePosition(intVariable(page, "var dvdr_current = "), dvdrCodes().size());
     item.aspect = tablePosition(intVariable(page, "var aspect_current = "), aspectCodes().size());
     item.audioAutoChapter =
         tablePosition(intVariable(page, "var mvchapter_current = "), audioChapterCodes().size());
@@ -250,8 +250,7 @@ void parseScriptList(std::string_view page, ReservationList& items) {
     }
 }
 
-void parseScriptDetail(std::string_view page, const ReservationList& lists,
-                         Reservation& item) {
+void parseScriptDetail(std::string_view page, const ReservationList& lists, Reservation& item) {
     readDetailFields(page, lists, item);
     item.hasDetail = true;
 }
@@ -263,8 +262,7 @@ void parseScriptOptions(std::string_view page, ReservationList& items) {
     readChannelPair(page, "var bcmedia_text    = new Array(", "var bcmedia_value   = new Array(",
                     TagMedia, items);
     const std::pair<const char*, int> arrays[] = {
-        {"uva", TagUva}, {"bsa", TagBsa}, {"uvd", TagUvd},
-        {"bsd", TagBsd}, {"csd", TagCsd},
+        {"uva", TagUva}, {"bsa", TagBsa}, {"uvd", TagUvd}, {"bsd", TagBsd}, {"csd", TagCsd},
     };
     for (const auto& [name, tag] : arrays) {
         const SjisString prefix = SjisString("var ") + name;
@@ -302,8 +300,7 @@ ScriptChannel splitScriptChannel(std::string_view channelValue) {
     return {.medium = part(0), .listPosition = part(1), .valuePosition = part(2)};
 }
 
-std::vector<SjisString> scriptEntryForm(const Reservation& item,
-                                          const ReservationList& lists) {
+std::vector<SjisString> scriptEntryForm(const Reservation& item, const ReservationList& lists) {
     const ScriptChannel channel = splitScriptChannel(item.channelValue);
     std::vector<SjisString> form;
     form.reserve(41);

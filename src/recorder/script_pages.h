@@ -31,8 +31,7 @@ void parseScriptList(std::string_view page, ReservationList& items);
 // The reservation page ("reserve/<p>/rsvinfo.htm") into one reservation; `lists` supplies
 // the channel values the channel position is looked up in. Reading stops at the first
 // value that makes no sense (the rest keep their values); hasDetail is set either way.
-void parseScriptDetail(std::string_view page, const ReservationList& lists,
-                         Reservation& item);
+void parseScriptDetail(std::string_view page, const ReservationList& lists, Reservation& item);
 
 // The option arrays: broadcast media and channels (tagged), priorities, folders, genres;
 // then the channel numbers of the reservations.
@@ -55,5 +54,4 @@ struct ScriptChannel {
 ScriptChannel splitScriptChannel(std::string_view channelValue);
 
 // The entry form lines of the script-page models (values through formValue).
-std::vector<SjisString> scriptEntryForm(const Reservation& item,
-                                          const ReservationList& lists);
+std::vector<SjisString> scriptEntryForm(const Reservation& item, const ReservationList& lists);

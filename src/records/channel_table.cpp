@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/files.h"
 #include "records/definitions_file.h"
 #include "records/settings_file.h"
-#include "base/files.h"
 
 namespace {
 
@@ -78,8 +78,9 @@ void Channel::assign(const Channel& o) {
 
 bool Channel::sameStored(const Channel& o) const {
     return name == o.name && guideCode == o.guideCode && visible == o.visible &&
-           pageNo == o.pageNo && mode == o.mode && addressNumber == o.addressNumber && extensionMinutes == o.extensionMinutes &&
-           sourceNumber == o.sourceNumber && useTvGuide == o.useTvGuide && useCsAnalog == o.useCsAnalog &&
+           pageNo == o.pageNo && mode == o.mode && addressNumber == o.addressNumber &&
+           extensionMinutes == o.extensionMinutes && sourceNumber == o.sourceNumber &&
+           useTvGuide == o.useTvGuide && useCsAnalog == o.useCsAnalog &&
            useCsDigital == o.useCsDigital && bsAnalog == o.bsAnalog && genreName == o.genreName;
 }
 

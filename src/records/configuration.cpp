@@ -3,9 +3,9 @@
 #include <exception>
 #include <stdexcept>
 
+#include "base/files.h"
 #include "records/reservation.h"
 #include "records/settings_file.h"
-#include "base/files.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ int guarded(F&& load) {
 }  // namespace
 
 Configuration::Configuration(SettingsFile& save, const RecorderModels& models,
-                         const GenreMap& genreDefaults)
+                             const GenreMap& genreDefaults)
     : recorders(models),
       presets(std::make_unique<RecordingPresets>()),
       save_(save),
@@ -145,8 +145,7 @@ void Configuration::loadSections() {
            guarded([&] { return channels.readSection(store.section("Channel")); }));
     report(kConfigRecorders,
            guarded([&] { return recorders.readSection(store.section("RDConfig")); }));
-    report(kConfigGenres,
-           guarded([&] { return genres.loadFromSection(store.section("Genru")); }));
+    report(kConfigGenres, guarded([&] { return genres.loadFromSection(store.section("Genru")); }));
 }
 
 int Configuration::load() {
@@ -231,8 +230,9 @@ void Configuration::writeSections(const Configuration& reference) {
 bool Configuration::validate(SjisString& message) const { return channels.hasVisible(message); }
 
 bool Configuration::sameGeneral(const Configuration& o) const {
-    return advancedMode == o.advancedMode && addressCode == o.addressCode && visibleCm == o.visibleCm &&
-           askPerReservation == o.askPerReservation && readDays == o.readDays && useTvAnalog == o.useTvAnalog &&
+    return advancedMode == o.advancedMode && addressCode == o.addressCode &&
+           visibleCm == o.visibleCm && askPerReservation == o.askPerReservation &&
+           readDays == o.readDays && useTvAnalog == o.useTvAnalog &&
            useBsDigital == o.useBsDigital && useCsAnalog == o.useCsAnalog &&
            useCsDigital == o.useCsDigital && debugRecorderPages == o.debugRecorderPages;
 }

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "records/genres.h"
-#include "records/channel_table.h"
-#include "records/recorders.h"
 #include "base/text_encoding.h"
+#include "records/channel_table.h"
+#include "records/genres.h"
+#include "records/recorders.h"
 
 class SettingsFile;
 class RecorderModels;
@@ -20,7 +20,7 @@ enum : unsigned char {
     kConfigChannels = 2,   // "Channel"
     kConfigRecorders = 4,  // "RDConfig"
     kConfigPresets = 8,    // "RDRate"
-    kConfigGenres = 16,     // "Genru"
+    kConfigGenres = 16,    // "Genru"
 };
 
 // Result codes of every data-file part loader.
@@ -30,8 +30,7 @@ class Configuration final {
 public:
     // `save` is the settings store (its folder is where the old plain files live),
     // `models` resolves recorder model names, `genruDefaults` seeds the genre mapping.
-    Configuration(SettingsFile& save, const RecorderModels& models,
-                const GenreMap& genreDefaults);
+    Configuration(SettingsFile& save, const RecorderModels& models, const GenreMap& genreDefaults);
     ~Configuration();
     Configuration(const Configuration&) = delete;
     Configuration& operator=(const Configuration&) = delete;

@@ -10,7 +10,7 @@ public:
     // Reads "define.ini": first in `folder`, then in `fallbackFolder` (next to the
     // executable) when given. Throws FileError when neither has it.
     explicit DefinitionsFile(const std::filesystem::path& folder,
-                      const std::filesystem::path& fallbackFolder = {});
+                             const std::filesystem::path& fallbackFolder = {});
     DefinitionsFile(const DefinitionsFile&) = delete;
     DefinitionsFile& operator=(const DefinitionsFile&) = delete;
 

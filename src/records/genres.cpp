@@ -1,8 +1,8 @@
 #include "records/genres.h"
 
+#include "base/files.h"
 #include "records/definitions_file.h"
 #include "records/settings_file.h"
-#include "base/files.h"
 
 namespace {
 

@@ -102,10 +102,11 @@ void ListColumns::saveUser(SectionedText& store) const {
     store.setSection(kColumnUser, lines);
 }
 
-ListColumnSet::ListColumnSet(const DefinitionsFile& definitions) { loadDefaults(definitions.store()); }
+ListColumnSet::ListColumnSet(const DefinitionsFile& definitions) {
+    loadDefaults(definitions.store());
+}
 
-ListColumnSet::ListColumnSet(const ListColumnSet& defaults, SettingsFile& store)
-    : store_(&store) {
+ListColumnSet::ListColumnSet(const ListColumnSet& defaults, SettingsFile& store) : store_(&store) {
     assign(defaults);
     loadUser(store.store());
 }
@@ -140,8 +141,7 @@ void ListColumnSet::assign(const ListColumnSet& other) {
 
 // --- grid columns
 
-GridColumns::GridColumns(const ChannelTable& channels,
-                                                   const SectionedText& store) {
+GridColumns::GridColumns(const ChannelTable& channels, const SectionedText& store) {
     setDefault(channels);
     loadUser(store, channels.count());
 }

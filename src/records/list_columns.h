@@ -55,9 +55,7 @@ public:
     bool sameAs(const ListColumns& other) const;
     int count() const { return static_cast<int>(items_.size()); }
     ListColumn& item(int i) { return *items_.at(static_cast<size_t>(i)); }
-    const ListColumn& item(int i) const {
-        return *items_.at(static_cast<size_t>(i));
-    }
+    const ListColumn& item(int i) const { return *items_.at(static_cast<size_t>(i)); }
 
     // define.ini section "TvColumn": clears, then per line comment, caption, mode, width.
     void loadDefaults(const SectionedText& definitions);

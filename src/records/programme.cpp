@@ -3,8 +3,8 @@
 #include <bitset>
 #include <cstdlib>
 
-#include "records/channel_table.h"
 #include "base/date_time.h"
+#include "records/channel_table.h"
 
 namespace {
 
@@ -224,8 +224,7 @@ void Programme::assign(const Programme& other) {
     timesFromTvGuide = other.timesFromTvGuide;
 }
 
-bool Programme::isSameProgramme(const Programme& other,
-                                  const ChannelTable& channels) const {
+bool Programme::isSameProgramme(const Programme& other, const ChannelTable& channels) const {
     if (channel != other.channel || channel < 0 || channel >= channels.count()) return false;
     int kind = channels.item(channel).mode;
     if (kind == kKindCsAnalog || kind == kKindCsDigital) {
@@ -375,7 +374,7 @@ void ProgrammeList::add(std::unique_ptr<Programme> item) { items_.push_back(std:
 void ProgrammeList::clear() { items_.clear(); }
 
 void ProgrammeList::mergeUnique(const ProgrammeList& source, const FieldDateTime& now,
-                               const ChannelTable& channels) {
+                                const ChannelTable& channels) {
     if (&source == this) return;  // every programme is already here
     for (const auto& incoming : source.items_) {
         if (incoming->dateTimeStop.compare(now) < 0) continue;

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "records/programme_marks.h"
 #include "base/field_date_time.h"
 #include "base/keyed_record.h"
 #include "base/text_encoding.h"
+#include "records/programme_marks.h"
 
 class ChannelTable;
 
@@ -43,12 +43,12 @@ public:
 class Programme final {
 public:
     SjisString title;
-    int genre = 0;        // index into the terrestrial guide's genre table
+    int genre = 0;         // index into the terrestrial guide's genre table
     SjisString genreText;  // the guide's genre text
-    int channel = 0;      // index into the configured channel table
+    int channel = 0;       // index into the configured channel table
     ProgrammeTime dateTimeStart;
     ProgrammeTime dateTimeStop;
-    bool reserved = false;    // not stored
+    bool reserved = false;     // not stored
     int reservedRecorder = 0;  // not stored
     SjisString comment;
     int extensionIndex = -1;
@@ -57,7 +57,7 @@ public:
     int episodeCount = 0;
     ProgrammeMarks status;
     bool timesFromTvGuide = false;  // times confirmed by the terrestrial guide
-    int serialNo = 0;          // order of insertion into the cache; not stored
+    int serialNo = 0;               // order of insertion into the cache; not stored
 
     Programme() = default;
     // A programme has identity (views and the cache hold it by address): copy with Assign.

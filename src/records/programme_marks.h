@@ -67,9 +67,7 @@ public:
 
     static constexpr int count() { return MarkCount; }
     ProgrammeMark& mark(int index) { return items_[static_cast<size_t>(index)]; }
-    const ProgrammeMark& mark(int index) const {
-        return items_[static_cast<size_t>(index)];
-    }
+    const ProgrammeMark& mark(int index) const { return items_[static_cast<size_t>(index)]; }
     bool value(int index) const { return mark(index).value; }
     void setValue(int index, bool value) { mark(index).value = value; }
 

@@ -21,7 +21,7 @@ public:
     unsigned char audioAutoChapter = 0;
     unsigned char audioLine = 0;
     int netNaviVersion = 0;  // 3: script-page family
-    int rateRow = 0;     // row of the editor's rate choices
+    int rateRow = 0;         // row of the editor's rate choices
     int encoderMax = 0;
     unsigned char useBsAnalog = 0;
     int externalLineMax = 0;
@@ -86,7 +86,7 @@ const std::vector<SjisString>& autoDeleteCodes();  // by the deletion flag off /
 const std::vector<SjisString>& sportExtNames();
 const std::vector<SjisString>& sportExtCodes();
 const std::vector<SjisString>& recorderGenreNames();  // the recorder's 11 genres
-const std::vector<SjisString>& guideGenreNames();  // the terrestrial guide site's 11 genres
+const std::vector<SjisString>& guideGenreNames();     // the terrestrial guide site's 11 genres
 const std::vector<SjisString>& repeatNames();
 const std::vector<SjisString>& repeatCodes();
 

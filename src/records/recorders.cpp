@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "records/channel_table.h"
 #include "base/files.h"
+#include "records/channel_table.h"
 #include "records/recorder_models.h"
 
 namespace {
@@ -212,8 +212,8 @@ bool Recorder::sameAs(const Recorder& o) const {
            lineBsAnalog == o.lineBsAnalog && lineBsDigital == o.lineBsDigital &&
            lineCsAnalog == o.lineCsAnalog && lineCsDigital == o.lineCsDigital &&
            enablePassword == o.enablePassword && port == o.port && user == o.user &&
-           password == o.password && markText == o.markText &&
-           markColour == o.markColour && channels.sameAs(o.channels);
+           password == o.password && markText == o.markText && markColour == o.markColour &&
+           channels.sameAs(o.channels);
 }
 
 void syncWithChannels(const ChannelTable& channels, ChannelLines& lines) {

@@ -139,7 +139,8 @@ SjisString formatDateTime(std::string_view format, const FieldDateTime& value) {
         const int weekday = value.dayOfWeek();
         switch (lower) {
             case 'y':
-                out += run >= 3 ? padded(value.year, 4) : padded(((value.year % 100) + 100) % 100, 2);
+                out +=
+                    run >= 3 ? padded(value.year, 4) : padded(((value.year % 100) + 100) % 100, 2);
                 afterHour = false;
                 break;
             case 'm':
@@ -346,13 +347,13 @@ void Reservation::applyPreset(const Reservation& p) {
 }
 
 bool Reservation::sameSettings(const Reservation& o) const {
-    return name == o.name && medium == o.medium && rate == o.rate &&
-           audio == o.audio && dvdCompatibility == o.dvdCompatibility && highRateSaved == o.highRateSaved &&
+    return name == o.name && medium == o.medium && rate == o.rate && audio == o.audio &&
+           dvdCompatibility == o.dvdCompatibility && highRateSaved == o.highRateSaved &&
            silentCut == o.silentCut && aspect == o.aspect &&
            audioAutoChapter == o.audioAutoChapter && encoder == o.encoder &&
            linkEnabled == o.linkEnabled && linkGenre == o.linkGenre && linkMode == o.linkMode &&
-           linkStatus.equals(o.linkStatus) && priority == o.priority &&
-           autoDel == o.autoDel && sportExt == o.sportExt;
+           linkStatus.equals(o.linkStatus) && priority == o.priority && autoDel == o.autoDel &&
+           sportExt == o.sportExt;
 }
 
 void Reservation::setDateFromList(std::string_view text) {

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "records/programme_marks.h"
 #include "base/date_time.h"
 #include "base/field_date_time.h"
 #include "base/keyed_record.h"
 #include "base/text_encoding.h"
+#include "records/programme_marks.h"
 
 class Channel;
 
@@ -85,12 +85,12 @@ public:
     bool execution = false;  // active (the recorder's check mark)
     SjisString name;         // preset name; "初期設定" at creation
     SjisString title;
-    SjisString channelText;  // channel as the recorder's list page shows it
-    int channelNumber = 0;       // recorder channel number found for channelText
-    SjisString channelValue;   // channel value posted to the recorder
+    SjisString channelText;   // channel as the recorder's list page shows it
+    int channelNumber = 0;    // recorder channel number found for channelText
+    SjisString channelValue;  // channel value posted to the recorder
     ReservationTime dateTimeStart;
     ReservationTime dateTimeStop;  // stop time; date and mode as the start's
-    std::uint8_t medium = 0;         // positions in the option tables (store/rd_define.h)
+    std::uint8_t medium = 0;       // positions in the option tables (store/rd_define.h)
     std::uint8_t rate = 0;
     std::uint8_t audio = 0;
     std::uint8_t dvdCompatibility = 0;

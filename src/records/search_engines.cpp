@@ -9,9 +9,7 @@ constexpr const char* kEngineSection = "SearchEngine";
 
 }  // namespace
 
-SearchEngines::SearchEngines(const DefinitionsFile& definitions) {
-    load(definitions.store());
-}
+SearchEngines::SearchEngines(const DefinitionsFile& definitions) { load(definitions.store()); }
 
 void SearchEngines::load(const SectionedText& definitions) {
     items_.clear();

@@ -24,7 +24,8 @@ public:
     }
     int interval() const override { return interval_; }
     void setEnabled(bool enabled) override {
-        if (enabled && !enabled_) due_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(interval_);
+        if (enabled && !enabled_)
+            due_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(interval_);
         enabled_ = enabled;
     }
     bool enabled() const override { return enabled_; }
@@ -81,7 +82,10 @@ bool HeadlessLoop::runUntil(const std::function<bool()>& done, std::chrono::mill
             std::lock_guard lock(mutex_);
             for (Timer* t : timers_) {
                 if (!t->enabled_) continue;
-                if (t->due_ <= now) { due = t; break; }
+                if (t->due_ <= now) {
+                    due = t;
+                    break;
+                }
                 next = std::min(next, t->due_);
             }
         }
@@ -96,7 +100,9 @@ bool HeadlessLoop::runUntil(const std::function<bool()>& done, std::chrono::mill
 }
 
 MsgResult StderrMessageBox::show(MsgKind kind, const SjisString& text, const SjisString& caption) {
-    const char* tag = kind == MsgKind::Error ? "error" : kind == MsgKind::Warning ? "warning" : "info";
+    const char* tag = kind == MsgKind::Error     ? "error"
+                      : kind == MsgKind::Warning ? "warning"
+                                                 : "info";
     std::cerr << tag << ": ";
     if (!caption.empty()) std::cerr << sjisToUtf8(caption) << ": ";
     std::cerr << sjisToUtf8(text) << std::endl;

@@ -2,20 +2,20 @@
 
 #include <stdexcept>
 
-#include "records/genres.h"
-#include "records/search_history.h"
-#include "records/search_engines.h"
-#include "records/list_columns.h"
+#include "base/field_date_time.h"
+#include "base/files.h"
 #include "guide/guide_cache.h"
 #include "guide/reading_driver.h"
 #include "recorder/runners.h"
 #include "records/channel_table.h"
 #include "records/configuration.h"
 #include "records/definitions_file.h"
-#include "records/settings_file.h"
-#include "base/field_date_time.h"
-#include "base/files.h"
+#include "records/genres.h"
+#include "records/list_columns.h"
 #include "records/recorder_models.h"
+#include "records/search_engines.h"
+#include "records/search_history.h"
+#include "records/settings_file.h"
 
 namespace fs = std::filesystem;
 
@@ -68,16 +68,15 @@ void createInOrder(SharedObjects& s, const Platform& platform, const fs::path& f
     // once the window switches it on, and merges into the cache attached below.
     s.readingDriver = std::make_unique<GuideReadingDriver>(ReadingDriverLinks{
         *s.clock, platform.timers, platform.dispatcher, *s.config, s.definitions->store()});
-    s.guide = std::make_unique<GuideCache>(*s.clock, platform.timers,
-                                                     s.config->channels, platform.folder);
+    s.guide = std::make_unique<GuideCache>(*s.clock, platform.timers, s.config->channels,
+                                           platform.folder);
     s.guide->onSaveError = [&messages](const std::string& reason) {
         messages.show(
             MsgKind::Error,
             J("番組データ「tvguide.txt」を保存できませんでした。") + "\r\n" + utf8ToSjis(reason),
             "Tavimora");
     };
-    s.gridColumns =
-        std::make_unique<GridColumns>(s.config->channels, s.settings->store());
+    s.gridColumns = std::make_unique<GridColumns>(s.config->channels, s.settings->store());
     s.readingDriver->setCache(s.guide.get());
     // The guide's reserved marks follow the runners' lists.
     s.recorderRunners->connectGuide(s.guide.get());
@@ -100,9 +99,9 @@ void freeSharedObjects() {
     SharedObjects& s = shared();
     // 14 guide reading driver (writes its section into the settings store), 13 job runners.
     s.readingDriver.reset();
-    s.recorderRunners.reset();     // takes its hook out of the guide store
-    s.guide.reset();     // writes "tvguide.txt" when something was merged
-    s.searchHistory.reset();  // writes its section into the settings store
+    s.recorderRunners.reset();  // takes its hook out of the guide store
+    s.guide.reset();            // writes "tvguide.txt" when something was merged
+    s.searchHistory.reset();    // writes its section into the settings store
     s.timeBands.reset();
     s.searchEngines.reset();
     s.gridColumns.reset();

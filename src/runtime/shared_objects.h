@@ -25,22 +25,22 @@ class GuideReadingDriver;
 class RecorderRunners;
 
 struct SharedObjects {
-    std::unique_ptr<AppClock> clock;                        // 1 application clock
-    std::unique_ptr<DefinitionsFile> definitions;                                  // 2 "define.ini"
-    std::unique_ptr<SettingsFile> settings;                                // 3 "config.ini"
-    std::unique_ptr<RecorderModels> models;                      // 4 model list
-    std::unique_ptr<BroadcastKinds> broadcastKinds;            // 5 broadcast kinds
-    std::unique_ptr<GenreMap> genres;                    // 6 guide genre table
-    std::unique_ptr<ListColumnSet> defaultColumns;                 // 7 default list columns
-    std::unique_ptr<ListColumnSet> columns;                    // 8 user list columns
-    std::unique_ptr<SearchEngines> searchEngines;      // 9 search engines
-    std::unique_ptr<TimeBands> timeBands;              // 10 time bands
-    std::unique_ptr<Configuration> config;                            // 11 configuration
-    std::unique_ptr<SearchHistory> searchHistory;                    // 12 search history
-    std::unique_ptr<RecorderRunners> recorderRunners;                          // 13 job runners
-    std::unique_ptr<GuideReadingDriver> readingDriver;                            // 14 guide reading driver
-    std::unique_ptr<GuideCache> guide;                        // 15 guide store
-    std::unique_ptr<GridColumns> gridColumns;  // 16 grid columns
+    std::unique_ptr<AppClock> clock;                    // 1 application clock
+    std::unique_ptr<DefinitionsFile> definitions;       // 2 "define.ini"
+    std::unique_ptr<SettingsFile> settings;             // 3 "config.ini"
+    std::unique_ptr<RecorderModels> models;             // 4 model list
+    std::unique_ptr<BroadcastKinds> broadcastKinds;     // 5 broadcast kinds
+    std::unique_ptr<GenreMap> genres;                   // 6 guide genre table
+    std::unique_ptr<ListColumnSet> defaultColumns;      // 7 default list columns
+    std::unique_ptr<ListColumnSet> columns;             // 8 user list columns
+    std::unique_ptr<SearchEngines> searchEngines;       // 9 search engines
+    std::unique_ptr<TimeBands> timeBands;               // 10 time bands
+    std::unique_ptr<Configuration> config;              // 11 configuration
+    std::unique_ptr<SearchHistory> searchHistory;       // 12 search history
+    std::unique_ptr<RecorderRunners> recorderRunners;   // 13 job runners
+    std::unique_ptr<GuideReadingDriver> readingDriver;  // 14 guide reading driver
+    std::unique_ptr<GuideCache> guide;                  // 15 guide store
+    std::unique_ptr<GridColumns> gridColumns;           // 16 grid columns
 
     std::filesystem::path folder;  // the program's folder of this run
 };

@@ -18,12 +18,12 @@
 #include <string>
 #include <system_error>
 
-#include "ui/progress_window.h"
-#include "ui/qt_text.h"
-#include "views/reservation_summary.h"
 #include "backup/backup_procedure.h"
 #include "records/recorder_models.h"
 #include "runtime/shared_objects.h"
+#include "ui/progress_window.h"
+#include "ui/qt_text.h"
+#include "views/reservation_summary.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ QString fileName(const std::filesystem::path& file) {
 }  // namespace
 
 BackupWindow::BackupWindow(const Platform& platform, std::filesystem::path fallbackFolder,
-                                   QWidget* parent)
+                           QWidget* parent)
     : QWidget(parent, Qt::Window), platform_(platform) {
     setObjectName("FormRdRecBackup");
     setWindowTitle(qj("予約情報の保存／復元"));
@@ -105,8 +105,8 @@ BackupWindow::BackupWindow(const Platform& platform, std::filesystem::path fallb
     connect(btnExecute_, &QPushButton::clicked, this, &BackupWindow::btnExecuteClick);
 
     shared_ = std::make_unique<SharedObjectsScope>(platform, fallbackFolder);
-    backup_ = std::make_unique<BackupProcedure>(*shared().models, platform.dispatcher,
-                                             platform.messages);
+    backup_ =
+        std::make_unique<BackupProcedure>(*shared().models, platform.dispatcher, platform.messages);
     BackupProcedure& b = *backup_;
     b.onMessage = [this](const SjisString& text) {
         if (progressWindow_) showProgress(*progressWindow_, text);
@@ -294,7 +294,7 @@ void BackupWindow::chooseTargetFile(const std::filesystem::path& file) {
 }
 
 bool BackupWindow::listFile(const std::filesystem::path& file, ReservationList& list,
-                                QListWidget& box) {
+                            QListWidget& box) {
     box.clear();
     const bool loaded = list.loadFromFile(file);
     for (int i = 0; i < list.count(); ++i) box.addItem(fromSjis(reservationLine(list.items(i))));
@@ -306,7 +306,7 @@ bool BackupWindow::listFile(const std::filesystem::path& file, ReservationList& 
     if (loaded || std::filesystem::file_size(file, ec) == 0 || ec) return true;
     // Something else than a reservation file: saying only "no reservations" would hide it.
     showMessage(MsgKind::Warning, J("予約情報ファイル「") + utf8ToSjis(file.filename().string()) +
-                               J("」を読み込めませんでした。"));
+                                      J("」を読み込めませんでした。"));
     return false;
 }
 

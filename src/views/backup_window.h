@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "records/reservation.h"
 #include "base/platform.h"
+#include "records/reservation.h"
 
 class QCheckBox;
 class QComboBox;
@@ -30,7 +30,7 @@ class BackupWindow final : public QWidget {
 public:
     // Creation runs the start-up (the model list); throws FileError without "define.ini".
     BackupWindow(const Platform& platform, std::filesystem::path fallbackFolder,
-                     QWidget* parent = nullptr);
+                 QWidget* parent = nullptr);
     ~BackupWindow() override;
     BackupWindow(const BackupWindow&) = delete;
     BackupWindow& operator=(const BackupWindow&) = delete;

@@ -3,8 +3,8 @@
 #include <QHeaderView>
 #include <cstdio>
 
-#include "ui/qt_text.h"
 #include "recorder/runners.h"
+#include "ui/qt_text.h"
 
 namespace {
 
@@ -89,7 +89,8 @@ void ReservationSummaryView::fillRecorder(const RecorderRunners& runners, int re
     if (selectedRecorder == recorderIndex) reselect(selectedRecorder, cells);
 }
 
-void ReservationSummaryView::fillBranch(QTreeWidgetItem& branch, const RecorderRunners& runners, int recorderIndex) {
+void ReservationSummaryView::fillBranch(QTreeWidgetItem& branch, const RecorderRunners& runners,
+                                        int recorderIndex) {
     const RecorderRunner& runner = runners.items(recorderIndex);
     branch.setText(0, fromSjis(runner.recorder().name));
     branch.setData(0, kIndexRole, recorderIndex);

@@ -1,8 +1,8 @@
 #include <QMainWindow>
 #include <QtTest>
 
-#include "app/simple_window.h"
 #include "app/guide_window.h"
+#include "app/simple_window.h"
 #include "app/window_layout.h"
 #include "app_fixture.h"
 #include "records/settings_file.h"

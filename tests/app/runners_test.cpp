@@ -2,26 +2,27 @@
 // and guide sites in this process: the list read at show, the reservation lists, the
 // delete button, accepted settings, the operation log and the programme count.
 
+#include "recorder/runners.h"
+
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
 
-#include "app/simple_window.h"
 #include "app/guide_window.h"
-#include "ui/progress_window.h"
-#include "ui/qt_text.h"
-#include "views/reservation_summary.h"
+#include "app/simple_window.h"
 #include "app_fixture.h"
 #include "app_seams.h"
 #include "guide/guide_cache.h"
-#include "records/programme.h"
 #include "guide/reading_driver.h"
-#include "recorder/runners.h"
-#include "sim/guide_sim.h"
 #include "records/configuration.h"
+#include "records/programme.h"
 #include "runtime/shared_objects.h"
+#include "sim/guide_sim.h"
+#include "ui/progress_window.h"
+#include "ui/qt_text.h"
+#include "views/reservation_summary.h"
 #include "widget_support.h"
 
 namespace {
@@ -238,8 +239,8 @@ private slots:
                      .hasMatch(),
                  qPrintable(first));
         QTRY_VERIFY_WITH_TIMEOUT(shared().guide->count() > 0, kReadTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            count.text(), u("番組数: ") + QString::number(shared().guide->count()), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(count.text(),
+                                  u("番組数: ") + QString::number(shared().guide->count()), 5000);
     }
 
     void destroyedWindowLeavesNoRunnerBehind() {
@@ -253,7 +254,8 @@ private slots:
             GuideWindow form(seams.make(data.folder()), {});
             form.setProgressForm(&proc);
             form.show();
-            QTRY_COMPARE_WITH_TIMEOUT(form.reservationSummary().reservationCount(0), 1, kReadTimeoutMs);
+            QTRY_COMPARE_WITH_TIMEOUT(form.reservationSummary().reservationCount(0), 1,
+                                      kReadTimeoutMs);
             // A job whose message is still shown when the window goes.
             QVERIFY(shared().recorderRunners->readDetail(0, 0));
             QVERIFY(proc.isVisible());

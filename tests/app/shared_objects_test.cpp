@@ -5,14 +5,13 @@
 
 #include "../support/fakes.h"
 #include "app_fixture.h"
-
+#include "base/field_date_time.h"
 #include "guide/guide_cache.h"
 #include "records/configuration.h"
-#include "records/settings_file.h"
-#include "base/field_date_time.h"
 #include "records/list_columns.h"
 #include "records/recorder_models.h"
 #include "records/search_engines.h"
+#include "records/settings_file.h"
 
 namespace {
 
@@ -38,8 +37,7 @@ private slots:
         createSharedObjects(seams.make(data.folder()), {});
         SharedObjects& s = shared();
         QVERIFY(s.clock && s.definitions && s.settings && s.models);
-        QVERIFY(s.broadcastKinds && s.genres && s.defaultColumns &&
-                s.columns);
+        QVERIFY(s.broadcastKinds && s.genres && s.defaultColumns && s.columns);
         QVERIFY(s.searchEngines && s.timeBands && s.config && s.searchHistory);
         QVERIFY(s.guide && s.gridColumns);
         QCOMPARE(s.folder, data.folder());

@@ -14,17 +14,17 @@
 #include <QTextBrowser>
 #include <QtTest>
 
-#include "app/browser_pane.h"
-#include "app/simple_window.h"
-#include "app/guide_window.h"
-#include "ui/progress_window.h"
-#include "ui/qt_text.h"
 #include "app/about_dialog.h"
+#include "app/browser_pane.h"
+#include "app/guide_window.h"
+#include "app/simple_window.h"
 #include "app_fixture.h"
-#include "views/backup_window.h"
 #include "records/configuration.h"
 #include "records/recorder_models.h"
 #include "runtime/shared_objects.h"
+#include "ui/progress_window.h"
+#include "ui/qt_text.h"
+#include "views/backup_window.h"
 #include "widget_support.h"
 
 namespace {
@@ -56,8 +56,8 @@ private slots:
         QCOMPARE(tabs.widget(0)->objectName(), QStringLiteral("TabSheetTv"));
         QCOMPARE(tabs.widget(1)->objectName(), QStringLiteral("TabSheetRd"));
         QCOMPARE(tabs.widget(2)->objectName(), QStringLiteral("TabSheetWeb"));
-        QVERIFY(
-            child<BrowserPane>(*tabs.widget(2), "FrameWeb").findChild<QTextBrowser*>("WebBrowser1"));
+        QVERIFY(child<BrowserPane>(*tabs.widget(2), "FrameWeb")
+                    .findChild<QTextBrowser*>("WebBrowser1"));
 
         QMenuBar* menu = form.menuBar();
         QCOMPARE(menu->objectName(), QStringLiteral("MMenu"));

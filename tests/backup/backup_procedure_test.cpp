@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "fakes.h"
-#include "sim/recorder_sim.h"
-#include "records/definitions_file.h"
-#include "records/settings_file.h"
 #include "base/files.h"
+#include "fakes.h"
+#include "records/definitions_file.h"
 #include "records/recorder_models.h"
+#include "records/settings_file.h"
+#include "sim/recorder_sim.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -107,13 +107,13 @@ protected:
     }
 
     BackupRecorder side(const RecorderSim& sim, const char* model,
-                           const char* password = "") const {
+                        const char* password = "") const {
         return BackupRecorder{.modelIndex = models_.indexOfName(model),
-                                 .host = sim.host(),
-                                 .port = sim.port(),
-                                 .user = "TOSHIBA",
-                                 .password = password,
-                                 .enablePassword = true};
+                              .host = sim.host(),
+                              .port = sim.port(),
+                              .user = "TOSHIBA",
+                              .password = password,
+                              .enablePassword = true};
     }
 
     bool finish() {
@@ -154,7 +154,7 @@ TEST_F(BackupProcedureTest, SaveWritesEveryReservationWithItsDetail) {
         ASSERT_TRUE(failed_.empty()) << backup_->errorText();
         ASSERT_EQ(completed_.size(), 1u);
         EXPECT_EQ(completed_[0], SjisString(family.model) + J("の録画予約データを") + "\r\n" +
-                                    file.string() + J("に保存しました。"));
+                                     file.string() + J("に保存しました。"));
         EXPECT_EQ(progress_, (std::vector<std::pair<int, int>>{{0, 0}, {1, 3}, {2, 3}}));
         EXPECT_EQ(shown_, 0);
         ReservationList saved;

@@ -1,4 +1,3 @@
-#include "base/broadcast.h"
 #include "base/field_date_time.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "fakes.h"
+#include "base/broadcast.h"
 #include "base/text_encoding.h"
+#include "fakes.h"
 
 namespace {
 
@@ -205,8 +205,8 @@ TEST(MultiEvent, BroadcastReachesLiveReceiversInOrder) {
 TEST(MultiEvent, HandlerThatDestroysAnotherReceiverIsSafe) {
     ProgrammeBroadcast sender;
     int secondCalls = 0;
-    auto second = std::make_unique<ProgrammeReceiver>(
-        [&](ProgrammeReceiver&, Programme*) { ++secondCalls; });
+    auto second =
+        std::make_unique<ProgrammeReceiver>([&](ProgrammeReceiver&, Programme*) { ++secondCalls; });
     ProgrammeReceiver first([&](ProgrammeReceiver&, Programme*) { second.reset(); });
     sender.addReceiver(first);
     sender.addReceiver(*second);

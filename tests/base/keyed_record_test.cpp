@@ -1,12 +1,13 @@
+#include "base/keyed_record.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "base/files.h"
 #include "fakes.h"
 #include "records/definitions_file.h"
 #include "records/settings_file.h"
-#include "base/files.h"
-#include "base/keyed_record.h"
 
 namespace {
 
@@ -40,9 +41,17 @@ TEST(KeyedRecord, ReadsAndWritesByKeyIgnoringCase) {
 
 TEST(KeyedRecord, KeysMatchCaseButNotInsideShiftJisCharacters) {
     // "ア" is 0x83 0x41: its trail byte is "A" and must not match "a".
-    KeyedRecord r({"\x83" "A=1"});
-    EXPECT_EQ(r.readInteger("\x83" "A", 0), 1);
-    EXPECT_EQ(r.readInteger("\x83" "a", 0), 0);
+    KeyedRecord r(
+        {"\x83"
+         "A=1"});
+    EXPECT_EQ(r.readInteger("\x83"
+                            "A",
+                            0),
+              1);
+    EXPECT_EQ(r.readInteger("\x83"
+                            "a",
+                            0),
+              0);
 }
 
 TEST(KeyedRecord, IndexAndDateTime) {
@@ -81,10 +90,8 @@ TEST(RecordLine, SplitCases) {
         const char* text;
         std::vector<SjisString> lines;
     } cases[] = {
-        {"", {""}},
-        {"a,", {"a", ""}},
-        {"a&cb,&a&d", {"a,b", "&\r\n"}},
-        {"&", {"&"}},          // a lone "&" at the end stays as it is
+        {"", {""}},        {"a,", {"a", ""}}, {"a&cb,&a&d", {"a,b", "&\r\n"}},
+        {"&", {"&"}},  // a lone "&" at the end stays as it is
         {"&&aa", {"&&a"}},
     };
     for (const auto& c : cases) {
@@ -112,7 +119,8 @@ TEST(RecordLine, TakeFirst) {
 
 TEST(SectionedStore, HeadersSectionsAndDuplicates) {
     SectionedText s;
-    s.loadFromLines({"ignored", "[]", "[", "[x]", "a=1", "[]", "[Root", "b=2", "[root]", "c=3", ""});
+    s.loadFromLines(
+        {"ignored", "[]", "[", "[x]", "a=1", "[]", "[Root", "b=2", "[root]", "c=3", ""});
     ASSERT_EQ(s.count(), 3);
     EXPECT_EQ(s.name(0), "x");
     EXPECT_EQ(s.body(0).lines, (std::vector<SjisString>{"a=1", "[]"}));
@@ -128,7 +136,8 @@ TEST(SectionedStore, HeadersSectionsAndDuplicates) {
     s.setSection("New", std::vector<SjisString>{});
     std::vector<SjisString> out;
     s.saveToLines(out);
-    EXPECT_EQ(out, (std::vector<SjisString>{"[x]", "z=9", "[Roo]", "b=2", "[root]", "c=3", "", "[New]"}));
+    EXPECT_EQ(
+        out, (std::vector<SjisString>{"[x]", "z=9", "[Roo]", "b=2", "[root]", "c=3", "", "[New]"}));
 
     SectionedText dup;
     dup.loadFromLines({"[Root]", "a=1", "[Root]", "a=2"});
@@ -150,7 +159,8 @@ TEST(Files, LineEndsAndAtomicWrite) {
     // A write into a folder that does not exist fails and leaves nothing behind.
     EXPECT_THROW(writeFileLines(dir / "no" / "out.txt", {"x"}), FileError);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()), 2);
+                            std::filesystem::directory_iterator()),
+              2);
 }
 
 TEST(DataStores, ConfigIsFoundWithoutRegardToCaseAndWrittenWithItsOwnSpelling) {
@@ -185,7 +195,8 @@ TEST(DataStores, AFailedSaveIsReportedAndLeavesNoTemporaryFile) {
     EXPECT_NE(reported.find("config.ini"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "config.ini"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()), 1);
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(DateTimeText, FixedFormRoundTrips) {

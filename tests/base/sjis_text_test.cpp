@@ -1,5 +1,7 @@
 // The Shift-JIS text functions and the episode analysis of the guide readers.
 
+#include "base/sjis_text.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "guide/guide_reader.h"
-#include "base/sjis_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
+#include "base/text_encoding.h"
+
 #include <gtest/gtest.h>
 #include <iconv.h>
-
-#include "base/text_encoding.h"
 
 namespace {
 
@@ -28,17 +28,20 @@ struct Case {
 std::string hex(const std::string& s) {
     static const char* d = "0123456789ABCDEF";
     std::string h;
-    for (unsigned char c : s) { h += d[c >> 4]; h += d[c & 15]; }
+    for (unsigned char c : s) {
+        h += d[c >> 4];
+        h += d[c & 15];
+    }
     return h;
 }
 
 TEST(Sjis, RoundTripsAgreeWithIconv) {
     const Case cases[] = {
         {"Tavimora", "546176696D6F7261"},
-        {"番組表", "94D49167955C"},  // 表 has the 0x5C trail byte,
-        {"ｱｲｳｴｵﾞﾟ", "B1B2B3B4B5DEDF"},   // half-width katakana are single bytes
-        {"①㈱№", "8740878A8782"},        // NEC special characters
-        {"髙﨑", "FBFCFAB1"},             // IBM extensions
+        {"番組表", "94D49167955C"},              // 表 has the 0x5C trail byte,
+        {"ｱｲｳｴｵﾞﾟ", "B1B2B3B4B5DEDF"},           // half-width katakana are single bytes
+        {"①㈱№", "8740878A8782"},                // NEC special characters
+        {"髙﨑", "FBFCFAB1"},                    // IBM extensions
         {"予約一覧～", "975C96F188EA97978160"},  // wave dash
         {"", ""},
     };
@@ -68,8 +71,13 @@ TEST(Sjis, CharactersCp932LacksAreReplacedAndCounted) {
 TEST(Sjis, InvalidCp932BytesBecomeReplacementCharacters) {
     size_t replaced = 0;
     // 0xA0 is unassigned, 0x81 at the end is a lone lead byte.
-    std::string u = sjisToUtf8(std::string("a\xA0" "b\x81", 4), &replaced);
-    EXPECT_EQ(u, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    std::string u = sjisToUtf8(std::string("a\xA0"
+                                           "b\x81",
+                                           4),
+                               &replaced);
+    EXPECT_EQ(u,
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
     EXPECT_EQ(replaced, 2u);
 }
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/files.h"
 #include "fakes.h"
 #include "process.h"
 #include "records/reservation.h"
 #include "sim/recorder_sim.h"
-#include "base/files.h"
 
 namespace fs = std::filesystem;
 

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     parseAreaPage(page, areas);
     for (int i = 0; i < areas.count(); ++i) {
         const Area& a = areas.item(i);
-        if (a.addressNumber.empty() || a.addressNumber.size() > 7 || a.addressNumber[0] != '0') std::abort();
+        if (a.addressNumber.empty() || a.addressNumber.size() > 7 || a.addressNumber[0] != '0')
+            std::abort();
         if (areas.find(a.addressNumber) != &a) std::abort();  // each code once
     }
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "guide/terrestrial_reader.h"
-#include "guide/cs_readers.h"
 #include "base/sjis_text.h"
+#include "guide/cs_readers.h"
+#include "guide/terrestrial_reader.h"
 #include "records/channel_table.h"
 #include "runtime/headless_loop.h"
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "records/genres.h"
-#include "records/channel_table.h"
 #include "base/files.h"
 #include "base/keyed_record.h"
+#include "records/channel_table.h"
+#include "records/genres.h"
 #include "records/recorder_models.h"
 #include "records/recorders.h"
 

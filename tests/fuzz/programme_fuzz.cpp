@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "records/programme.h"
 #include "records/channel_table.h"
+#include "records/programme.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view line(reinterpret_cast<const char*>(data), size);

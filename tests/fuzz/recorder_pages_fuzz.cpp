@@ -9,8 +9,8 @@
 #include "net/page_scanning.h"
 #include "recorder/frame_pages.h"
 #include "recorder/script_pages.h"
-#include "records/reservation.h"
 #include "records/recorder_models.h"
+#include "records/reservation.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "records/reservation.h"
 #include "base/files.h"
+#include "records/reservation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/files.h"
 #include "driver_rig.h"
 #include "process.h"
-#include "base/files.h"
 
 namespace {
 
@@ -184,8 +184,7 @@ TEST(CliGuideFetch, AnInterruptedFetchKeepsWhatItHasRead) {
     sim.addTvGuideChannels(channels, "0023");
     sim.addCsAnalogChannels(channels);
     TempDir dir;
-    writeConfig(dir, sim.baseUrl(),
-                [&](ChannelTable& table) { table.assignFrom(channels); });
+    writeConfig(dir, sim.baseUrl(), [&](ChannelTable& table) { table.assignFrom(channels); });
 
     ChildProcess fetch;
     ASSERT_TRUE(fetch.start(builtProgram("tavimora-cli"),

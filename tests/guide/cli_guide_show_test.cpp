@@ -4,11 +4,11 @@
 
 #include <sstream>
 
+#include "base/files.h"
 #include "fakes.h"
 #include "guide/guide_cache.h"
 #include "guide_support.h"
 #include "process.h"
-#include "base/files.h"
 
 namespace fs = std::filesystem;
 

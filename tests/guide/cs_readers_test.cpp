@@ -19,7 +19,8 @@ struct Site {
 };
 
 const Site kSites[] = {
-    {"CS analogue", true, [](const GuideReaderLinks& l) { return std::make_unique<CsAnalogReader>(l); }},
+    {"CS analogue", true,
+     [](const GuideReaderLinks& l) { return std::make_unique<CsAnalogReader>(l); }},
     {"CS digital", false,
      [](const GuideReaderLinks& l) { return std::make_unique<CsDigitalReader>(l); }},
 };
@@ -137,7 +138,8 @@ TEST(CsReader, ReadsEverySheetOfTheDaysIntoTheProgrammesServed) {
                 for (int mark = 0; mark < MarkCount; ++mark) {
                     bool on = (mark == MarkFree && w.free) ||
                               (mark == MarkNewSeries && w.episodeNumber == 1) ||
-                              (mark == MarkFinal && w.episodeCount > 0 && w.episodeNumber == w.episodeCount);
+                              (mark == MarkFinal && w.episodeCount > 0 &&
+                               w.episodeNumber == w.episodeCount);
                     EXPECT_EQ(g.status.value(mark), on) << "mark " << mark;
                 }
                 episodes += w.episodeCount > 0;

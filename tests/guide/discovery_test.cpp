@@ -6,11 +6,11 @@
 #include <chrono>
 #include <set>
 
+#include "base/field_date_time.h"
 #include "fakes.h"
 #include "guide/area_discovery.h"
 #include "guide/channel_discovery.h"
 #include "sim/guide_sim.h"
-#include "base/field_date_time.h"
 
 namespace {
 

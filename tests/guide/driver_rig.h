@@ -14,16 +14,16 @@
 #include <tuple>
 #include <vector>
 
-#include "fakes.h"
-#include "records/genres.h"
+#include "base/field_date_time.h"
 #include "base/sjis_text.h"
+#include "fakes.h"
 #include "guide/guide_cache.h"
 #include "guide/reading_driver.h"
-#include "sim/guide_sim.h"
 #include "records/configuration.h"
-#include "records/settings_file.h"
-#include "base/field_date_time.h"
+#include "records/genres.h"
 #include "records/recorder_models.h"
+#include "records/settings_file.h"
+#include "sim/guide_sim.h"
 
 // One programme as the comparison sees it: channel index, start and stop (minutes),
 // title.

@@ -1,13 +1,13 @@
-#include "base/broadcast.h"
 #include "guide/guide_cache.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "base/broadcast.h"
+#include "base/files.h"
 #include "fakes.h"
 #include "guide_support.h"
-#include "base/files.h"
 
 namespace fs = std::filesystem;
 
@@ -67,8 +67,7 @@ TEST_F(GuideCacheTest, AddItemNumbersFilesUnderItsChannelAndAnnounces) {
     EXPECT_EQ(&cache->channels(2).item(0), &a);
     EXPECT_EQ(&cache->channels(2).item(1), &d);
     int listed = 0;
-    for (int ch = 0; ch < cache->channelListCount(); ++ch)
-        listed += cache->channels(ch).count();
+    for (int ch = 0; ch < cache->channelListCount(); ++ch) listed += cache->channels(ch).count();
     EXPECT_EQ(listed, 2);  // the programmes of channel 9 and -1 are cached, in no column
     EXPECT_EQ(heard, (std::vector<Programme*>{&a, &b, &c, &d}));
 }
@@ -205,13 +204,8 @@ TEST_F(GuideCacheTest, OnlyVersionFiveLoads) {
         int count;
     };
     const Case cases[] = {
-        {{"5", line}, 4, 1},
-        {{" 5", line}, 4, 1},
-        {{"4", line}, 2, 0},
-        {{"garbage", line}, 2, 0},
-        {{"", line}, 2, 0},
-        {{}, 2, 0},
-        {{"5"}, 4, 0},
+        {{"5", line}, 4, 1}, {{" 5", line}, 4, 1}, {{"4", line}, 2, 0}, {{"garbage", line}, 2, 0},
+        {{"", line}, 2, 0},  {{}, 2, 0},           {{"5"}, 4, 0},
     };
     for (const auto& c : cases) {
         writeCacheFile(c.lines);
@@ -251,7 +245,7 @@ TEST_F(GuideCacheTest, LoadRunsInSlicesFromTheTimer) {
     EXPECT_EQ(cache->count(), 250);
     EXPECT_FALSE(cache->loading());
     EXPECT_EQ(timers_.tick(GuideCache::kLoadIntervalMs), 0);  // the timer stopped
-    EXPECT_EQ(cache->item(0).durationMinutes(), 1);              // the first line after the version
+    EXPECT_EQ(cache->item(0).durationMinutes(), 1);           // the first line after the version
     EXPECT_EQ(cache->item(249).durationMinutes(), 250);
 }
 
@@ -403,8 +397,8 @@ TEST_F(GuideCacheTest, LookupMatchesTheLinearScanForOddStarts) {
     PageMaker maker(7);
     // Odd starts enter only through addItem; they must still be found as a full scan does.
     std::vector<ProgrammeTime> odd{at(2026, 12, 0, 19, 0),   at(2026, 13, 1, 0, 2),
-                                     at(2026, 11, 31, 23, 58), at(2026, 12, 12, 19, 75),
-                                     at(2026, 12, 12, 24, 0),  at(0, 1, 1, 0, 0)};
+                                   at(2026, 11, 31, 23, 58), at(2026, 12, 12, 19, 75),
+                                   at(2026, 12, 12, 24, 0),  at(0, 1, 1, 0, 0)};
     for (int i = 0; i < 400; ++i) {
         if (i % 10 == 0) {
             auto p = programme(maker.pick(0, 3), odd[static_cast<size_t>(i / 10) % odd.size()],

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/keyed_record.h"
 #include "base/sjis_text.h"
 #include "net/page_scanning.h"
 #include "sim/guide_sim.h"
-#include "base/keyed_record.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
 #include "guide/programme_filter.h"
-#include "records/search_history.h"
-#include "records/search_engines.h"
-#include "records/list_columns.h"
-#include "base/sjis_text.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "base/files.h"
+#include "base/sjis_text.h"
 #include "fakes.h"
-#include "records/genres.h"
 #include "guide_support.h"
 #include "records/definitions_file.h"
+#include "records/genres.h"
+#include "records/list_columns.h"
+#include "records/search_engines.h"
+#include "records/search_history.h"
 #include "records/settings_file.h"
-#include "base/files.h"
 
 namespace fs = std::filesystem;
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "guide/guide_reader.h"
-#include "sim/guide_sim.h"
 #include "records/channel_table.h"
 #include "runtime/headless_loop.h"
+#include "sim/guide_sim.h"
 
 struct ReaderRig {
     explicit ReaderRig(GuideSimOptions options = {}) : sim(std::move(options)) {

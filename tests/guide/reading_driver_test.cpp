@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "driver_rig.h"
 #include "base/keyed_record.h"
+#include "driver_rig.h"
 
 namespace {
 
@@ -128,8 +128,7 @@ TEST(ReadingDriver, ARestartResumesAtTheStoredPositions) {
     rig.makeDriver().setActive(true);
     // Read into the second day.
     ASSERT_TRUE(rig.runUntil([&] {
-        return rig.driver->tvGuide().position().compare(ProgrammeTime(2026, 12, 13, 10, 0)) >=
-                   0 &&
+        return rig.driver->tvGuide().position().compare(ProgrammeTime(2026, 12, 13, 10, 0)) >= 0 &&
                !rig.driver->tvGuide().waiting() && !rig.awaitingNetwork();
     }));
     const ProgrammeTime tvAt = rig.driver->tvGuide().position();
@@ -225,8 +224,7 @@ TEST(ReadingDriver, RefreshStartsFromTodayWithAnEmptyCache) {
     }
     // Only programmes of the new reading are cached.
     for (int i = 0; i < rig.cache->count(); ++i)
-        EXPECT_LT(rig.cache->item(i).dateTimeStart.compare(ProgrammeTime(2026, 12, 13, 10, 0)),
-                  0);
+        EXPECT_LT(rig.cache->item(i).dateTimeStart.compare(ProgrammeTime(2026, 12, 13, 10, 0)), 0);
 }
 
 TEST(ReadingDriver, AFailingSiteIsRetriedAndNeverStopsTheOtherReaders) {

@@ -1,11 +1,12 @@
 // The terrestrial guide reader against the emulated "ON TV JAPAN".
 
+#include "guide/terrestrial_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "reader_rig.h"
-#include "guide/terrestrial_reader.h"
 #include "records/recorder_models.h"
 
 namespace {

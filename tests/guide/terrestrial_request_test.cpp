@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
-#include "reader_rig.h"
-#include "guide/terrestrial_reader.h"
 #include "guide/cs_readers.h"
+#include "guide/terrestrial_reader.h"
+#include "reader_rig.h"
 
 namespace {
 
@@ -144,8 +144,7 @@ TEST(TerrestrialRequest, NothingIsAskedForAtOrAfterTheEndBound) {
     rig.sim.addCsDigitalChannels(rig.channels);
     TerrestrialReader tv(rig.links());
     CsDigitalReader cs(rig.links());
-    for (GuideReader* r :
-         {static_cast<GuideReader*>(&tv), static_cast<GuideReader*>(&cs)}) {
+    for (GuideReader* r : {static_cast<GuideReader*>(&tv), static_cast<GuideReader*>(&cs)}) {
         r->buildChannelList();
         r->startFromToday();
         r->setEndBound(0);  // today's 04:00: the first page already lies on the bound

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "base/text_encoding.h"
 #include "fakes.h"
 #include "process.h"
 #include "sim/http_server.h"
-#include "base/text_encoding.h"
 
 namespace {
 

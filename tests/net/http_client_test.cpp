@@ -11,8 +11,8 @@
 #include <mutex>
 #include <thread>
 
-#include "sim/http_server.h"
 #include "runtime/headless_loop.h"
+#include "sim/http_server.h"
 
 using namespace std::chrono_literals;
 
@@ -167,7 +167,7 @@ TEST_F(HttpClientTest, PutSendsLongBodiesAndPathsWhole) {
     EXPECT_EQ(r.header("Content-type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(r.body, data);
     EXPECT_EQ(requestLogs_.at(0), "[PUT]\r\n[HOST]\r\nhttp://127.0.0.1\r\n[URL]\r\n" + path +
-                                     "\r\n[INFO]\r\n" + data + "\r\n");
+                                      "\r\n[INFO]\r\n" + data + "\r\n");
 }
 
 TEST_F(HttpClientTest, EmptyPathRequestsTheRootAndPortZeroUsesTheAddresssPort) {

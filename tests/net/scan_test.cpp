@@ -1,6 +1,3 @@
-#include "base/sjis_text.h"
-#include "net/page_scanning.h"
-
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -8,6 +5,9 @@
 #include <cctype>
 #include <random>
 #include <string>
+
+#include "base/sjis_text.h"
+#include "net/page_scanning.h"
 
 namespace {
 

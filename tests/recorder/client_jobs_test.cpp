@@ -126,7 +126,7 @@ TEST_P(RecorderJobs, EntersANewReservationWithTheExactFields) {
     newReservation(item);
     ASSERT_TRUE(h_.runJob([&](RecorderClient& c) { c.enterReservation(c.items.count(), item); }));
     EXPECT_EQ(h_.events, (std::vector<std::string>{"Message:予約を登録中です", "EntryPosted",
-                                                  "EndMessage", "ListRead", "Finished"}));
+                                                   "EndMessage", "ListRead", "Finished"}));
 
     const auto stored = h_.sim->reservations();
     ASSERT_EQ(stored.size(), 4u);
@@ -184,7 +184,7 @@ TEST_P(RecorderJobs, ChangesAReservationInPlace) {
     readList();
     ASSERT_TRUE(h_.runJob([](RecorderClient& c) { c.readDetail(1); }));
     EXPECT_EQ(h_.events, (std::vector<std::string>{"Message:情報を取得しています", "EndMessage",
-                                                  "Finished", "DetailRead"}));
+                                                   "Finished", "DetailRead"}));
     const int number = h_.sim->reservations()[1].recorderNumber;
 
     Reservation changed;
@@ -211,7 +211,7 @@ TEST_P(RecorderJobs, DeletesOneReservation) {
     readList();
     ASSERT_TRUE(h_.runJob([](RecorderClient& c) { c.deleteReservation(0); }));
     EXPECT_EQ(h_.events, (std::vector<std::string>{"Message:予約を削除しています", "EndMessage",
-                                                  "ListRead", "Finished"}));
+                                                   "ListRead", "Finished"}));
     const auto stored = h_.sim->reservations();
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(u(stored[0].field("title_name")), "ドラマ<BR>前編");
@@ -225,8 +225,8 @@ TEST_P(RecorderJobs, DeletesEveryReservation) {
     readList();
     ASSERT_TRUE(h_.runJob([](RecorderClient& c) { c.deleteAllReservations(); }));
     EXPECT_EQ(h_.events, (std::vector<std::string>{"Message:予約を削除しています", "Deleted:0",
-                                                  "Deleted:1", "Deleted:2", "Deleted:3",
-                                                  "EndMessage", "Finished", "AllDeleted"}));
+                                                   "Deleted:1", "Deleted:2", "Deleted:3",
+                                                   "EndMessage", "Finished", "AllDeleted"}));
     EXPECT_TRUE(h_.sim->reservations().empty());
     EXPECT_EQ(h_.client.items.count(), 0);
 }
@@ -270,7 +270,8 @@ TEST_P(RecorderJobs, ReadsEveryDetail) {
         EXPECT_EQ(items[i].genre, genres[i]);
         EXPECT_EQ(u(items[i].folder), "ルート");
         if (script()) {
-            EXPECT_EQ(items[i].channelValue.rfind(scriptChannels[i], 0), 0u) << items[i].channelValue;
+            EXPECT_EQ(items[i].channelValue.rfind(scriptChannels[i], 0), 0u)
+                << items[i].channelValue;
         } else {
             EXPECT_EQ(items[i].channelValue, frameChannels[i]);
         }

@@ -14,11 +14,11 @@
 
 #include "fakes.h"
 #include "recorder/recorder_client.h"
-#include "sim/recorder_sim.h"
 #include "records/definitions_file.h"
-#include "records/settings_file.h"
 #include "records/recorder_models.h"
 #include "records/recorders.h"
+#include "records/settings_file.h"
+#include "sim/recorder_sim.h"
 #include "text_support.h"
 
 namespace rdtest {
@@ -54,7 +54,8 @@ inline std::string variantName(const ::testing::TestParamInfo<Variant>& info) {
 
 inline Variant shippedVariant(const char* name) {
     const RecorderModel& model = shippedModel(name);
-    return {name, model.netNaviVersion == 3 ? RecorderFamily::Script : RecorderFamily::Frame, model};
+    return {name, model.netNaviVersion == 3 ? RecorderFamily::Script : RecorderFamily::Frame,
+            model};
 }
 
 // The first generation of the frame pages: quoted markers and the plain description box.

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "net/page_scanning.h"
-#include "records/reservation.h"
 #include "records/recorder_models.h"
+#include "records/reservation.h"
 #include "text_support.h"
 
 namespace {
@@ -215,7 +215,7 @@ TEST(FramePages, DetailOfEveryGeneration) {
         SCOPED_TRACE(c.name);
         Reservation item;
         EXPECT_TRUE(parseFrameDetail(detailPage(c.version, c.options, c.secondStyle),
-                                  model(c.version, 1, false, c.secondStyle), item));
+                                     model(c.version, 1, false, c.secondStyle), item));
         EXPECT_TRUE(item.hasDetail);
         EXPECT_EQ(item.channelValue, "12");
         EXPECT_EQ(item.folder, "D1");
@@ -231,7 +231,8 @@ TEST(FramePages, DetailOfEveryGeneration) {
 
 TEST(FramePages, DetailWithoutASelectedChannel) {
     Reservation item;
-    EXPECT_FALSE(parseFrameDetail(detailPage(1, "<option value=\"12\">NHK</option>"), model(1), item));
+    EXPECT_FALSE(
+        parseFrameDetail(detailPage(1, "<option value=\"12\">NHK</option>"), model(1), item));
     EXPECT_TRUE(item.hasDetail);
     EXPECT_EQ(item.channelValue, "");
 }

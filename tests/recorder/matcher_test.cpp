@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "fakes.h"
-#include "records/genres.h"
 #include "guide/guide_cache.h"
-#include "records/programme.h"
-#include "records/reservation.h"
 #include "records/channel_table.h"
+#include "records/genres.h"
+#include "records/programme.h"
 #include "records/recorder_models.h"
 #include "records/recorders.h"
+#include "records/reservation.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/files.h"
 #include "client_support.h"
 #include "process.h"
 #include "sim/recorder_sim.h"
-#include "base/files.h"
 
 using namespace rdtest;
 

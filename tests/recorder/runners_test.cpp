@@ -13,18 +13,18 @@
 #include <utility>
 #include <vector>
 
+#include "base/files.h"
 #include "fakes.h"
-#include "records/genres.h"
-#include "records/programme.h"
-#include "recorder/progress_messages.h"
 #include "recorder/debug_log.h"
-#include "sim/recorder_sim.h"
+#include "recorder/progress_messages.h"
 #include "records/channel_table.h"
 #include "records/configuration.h"
 #include "records/definitions_file.h"
-#include "records/settings_file.h"
-#include "base/files.h"
+#include "records/genres.h"
+#include "records/programme.h"
 #include "records/recorder_models.h"
+#include "records/settings_file.h"
+#include "sim/recorder_sim.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -108,7 +108,9 @@ protected:
         schedules_ = std::make_unique<RecorderRunners>(*config_, platform_);
         schedules_->rebuild();
         schedules_->setProgressView(&progress_);
-        schedules_->onListChanged = [this](RecorderRunners&, int recorderIndex) { listChanged_.push_back(recorderIndex); };
+        schedules_->onListChanged = [this](RecorderRunners&, int recorderIndex) {
+            listChanged_.push_back(recorderIndex);
+        };
     }
 
     RecorderRunner& s(int i) { return schedules_->items(i); }
@@ -286,7 +288,8 @@ TEST_F(RecorderRunnersTest, FailedUserJobShowsTheWarningOfItsKind) {
     } cases[] = {
         {[&](RecorderRunner& s) { return s.startReadDetail(0); },
          "予約データの詳細取得に失敗しました。"},
-        {[&](RecorderRunner& s) { return s.startEntry(reservation); }, "予約の登録に失敗しました。"},
+        {[&](RecorderRunner& s) { return s.startEntry(reservation); },
+         "予約の登録に失敗しました。"},
         {[&](RecorderRunner& s) { return s.startDelete(0); }, "予約の削除に失敗しました。"},
         {[&](RecorderRunner& s) { return s.startChange(0, reservation); },
          "予約の変更に失敗しました。"},

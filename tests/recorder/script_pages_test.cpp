@@ -39,8 +39,9 @@ TEST(ScriptPages, FrameNumberOfBothLayouts) {
                   "<frame src=\"/reserve/4711/reserve.htm\" name=\"main\"></frameset></html>"),
               4711);
     // The wanted frame first.
-    EXPECT_EQ(parseScriptFrameNumber("<frame src=\"/reserve/815/reserve.htm\" name=\"main\"></html>"),
-              815);
+    EXPECT_EQ(
+        parseScriptFrameNumber("<frame src=\"/reserve/815/reserve.htm\" name=\"main\"></html>"),
+        815);
     EXPECT_EQ(parseScriptFrameNumber("<html><body>401 Unauthorized</body></html>"), 0);
 }
 

@@ -6,8 +6,7 @@
 
 namespace {
 
-Channel& addChannel(ChannelTable& t, const SjisString& name, int kind,
-                               int number) {
+Channel& addChannel(ChannelTable& t, const SjisString& name, int kind, int number) {
     Channel& c = t.add();
     c.name = name;
     c.mode = kind;

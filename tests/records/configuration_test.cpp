@@ -4,12 +4,12 @@
 
 #include <functional>
 
-#include "fakes.h"
-#include "records/reservation.h"
-#include "records/definitions_file.h"
-#include "records/settings_file.h"
 #include "base/files.h"
+#include "fakes.h"
+#include "records/definitions_file.h"
 #include "records/recorder_models.h"
+#include "records/reservation.h"
+#include "records/settings_file.h"
 
 namespace fs = std::filesystem;
 
@@ -224,7 +224,8 @@ TEST_F(ConfigTest, ChangeMaskNamesWhatDiffers) {
         {"channel shown", [](Configuration& c) { c.channels.item(1).visible = 1; }, 2},
         {"channel added", [](Configuration& c) { c.channels.add(); }, 2},
         {"recorder port", [](Configuration& c) { c.recorders.item(0).port = 81; }, 4},
-        {"recorder line", [](Configuration& c) { c.recorders.item(0).channels.item(0).line = 2; }, 4},
+        {"recorder line", [](Configuration& c) { c.recorders.item(0).channels.item(0).line = 2; },
+         4},
         {"preset rate", [](Configuration& c) { c.presets->items(1).rate = 3; }, 8},
         {"genre", [](Configuration& c) { c.genres.item(0).recorderGenre = 1; }, 16},
         {"all",

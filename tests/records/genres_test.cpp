@@ -36,7 +36,7 @@ TEST(Genre, UserSectionOverlaysWithoutDuplicates) {
     GenreMap user;
     user.assign(defaults);
     KeyedRecord section({"Version=0", J("GenruTvStr=映画,GenruRdNo=8"),
-                           J("GenruTvStr=ニュース,GenruRdNo=9"), J("GenruTvStr=時代劇")});
+                         J("GenruTvStr=ニュース,GenruRdNo=9"), J("GenruTvStr=時代劇")});
     EXPECT_EQ(user.loadFromSection(&section), 4);
     EXPECT_EQ(user.count(), 6);
     EXPECT_EQ(user.lookup(J("映画")), 8);

@@ -26,12 +26,9 @@ TEST(ProgrammeMarks, LettersCaptionsAndColours) {
         std::uint32_t colour;
     };
     const Case cases[] = {
-        {MarkExtended, "延", "延長", 0x000000},
-        {MarkNewSeries, "新", "新作", 0xFF0000},
-        {MarkFinal, "終", "最終回", 0x0000FF},
-        {MarkStereo, "Ｓ", "ステレオ", 0x800080},
-        {MarkHiVision, "Hv", "ハイビジョン", 0x808080},
-        {MarkDubbed, "吹替", "吹き替え", 0x0000FF},
+        {MarkExtended, "延", "延長", 0x000000},         {MarkNewSeries, "新", "新作", 0xFF0000},
+        {MarkFinal, "終", "最終回", 0x0000FF},          {MarkStereo, "Ｓ", "ステレオ", 0x800080},
+        {MarkHiVision, "Hv", "ハイビジョン", 0x808080}, {MarkDubbed, "吹替", "吹き替え", 0x0000FF},
         {MarkFree, "無", "無料放送", 0x800000},
     };
     for (const auto& c : cases) {
@@ -80,8 +77,8 @@ TEST(ProgrammeMarks, RecordLineRoundTripAndMissingKeysKeepValues) {
 
 TEST(ProgrammeMarks, SetFromIconsMatchesIconNamesAsWritten) {
     ProgrammeMarks marks;
-    marks.setValue(MarkExtended, true);    // no icon: left alone
-    marks.setValue(MarkStereo, true);  // icon absent from the page: cleared
+    marks.setValue(MarkExtended, true);  // no icon: left alone
+    marks.setValue(MarkStereo, true);    // icon absent from the page: cleared
     marks.setFromIcons(R"(<img src="img/new.gif"><img src="re.gif"><img src="a/hv.gif">)");
     EXPECT_TRUE(marks.value(MarkExtended));
     EXPECT_TRUE(marks.value(MarkNewSeries));

@@ -5,9 +5,9 @@
 #include <set>
 
 #include "fakes.h"
-#include "records/genres.h"
 #include "records/channel_table.h"
 #include "records/definitions_file.h"
+#include "records/genres.h"
 #include "records/settings_file.h"
 
 namespace {

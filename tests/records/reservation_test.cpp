@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "fakes.h"
 #include "base/files.h"
+#include "fakes.h"
 #include "records/recorder_models.h"
 #include "text_support.h"
 
@@ -425,7 +425,7 @@ TEST(ReservationFile, CodesAndDefaultsOnReading) {
     EXPECT_EQ(a.dvdCompatibility, 1);
     EXPECT_EQ(a.aspect, 1);
     EXPECT_EQ(a.priority, 0);  // outside the three priorities
-    EXPECT_EQ(a.sportExt, 0);     // no such code
+    EXPECT_EQ(a.sportExt, 0);  // no such code
     EXPECT_EQ(u(a.folder), "ルート");
     const Reservation& b = list[1];
     EXPECT_EQ(b.rate, 0);  // unknown code
@@ -651,7 +651,7 @@ TEST(Presets, ReadPresetDefaults) {
     EXPECT_EQ(p.linkGenre, 5);
     EXPECT_EQ(p.linkMode, 2);
     EXPECT_EQ(p.dvdCompatibility, 0);  // outside the table
-    EXPECT_EQ(p.aspect, 0);   // missing numbers read as 0
+    EXPECT_EQ(p.aspect, 0);            // missing numbers read as 0
     EXPECT_FALSE(p.highRateSaved);
     EXPECT_EQ(p.rate, 0);  // the editor's spelling is no rate name
 }

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/qt_platform.h"
 #include "base/files.h"
 #include "base/keyed_record.h"
 #include "base/text_encoding.h"
+#include "ui/qt_platform.h"
 
 class AppFixture {
 public:

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "ui/qt_platform.h"
 #include "app_fixture.h"
-#include "sim/recorder_sim.h"
 #include "records/definitions_file.h"
-#include "records/settings_file.h"
 #include "records/recorder_models.h"
+#include "records/settings_file.h"
+#include "sim/recorder_sim.h"
+#include "ui/qt_platform.h"
 
 // Records every box, then lets the offscreen seam answer it; a confirmation gets
 // `confirm`.

@@ -13,6 +13,7 @@ public:
     int interval() const override { return interval_; }
     void setEnabled(bool e) override { enabled_ = e; }
     bool enabled() const override { return enabled_; }
+
 private:
     friend class ManualTimers;
     ManualTimers& owner_;

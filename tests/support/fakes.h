@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/headless_loop.h"
 #include "base/platform.h"
+#include "runtime/headless_loop.h"
 
 // A clock that says what the test sets.
 class FakeClock final : public IClock {

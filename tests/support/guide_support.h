@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "records/programme.h"
 #include "records/channel_table.h"
+#include "records/programme.h"
 
 // A channel table whose entry i has kind kinds[i].
 inline void makeChannels(ChannelTable& channels, std::initializer_list<int> kinds) {
@@ -24,7 +24,7 @@ inline ProgrammeTime at(int y, int mo, int d, int h, int mi) {
 
 // A programme on `channel` starting at the given time and lasting `minutes`.
 inline std::unique_ptr<Programme> programme(int channel, ProgrammeTime start, int minutes,
-                                              const std::string& titleUtf8 = "番組") {
+                                            const std::string& titleUtf8 = "番組") {
     auto p = std::make_unique<Programme>();
     p->channel = channel;
     p->dateTimeStart.assign(start);

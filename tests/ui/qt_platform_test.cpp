@@ -1,10 +1,11 @@
+#include "ui/qt_platform.h"
+
 #include <QMessageBox>
 #include <QThread>
 #include <QtTest>
 #include <atomic>
 #include <thread>
 
-#include "ui/qt_platform.h"
 #include "ui/qt_text.h"
 
 class PlatformTest : public QObject {

@@ -1,6 +1,8 @@
 // The backup tool's window: file choice, the execute button's rules, the file dialogs,
 // and whole runs against an emulated recorder in this process.
 
+#include "views/backup_window.h"
+
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -11,14 +13,13 @@
 #include <QtTest>
 #include <memory>
 
+#include "app_fixture.h"
+#include "app_seams.h"
+#include "records/recorder_models.h"
+#include "runtime/shared_objects.h"
 #include "ui/progress_window.h"
 #include "ui/qt_text.h"
 #include "views/reservation_summary.h"
-#include "app_fixture.h"
-#include "app_seams.h"
-#include "views/backup_window.h"
-#include "records/recorder_models.h"
-#include "runtime/shared_objects.h"
 #include "widget_support.h"
 
 namespace fs = std::filesystem;

@@ -9,13 +9,13 @@
 #include <random>
 #include <vector>
 
-#include "records/genres.h"
-#include "guide/programme_filter.h"
-#include "guide/guide_cache.h"
-#include "records/channel_table.h"
 #include "base/field_date_time.h"
 #include "base/files.h"
 #include "base/platform.h"
+#include "guide/guide_cache.h"
+#include "guide/programme_filter.h"
+#include "records/channel_table.h"
+#include "records/genres.h"
 
 namespace fs = std::filesystem;
 

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "sim/guide_sim.h"
-#include "records/channel_table.h"
-#include "records/settings_file.h"
 #include "base/files.h"
 #include "base/keyed_record.h"
 #include "base/platform.h"
+#include "records/channel_table.h"
+#include "records/settings_file.h"
+#include "sim/guide_sim.h"
 
 extern char** environ;
 

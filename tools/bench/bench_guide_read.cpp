@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "guide/terrestrial_reader.h"
-#include "sim/guide_sim.h"
 #include "records/channel_table.h"
 #include "runtime/headless_loop.h"
+#include "sim/guide_sim.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <memory>
 
-#include "recorder/recorder_client.h"
 #include "recorder/frame_pages.h"
+#include "recorder/recorder_client.h"
 #include "recorder/script_pages.h"
-#include "sim/recorder_sim.h"
-#include "runtime/headless_loop.h"
 #include "records/recorders.h"
+#include "runtime/headless_loop.h"
+#include "sim/recorder_sim.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "net/page_scanning.h"
 #include "base/text_encoding.h"
+#include "net/page_scanning.h"
 
 namespace {
 

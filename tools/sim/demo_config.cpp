@@ -10,18 +10,18 @@
 #include <system_error>
 #include <vector>
 
-#include "records/genres.h"
+#include "base/files.h"
+#include "base/keyed_record.h"
 #include "guide/guide_reader.h"
-#include "sim/guide_sim.h"
-#include "sim/sim.h"
 #include "records/channel_table.h"
 #include "records/configuration.h"
 #include "records/definitions_file.h"
-#include "records/settings_file.h"
-#include "base/files.h"
-#include "base/keyed_record.h"
+#include "records/genres.h"
 #include "records/recorder_models.h"
 #include "records/recorders.h"
+#include "records/settings_file.h"
+#include "sim/guide_sim.h"
+#include "sim/sim.h"
 
 namespace fs = std::filesystem;
 

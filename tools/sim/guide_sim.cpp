@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "base/sjis_text.h"
-#include "sim/sim_text.h"
 #include "records/channel_table.h"
+#include "sim/sim_text.h"
 
 namespace {
 
@@ -604,8 +604,8 @@ SjisString GuideSim::csAnalogChannelPage() const {
 SjisString GuideSim::csDigitalSheet(int channelNumber, const DateTime& day) const {
     SjisString html = J("<html><head><title>番組表</title></head><body>\r\n");
     html += "<!--program sheet table starts here -->\r\n<table class=\"sheet\">\r\n";
-    html += J("<tr><td class=\"head\" colspan=\"3\">チャンネル") + std::to_string(channelNumber) + " " +
-            two(day.month) + "/" + two(day.day) + "</td></tr>\r\n";
+    html += J("<tr><td class=\"head\" colspan=\"3\">チャンネル") + std::to_string(channelNumber) +
+            " " + two(day.month) + "/" + two(day.day) + "</td></tr>\r\n";
     int row = 0;
     for (const GuideSimProgramme& p : csDigitalProgrammes(channelNumber, day)) {
         html += "<tr><td class=\"time\"><span class=\"hours\">" + clock(p.start) + "-" +
@@ -691,8 +691,7 @@ HttpResponse GuideSim::handle(const HttpRequest& request) const {
 
 // ---- channel tables as discovery would fill them ----
 
-void GuideSim::addTvGuideChannels(ChannelTable& channels, std::string_view area,
-                                  int mode) const {
+void GuideSim::addTvGuideChannels(ChannelTable& channels, std::string_view area, int mode) const {
     const GuideSimArea* a = options_.layout.findArea(area);
     if (!a) return;
     for (size_t page = 0; page < a->pages.size(); ++page) {
@@ -721,8 +720,8 @@ namespace {
 
 // A visible channel of kind `mode` for every station of `genres`, read from the list that
 // the flag `use` names.
-void addCsChannels(ChannelTable& channels, const std::vector<GuideSimCsGenre>& genres,
-                   int mode, unsigned char Channel::*use) {
+void addCsChannels(ChannelTable& channels, const std::vector<GuideSimCsGenre>& genres, int mode,
+                   unsigned char Channel::*use) {
     for (const GuideSimCsGenre& g : genres) {
         for (const GuideSimStation& s : g.channels) {
             Channel& c = channels.add();
@@ -739,13 +738,11 @@ void addCsChannels(ChannelTable& channels, const std::vector<GuideSimCsGenre>& g
 }  // namespace
 
 void GuideSim::addCsAnalogChannels(ChannelTable& channels) const {
-    addCsChannels(channels, options_.layout.csAnalog, kKindCsAnalog,
-                  &Channel::useCsAnalog);
+    addCsChannels(channels, options_.layout.csAnalog, kKindCsAnalog, &Channel::useCsAnalog);
 }
 
 void GuideSim::addCsDigitalChannels(ChannelTable& channels) const {
-    addCsChannels(channels, options_.layout.csDigital, kKindCsDigital,
-                  &Channel::useCsDigital);
+    addCsChannels(channels, options_.layout.csDigital, kKindCsDigital, &Channel::useCsDigital);
 }
 
 // ---- EUC-JP ----

@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "guide/guide_reader.h"
-#include "sim/http_server.h"
 #include "base/date_time.h"
 #include "base/text_encoding.h"
+#include "guide/guide_reader.h"
+#include "sim/http_server.h"
 
 class ChannelTable;
 
@@ -134,7 +134,8 @@ public:
     std::vector<GuideSimProgramme> gridProgrammes(std::string_view area, int page,
                                                   const DateTime& slot) const;
     std::vector<GuideSimProgramme> csAnalogProgrammes(int channelNumber, const DateTime& day) const;
-    std::vector<GuideSimProgramme> csDigitalProgrammes(int channelNumber, const DateTime& day) const;
+    std::vector<GuideSimProgramme> csDigitalProgrammes(int channelNumber,
+                                                       const DateTime& day) const;
     // One station's programmes of the guide day that starts at 04:00 of `day`.
     std::vector<GuideSimProgramme> stationDay(const GuideSimStation& station,
                                               const DateTime& day) const;
@@ -142,8 +143,7 @@ public:
     // Appends the channels a discovery of these listings finds, all visible: the grid
     // stations of `area` with kind `mode` (0 terrestrial, 3 BS digital, ...), or the
     // CS channels.
-    void addTvGuideChannels(ChannelTable& channels, std::string_view area,
-                            int mode = 0) const;
+    void addTvGuideChannels(ChannelTable& channels, std::string_view area, int mode = 0) const;
     void addCsAnalogChannels(ChannelTable& channels) const;
     void addCsDigitalChannels(ChannelTable& channels) const;
     const GuideSimStation* findCsAnalog(int channelNumber) const;

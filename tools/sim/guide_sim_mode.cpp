@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/platform.h"
 #include "sim/guide_sim.h"
 #include "sim/sim.h"
-#include "base/platform.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "sim/recorder_sim.h"
-#include "sim/sim.h"
-#include "records/definitions_file.h"
-#include "records/settings_file.h"
 #include "base/files.h"
 #include "base/keyed_record.h"
 #include "base/platform.h"
+#include "records/definitions_file.h"
+#include "records/settings_file.h"
+#include "sim/recorder_sim.h"
+#include "sim/sim.h"
 
 namespace fs = std::filesystem;
 

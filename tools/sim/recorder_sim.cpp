@@ -4,9 +4,9 @@
 #include <random>
 #include <stdexcept>
 
-#include "sim/sim_text.h"
 #include "base/files.h"
 #include "base/keyed_record.h"
+#include "sim/sim_text.h"
 
 namespace {
 
@@ -135,7 +135,7 @@ std::vector<RecorderOption> options(
 const std::vector<SjisString>& listModeTexts() {
     static const std::vector<SjisString> texts =
         toSjisList({"", "毎日曜日", "毎月曜日", "毎火曜日", "毎水曜日", "毎木曜日", "毎金曜日",
-               "毎土曜日", "毎日", "毎月～木", "毎月～金", "毎月～土"});
+                    "毎土曜日", "毎日", "毎月～木", "毎月～金", "毎月～土"});
     return texts;
 }
 
@@ -685,8 +685,9 @@ bool RecorderSim::select(std::string_view query) {
     if (family_ == RecorderFamily::Frame) {
         if (!parseInt(query, index) || index < 0 || static_cast<size_t>(index) > list.size())
             return false;
-        selectedRecorderNumber_ =
-            static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)].recorderNumber : 0;
+        selectedRecorderNumber_ = static_cast<size_t>(index) < list.size()
+                                      ? list[static_cast<size_t>(index)].recorderNumber
+                                      : 0;
         slotSelected_ = static_cast<size_t>(index) == list.size();
         return true;
     }
@@ -715,7 +716,8 @@ void RecorderSim::enter(std::string_view body) {
         state_.reservations.push_back(std::move(r));
     } else {
         for (RecorderReservation& r : state_.reservations)
-            if (r.recorderNumber == selectedRecorderNumber_ && selectedRecorderNumber_ != 0) r.fields = std::move(fields);
+            if (r.recorderNumber == selectedRecorderNumber_ && selectedRecorderNumber_ != 0)
+                r.fields = std::move(fields);
     }
     selectedRecorderNumber_ = 0;
     slotSelected_ = false;
@@ -725,8 +727,9 @@ void RecorderSim::enter(std::string_view body) {
 void RecorderSim::deleteSelected() {
     auto& list = state_.reservations;
     if (selectedRecorderNumber_ != 0)
-        std::erase_if(list,
-                      [this](const RecorderReservation& r) { return r.recorderNumber == selectedRecorderNumber_; });
+        std::erase_if(list, [this](const RecorderReservation& r) {
+            return r.recorderNumber == selectedRecorderNumber_;
+        });
     selectedRecorderNumber_ = 0;
     slotSelected_ = false;
     save();
@@ -735,7 +738,8 @@ void RecorderSim::deleteSelected() {
 HttpResponse RecorderSim::serve(const HttpRequest& request) {
     const bool script = family_ == RecorderFamily::Script;
     std::string_view path = request.path;
-    if (path == (script ? "/reserve/b_rsv.htm" : "/program/b_prgrm.htm")) return makePage(framePage());
+    if (path == (script ? "/reserve/b_rsv.htm" : "/program/b_prgrm.htm"))
+        return makePage(framePage());
 
     // "/<folder>/<page number>/<name>"
     if (path.empty() || path.front() != '/') return notFound();
@@ -764,8 +768,9 @@ HttpResponse RecorderSim::serve(const HttpRequest& request) {
         }
         if (!script && name == "b_proginfo.htm") {
             if (!select(request.query)) return notFound();
-            return makePage(simplePage(J("予約詳細"), "<a href=\"/program/" + decimal(state_.pageNo) +
-                                                      "/proginfo.htm\">" + J("詳細") + "</a>"));
+            return makePage(simplePage(J("予約詳細"), "<a href=\"/program/" +
+                                                          decimal(state_.pageNo) +
+                                                          "/proginfo.htm\">" + J("詳細") + "</a>"));
         }
         if (!script && name == "proginfo.htm") return makePage(detailPageLocked(selected()));
     } else if (folder == "reserve" && script) {
@@ -776,13 +781,13 @@ HttpResponse RecorderSim::serve(const HttpRequest& request) {
         if (name == "b_rsvinfo.htm") {
             if (!select(request.query)) return notFound();
             return makePage("<html>\r\n<head><title>" + J("予約情報") +
-                        "</title></head>\r\n<frameset rows=\"*\">\r\n<frame src=\"/reserve/" +
-                        decimal(state_.pageNo) +
-                        "/rsvinfo.htm\" name=\"info\">\r\n</frameset>\r\n</html>\r\n");
+                            "</title></head>\r\n<frameset rows=\"*\">\r\n<frame src=\"/reserve/" +
+                            decimal(state_.pageNo) +
+                            "/rsvinfo.htm\" name=\"info\">\r\n</frameset>\r\n</html>\r\n");
         }
         if (name == "reserve.htm")
             return makePage(simplePage(J("予約"), "<a href=\"/program/" + decimal(state_.pageNo) +
-                                                  "/program.htm\">" + J("予約一覧") + "</a>"));
+                                                      "/program.htm\">" + J("予約一覧") + "</a>"));
     }
     return notFound();
 }
@@ -844,8 +849,8 @@ SjisString RecorderSim::listPageLocked() const {
             p += "c6" + at + js(listDateText(r.field("date"))) + "\";";
             p += "c7" + at + two(toInt(r.field("start_hour"))) + ":" +
                  two(toInt(r.field("start_minute"))) + "\";";
-            p += "c8" + at + two(toInt(r.field("end_hour"))) + ":" + two(toInt(r.field("end_minute"))) +
-                 "\";\r\n";
+            p += "c8" + at + two(toInt(r.field("end_hour"))) + ":" +
+                 two(toInt(r.field("end_minute"))) + "\";\r\n";
         }
         p += "function\tDrawData(){\r\n\tfor (i = 0; i < c1.length; i++) "
              "document.write(c3[i]);\r\n}\r\n"
@@ -887,12 +892,12 @@ SjisString RecorderSim::listPageLocked() const {
         p += "<td class=\"text\">" + two(toInt(r.field("start_hour"))) + ":" +
              two(toInt(r.field("start_minute"))) + "-" + two(toInt(r.field("end_hour"))) + ":" +
              two(toInt(r.field("end_minute"))) + "</td>\r\n";
-        p += "<td class=\"text\">" + nameAt(mediumNames(), position(mediumCodes(), r.field("disc"))) +
-             "</td>\r\n";
+        p += "<td class=\"text\">" +
+             nameAt(mediumNames(), position(mediumCodes(), r.field("disc"))) + "</td>\r\n";
         p += "<td class=\"text\">" + nameAt(rateNames(), position(rateCodes(), r.field("vrate"))) +
              "</td>\r\n";
-        p += "<td class=\"text\">" + nameAt(audioNames(0), position(audioCodes(), r.field("amode"))) +
-             "</td>\r\n";
+        p += "<td class=\"text\">" +
+             nameAt(audioNames(0), position(audioCodes(), r.field("amode"))) + "</td>\r\n";
         p += "</tr>\r\n";
     }
     // The empty slot that ends the list.

@@ -24,10 +24,10 @@
 #include <utility>
 #include <vector>
 
-#include "sim/http_server.h"
 #include "base/date_time.h"
-#include "records/recorder_models.h"
 #include "base/text_encoding.h"
+#include "records/recorder_models.h"
+#include "sim/http_server.h"
 
 enum class RecorderFamily { Frame, Script };
 
@@ -64,7 +64,7 @@ struct RecorderState {
     std::array<SjisString, 3> priorities;
     std::vector<RecorderReservation> reservations;
     int nextRecorderNumber = 1;  // the number the next new reservation gets
-    int pageNo = 0;    // the page number of the recorder's current start
+    int pageNo = 0;              // the page number of the recorder's current start
     bool operator==(const RecorderState&) const = default;
 };
 
@@ -190,9 +190,9 @@ private:
     const std::filesystem::path stateFile_;
     mutable std::mutex mutex_;
     RecorderState state_;
-    int selectedRecorderNumber_ = 0;       // the reservation selected, 0 none
-    bool slotSelected_ = false;  // the empty slot is selected
-    std::set<size_t> drops_;     // ordinals (in log_) of the requests to drop
+    int selectedRecorderNumber_ = 0;  // the reservation selected, 0 none
+    bool slotSelected_ = false;       // the empty slot is selected
+    std::set<size_t> drops_;          // ordinals (in log_) of the requests to drop
     std::vector<std::string> log_;
     uint16_t port_ = 0;
     std::unique_ptr<HttpServer> server_;
