@@ -82,9 +82,13 @@ int shiftWeekday(int w, int k) { return ((w - 1 + k) % 7 + 7) % 7 + 1; }
 // Whether the days of A and B agree when A's day is B's day plus k.
 bool daysAgree(const ReservationTime& a, const ReservationTime& b, int k) {
     const bool aOnce = a.mode == 0, bOnce = b.mode == 0;
-    // Two one-time reservations compare weekdays only: the overlap warning errs on the
-    // side of caution for reservations a whole number of weeks apart.
-    if (aOnce && bOnce) return a.dayOfWeek() == shiftWeekday(b.dayOfWeek(), k);
+    // Two one-time reservations record on their own dates only: a week apart is no overlap.
+    if (aOnce && bOnce) {
+        FieldDateTime shifted(b);
+        if (k > 0) shifted.incDays(k);
+        if (k < 0) shifted.decDays(-k);
+        return a.year == shifted.year && a.month == shifted.month && a.day == shifted.day;
+    }
     if (!aOnce && bOnce) return a.recursOn(shiftWeekday(b.dayOfWeek(), k));
     if (aOnce) return b.recursOn(shiftWeekday(a.dayOfWeek(), -k));
     for (int w = 1; w <= 7; ++w)

@@ -498,9 +498,13 @@ TEST(FindConflict, Table) {
          at(2004, 5, 3, 20, 0), at(2004, 5, 3, 21, 0), 1, false},
         {"same times, next day", at(2004, 5, 4, 20, 0), at(2004, 5, 4, 21, 0), 0,
          at(2004, 5, 3, 20, 0), at(2004, 5, 3, 21, 0), 0, false},
-        // One-time reservations compare weekdays, not calendar dates.
-        {"once on two Mondays", at(2004, 5, 10, 20, 0), at(2004, 5, 10, 21, 0), 0,
-         at(2004, 5, 3, 20, 0), at(2004, 5, 3, 21, 0), 0, true},
+        // One-time reservations compare their calendar dates, across month ends too.
+        {"once on two Mondays a week apart", at(2004, 5, 10, 20, 0), at(2004, 5, 10, 21, 0), 0,
+         at(2004, 5, 3, 20, 0), at(2004, 5, 3, 21, 0), 0, false},
+        {"once, next morning across a month end (k=+1)", at(2004, 6, 1, 0, 30),
+         at(2004, 6, 1, 2, 0), 0, at(2004, 5, 31, 23, 0), at(2004, 5, 31, 1, 0), 0, true},
+        {"once, that morning a week later", at(2004, 6, 8, 0, 30), at(2004, 6, 8, 2, 0), 0,
+         at(2004, 5, 31, 23, 0), at(2004, 5, 31, 1, 0), 0, false},
         // A within one day, B past midnight.
         {"A late on B's day (k=0)", at(2004, 5, 3, 23, 30), at(2004, 5, 3, 23, 50), 0,
          at(2004, 5, 3, 23, 0), at(2004, 5, 3, 1, 0), 0, true},
