@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);  // closing the main window ends the loop
     installJapaneseFont();
+    installJapaneseTranslations();
     fs::path exeFolder = QCoreApplication::applicationDirPath().toStdString();
     fs::path folder = cmd.dataDir.empty() ? exeFolder : fs::absolute(cmd.dataDir);
     QtPlatform qtPlatform(isHeadlessPlatform());

@@ -1,7 +1,10 @@
 #include "ui/qt_text.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QStringList>
+#include <QTranslator>
 
 QString fromSjis(std::string_view sjis) { return QString::fromStdString(sjisToUtf8(sjis)); }
 
@@ -30,4 +33,14 @@ QFont formFont(int pixelSize) {
     QFont font = withJapaneseFallback(QApplication::font());
     font.setPixelSize(pixelSize);
     return font;
+}
+
+bool installJapaneseTranslations() {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_ja"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }

@@ -21,3 +21,6 @@ QString qj(std::string_view utf8Literal);
 void installJapaneseFont();
 // The application font at `pixelSize`, with the same Japanese fallback.
 QFont formFont(int pixelSize);
+// Qt's own texts (Yes/No, file dialogs) in Japanese, from the system's Qt translations.
+// Returns false when they are not installed; the windows then show Qt's English texts.
+bool installJapaneseTranslations();

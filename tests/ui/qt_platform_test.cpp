@@ -1,5 +1,6 @@
 #include "ui/qt_platform.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QThread>
 #include <QtTest>
@@ -11,6 +12,15 @@
 class PlatformTest : public QObject {
     Q_OBJECT
 private slots:
+    void qtsOwnTextsAreJapanese() {
+        QVERIFY(installJapaneseTranslations());
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        QVERIFY2(box.button(QMessageBox::Yes)->text().contains(qj("はい")),
+                 qPrintable(box.button(QMessageBox::Yes)->text()));
+        QVERIFY(box.button(QMessageBox::No)->text().contains(qj("いいえ")));
+    }
+
     void timerFiresWhileEnabled() {
         QtTimerFactory factory;
         std::unique_ptr<ITimer> timer = factory.createTimer();
