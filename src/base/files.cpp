@@ -1,6 +1,7 @@
 #include "base/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,16 +75,18 @@ std::vector<SjisString> readFileLines(const fs::path& path) {
     return splitLines(readFileBytes(path));
 }
 
-void writeFileAtomic(const fs::path& path, std::string_view bytes) {
+void writeFileAtomic(const fs::path& path, std::string_view bytes, FileAccess access) {
     fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     std::random_device rd;
     fs::path tmp = folder / ("." + path.filename().string() + ".tmp" + std::to_string(rd()));
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    const bool ownerOnly = access == FileAccess::OwnerOnly;
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL, ownerOnly ? 0600 : 0644);
     if (fd < 0) throw FileError("cannot write " + path.string() + ": " + std::strerror(errno));
     const char* p = bytes.data();
     size_t left = bytes.size();
-    bool ok = true;
-    while (left > 0) {
+    // The umask can only narrow the mode; fchmod makes owner-only exact.
+    bool ok = !ownerOnly || ::fchmod(fd, 0600) == 0;
+    while (ok && left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
@@ -112,7 +115,7 @@ void writeFileAtomic(const fs::path& path, std::string_view bytes) {
     }
 }
 
-void writeFileLines(const fs::path& path, const std::vector<SjisString>& lines) {
+void writeFileLines(const fs::path& path, const std::vector<SjisString>& lines, FileAccess access) {
     std::string bytes;
     size_t total = 0;
     for (const auto& l : lines) total += l.size() + 2;
@@ -121,14 +124,14 @@ void writeFileLines(const fs::path& path, const std::vector<SjisString>& lines) 
         bytes += l;
         bytes += "\r\n";
     }
-    writeFileAtomic(path, bytes);
+    writeFileAtomic(path, bytes, access);
 }
 
 void writeDataFile(const std::filesystem::path& folder, const std::string& name,
-                   const std::vector<SjisString>& lines) {
+                   const std::vector<SjisString>& lines, FileAccess access) {
     std::filesystem::path existing = findFileNoCase(folder, name);
     std::filesystem::path target = folder / name;
-    writeFileLines(target, lines);
+    writeFileLines(target, lines, access);
     std::error_code ec;
     if (existing != target && std::filesystem::exists(existing, ec) &&
         !std::filesystem::equivalent(existing, target, ec))

@@ -28,13 +28,19 @@ std::string readFileBytes(const std::filesystem::path& path);
 std::vector<SjisString> splitLines(std::string_view text);
 std::vector<SjisString> readFileLines(const std::filesystem::path& path);
 
+// Who may read a written file: everyone (0644 before the umask), or its owner alone
+// (0600, for files that hold passwords), the temporary file included.
+enum class FileAccess { Everyone, OwnerOnly };
+
 // Writes through a temporary file in the same folder and renames it over the
 // target, so a crash or full disk never leaves a truncated file. Throws FileError
 // on failure; the old file is then untouched.
-void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
-void writeFileLines(const std::filesystem::path& path, const std::vector<SjisString>& lines);
+void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes,
+                     FileAccess access = FileAccess::Everyone);
+void writeFileLines(const std::filesystem::path& path, const std::vector<SjisString>& lines,
+                    FileAccess access = FileAccess::Everyone);
 
 // Writes `lines` as folder/name with that exact spelling, then removes any copy of
 // the file under another letter case, so later lookups find the one just written.
 void writeDataFile(const std::filesystem::path& folder, const std::string& name,
-                   const std::vector<SjisString>& lines);
+                   const std::vector<SjisString>& lines, FileAccess access = FileAccess::Everyone);

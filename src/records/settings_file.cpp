@@ -20,5 +20,6 @@ SettingsFile::~SettingsFile() {
 void SettingsFile::save() const {
     std::vector<SjisString> lines;
     store_.saveToLines(lines);
-    writeDataFile(folder_, "config.ini", lines);
+    // It holds the recorders' passwords in plain text, as its format has it.
+    writeDataFile(folder_, "config.ini", lines, FileAccess::OwnerOnly);
 }
