@@ -1,5 +1,7 @@
 #include "app/browser_pane.h"
 
+#include <QImage>
+#include <QPixmap>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -8,8 +10,34 @@
 #include "base/files.h"
 #include "ui/qt_text.h"
 
+namespace {
+
+bool showsAnImage(const QVariant& resource) {
+    if (!resource.isValid()) return false;
+    if (resource.typeId() == QMetaType::QByteArray)
+        return !QImage::fromData(resource.toByteArray()).isNull();
+    return !resource.value<QImage>().isNull() || !resource.value<QPixmap>().isNull();
+}
+
+// An image the page names but that cannot be had (the start page's search image before
+// any search) shows as nothing rather than as a broken-image icon.
+class PageBrowser final : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int type, const QUrl& name) override {
+        QVariant resource = QTextBrowser::loadResource(type, name);
+        if (type != QTextDocument::ImageResource || showsAnImage(resource)) return resource;
+        QImage nothing(1, 1, QImage::Format_ARGB32);
+        nothing.fill(Qt::transparent);
+        return nothing;
+    }
+};
+
+}  // namespace
+
 QTextBrowser* createWebBrowser(QWidget* parent) {
-    auto* browser = new QTextBrowser(parent);
+    auto* browser = new PageBrowser(parent);
     browser->setObjectName("WebBrowser1");
     browser->setOpenExternalLinks(true);
     return browser;
