@@ -24,9 +24,19 @@ QColor fromBgr(Colour colour) {
                   static_cast<int>((colour >> 16) & 0xFF));
 }
 
-template <class T>
-int compareValues(const T& a, const T& b) {
-    return a < b ? -1 : b < a ? 1 : 0;
+const QString& fullWidthSpace() {
+    static const QString space = qj("　");
+    return space;
+}
+
+// Day, weekday, closing bracket: drawn one after another, only the weekday coloured.
+std::array<QString, 3> datePieces(const ProgrammeTime& start) {
+    static const std::array<QString, 7> weekdays{qj("日"), qj("月"), qj("火"), qj("水"),
+                                                 qj("木"), qj("金"), qj("土")};
+    const int weekday = start.dayOfWeek();
+    return {QStringLiteral("%1").arg(start.day, 2, 10, QLatin1Char('0')) + qj("日("),
+            weekday >= 1 && weekday <= 7 ? weekdays[static_cast<size_t>(weekday - 1)] : QString(),
+            QStringLiteral(")")};
 }
 
 }  // namespace
@@ -234,10 +244,50 @@ void ProgrammeListPanel::storeColumnWidths() {
         columns.item(i).width = view_->columnWidth(i);
 }
 
+QString ProgrammeListPanel::cellText(int row, int column) const {
+    const ListColumns& columns = sources_.columns.columns;
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columns.count()) return {};
+    const Programme& p = *programmeAt(row);
+    switch (columns.item(column).mode & 0x7F) {
+        case kColumnReserved: {
+            const Recorders& recorders = sources_.recorders;
+            if (p.reserved && p.reservedRecorder >= 0 && p.reservedRecorder < recorders.count())
+                return fromSjis(recorders.item(p.reservedRecorder).markText);
+            return fullWidthSpace();
+        }
+        case kColumnExtended:
+            return p.status.value(MarkExtended) ? qj("延") : fullWidthSpace();
+        case kColumnDate: {
+            const auto pieces = datePieces(p.dateTimeStart);
+            return pieces[0] + pieces[1] + pieces[2];
+        }
+        case kColumnStart:
+            return QStringLiteral("%1:%2")
+                .arg(p.dateTimeStart.hour, 2, 10, QLatin1Char('0'))
+                .arg(p.dateTimeStart.minute, 2, 10, QLatin1Char('0'));
+        case kColumnLength:
+            return QStringLiteral("%1").arg(p.durationMinutes(), 4) + qj("分");
+        case kColumnChannel:
+            if (p.channel >= 0 && p.channel < sources_.channels.count())
+                return fromSjis(sources_.channels.item(p.channel).name);
+            return {};
+        case kColumnTitle:
+            return fromSjis(p.title);
+        case kColumnEpisodeNumber:
+            return p.episodeNumber > 0 ? QString::number(p.episodeNumber) : QString();
+        case kColumnEpisodeCount:
+            return p.episodeCount > 0 ? QString::number(p.episodeCount) : QString();
+        case kColumnGenre:
+            return fromSjis(p.genreText);
+        default:
+            return {};
+    }
+}
+
 void ProgrammeListPanel::drawCell(QPainter& painter, int column, int row, bool selected,
                                   const QRect& cell) {
-    const QPalette& palette = view_->palette();
-    const QColor background = selected ? palette.color(QPalette::Highlight) : QColor(Qt::white);
+    const QColor background =
+        selected ? view_->palette().color(QPalette::Highlight) : QColor(Qt::white);
     const QColor text = selected ? QColor(Qt::white) : QColor(Qt::black);
     painter.fillRect(cell, background);
     const ListColumns& columns = sources_.columns.columns;
@@ -245,35 +295,18 @@ void ProgrammeListPanel::drawCell(QPainter& painter, int column, int row, bool s
     const Programme& p = *programmeAt(row);
     const QRect textRect = cell.adjusted(1, 1, 0, 0);
     constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
-    auto write = [&](const QString& value, const QColor& colour) {
-        painter.setPen(colour);
-        painter.drawText(textRect, kTextFlags, value);
-    };
-    static const QString kFullSpace = qj("　");
     switch (columns.item(column).mode & 0x7F) {
         case kColumnReserved: {
             const Recorders& recorders = sources_.recorders;
-            if (p.reserved && p.reservedRecorder >= 0 && p.reservedRecorder < recorders.count()) {
-                const Recorder& recorder = recorders.item(p.reservedRecorder);
-                write(fromSjis(recorder.markText), fromBgr(recorder.markColour));
-            } else {
-                write(kFullSpace, text);
-            }
+            const bool marked =
+                p.reserved && p.reservedRecorder >= 0 && p.reservedRecorder < recorders.count();
+            painter.setPen(marked ? fromBgr(recorders.item(p.reservedRecorder).markColour) : text);
+            painter.drawText(textRect, kTextFlags, cellText(row, column));
             break;
         }
-        case kColumnExtended:
-            write(p.status.value(MarkExtended) ? qj("延") : kFullSpace, text);
-            break;
         case kColumnDate: {
-            // Day, weekday, closing bracket: only the weekday takes a colour.
-            static const std::array<QString, 7> kWeekdays{qj("日"), qj("月"), qj("火"), qj("水"),
-                                                          qj("木"), qj("金"), qj("土")};
+            const auto pieces = datePieces(p.dateTimeStart);
             const int weekday = p.dateTimeStart.dayOfWeek();
-            const std::array<QString, 3> pieces{
-                QStringLiteral("%1").arg(p.dateTimeStart.day, 2, 10, QLatin1Char('0')) + qj("日("),
-                weekday >= 1 && weekday <= 7 ? kWeekdays[static_cast<size_t>(weekday - 1)]
-                                             : QString(),
-                QStringLiteral(")")};
             QColor weekdayColour = text;
             if (!selected && weekday == 1) weekdayColour = QColor(0xFF, 0, 0);
             if (!selected && weekday == 7) weekdayColour = QColor(0, 0, 0xFF);
@@ -286,35 +319,12 @@ void ProgrammeListPanel::drawCell(QPainter& painter, int column, int row, bool s
             }
             break;
         }
-        case kColumnStart:
-            write(QStringLiteral("%1:%2")
-                      .arg(p.dateTimeStart.hour, 2, 10, QLatin1Char('0'))
-                      .arg(p.dateTimeStart.minute, 2, 10, QLatin1Char('0')),
-                  text);
-            break;
-        case kColumnLength:
-            write(QStringLiteral("%1").arg(p.durationMinutes(), 4) + qj("分"), text);
-            break;
-        case kColumnChannel:
-            if (p.channel >= 0 && p.channel < sources_.channels.count())
-                write(fromSjis(sources_.channels.item(p.channel).name), text);
-            break;
         case kColumnMarks:
             drawMarks(painter, cell, p.status, selected, background, 1, 1);
             break;
-        case kColumnTitle:
-            write(fromSjis(p.title), text);
-            break;
-        case kColumnEpisodeNumber:
-            if (p.episodeNumber > 0) write(QString::number(p.episodeNumber), text);
-            break;
-        case kColumnEpisodeCount:
-            if (p.episodeCount > 0) write(QString::number(p.episodeCount), text);
-            break;
-        case kColumnGenre:
-            write(fromSjis(p.genreText), text);
-            break;
         default:
+            painter.setPen(text);
+            painter.drawText(textRect, kTextFlags, cellText(row, column));
             break;
     }
 }

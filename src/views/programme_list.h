@@ -74,6 +74,8 @@ public:
     void setFillInterval(int ms) { fillTimer_.setInterval(ms); }
     // Sorts by the column at `position` of the column set, as a header click does.
     void columnClick(int position);
+    // The text a cell shows (the three pieces of a date joined; empty for the marks).
+    QString cellText(int row, int column) const;
     // Repaints after reservation marks changed.
     void refreshMarks();
 

@@ -173,7 +173,8 @@ void VirtualListView::setRows(std::vector<const void*> rows) {
         // Keep the view where it was rather than scrolling to the selection.
         setTopRow(newTop >= 0 ? newTop : top);
     }
-    if (selected >= 0 && newSelected != selected) emit selectedRowChanged(newSelected);
+    // Only losing the selected object is news; its moving to another row is not.
+    if (selectedData && newSelected < 0) emit selectedRowChanged(-1);
 }
 
 int VirtualListView::itemIndex() const {

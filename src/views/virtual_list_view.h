@@ -99,7 +99,7 @@ signals:
     // After a click or double click on a row.
     void rowClicked(int row);
     void rowDoubleClicked(int row);
-    // The selected row changed, by mouse or keyboard (-1: none).
+    // Another row was selected, by mouse or keyboard, or the selected one went (-1).
     void selectedRowChanged(int row);
     // A header was clicked outside its resize zone.
     void columnClicked(int column);
