@@ -24,6 +24,7 @@
 #include "ui/qt_text.h"
 #include "views/programme_list.h"
 #include "views/reservation_summary.h"
+#include "views/virtual_list_view.h"
 
 namespace {
 
@@ -215,7 +216,14 @@ void SimpleWindow::formCreate() {
                 if (programme) memoComment_->setPlainText(fromSjis(programme->comment));
             });
     hookFilterBar();
-    restoreLayout(nullptr);  // the programme list's columns join once it exists
+    // Columns from "desktop.txt" show until the list lays out its column set.
+    std::vector<ColumnLayout> columns;
+    if (restoreLayout(&columns)) {
+        std::vector<VirtualListView::Column> viewColumns;
+        for (const ColumnLayout& column : columns)
+            viewColumns.push_back({fromSjis(column.caption), column.width});
+        programmeList_->listView().setColumns(std::move(viewColumns));
+    }
     // The recorder tab control fills PanelRdRecList (a plain list of every recorder's
     // reservations until then).
     reservationSummary_ = new ReservationSummaryView(panelReservationSummary_);
@@ -241,7 +249,18 @@ void SimpleWindow::formShow() {
     switchGuideReadingOn();
 }
 
-void SimpleWindow::formClose() { storeLayout(nullptr); }
+void SimpleWindow::formClose() {
+    // The list's columns as they stand: the set's kinds with the widths on screen.
+    const ListColumns& set = shared().columns->columns;
+    const VirtualListView& view = programmeList_->listView();
+    std::vector<ColumnLayout> columns;
+    for (int i = 0; i < view.columnCount(); ++i)
+        columns.push_back(
+            {.mode = i < set.count() ? set.item(i).mode : 0,
+             .caption = toSjis(view.model()->headerData(i, Qt::Horizontal).toString()),
+             .width = view.columnWidth(i)});
+    storeLayout(&columns);
+}
 
 void SimpleWindow::recorderListChanged(int recorderIndex) {
     btnEnter_->setEnabled(true);
