@@ -477,6 +477,13 @@ private slots:
         QCOMPARE(view.horizontalScrollBar()->maximum(), 700 - view.viewport()->width());
         view.horizontalScrollBar()->setValue(50);
         QCOMPARE(view.horizontalHeader()->offset(), 50);
+
+        // New rows keep the widths and the sideways position.
+        int items[3] = {};
+        view.setRows({&items[0], &items[1], &items[2]});
+        QCOMPARE(view.columnWidth(2), 500);
+        QCOMPARE(view.horizontalScrollBar()->value(), 50);
+        QCOMPARE(view.horizontalHeader()->offset(), 50);
     }
 
     void columnsKeepAMinimumWidthAndReportClicks() {
