@@ -18,10 +18,13 @@
 #include "recorder/runners.h"
 #include "records/configuration.h"
 #include "records/genres.h"
+#include "records/list_columns.h"
 #include "records/recorder_models.h"
 #include "runtime/shared_objects.h"
 #include "ui/qt_text.h"
+#include "views/programme_list.h"
 #include "views/reservation_summary.h"
+#include "views/virtual_list_view.h"
 
 namespace {
 
@@ -83,6 +86,9 @@ SimpleWindow::~SimpleWindow() {
     // freed, before the shared objects they show. (The plain reservation list keeps only
     // indexes and goes with the window.)
     stopRunners();
+    // The list holds references into the shared objects: it goes first.
+    delete programmeList_;
+    programmeList_ = nullptr;
     freeShared();
 }
 
@@ -137,8 +143,8 @@ void SimpleWindow::buildDesign() {
     addLabel(*filterBar, *filters, "LabelNewEnd", "新番組");
     cBoxNewEnd_ = addCombo(*filterBar, *filters, "CBoxNewEnd");
     listLayout->addWidget(filterBar);
-    // Each combo and every edit of EditSearch go to the programme list's search, and
-    // BtnEnter reserves its selected programme on recorder 0, once the list is here.
+    // BtnEnter reserves the list's selected programme on recorder 0 once the
+    // reservation dialog is here.
 
     // Reservation list.
     auto* recLayout = new QVBoxLayout(tabSheetReservationSummary_);
@@ -190,16 +196,34 @@ void SimpleWindow::formCreate() {
         appendDebugLog(text);
     };
     hookRunners();
-    // The programme list fills PanelTvList here and its callbacks are hooked (comment to
-    // MemoComment, activation reserves on recorder 0); until then the panel tells how many
-    // programmes the guide holds.
+    // A line with the guide's programme count over the list.
     labelTvCount_ = new QLabel(panelTvList_);
     labelTvCount_->setObjectName("LabelTvCount");
-    labelTvCount_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    labelTvCount_->setMargin(8);
+    labelTvCount_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     panelTvList_->layout()->addWidget(labelTvCount_);
     followProgrammeCount(*labelTvCount_);
-    restoreLayout(nullptr);  // the programme list's columns join once it exists
+    SharedObjects& objects = shared();
+    programmeList_ = new ProgrammeListPanel({.guide = *objects.guide,
+                                             .columns = *objects.columns,
+                                             .channels = objects.config->channels,
+                                             .recorders = objects.config->recorders,
+                                             .genres = objects.config->genres,
+                                             .timeBands = *objects.timeBands},
+                                            panelTvList_);
+    panelTvList_->layout()->addWidget(programmeList_);
+    connect(programmeList_, &ProgrammeListPanel::programmeSelected, this,
+            [this](const Programme* programme) {
+                if (programme) memoComment_->setPlainText(fromSjis(programme->comment));
+            });
+    hookFilterBar();
+    // Columns from "desktop.txt" show until the list lays out its column set.
+    std::vector<ColumnLayout> columns;
+    if (restoreLayout(&columns)) {
+        std::vector<VirtualListView::Column> viewColumns;
+        for (const ColumnLayout& column : columns)
+            viewColumns.push_back({fromSjis(column.caption), column.width});
+        programmeList_->listView().setColumns(std::move(viewColumns));
+    }
     // The recorder tab control fills PanelRdRecList (a plain list of every recorder's
     // reservations until then).
     reservationSummary_ = new ReservationSummaryView(panelReservationSummary_);
@@ -219,17 +243,28 @@ void SimpleWindow::formShow() {
     pCtrl_->setCurrentWidget(tabSheetTvList_);
     startRunners();
     reservationSummary_->fill(*shared().recorderRunners);
-    // The programme list is prepared here.
     showStartPage();
     fillCombos();
+    programmeList_->firstPage();
     switchGuideReadingOn();
 }
 
-void SimpleWindow::formClose() { storeLayout(nullptr); }
+void SimpleWindow::formClose() {
+    // The list's columns as they stand: the set's kinds with the widths on screen.
+    const ListColumns& set = shared().columns->columns;
+    const VirtualListView& view = programmeList_->listView();
+    std::vector<ColumnLayout> columns;
+    for (int i = 0; i < view.columnCount(); ++i)
+        columns.push_back(
+            {.mode = i < set.count() ? set.item(i).mode : 0,
+             .caption = toSjis(view.model()->headerData(i, Qt::Horizontal).toString()),
+             .width = view.columnWidth(i)});
+    storeLayout(&columns);
+}
 
 void SimpleWindow::recorderListChanged(int recorderIndex) {
     btnEnter_->setEnabled(true);
-    // The programme list's reservation marks are refreshed here too.
+    programmeList_->refreshMarks();
     reservationSummary_->fillRecorder(*shared().recorderRunners, recorderIndex);
     recSelectionChanged();
 }
@@ -238,7 +273,8 @@ void SimpleWindow::settingsAccepted(unsigned char changes) {
     if (changes & kConfigChannels) {
         fillChannelCombo();
         restartGuideReading();
-        // The programme list's search is reset and the list refreshed here.
+        programmeList_->filter().reset();
+        programmeList_->restart();
     }
     startRunners();
     reservationSummary_->fill(*shared().recorderRunners);
@@ -270,6 +306,23 @@ void SimpleWindow::bBtnRecDelClick() {
     if (index < 0) return;
     // A recorder busy with another job refuses; its progress message says what it does.
     runners.items(recorderIndex).startDelete(index);
+}
+
+void SimpleWindow::hookFilterBar() {
+    // Each box passes its entry's value; the filter restarts the list only on a change.
+    auto follow = [this](QComboBox* combo, void (ProgrammeFilter::*set)(int)) {
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, set](int index) {
+            if (index < 0 || !programmeList_) return;
+            (programmeList_->filter().*set)(combo->itemData(index).toInt());
+        });
+    };
+    follow(cBoxGenre_, &ProgrammeFilter::setGenreNo);
+    follow(cBoxChannel_, &ProgrammeFilter::setChannelIndex);
+    follow(cBoxTimeRect_, &ProgrammeFilter::setTimeBandIndex);
+    follow(cBoxNewEnd_, &ProgrammeFilter::setNewOrFinal);
+    connect(editSearch_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (programmeList_) programmeList_->filter().setKeyword(toSjis(text));
+    });
 }
 
 void SimpleWindow::fillCombos() {

@@ -10,6 +10,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class ProgrammeListPanel;
 class ReservationSummaryView;
 
 class SimpleWindow final : public MainWindowBase {
@@ -26,6 +27,8 @@ public:
     // The reservations of every recorder ("予約一覧").
     ReservationSummaryView& reservationSummary() { return *reservationSummary_; }
     QLabel& labelTvCount() { return *labelTvCount_; }
+    // The programme list of "番組一覧".
+    ProgrammeListPanel& programmeList() { return *programmeList_; }
 
     void settingsAccepted(unsigned char changes) override;
     // "予約解除": after the user's confirmation, the selected reservation's recorder
@@ -41,6 +44,7 @@ private:
     void fillCombos();
     void fillChannelCombo();
     void recSelectionChanged();
+    void hookFilterBar();
 
     QTabWidget* pCtrl_;
     QWidget* tabSheetTvList_;
@@ -60,4 +64,5 @@ private:
     QWidget* panelReservationSummary_;
     ReservationSummaryView* reservationSummary_ = nullptr;
     QLabel* labelTvCount_ = nullptr;
+    ProgrammeListPanel* programmeList_ = nullptr;
 };

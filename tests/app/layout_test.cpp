@@ -1,3 +1,4 @@
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QtTest>
 
@@ -5,8 +6,13 @@
 #include "app/simple_window.h"
 #include "app/window_layout.h"
 #include "app_fixture.h"
+#include "records/list_columns.h"
 #include "records/settings_file.h"
 #include "runtime/shared_objects.h"
+#include "ui/qt_text.h"
+#include "views/programme_list.h"
+#include "views/virtual_list_view.h"
+#include "widget_support.h"
 
 namespace {
 
@@ -135,6 +141,31 @@ private slots:
             {"[Desktop]", "TvNormalForm=Top=21,Left=22,Width=623,Height=424,WindowState=0"});
         SimpleWindow form(data.make(), {});
         QCOMPARE(form.geometry(), QRect(22, 21, 623, 424));
+    }
+
+    void simpleWindowStoresItsListColumns() {
+        AppFixture data;
+        data.copyShippedData();
+        {
+            SimpleWindow form(data.make(), {});
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            form.programmeList().listView().horizontalHeader()->resizeSection(kColumnTitle, 222);
+            form.close();
+        }
+        SectionedText store;
+        data.loadConfig(store);
+        const KeyedRecord* desktop = store.section("Desktop");
+        QVERIFY(desktop);
+        QVERIFY(desktop->lines.size() == 2);
+        QVERIFY(desktop->lines[0].rfind("TvNormal=", 0) == 0);
+        QVERIFY(desktop->lines[1].rfind("TvNormalForm=Top=", 0) == 0);
+        std::vector<ColumnLayout> columns;
+        QVERIFY(readColumnLayout(*desktop, "TvNormal", columns));
+        QCOMPARE(static_cast<int>(columns.size()), kColumnGenre + 1);  // the shipped set
+        QCOMPARE(columns[kColumnTitle].mode, static_cast<int>(kColumnTitle));
+        QCOMPARE(fromSjis(columns[kColumnTitle].caption), u("番組名"));
+        QCOMPARE(columns[kColumnTitle].width, 222);
     }
 
     void desktopTxtIsReadOnceAndDeleted() {

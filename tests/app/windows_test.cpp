@@ -19,12 +19,15 @@
 #include "app/guide_window.h"
 #include "app/simple_window.h"
 #include "app_fixture.h"
+#include "guide/guide_cache.h"
 #include "records/configuration.h"
 #include "records/recorder_models.h"
 #include "runtime/shared_objects.h"
 #include "ui/progress_window.h"
 #include "ui/qt_text.h"
 #include "views/backup_window.h"
+#include "views/programme_list.h"
+#include "views/virtual_list_view.h"
 #include "widget_support.h"
 
 namespace {
@@ -163,6 +166,72 @@ private slots:
                  (QStringList{u("全てのチャンネル"), u("ＮＨＫ総合"), u("テレビ東京")}));
         QCOMPARE(combo.itemData(0).toInt(), -1);
         QCOMPARE(combo.itemData(2).toInt(), 2);  // its index in the channel table
+    }
+
+    void simpleWindowFilterBarDrivesTheProgrammeList() {
+        AppFixture data;
+        data.copyShippedData();
+        SimpleWindow form(data.make(), {});
+        ChannelTable& channels = shared().config->channels;
+        for (const char* name : {"ＮＨＫ総合", "テレビ東京"}) {
+            Channel& c = channels.add();
+            c.name = J(name);
+            c.visible = 1;
+        }
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        struct Seed {
+            const char* title;
+            int channel;
+            int hour;
+            int mark;
+            const char* comment;
+        };
+        for (const Seed& s : {Seed{"朝の番組", 0, 7, MarkNewSeries, "朝の説明"},
+                              Seed{"夜の番組", 1, 21, MarkFinal, "夜の説明"},
+                              Seed{"夜のニュース", 0, 22, -1, ""}}) {
+            auto p = std::make_unique<Programme>();
+            p->title = J(s.title);
+            p->channel = s.channel;
+            p->dateTimeStart.setFields(2026, 12, 13, s.hour, 0);
+            p->dateTimeStop.setFields(2026, 12, 13, s.hour, 30);
+            p->comment = J(s.comment);
+            if (s.mark >= 0) p->status.setValue(s.mark, true);
+            shared().guide->addItem(std::move(p));
+        }
+        ProgrammeListPanel& list = form.programmeList();
+        list.setFillInterval(1);
+        auto titles = [&list] {
+            QStringList out;
+            for (int i = 0; i < list.rowCount(); ++i) out << fromSjis(list.programmeAt(i)->title);
+            return out;
+        };
+        QTRY_COMPARE(titles(), (QStringList{u("朝の番組"), u("夜の番組"), u("夜のニュース")}));
+
+        struct Case {
+            const char* box;
+            int index;
+            QStringList titles;
+        };
+        // Each box on its own, back to "all" after it.
+        for (const Case& c :
+             {Case{"CBoxChannel", 2, {u("夜の番組")}}, Case{"CBoxNewEnd", 1, {u("朝の番組")}},
+              Case{"CBoxNewEnd", 2, {u("夜の番組")}}, Case{"CBoxTimeRect", 1, {u("朝の番組")}}}) {
+            QComboBox& combo = child<QComboBox>(form, c.box);
+            combo.setCurrentIndex(c.index);
+            QTRY_COMPARE(titles(), c.titles);
+            combo.setCurrentIndex(0);
+            QTRY_COMPARE(list.rowCount(), 3);
+        }
+        QLineEdit& search = child<QLineEdit>(form, "EditSearch");
+        search.insert(u("ニュース"));  // as typed: every edit filters
+        QTRY_COMPARE(titles(), QStringList{u("夜のニュース")});
+        search.clear();
+        QTRY_COMPARE(list.rowCount(), 3);
+
+        // The selected programme's description goes to the memo.
+        list.listView().setItemIndex(1);
+        QCOMPARE(child<QPlainTextEdit>(form, "MemoComment").toPlainText(), u("夜の説明"));
     }
 
     void startPageHiddenWithoutVisibleCm() {
