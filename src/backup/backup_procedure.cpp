@@ -75,6 +75,7 @@ bool BackupProcedure::startSave(const std::filesystem::path& file) {
     if (running() || file.empty()) return false;
     phase_ = Phase::Saving;
     file_ = file;
+    fileFailed_ = false;
     errorText_.clear();
     progress(0, 0);
     source_->readAllDetails();
@@ -90,6 +91,7 @@ bool BackupProcedure::startLoad(const ReservationList& fromFile, bool replace) {
     held_.clear();
     missing_.clear();
     entryError_.clear();
+    emptied_ = false;
     errorText_.clear();
     // The recorder's page number and list first: both jobs below build on them.
     phase_ = Phase::Reading;
@@ -151,6 +153,7 @@ void BackupProcedure::connect(RecorderClient& client) {
         } else if (phase_ == Phase::Saving && &sender == source_.get()) {
             const SjisString name = utf8ToSjis(file_.string());
             if (!sender.items.saveToFile(file_)) {
+                fileFailed_ = true;
                 fail(J("予約情報ファイル「") + name + J("」を保存できませんでした。"),
                      "cannot write " + file_.string());
                 return;
@@ -176,6 +179,7 @@ void BackupProcedure::targetRead() {
 }
 
 void BackupProcedure::enterFileReservations() {
+    emptied_ = replace_;
     phase_ = Phase::Entering;
     entered_ = 0;
     progress(0, fromFile_.count());
@@ -223,10 +227,10 @@ void BackupProcedure::verifyEntries() {
                    : entryError_);
 }
 
-SjisString BackupProcedure::loadSummary() const {
+std::string BackupProcedure::loadSummary() const {
     const std::string counts = std::to_string(entered_) + " of " +
                                std::to_string(fromFile_.count()) + " reservations were entered";
-    return replace_ ? "the recorder was emptied; " + counts + "; the file is unchanged" : counts;
+    return emptied_ ? "the recorder was emptied; " + counts + "; the file is unchanged" : counts;
 }
 
 void BackupProcedure::progress(int position, int count) {

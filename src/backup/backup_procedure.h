@@ -73,6 +73,13 @@ public:
     // (posted ones when it could not be), and the titles of those that were not.
     int enteredCount() const { return entered_; }
     const std::vector<SjisString>& missingTitles() const { return missing_; }
+    // The last load deleted the recorder's reservations before entering.
+    bool recorderEmptied() const { return emptied_; }
+    // "N of M reservations were entered", after a deletion within "the recorder was
+    // emptied; ...; the file is unchanged".
+    std::string loadSummary() const;
+    // The last save failed on the file, not on the recorder.
+    bool fileFailed() const { return fileFailed_; }
 
     // Progress text for the progress window (the window disables itself), and its end.
     std::function<void(const SjisString& text)> onMessage;
@@ -103,7 +110,6 @@ private:
     void enterFileReservations();
     void readBack();
     void verifyEntries();
-    SjisString loadSummary() const;
 
     const RecorderModels& models_;
     std::unique_ptr<Recorder> sourceRecorder_;
@@ -120,5 +126,7 @@ private:
     std::vector<std::string> held_;
     std::vector<SjisString> missing_;
     std::string entryError_;  // why entering stopped, when it did
+    bool emptied_ = false;
+    bool fileFailed_ = false;
     std::string errorText_;
 };

@@ -75,7 +75,8 @@ struct Options {
     std::string action;
     fs::path file;
     bool replace = false;
-    std::string url;  // for messages
+    std::string url;    // for messages
+    std::string model;  // for messages
     BackupRecorder recorder;
 };
 
@@ -125,6 +126,7 @@ Options parseOptions(const CliArgs& args, const RecorderModels& models,
     o.recorder.password = toSjis(optionValue(args, "--password"), "--password");
     o.recorder.enablePassword = !o.recorder.user.empty();
     o.url = sjisToUtf8(o.recorder.host) + ":" + std::to_string(o.recorder.port);
+    o.model = sjisToUtf8(models.item(o.recorder.modelIndex).name);
     return o;
 }
 
@@ -143,9 +145,17 @@ void checkOptions(const CliArgs& args) {
     }
 }
 
+// "the RD-XS40 at http://host:80"
+std::string recorderName(const Options& o) { return "the " + o.model + " at " + o.url; }
+
 int fail(const Options& o, const std::string& doing, const std::string& why) {
-    std::cerr << "tavimora-cli recorder: " << doing << " " << o.url
+    std::cerr << "tavimora-cli recorder: " << doing << " " << recorderName(o)
               << " failed (recorder down, wrong address, user or password?): " << why << "\n";
+    return 1;
+}
+
+int outputFailed(const std::string& what) {
+    std::cerr << "tavimora-cli recorder: cannot write " << what << "\n";
     return 1;
 }
 
@@ -170,7 +180,7 @@ int runList(const Options& o, const RecorderModels& models) {
     for (int i = 0; i < client.items.count(); ++i)
         std::cout << formatReservation(client.items.items(i)) << "\n";
     std::cout.flush();
-    return std::cout ? 0 : 1;
+    return std::cout ? 0 : outputFailed("the list to standard output");
 }
 
 // Runs one backup action to its end; the result text on success.
@@ -182,9 +192,13 @@ int runBackup(const Options& o, const RecorderModels& models) {
             std::cerr << "tavimora-cli recorder: no reservation file " << o.file << "\n";
             return 1;
         }
-        if (!fromFile.loadFromFile(o.file)) {
-            std::cerr << "tavimora-cli recorder: " << o.file
-                      << " is not a reservation file (version line \"1\")\n";
+        // The whole file is checked before the recorder is touched.
+        ReservationFileProblem problem;
+        if (!fromFile.loadCheckedFile(o.file, problem)) {
+            std::cerr << "tavimora-cli recorder: " << o.file.string();
+            if (problem.line > 1) std::cerr << " line " << problem.line;
+            std::cerr << (problem.line == 1 ? " is " : ": ") << problem.reason
+                      << "; nothing was sent to the recorder\n";
             return 1;
         }
         if (fromFile.count() == 0) {
@@ -211,9 +225,20 @@ int runBackup(const Options& o, const RecorderModels& models) {
     const std::string doing = save ? "saving the reservations of" : "loading reservations into";
     if (!loop.runUntil([&] { return !backup.running(); }, kRunLimit))
         return fail(o, doing, "no answer in time");
+    if (!ok && backup.fileFailed())
+        return outputFailed(o.file.string() + ": " + backup.errorText());
+    if (!ok && !backup.missingTitles().empty()) {
+        // The recorder answered but did not keep everything: name what is missing.
+        std::string text = sjisToUtf8(failure);
+        for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+            text.replace(at, 2, "\n");
+        std::cerr << "tavimora-cli recorder: " << doing << " " << recorderName(o) << ": " << text
+                  << "\n";
+        return 1;
+    }
     if (!ok) {
-        const std::string why =
-            backup.errorText().empty() ? sjisToUtf8(failure) : backup.errorText();
+        std::string why = backup.errorText().empty() ? sjisToUtf8(failure) : backup.errorText();
+        if (!save && backup.recorderEmptied()) why += "; " + backup.loadSummary();
         return fail(o, doing, why);
     }
     if (save) {
@@ -225,7 +250,7 @@ int runBackup(const Options& o, const RecorderModels& models) {
                   << (o.replace ? "" : " existing") << "\n";
     }
     std::cout.flush();
-    return std::cout ? 0 : 1;
+    return std::cout ? 0 : outputFailed("standard output");
 }
 
 int runRecorder(const CliArgs& args) {
@@ -233,6 +258,9 @@ int runRecorder(const CliArgs& args) {
     const std::string modelName = optionValue(args, "--model");
     if (modelName.empty()) throw CliError{"--model NAME is required"};
     const fs::path folder = optionValue(args, "--data-dir", executableFolder().string());
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        throw CliError{"--data-dir " + folder.string() + " is not a folder"};
     if (!fileExistsNoCase(folder, "define.ini") &&
         !fileExistsNoCase(executableFolder(), "define.ini"))
         throw CliError{"no define.ini in " + folder.string() + " or beside the program"};
