@@ -323,4 +323,62 @@ TEST(Help, EveryProgramAndVerb) {
     }
 }
 
+// delete acts on exactly one reservation: the one the options name.
+TEST(RecorderCli, DeleteRemovesTheOneMatchingReservation) {
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        int status;
+        int deleted;  // index among the seeded reservations, -1: none
+        const char* message;
+    } cases[] = {
+        {"unique title", {"--title", "朝ドラ"}, 0, 0, "deleted ON\tR1\t2026/12/12\t08:15-09:00"},
+        {"two match", {"--title", "ニュース"}, 1, -1, "2 reservations"},
+        {"by start", {"--title", "ニュース", "--start", "07:15"}, 0, 2, "deleted"},
+        {"by date of a daily one",
+         {"--title", "ニュース", "--date", "2026/12/14"},
+         0,
+         1,
+         "deleted"},
+        {"by date of the one-time",
+         {"--title", "ニュース", "--date", "2026/12/13"},
+         1,
+         -1,
+         "2 reservations"},
+        {"no match", {"--title", "ニュース", "--start", "07:16"}, 1, -1, "no reservation"},
+        {"bad start", {"--title", "ニュース", "--start", "7:15"}, 2, -1, "--start needs HH:MM"},
+        {"no title", {"--start", "07:15"}, 2, -1, "needs --title"},
+    };
+    for (const auto& f : kFamilies) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(f.family) + " " + c.name);
+            TempDir dir;
+            const fs::path state = dir / "state.txt";
+            RecorderState seeded = defaultRecorderState();
+            for (const RecorderSeed& s : {seed("朝ドラ", "2026/12/12(土)", 8, "1", 0, true),
+                                          seed("ニュース", "11", 19, "3", 1, false),
+                                          seed("ニュース", "2026/12/13(日)", 7, "3", 1, true)})
+                addSeededReservation(f.kind, seeded, s);
+            writeFileAtomic(state, formatRecorderState(seeded));
+            const std::vector<std::string> before = heldTitles(state);
+            SimProcess sim(f.family, f.model, state);
+            ASSERT_GT(sim.port(), 0);
+            std::vector<std::string> extra{"delete"};
+            extra.insert(extra.end(), c.options.begin(), c.options.end());
+            ProcessOutcome outcome = runCli(dir, recorderArgs(f.model, sim, dir, extra));
+
+            EXPECT_EQ(outcome.status, c.status) << outcome.err;
+            EXPECT_NE((outcome.out + outcome.err).find(c.message), std::string::npos)
+                << outcome.out << outcome.err;
+            std::vector<std::string> expected = before;
+            if (c.deleted >= 0) expected.erase(expected.begin() + c.deleted);
+            EXPECT_EQ(heldTitles(state), expected);
+            if (c.status == 1 && c.deleted < 0 && std::string(c.message) == "2 reservations") {
+                // The candidates are listed.
+                EXPECT_NE(outcome.err.find("\tニュース\n  "), std::string::npos) << outcome.err;
+            }
+        }
+    }
+}
+
 }  // namespace
