@@ -76,9 +76,12 @@ int main(int argc, char** argv) {
     try {
         cmd = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const CommandLineError& e) {
-        std::cerr << "tavimora: " << e.what() << "\n"
-                  << "usage: tavimora [-e | -b] [--data-dir DIR]\n";
+        std::cerr << "tavimora: " << e.what() << "\n" << kCommandLineUsage << "\n";
         return 2;
+    }
+    if (cmd.help) {
+        std::cout << kCommandLineUsage << "\n";
+        return 0;
     }
 
     QApplication app(argc, argv);

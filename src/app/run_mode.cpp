@@ -25,6 +25,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             throw CommandLineError(args[i] + " needs a value");
         *target = args[++i];
     }
+    cmd.help = hasSwitch(plain, "--help") || hasSwitch(plain, "-h");
     if (hasSwitch(plain, "-b"))
         cmd.mode = RunMode::Backup;
     else if (hasSwitch(plain, "-e"))

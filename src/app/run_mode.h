@@ -15,7 +15,11 @@ struct CommandLine {
     RunMode mode = RunMode::Default;
     std::string dataDir;     // "--data-dir DIR"; empty: the executable's folder
     std::string screenshot;  // "--screenshot FILE": grab the window to a PNG, then close
+    bool help = false;       // "--help" / "-h": print the usage and end
 };
+
+inline constexpr const char* kCommandLineUsage =
+    "usage: tavimora [-e | -b] [--data-dir DIR] [--screenshot FILE]";
 
 class CommandLineError : public std::runtime_error {
 public:

@@ -5,6 +5,23 @@
 
 #include "records/recorder_models.h"
 
+namespace {
+
+// What a reservation read back from the list page must still show: title, date or
+// repeat, start and stop. The channel is left out: the file holds the posted value,
+// the list its caption.
+std::string identity(const Reservation& r) {
+    const ReservationTime& s = r.dateTimeStart;
+    const ReservationTime& e = r.dateTimeStop;
+    std::string key = r.title;
+    for (int v : {static_cast<int>(s.mode), s.mode == 0 ? s.year : 0, s.mode == 0 ? s.month : 0,
+                  s.mode == 0 ? s.day : 0, s.hour, s.minute, e.hour, e.minute})
+        key += "\t" + std::to_string(v);
+    return key;
+}
+
+}  // namespace
+
 BackupProcedure::BackupProcedure(const RecorderModels& models, IDispatcher& dispatcher,
                                  IMessageBox& messages)
     : models_(models),
@@ -58,6 +75,7 @@ bool BackupProcedure::startSave(const std::filesystem::path& file) {
     if (running() || file.empty()) return false;
     phase_ = Phase::Saving;
     file_ = file;
+    fileFailed_ = false;
     errorText_.clear();
     progress(0, 0);
     source_->readAllDetails();
@@ -70,6 +88,10 @@ bool BackupProcedure::startLoad(const ReservationList& fromFile, bool replace) {
     replace_ = replace;
     total_ = 0;
     entered_ = 0;
+    held_.clear();
+    missing_.clear();
+    entryError_.clear();
+    emptied_ = false;
     errorText_.clear();
     // The recorder's page number and list first: both jobs below build on them.
     phase_ = Phase::Reading;
@@ -87,10 +109,26 @@ void BackupProcedure::connect(RecorderClient& client) {
     };
     client.onError = [this](RecorderClient& sender) {
         if (!running()) return;
-        fail(sender.model.name + J("の処理中にエラーが発生しました。"), sender.errorText());
+        SjisString text = sender.model.name + J("の処理中にエラーが発生しました。");
+        if (phase_ == Phase::Entering) {
+            // Read back what did get in, to name what did not.
+            entryError_ = sender.errorText();
+            readBack();
+            return;
+        }
+        if (phase_ == Phase::Verifying) {
+            // Past the deletion the user must know the recorder lost its own reservations.
+            text += "\r\n" + loadSummary();
+            if (!entryError_.empty()) entryError_ += "; ";
+            entryError_ += sender.errorText();
+            fail(text, entryError_);
+            return;
+        }
+        fail(text, sender.errorText());
     };
     client.onFinished = [this](RecorderClient& sender) {
         if (phase_ == Phase::Reading && &sender == target_.get()) targetRead();
+        if (phase_ == Phase::Verifying && &sender == target_.get()) verifyEntries();
     };
     client.onItemDone = [this](RecorderClient& sender, int index) {
         if (phase_ == Phase::Saving && &sender == source_.get()) {
@@ -110,10 +148,12 @@ void BackupProcedure::connect(RecorderClient& client) {
     };
     client.onLoopDone = [this](RecorderClient& sender) {
         if (phase_ == Phase::Entering && &sender == target_.get()) {
-            succeed({});
+            // The entry pages answer alike whether the recorder kept the entry or not.
+            readBack();
         } else if (phase_ == Phase::Saving && &sender == source_.get()) {
             const SjisString name = utf8ToSjis(file_.string());
             if (!sender.items.saveToFile(file_)) {
+                fileFailed_ = true;
                 fail(J("予約情報ファイル「") + name + J("」を保存できませんでした。"),
                      "cannot write " + file_.string());
                 return;
@@ -127,6 +167,8 @@ void BackupProcedure::connect(RecorderClient& client) {
 void BackupProcedure::targetRead() {
     if (onEndMessage) onEndMessage();
     total_ = target_->items.count();
+    held_.clear();
+    for (int i = 0; i < total_; ++i) held_.push_back(identity(target_->items[i]));
     if (!replace_) {
         enterFileReservations();
         return;
@@ -137,10 +179,58 @@ void BackupProcedure::targetRead() {
 }
 
 void BackupProcedure::enterFileReservations() {
+    emptied_ = replace_;
     phase_ = Phase::Entering;
     entered_ = 0;
     progress(0, fromFile_.count());
     target_->enterReservations(fromFile_);
+}
+
+void BackupProcedure::readBack() {
+    phase_ = Phase::Verifying;
+    if (onMessage) onMessage(J("情報を取得しています"));
+    target_->readList();
+}
+
+void BackupProcedure::verifyEntries() {
+    if (onEndMessage) onEndMessage();
+    // The recorder's list now, less what it held before (load in addition), must hold
+    // each reservation of the file; duplicates count one by one.
+    std::vector<std::string> found;
+    for (int i = 0; i < target_->items.count(); ++i) found.push_back(identity(target_->items[i]));
+    if (!replace_) {
+        for (const std::string& old : held_) {
+            auto at = std::find(found.begin(), found.end(), old);
+            if (at != found.end()) found.erase(at);
+        }
+    }
+    missing_.clear();
+    for (int i = 0; i < fromFile_.count(); ++i) {
+        auto at = std::find(found.begin(), found.end(), identity(fromFile_[i]));
+        if (at != found.end())
+            found.erase(at);
+        else
+            missing_.push_back(fromFile_[i].title);
+    }
+    entered_ = fromFile_.count() - static_cast<int>(missing_.size());
+    if (missing_.empty()) {
+        succeed({});
+        return;
+    }
+    SjisString text = target_->model.name +
+                      (entryError_.empty() ? J("に登録されなかった予約があります。")
+                                           : J("の処理中にエラーが発生しました。")) +
+                      "\r\n" + loadSummary() + "\r\n" + "not entered:";
+    for (const SjisString& title : missing_) text += "\r\n" + title;
+    fail(text, entryError_.empty()
+                   ? std::to_string(missing_.size()) + " reservations missing after entering"
+                   : entryError_);
+}
+
+std::string BackupProcedure::loadSummary() const {
+    const std::string counts = std::to_string(entered_) + " of " +
+                               std::to_string(fromFile_.count()) + " reservations were entered";
+    return emptied_ ? "the recorder was emptied; " + counts + "; the file is unchanged" : counts;
 }
 
 void BackupProcedure::progress(int position, int count) {

@@ -9,12 +9,16 @@
 // numbers its slots from the list's count. So a load first reads the target's list
 // (frame check, list, option lists); only then action 1 deletes every reservation and
 // enters the file's ones from slot 0, and action 2 enters them behind the reservations
-// the recorder holds. A recorder that cannot be read is left untouched.
+// the recorder holds. A recorder that cannot be read is left untouched. After entering,
+// the list is read back and compared with the file's reservations: what the recorder did
+// not keep (a full recorder, a refused entry) fails the run, naming the titles.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/platform.h"
 #include "recorder/recorder_client.h"
@@ -65,6 +69,17 @@ public:
     const Recorder& targetRecorder() const { return *targetRecorder_; }
     // The reservations the target recorder held when the last load read its list.
     int targetHeld() const { return total_; }
+    // After a load: the file's reservations found on the recorder when it was read back
+    // (posted ones when it could not be), and the titles of those that were not.
+    int enteredCount() const { return entered_; }
+    const std::vector<SjisString>& missingTitles() const { return missing_; }
+    // The last load deleted the recorder's reservations before entering.
+    bool recorderEmptied() const { return emptied_; }
+    // "N of M reservations were entered", after a deletion within "the recorder was
+    // emptied; ...; the file is unchanged".
+    std::string loadSummary() const;
+    // The last save failed on the file, not on the recorder.
+    bool fileFailed() const { return fileFailed_; }
 
     // Progress text for the progress window (the window disables itself), and its end.
     std::function<void(const SjisString& text)> onMessage;
@@ -76,13 +91,16 @@ public:
     // message box).
     std::function<void(const SjisString& text)> onCompleted;
     // The run failed: the model name of the failing client + "の処理中にエラーが発生しました。",
-    // or the file could not be written.
+    // or the file could not be written, or reservations are missing after a load (their
+    // titles on the following lines). A load that fails after the recorder was emptied
+    // adds "the recorder was emptied; N of M reservations were entered; the file is
+    // unchanged".
     std::function<void(const SjisString& text)> onFailed;
     // Why the last run failed, for logs (not for users).
     const std::string& errorText() const { return errorText_; }
 
 private:
-    enum class Phase : std::uint8_t { Idle, Saving, Reading, Deleting, Entering };
+    enum class Phase : std::uint8_t { Idle, Saving, Reading, Deleting, Entering, Verifying };
     bool assign(const BackupRecorder& from, RecorderClient& client, Recorder& record);
     void connect(RecorderClient& client);
     void progress(int position, int count);
@@ -90,6 +108,8 @@ private:
     void fail(const SjisString& text, std::string why);
     void targetRead();
     void enterFileReservations();
+    void readBack();
+    void verifyEntries();
 
     const RecorderModels& models_;
     std::unique_ptr<Recorder> sourceRecorder_;
@@ -102,5 +122,11 @@ private:
     bool replace_ = false;
     int total_ = 0;    // reservations on the recorder before deleting
     int entered_ = 0;  // reservations entered so far
+    // What identifies the target's reservations before entering (load in addition).
+    std::vector<std::string> held_;
+    std::vector<SjisString> missing_;
+    std::string entryError_;  // why entering stopped, when it did
+    bool emptied_ = false;
+    bool fileFailed_ = false;
     std::string errorText_;
 };

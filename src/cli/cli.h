@@ -10,7 +10,11 @@ struct CliVerb {
     const char* name;
     const char* usage;
     int (*run)(const CliArgs& args);  // args after the verb; returns the exit status
+    // The verb answers "--help" itself (it has sub-verbs with usages of their own).
+    bool handlesHelp = false;
 };
+
+bool isHelpOption(const std::string& arg);  // "--help" or "-h"
 
 // Registers a verb at static-initialisation time: static CliRegistrar r{{...}};
 struct CliRegistrar {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "backup/backup_procedure.h"
+#include "base/date_time.h"
+#include "base/field_date_time.h"
 #include "base/files.h"
 #include "base/keyed_record.h"
 #include "cli/cli.h"
@@ -26,8 +28,10 @@ namespace {
 
 constexpr const char* kUsage =
     "recorder --model NAME --host URL [--port N] [--user U --password P] [--data-dir D] "
-    "list | backup FILE | restore FILE --replace|--add: read a recorder's reservations, "
-    "save them to a reservation file, or load a file's reservations into the recorder";
+    "list | backup FILE | restore FILE --replace|--add | delete --title TEXT [--start HH:MM] "
+    "[--date YYYY/MM/DD]: read a recorder's reservations, save them to a reservation file, "
+    "load a file's reservations into the recorder, or delete the one reservation that "
+    "matches";
 
 // Each request gives up after 5 s without progress and a job after three failures; this
 // only bounds a recorder that keeps answering slowly.
@@ -75,23 +79,56 @@ struct Options {
     std::string action;
     fs::path file;
     bool replace = false;
-    std::string url;  // for messages
+    std::string url;    // for messages
+    std::string model;  // for messages
     BackupRecorder recorder;
+    // delete: what selects the reservation
+    SjisString title;
+    bool hasStart = false, hasDate = false;
+    int hour = 0, minute = 0;
+    FieldDateTime date;
 };
 
 Options parseOptions(const CliArgs& args, const RecorderModels& models,
                      const std::string& modelName) {
     Options o;
-    const std::vector<std::string> positionals = positionalArguments(
-        args, {"--model", "--host", "--port", "--user", "--password", "--data-dir"});
-    if (positionals.empty()) throw CliError{"give an action: list, backup FILE or restore FILE"};
+    const std::vector<std::string> positionals =
+        positionalArguments(args, {"--model", "--host", "--port", "--user", "--password",
+                                   "--data-dir", "--title", "--start", "--date"});
+    if (positionals.empty())
+        throw CliError{"give an action: list, backup FILE, restore FILE or delete"};
     o.action = positionals[0];
-    const size_t wanted = o.action == "list" ? 1 : 2;
-    if (o.action != "list" && o.action != "backup" && o.action != "restore")
-        throw CliError{"unknown action '" + o.action + "' (list, backup, restore)"};
+    const bool noFile = o.action == "list" || o.action == "delete";
+    const size_t wanted = noFile ? 1 : 2;
+    if (o.action != "list" && o.action != "backup" && o.action != "restore" && o.action != "delete")
+        throw CliError{"unknown action '" + o.action + "' (list, backup, restore, delete)"};
     if (positionals.size() != wanted)
-        throw CliError{o.action == "list" ? "list takes no file"
-                                          : o.action + " needs exactly one FILE"};
+        throw CliError{noFile ? o.action + " takes no file" : o.action + " needs exactly one FILE"};
+    const bool selects = !optionValue(args, "--title").empty() ||
+                         !optionValue(args, "--start").empty() ||
+                         !optionValue(args, "--date").empty();
+    if (o.action == "delete") {
+        o.title = toSjis(optionValue(args, "--title"), "--title");
+        if (o.title.empty()) throw CliError{"delete needs --title TEXT"};
+        const std::string start = optionValue(args, "--start");
+        if (!start.empty() &&
+            !(start.size() == 5 && start[2] == ':' && parseInt(start.substr(0, 2), o.hour) &&
+              parseInt(start.substr(3, 2), o.minute) && o.hour >= 0 && o.hour <= 23 &&
+              o.minute >= 0 && o.minute <= 59))
+            throw CliError{"--start needs HH:MM, not '" + start + "'"};
+        const std::string date = optionValue(args, "--date");
+        if (!date.empty() &&
+            !(date.size() == 10 && date[4] == '/' && date[7] == '/' &&
+              parseInt(date.substr(0, 4), o.date.year) &&
+              parseInt(date.substr(5, 2), o.date.month) &&
+              parseInt(date.substr(8, 2), o.date.day) && o.date.month >= 1 && o.date.month <= 12 &&
+              o.date.day >= 1 && o.date.day <= daysInMonth(o.date.year, o.date.month)))
+            throw CliError{"--date needs YYYY/MM/DD, not '" + date + "'"};
+        o.hasStart = !start.empty();
+        o.hasDate = !date.empty();
+    } else if (selects) {
+        throw CliError{"--title, --start and --date belong to delete"};
+    }
     if (wanted == 2) o.file = positionals[1];
     const bool replace = hasFlag(args, "--replace"), add = hasFlag(args, "--add");
     if (o.action == "restore" && replace == add)
@@ -125,12 +162,14 @@ Options parseOptions(const CliArgs& args, const RecorderModels& models,
     o.recorder.password = toSjis(optionValue(args, "--password"), "--password");
     o.recorder.enablePassword = !o.recorder.user.empty();
     o.url = sjisToUtf8(o.recorder.host) + ":" + std::to_string(o.recorder.port);
+    o.model = sjisToUtf8(models.item(o.recorder.modelIndex).name);
     return o;
 }
 
 void checkOptions(const CliArgs& args) {
     const std::vector<std::string> valued{"--model", "--host",     "--port",
-                                          "--user",  "--password", "--data-dir"};
+                                          "--user",  "--password", "--data-dir",
+                                          "--title", "--start",    "--date"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         bool takesValue = false;
@@ -143,10 +182,90 @@ void checkOptions(const CliArgs& args) {
     }
 }
 
+// "the RD-XS40 at http://host:80"
+std::string recorderName(const Options& o) { return "the " + o.model + " at " + o.url; }
+
 int fail(const Options& o, const std::string& doing, const std::string& why) {
-    std::cerr << "tavimora-cli recorder: " << doing << " " << o.url
+    std::cerr << "tavimora-cli recorder: " << doing << " " << recorderName(o)
               << " failed (recorder down, wrong address, user or password?): " << why << "\n";
     return 1;
+}
+
+int outputFailed(const std::string& what) {
+    std::cerr << "tavimora-cli recorder: cannot write " << what << "\n";
+    return 1;
+}
+
+// Whether `r` is what the delete options name.
+bool selected(const Options& o, const Reservation& r) {
+    if (r.title != o.title) return false;
+    if (o.hasStart && (r.dateTimeStart.hour != o.hour || r.dateTimeStart.minute != o.minute))
+        return false;
+    // A repeating reservation counts on every day it records.
+    return !o.hasDate || r.dateTimeStart.occursOn(o.date);
+}
+
+// The same reservation as the list page shows it, to count it before and after.
+bool sameListed(const Reservation& a, const Reservation& b) {
+    return formatReservation(a) == formatReservation(b);
+}
+
+int runDelete(const Options& o, const RecorderModels& models) {
+    HeadlessLoop loop;
+    StderrMessageBox messages;
+    Recorder record(models);
+    record.host = o.recorder.host;
+    record.port = o.recorder.port;
+    record.user = o.recorder.user;
+    record.password = o.recorder.password;
+    RecorderClient client(loop, messages);
+    client.recorder = &record;
+    client.model.assign(models.item(o.recorder.modelIndex));
+    bool done = false, failed = false;
+    client.onFinished = [&](RecorderClient&) { done = true; };
+    client.onError = [&](RecorderClient&) { failed = done = true; };
+    auto run = [&](const std::string& doing) {
+        if (!loop.runUntil([&] { return done; }, kRunLimit))
+            return fail(o, doing, "no answer in time");
+        return failed ? fail(o, doing, client.errorText()) : 0;
+    };
+    client.readList();
+    if (int status = run("reading the reservations of")) return status;
+
+    std::vector<int> matches;
+    for (int i = 0; i < client.items.count(); ++i)
+        if (selected(o, client.items[i])) matches.push_back(i);
+    if (matches.size() != 1) {
+        std::cerr << "tavimora-cli recorder: "
+                  << (matches.empty() ? "no reservation"
+                                      : std::to_string(matches.size()) + " reservations")
+                  << " of " << recorderName(o)
+                  << " match; nothing was deleted (give --start or --date to choose one)\n";
+        for (int i : matches) std::cerr << "  " << formatReservation(client.items[i]) << "\n";
+        return 1;
+    }
+    // Deleted right behind the fresh list read, so the position is still the one found.
+    Reservation target;
+    target.assign(client.items[matches[0]]);
+    auto count = [&] {
+        int n = 0;
+        for (int i = 0; i < client.items.count(); ++i) n += sameListed(client.items[i], target);
+        return n;
+    };
+    const int before = count();
+    done = failed = false;
+    client.deleteReservation(matches[0]);
+    if (int status = run("deleting a reservation of")) return status;
+    // The list read back tells whether the recorder really dropped it.
+    if (count() != before - 1) {
+        std::cerr << "tavimora-cli recorder: " << recorderName(o)
+                  << " still holds the reservation after deleting it: " << formatReservation(target)
+                  << "\n";
+        return 1;
+    }
+    std::cout << "deleted " << formatReservation(target) << "\n";
+    std::cout.flush();
+    return std::cout ? 0 : outputFailed("standard output");
 }
 
 int runList(const Options& o, const RecorderModels& models) {
@@ -170,7 +289,7 @@ int runList(const Options& o, const RecorderModels& models) {
     for (int i = 0; i < client.items.count(); ++i)
         std::cout << formatReservation(client.items.items(i)) << "\n";
     std::cout.flush();
-    return std::cout ? 0 : 1;
+    return std::cout ? 0 : outputFailed("the list to standard output");
 }
 
 // Runs one backup action to its end; the result text on success.
@@ -182,9 +301,13 @@ int runBackup(const Options& o, const RecorderModels& models) {
             std::cerr << "tavimora-cli recorder: no reservation file " << o.file << "\n";
             return 1;
         }
-        if (!fromFile.loadFromFile(o.file)) {
-            std::cerr << "tavimora-cli recorder: " << o.file
-                      << " is not a reservation file (version line \"1\")\n";
+        // The whole file is checked before the recorder is touched.
+        ReservationFileProblem problem;
+        if (!fromFile.loadCheckedFile(o.file, problem)) {
+            std::cerr << "tavimora-cli recorder: " << o.file.string();
+            if (problem.line > 1) std::cerr << " line " << problem.line;
+            std::cerr << (problem.line == 1 ? " is " : ": ") << problem.reason
+                      << "; nothing was sent to the recorder\n";
             return 1;
         }
         if (fromFile.count() == 0) {
@@ -211,9 +334,20 @@ int runBackup(const Options& o, const RecorderModels& models) {
     const std::string doing = save ? "saving the reservations of" : "loading reservations into";
     if (!loop.runUntil([&] { return !backup.running(); }, kRunLimit))
         return fail(o, doing, "no answer in time");
+    if (!ok && backup.fileFailed())
+        return outputFailed(o.file.string() + ": " + backup.errorText());
+    if (!ok && !backup.missingTitles().empty()) {
+        // The recorder answered but did not keep everything: name what is missing.
+        std::string text = sjisToUtf8(failure);
+        for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+            text.replace(at, 2, "\n");
+        std::cerr << "tavimora-cli recorder: " << doing << " " << recorderName(o) << ": " << text
+                  << "\n";
+        return 1;
+    }
     if (!ok) {
-        const std::string why =
-            backup.errorText().empty() ? sjisToUtf8(failure) : backup.errorText();
+        std::string why = backup.errorText().empty() ? sjisToUtf8(failure) : backup.errorText();
+        if (!save && backup.recorderEmptied()) why += "; " + backup.loadSummary();
         return fail(o, doing, why);
     }
     if (save) {
@@ -225,7 +359,7 @@ int runBackup(const Options& o, const RecorderModels& models) {
                   << (o.replace ? "" : " existing") << "\n";
     }
     std::cout.flush();
-    return std::cout ? 0 : 1;
+    return std::cout ? 0 : outputFailed("standard output");
 }
 
 int runRecorder(const CliArgs& args) {
@@ -233,6 +367,9 @@ int runRecorder(const CliArgs& args) {
     const std::string modelName = optionValue(args, "--model");
     if (modelName.empty()) throw CliError{"--model NAME is required"};
     const fs::path folder = optionValue(args, "--data-dir", executableFolder().string());
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        throw CliError{"--data-dir " + folder.string() + " is not a folder"};
     if (!fileExistsNoCase(folder, "define.ini") &&
         !fileExistsNoCase(executableFolder(), "define.ini"))
         throw CliError{"no define.ini in " + folder.string() + " or beside the program"};
@@ -242,6 +379,7 @@ int runRecorder(const CliArgs& args) {
 
     const Options o = parseOptions(args, models, modelName);
     if (o.action == "list") return runList(o, models);
+    if (o.action == "delete") return runDelete(o, models);
     return runBackup(o, models);
 }
 

@@ -13,12 +13,14 @@ std::map<std::string, CliVerb>& verbs() {
     return verbs;
 }
 
-void usage() {
-    std::cerr << "usage: tavimora-cli VERB [options]\n";
-    for (const auto& [name, verb] : verbs()) std::cerr << "  " << verb.usage << "\n";
+void usage(std::ostream& out) {
+    out << "usage: tavimora-cli VERB [options]   (VERB --help: that verb's usage)\n";
+    for (const auto& [name, verb] : verbs()) out << "  " << verb.usage << "\n";
 }
 
 }  // namespace
+
+bool isHelpOption(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 
 CliRegistrar::CliRegistrar(CliVerb verb) { verbs()[verb.name] = verb; }
 
@@ -55,17 +57,28 @@ std::vector<std::string> positionalArguments(const CliArgs& args,
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        usage();
+        usage(std::cerr);
         return 2;
+    }
+    if (isHelpOption(argv[1])) {
+        usage(std::cout);
+        return 0;
     }
     auto it = verbs().find(argv[1]);
     if (it == verbs().end()) {
         std::cerr << "tavimora-cli: unknown verb '" << argv[1] << "'\n";
-        usage();
+        usage(std::cerr);
         return 2;
     }
+    const CliArgs args(argv + 2, argv + argc);
+    for (const std::string& arg : args) {
+        if (isHelpOption(arg) && !it->second.handlesHelp) {
+            std::cout << "usage: tavimora-cli " << it->second.usage << "\n";
+            return 0;
+        }
+    }
     try {
-        return it->second.run(CliArgs(argv + 2, argv + argc));
+        return it->second.run(args);
     } catch (const CliError& e) {
         std::cerr << "tavimora-cli " << argv[1] << ": " << e.message << "\n";
         return 2;

@@ -557,6 +557,93 @@ bool ReservationList::loadFromFile(const std::filesystem::path& path) {
     return loadReservationLines(lines);
 }
 
+namespace {
+
+// The integer under `key`, false when it is missing or no number.
+bool fieldInteger(const KeyedRecord& r, std::string_view key, int& value) {
+    const int i = r.indexOfKey(key);
+    return i >= 0 && parseInt(KeyedRecord::valueOf(r[i]), value);
+}
+
+bool inRange(const KeyedRecord& r, std::string_view key, int low, int high) {
+    int v = 0;
+    return fieldInteger(r, key, v) && v >= low && v <= high;
+}
+
+// What is wrong with one reservation record of a file, "" when nothing is.
+std::string recordProblem(const KeyedRecord& r) {
+    for (const char* key : {"DateTimeStart", "DateTimeStop"}) {
+        const std::string what = key == std::string_view("DateTimeStart") ? "start" : "stop";
+        KeyedRecord time;
+        time.splitFields(r.readString(key, ""));
+        if (!inRange(time, "Hou", 0, 23) || !inRange(time, "Min", 0, 59))
+            return "no valid " + what + " time";
+        if (what == "stop") continue;
+        int mode = 0;
+        if (time.indexOfKey("Mode") >= 0 && !inRange(time, "Mode", 0, RepeatModeCount - 1))
+            return "repeat mode out of range";
+        fieldInteger(time, "Mode", mode);
+        int year = 0, month = 0, day = 0;
+        if (mode == 0 && !(fieldInteger(time, "Yer", year) && fieldInteger(time, "Mon", month) &&
+                           fieldInteger(time, "Day", day) && year >= 1 && month >= 1 &&
+                           month <= 12 && day >= 1 && day <= daysInMonth(year, month)))
+            return "no valid date";
+    }
+    if (r.readString("ChannelStr", "").empty()) return "no channel";
+    const SjisString rate = r.readString("RecRate", "");
+    const auto& codes = rateCodes();
+    if (rate.empty() || std::find(codes.begin(), codes.end(), rate) == codes.end())
+        return "unknown rate";
+    return {};
+}
+
+}  // namespace
+
+bool ReservationList::loadCheckedFile(const std::filesystem::path& path,
+                                      ReservationFileProblem& problem) {
+    clear();
+    problem = {};
+    std::string bytes;
+    try {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            problem.reason = "no such file";
+            return false;
+        }
+        bytes = readFileBytes(path);
+    } catch (const FileError&) {
+        problem.reason = "cannot be read";
+        return false;
+    }
+    const std::vector<SjisString> lines = splitLines(bytes);
+    int version = -1;
+    if (lines.empty() || !parseInt(lines.front(), version) || version != 1) {
+        problem.line = 1;
+        problem.reason = "not a reservation file (version line \"1\")";
+        return false;
+    }
+    // A file cut in the middle of a record still parses, into a half reservation.
+    if (!bytes.ends_with("\r\n")) {
+        problem.line = static_cast<int>(lines.size());
+        problem.reason = "the last line has no line end (file cut short)";
+        return false;
+    }
+    KeyedRecord record;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        record.splitFields(lines[i]);
+        std::string why = recordProblem(record);
+        if (!why.empty()) {
+            clear();
+            problem.line = static_cast<int>(i) + 1;
+            problem.reason = std::move(why);
+            return false;
+        }
+        add().readFrom(record);
+    }
+    return true;
+}
+
 bool ReservationList::saveToFile(const std::filesystem::path& path) const {
     std::vector<SjisString> lines;
     saveReservationLines(lines);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -143,6 +144,13 @@ public:
     void writePreset(KeyedRecord& record) const;
 };
 
+// Why a reservation file was refused: the 1-based line and what is wrong there
+// (line 0: the file as a whole).
+struct ReservationFileProblem {
+    int line = 0;
+    std::string reason;  // English, for messages
+};
+
 // A recorder's reservations plus the option lists read from its forms.
 class ReservationList {
 public:
@@ -186,6 +194,11 @@ public:
     bool loadFromFile(const std::filesystem::path& path);
     bool saveToFile(const std::filesystem::path& path) const;
     bool loadReservationLines(const std::vector<SjisString>& lines);
+    // loadFromFile for a file that is to be entered into a recorder: every record needs
+    // a start and stop time, a channel, a repeat mode in range and a known rate, and the
+    // last line its CR LF. A damaged or cut file loads nothing: false with the first
+    // problem found.
+    bool loadCheckedFile(const std::filesystem::path& path, ReservationFileProblem& problem);
     void saveReservationLines(std::vector<SjisString>& lines) const;
 
     // Index of the first item other than skipIndex whose recording overlaps the

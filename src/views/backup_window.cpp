@@ -74,8 +74,13 @@ BackupWindow::BackupWindow(const Platform& platform, std::filesystem::path fallb
     progressBar_->setObjectName("ProgressBar");
     progressBar_->setRange(0, kProgressMax);
     progressBar_->setVisible(false);
+    labelStatus_ = new QLabel(progressGroup);
+    labelStatus_->setObjectName("LabelStatus");
+    labelStatus_->setWordWrap(true);
+    labelStatus_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* progressLayout = new QVBoxLayout(progressGroup);
     progressLayout->addWidget(progressBar_);
+    progressLayout->addWidget(labelStatus_);
     progressGroup->setMinimumHeight(56);
     btnExecute_ = new QPushButton(qj("実行"), this);
     btnExecute_->setObjectName("BtnExecute");
@@ -128,6 +133,8 @@ BackupWindow::BackupWindow(const Platform& platform, std::filesystem::path fallb
     };
     b.onFailed = [this](const SjisString& text) {
         endRun();
+        // The titles a load did not enter stay in view after the box is closed.
+        labelStatus_->setText(fromSjis(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         showMessage(MsgKind::Error, text);
     };
 }
@@ -279,7 +286,27 @@ void BackupWindow::chooseSourceFile(const std::filesystem::path& file) {
     source_.listFile->clear();
     sourceFile_ = file;
     source_.labelFile->setText(fileName(file));
-    listFile(file, fromFile_, *source_.listFile);
+    labelStatus_->clear();
+    // These reservations go into a recorder, perhaps after emptying it: a damaged
+    // record refuses the whole file before anything is sent.
+    ReservationFileProblem problem;
+    const bool loaded = fromFile_.loadCheckedFile(file, problem);
+    listReservations(fromFile_, *source_.listFile);
+    std::error_code ec;
+    const bool empty = std::filesystem::file_size(file, ec) == 0 || ec;
+    if (!loaded && !empty) {
+        const SjisString name = utf8ToSjis(file.filename().string());
+        if (problem.line > 1) {
+            const SjisString text = J("予約情報ファイル「") + name + J("」の") +
+                                    std::to_string(problem.line) + J("行目が壊れています（") +
+                                    problem.reason + J("）。読み込みを中止しました。");
+            labelStatus_->setText(fromSjis(text));
+            showMessage(MsgKind::Warning, text);
+        } else {
+            showMessage(MsgKind::Warning,
+                        J("予約情報ファイル「") + name + J("」を読み込めませんでした。"));
+        }
+    }
     updateExecute();
 }
 
@@ -295,19 +322,23 @@ void BackupWindow::chooseTargetFile(const std::filesystem::path& file) {
 
 bool BackupWindow::listFile(const std::filesystem::path& file, ReservationList& list,
                             QListWidget& box) {
-    box.clear();
     const bool loaded = list.loadFromFile(file);
-    for (int i = 0; i < list.count(); ++i) box.addItem(fromSjis(reservationLine(list.items(i))));
-    if (list.count() == 0) {
-        auto* none = new QListWidgetItem(qj("予約情報はありません"), &box);
-        none->setFlags(Qt::NoItemFlags);
-    }
+    listReservations(list, box);
     std::error_code ec;
     if (loaded || std::filesystem::file_size(file, ec) == 0 || ec) return true;
     // Something else than a reservation file: saying only "no reservations" would hide it.
     showMessage(MsgKind::Warning, J("予約情報ファイル「") + utf8ToSjis(file.filename().string()) +
                                       J("」を読み込めませんでした。"));
     return false;
+}
+
+void BackupWindow::listReservations(const ReservationList& list, QListWidget& box) {
+    box.clear();
+    for (int i = 0; i < list.count(); ++i) box.addItem(fromSjis(reservationLine(list.items(i))));
+    if (list.count() == 0) {
+        auto* none = new QListWidgetItem(qj("予約情報はありません"), &box);
+        none->setFlags(Qt::NoItemFlags);
+    }
 }
 
 void BackupWindow::splitAddress(const QString& address, SjisString& host, int& port) {
@@ -350,6 +381,7 @@ void BackupWindow::btnExecuteClick() {
     const auto action = static_cast<BackupAction>(cBoxAction_->currentData().toInt());
     progressBar_->setValue(0);
     progressBar_->setVisible(true);
+    labelStatus_->clear();
     if (!backup_->start(action, targetFile_, fromFile_)) {
         progressBar_->setVisible(false);
         return;

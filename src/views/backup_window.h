@@ -60,6 +60,8 @@ public:
     QComboBox& cBoxAction() { return *cBoxAction_; }
     QPushButton& btnExecute() { return *btnExecute_; }
     QProgressBar& progressBar() { return *progressBar_; }
+    // Below the bar: why a file was refused, what a load did not enter.
+    QLabel& labelStatus() { return *labelStatus_; }
     BackupProcedure& backup() { return *backup_; }
     const std::filesystem::path& sourceFile() const { return sourceFile_; }
     const std::filesystem::path& targetFile() const { return targetFile_; }
@@ -97,6 +99,8 @@ private:
     // Reads `file` into `list` and lists it in `box`; false when the file is there but
     // is no reservation file (a warning has been shown).
     bool listFile(const std::filesystem::path& file, ReservationList& list, QListWidget& box);
+    // Lists the reservations of `list` in `box`, or the disabled line when there are none.
+    static void listReservations(const ReservationList& list, QListWidget& box);
     BackupRecorder sideRecorder(const Side& side) const;
     void endRun();
     void showMessage(MsgKind kind, const SjisString& text);
@@ -112,6 +116,7 @@ private:
     Side source_;
     Side target_;
     QProgressBar* progressBar_;
+    QLabel* labelStatus_;
     QPushButton* btnExecute_;
     QPointer<ProgressWindow> progressWindow_;
     bool shown_ = false;

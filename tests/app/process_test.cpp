@@ -285,6 +285,22 @@ private slots:
         QCOMPARE(process.exitCode(), 2);
         QVERIFY(process.readAllStandardError().contains("usage"));
     }
+
+    void helpPrintsTheUsageAndEnds_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("--help") << QStringList{QStringLiteral("--help")};
+        QTest::newRow("-b -h") << QStringList{QStringLiteral("-b"), QStringLiteral("-h")};
+    }
+
+    void helpPrintsTheUsageAndEnds() {
+        QFETCH(QStringList, args);
+        QProcess process;
+        process.setProcessEnvironment(offscreen());
+        process.start(kProgram, args);
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(process.readAllStandardOutput().startsWith("usage: tavimora [-e | -b]"));
+    }
 };
 
 QTEST_GUILESS_MAIN(ProcessTest)

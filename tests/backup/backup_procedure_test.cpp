@@ -103,6 +103,7 @@ protected:
         RecorderState state = defaultRecorderState();
         for (const RecorderSeed& seed : seeds) addSeededReservation(config.family, state, seed);
         config.initial = std::make_unique<RecorderState>(std::move(state));
+        config.capacity = capacity_;
         return std::make_unique<RecorderSim>(std::move(config));
     }
 
@@ -137,6 +138,7 @@ protected:
     std::vector<std::pair<int, int>> progress_;
     std::vector<SjisString> completed_, failed_;
     int shown_ = 0;
+    size_t capacity_ = 0;  // of the recorders started from now on
 };
 
 TEST_F(BackupProcedureTest, SaveWritesEveryReservationWithItsDetail) {
@@ -217,6 +219,86 @@ TEST_F(BackupProcedureTest, LoadAsNewDeletesEverythingFirst) {
         const auto log = target->requestLog();
         ASSERT_LT(lastRequest(log, "delete.htm"), log.size());
         EXPECT_LT(lastRequest(log, "delete.htm"), firstRequest(log, "entry.htm"));
+        EXPECT_EQ(shown_, 0);
+    }
+}
+
+// A full recorder keeps fewer reservations than were posted (or, on the frame pages,
+// has no slot left to open): the run fails and names what is missing, and after a
+// deletion says that the recorder was emptied.
+TEST_F(BackupProcedureTest, LoadReportsReservationsTheRecorderDidNotKeep) {
+    const struct {
+        bool replace;
+        int entered;
+        std::vector<const char*> missing;
+        const char* summary;
+    } cases[] = {
+        {false, 1, {"映画", "深夜"}, "1 of 3 reservations were entered"},
+        {true,
+         2,
+         {"深夜"},
+         "the recorder was emptied; 2 of 3 reservations were entered; the file is unchanged"},
+    };
+    for (const Family& family : families()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(family.model) + (c.replace ? " replace" : " add"));
+            capacity_ = 0;
+            failed_.clear();
+            auto source = start(family.model, family.seeds);
+            ReservationList list;
+            saveList(*source, family.model, dir_ / "full.rdr", list);
+            capacity_ = 2;
+            auto target = start(family.model, {seed("既存", 5, "3")});
+            completed_.clear();
+            failed_.clear();
+
+            ASSERT_TRUE(backup_->setTarget(side(*target, family.model)));
+            ASSERT_TRUE(backup_->startLoad(list, c.replace));
+            ASSERT_TRUE(finish());
+
+            EXPECT_TRUE(completed_.empty());
+            ASSERT_EQ(failed_.size(), 1u);
+            const std::string text = sjisToUtf8(failed_[0]);
+            EXPECT_EQ(text.rfind(family.model, 0), 0u) << text;
+            EXPECT_NE(text.find(c.summary), std::string::npos) << text;
+            std::vector<SjisString> missing;
+            for (const char* title : c.missing) {
+                missing.push_back(J(title));
+                EXPECT_NE(text.find(std::string("\r\n") + title), std::string::npos) << text;
+            }
+            EXPECT_EQ(backup_->missingTitles(), missing);
+            EXPECT_EQ(backup_->enteredCount(), c.entered);
+            EXPECT_EQ(target->reservations().size(), 2u);
+            EXPECT_EQ(shown_, 0);
+        }
+    }
+}
+
+// The recorder goes down after the deletion and one entry.
+TEST_F(BackupProcedureTest, LoadFailingAfterTheDeletionSaysTheRecorderWasEmptied) {
+    for (const Family& family : families()) {
+        SCOPED_TRACE(family.model);
+        failed_.clear();
+        backup_->onProgress = nullptr;
+        auto source = start(family.model, family.seeds);
+        ReservationList list;
+        saveList(*source, family.model, dir_ / "down.rdr", list);
+        auto target = start(family.model, {seed("既存", 5, "3"), seed("別", 6, "3")});
+        failed_.clear();
+        backup_->onProgress = [&](int position, int count) {
+            if (position == 1 && count == 3) target->down();
+        };
+
+        ASSERT_TRUE(backup_->setTarget(side(*target, family.model)));
+        ASSERT_TRUE(backup_->startLoad(list, true));
+        ASSERT_TRUE(finish());
+
+        ASSERT_EQ(failed_.size(), 1u);
+        EXPECT_EQ(sjisToUtf8(failed_[0]),
+                  std::string(family.model) + "の処理中にエラーが発生しました。\r\n" +
+                      "the recorder was emptied; 1 of 3 reservations were entered; the file is "
+                      "unchanged");
+        EXPECT_EQ(target->reservations().size(), 1u);
         EXPECT_EQ(shown_, 0);
     }
 }

@@ -179,8 +179,206 @@ TEST(RecorderCli, FailuresExitNonZeroWithAMessage) {
         EXPECT_EQ(down.status, 1);
         EXPECT_NE(down.err.find("failed"), std::string::npos) << down.err;
         EXPECT_NE(down.err.find(sim.url()), std::string::npos) << down.err;
+        EXPECT_NE(down.err.find("RD-XS40"), std::string::npos) << down.err;
     }
     EXPECT_FALSE(fs::exists(file));
+}
+
+// The base arguments for the emulator `sim` of model `model`.
+std::vector<std::string> recorderArgs(const char* model, const SimProcess& sim, const TempDir& dir,
+                                      std::vector<std::string> extra) {
+    std::vector<std::string> args{"recorder",   "--model",          model, "--host", sim.url(),
+                                  "--data-dir", dir.path().string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+// A damaged or cut file is refused whole with its line, before any request.
+TEST(RecorderCli, RestoreRefusesADamagedFileWhole) {
+    for (const auto& f : kFamilies) {
+        SCOPED_TRACE(f.family);
+        TempDir dir;
+        const fs::path state = dir / "state.txt";
+        writeState(state, f.kind);
+        SimProcess sim(f.family, f.model, state);
+        ASSERT_GT(sim.port(), 0);
+        const fs::path file = dir / "backup.rdr";
+        ProcessOutcome backup =
+            runCli(dir, recorderArgs(f.model, sim, dir, {"backup", file.string()}));
+        ASSERT_EQ(backup.status, 0) << backup.err;
+        const std::string bytes = readFileBytes(file);
+        const std::string stateBefore = readFileBytes(state);
+        const struct {
+            const char* name;
+            std::string bytes;
+            const char* message;
+        } cases[] = {
+            {"cut", bytes.substr(0, bytes.size() - 30), "line 3: the last line has no line end"},
+            {"no channel",
+             "1\r\nTitle=x,DateTimeStart=Mode=2&cHou=1&cMin=0,DateTimeStop=Mode=2&cHou=2&cMin=0,"
+             "RecRate=4\r\n" +
+                 bytes.substr(bytes.find("\r\n") + 2),
+             "line 2: no channel"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            writeFileAtomic(dir / "bad.rdr", c.bytes);
+            for (const char* mode : {"--replace", "--add"}) {
+                ProcessOutcome restore = runCli(
+                    dir,
+                    recorderArgs(f.model, sim, dir, {"restore", (dir / "bad.rdr").string(), mode}));
+                EXPECT_EQ(restore.status, 1);
+                EXPECT_NE(restore.err.find(c.message), std::string::npos) << restore.err;
+                EXPECT_TRUE(restore.out.empty()) << restore.out;
+                EXPECT_EQ(readFileBytes(state), stateBefore);
+            }
+        }
+    }
+}
+
+// A full recorder: what it did not keep is named on stderr, with exit status 1.
+TEST(RecorderCli, RestoreNamesWhatTheRecorderDidNotKeep) {
+    for (const auto& f : kFamilies) {
+        SCOPED_TRACE(f.family);
+        TempDir dir;
+        const fs::path state = dir / "state.txt";
+        writeState(state, f.kind);
+        SimProcess sim(f.family, f.model, state, {"--capacity", "3"});
+        ASSERT_GT(sim.port(), 0);
+        const fs::path file = dir / "backup.rdr";
+        ProcessOutcome backup =
+            runCli(dir, recorderArgs(f.model, sim, dir, {"backup", file.string()}));
+        ASSERT_EQ(backup.status, 0) << backup.err;
+
+        ProcessOutcome add =
+            runCli(dir, recorderArgs(f.model, sim, dir, {"restore", file.string(), "--add"}));
+        EXPECT_EQ(add.status, 1);
+        EXPECT_TRUE(add.out.empty()) << add.out;
+        EXPECT_NE(add.err.find(f.model), std::string::npos) << add.err;
+        EXPECT_NE(add.err.find("1 of 2 reservations were entered\nnot entered:\nニュース\n"),
+                  std::string::npos)
+            << add.err;
+        EXPECT_EQ(add.err.find("朝ドラ"), std::string::npos) << add.err;
+        EXPECT_EQ(heldTitles(state).size(), 3u);
+
+        // Two fit once the recorder was emptied.
+        ProcessOutcome replace =
+            runCli(dir, recorderArgs(f.model, sim, dir, {"restore", file.string(), "--replace"}));
+        EXPECT_EQ(replace.status, 0) << replace.err;
+        EXPECT_EQ(heldTitles(state).size(), 2u);
+    }
+}
+
+TEST(RecorderCli, OptionAndOutputErrors) {
+    TempDir dir;
+    const fs::path state = dir / "state.txt";
+    writeState(state, RecorderFamily::Frame);
+    SimProcess sim("frame", "RD-XS40", state);
+    ASSERT_GT(sim.port(), 0);
+
+    // The recorder answers; the file cannot be written.
+    ProcessOutcome unwritable =
+        runCli(dir, recorderArgs("RD-XS40", sim, dir, {"backup", (dir / "no" / "x.rdr").string()}));
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_NE(unwritable.err.find("cannot write"), std::string::npos) << unwritable.err;
+    EXPECT_EQ(unwritable.err.find("recorder down"), std::string::npos) << unwritable.err;
+
+    std::vector<std::string> missingFolder = recorderArgs("RD-XS40", sim, dir, {"list"});
+    missingFolder[6] = (dir / "nowhere").string();
+    ProcessOutcome noFolder = runCli(dir, missingFolder);
+    EXPECT_EQ(noFolder.status, 2);
+    EXPECT_NE(noFolder.err.find("is not a folder"), std::string::npos) << noFolder.err;
+    EXPECT_TRUE(noFolder.out.empty());
+}
+
+// "--help" anywhere: the usage on stdout and exit status 0, for every verb of both programs.
+TEST(Help, EveryProgramAndVerb) {
+    TempDir dir;
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+        const char* usage;
+    } cases[] = {
+        {"tavimora-cli", {"--help"}, "usage: tavimora-cli VERB"},
+        {"tavimora-cli", {"recorder", "--help"}, "usage: tavimora-cli recorder --model"},
+        {"tavimora-cli",
+         {"recorder", "--model", "RD-XS40", "list", "-h"},
+         "usage: tavimora-cli recorder"},
+        {"tavimora-cli", {"fetch", "--help"}, "usage: tavimora-cli fetch URL"},
+        {"tavimora-cli", {"guide", "--help"}, "usage: tavimora-cli guide SUBVERB"},
+        {"tavimora-cli", {"guide", "show", "--help"}, "usage: tavimora-cli guide show"},
+        {"tavimora-cli", {"guide", "fetch", "--help"}, "usage: tavimora-cli guide fetch"},
+        {"tavimora-cli", {"guide", "areas", "--help"}, "usage: tavimora-cli guide areas"},
+        {"tavimora-cli", {"guide", "channels", "--help"}, "usage: tavimora-cli guide channels"},
+        {"tavimora-sim", {"--help"}, "usage: tavimora-sim MODE"},
+        {"tavimora-sim", {"recorder", "--help"}, "usage: tavimora-sim recorder --family"},
+        {"tavimora-sim", {"guide", "--help"}, "usage: tavimora-sim guide --port"},
+        {"tavimora-sim", {"demo-config", "--help"}, "usage: tavimora-sim demo-config"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.args.back() + " " + c.args.front());
+        ProcessOutcome outcome = runProgram(builtProgram(c.program), c.args, dir.path());
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.out.rfind(c.usage, 0), 0u) << outcome.out;
+    }
+}
+
+// delete acts on exactly one reservation: the one the options name.
+TEST(RecorderCli, DeleteRemovesTheOneMatchingReservation) {
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        int status;
+        int deleted;  // index among the seeded reservations, -1: none
+        const char* message;
+    } cases[] = {
+        {"unique title", {"--title", "朝ドラ"}, 0, 0, "deleted ON\tR1\t2026/12/12\t08:15-09:00"},
+        {"two match", {"--title", "ニュース"}, 1, -1, "2 reservations"},
+        {"by start", {"--title", "ニュース", "--start", "07:15"}, 0, 2, "deleted"},
+        {"by date of a daily one",
+         {"--title", "ニュース", "--date", "2026/12/14"},
+         0,
+         1,
+         "deleted"},
+        {"by date of the one-time",
+         {"--title", "ニュース", "--date", "2026/12/13"},
+         1,
+         -1,
+         "2 reservations"},
+        {"no match", {"--title", "ニュース", "--start", "07:16"}, 1, -1, "no reservation"},
+        {"bad start", {"--title", "ニュース", "--start", "7:15"}, 2, -1, "--start needs HH:MM"},
+        {"no title", {"--start", "07:15"}, 2, -1, "needs --title"},
+    };
+    for (const auto& f : kFamilies) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(f.family) + " " + c.name);
+            TempDir dir;
+            const fs::path state = dir / "state.txt";
+            RecorderState seeded = defaultRecorderState();
+            for (const RecorderSeed& s : {seed("朝ドラ", "2026/12/12(土)", 8, "1", 0, true),
+                                          seed("ニュース", "11", 19, "3", 1, false),
+                                          seed("ニュース", "2026/12/13(日)", 7, "3", 1, true)})
+                addSeededReservation(f.kind, seeded, s);
+            writeFileAtomic(state, formatRecorderState(seeded));
+            const std::vector<std::string> before = heldTitles(state);
+            SimProcess sim(f.family, f.model, state);
+            ASSERT_GT(sim.port(), 0);
+            std::vector<std::string> extra{"delete"};
+            extra.insert(extra.end(), c.options.begin(), c.options.end());
+            ProcessOutcome outcome = runCli(dir, recorderArgs(f.model, sim, dir, extra));
+
+            EXPECT_EQ(outcome.status, c.status) << outcome.err;
+            EXPECT_NE((outcome.out + outcome.err).find(c.message), std::string::npos)
+                << outcome.out << outcome.err;
+            std::vector<std::string> expected = before;
+            if (c.deleted >= 0) expected.erase(expected.begin() + c.deleted);
+            EXPECT_EQ(heldTitles(state), expected);
+            if (c.status == 1 && c.deleted < 0 && std::string(c.message) == "2 reservations") {
+                // The candidates are listed.
+                EXPECT_NE(outcome.err.find("\tニュース\n  "), std::string::npos) << outcome.err;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -437,6 +437,63 @@ TEST(ReservationFile, CodesAndDefaultsOnReading) {
     EXPECT_EQ(u(b.name), "初期設定");
 }
 
+// A file that is to be entered into a recorder: a damaged record refuses the whole
+// file with its line number.
+TEST(ReservationFile, CheckedLoadRefusesDamagedFilesWhole) {
+    TempDir dir;
+    ReservationList good;
+    for (const char* title : {"first", "second"}) {
+        Reservation& r = good.add();
+        r.title = title;
+        r.channelValue = "4";
+        r.dateTimeStart = at(2026, 12, 14, 21, 0, 2);
+        r.dateTimeStop = at(2026, 12, 14, 22, 54, 2);
+    }
+    ASSERT_TRUE(good.saveToFile(dir / "good.rdr"));
+    const std::string bytes = readFileBytes(dir / "good.rdr");
+    const std::string last = readFileLines(dir / "good.rdr").back();
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string changed = last;
+        const size_t at = changed.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) changed.replace(at, from.size(), to);
+        return bytes.substr(0, bytes.size() - last.size() - 2) + changed + "\r\n";
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        int line;  // 0: loads
+        const char* reason;
+    } cases[] = {
+        {"good", bytes, 0, ""},
+        {"no final CR LF", bytes.substr(0, bytes.size() - 2), 3, "no line end"},
+        {"cut inside a record", bytes.substr(0, bytes.size() - 40), 3, "no line end"},
+        {"no stop time", replaced("DateTimeStop=", "DateTimeEnd="), 3, "stop time"},
+        {"no start time", replaced("DateTimeStart=", "DateTimeBegin="), 3, "start time"},
+        {"repeat mode 12", replaced("DateTimeStart=Mode=2&", "DateTimeStart=Mode=12&"), 3,
+         "repeat mode"},
+        {"no channel", replaced("ChannelStr=4", "ChannelStr="), 3, "no channel"},
+        {"unknown rate", replaced("RecRate=", "RecRate=zz"), 3, "unknown rate"},
+        {"version 2", "2\r\n", 1, "version line"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFileAtomic(dir / "x.rdr", c.bytes);
+        ReservationList list;
+        list.add();
+        ReservationFileProblem problem;
+        EXPECT_EQ(list.loadCheckedFile(dir / "x.rdr", problem), c.line == 0);
+        EXPECT_EQ(problem.line, c.line);
+        EXPECT_NE(problem.reason.find(c.reason), std::string::npos) << problem.reason;
+        EXPECT_EQ(list.count(), c.line == 0 ? 2 : 0);
+    }
+    // The lenient load still takes the cut record as a half reservation.
+    writeFileAtomic(dir / "x.rdr", bytes.substr(0, bytes.size() - 40));
+    ReservationList lenient;
+    EXPECT_TRUE(lenient.loadFromFile(dir / "x.rdr"));
+    EXPECT_EQ(lenient.count(), 2);
+}
+
 TEST(ReservationFile, LoneLineBreaksDoNotSplitARecord) {
     TempDir dir;
     ReservationList list;

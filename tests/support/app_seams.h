@@ -63,7 +63,8 @@ inline RecorderSeed seed(const char* title, int hour, const char* channel) {
 }
 
 // A frame-page recorder "RD-XS40" of the shipped models, holding `seeds`.
-inline std::unique_ptr<RecorderSim> startRecorder(const std::vector<RecorderSeed>& seeds) {
+inline std::unique_ptr<RecorderSim> startRecorder(const std::vector<RecorderSeed>& seeds,
+                                                  size_t capacity = 0) {
     RecorderModels models;
     models.load(DefinitionsFile(TAVIMORA_SHIPPED_DATA));
     RecorderSimConfig config;
@@ -72,6 +73,7 @@ inline std::unique_ptr<RecorderSim> startRecorder(const std::vector<RecorderSeed
     RecorderState state = defaultRecorderState();
     for (const RecorderSeed& seed : seeds) addSeededReservation(config.family, state, seed);
     config.initial = std::make_unique<RecorderState>(std::move(state));
+    config.capacity = capacity;
     return std::make_unique<RecorderSim>(std::move(config));
 }
 

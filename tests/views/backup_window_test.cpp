@@ -251,6 +251,58 @@ private slots:
         QVERIFY(!rig.proc.isVisible());
         QVERIFY(form.btnExecute().isEnabled());  // it may be tried again
     }
+
+    // A file cut inside its last record is refused whole: nothing to execute.
+    void damagedSourceFileIsRefused() {
+        BackupRig rig;
+        BackupWindow& form = *rig.form;
+        form.cBoxAction().setCurrentIndex(1);
+        form.target().cBoxModel->setCurrentIndex(shared().models->indexOfName("RD-XS40"));
+        const fs::path file = rig.file("cut.rdr");
+        writeReservations(file, {"朝ドラ", "映画"});
+        const std::string bytes = readFileBytes(file);
+        writeFileAtomic(file, bytes.substr(0, bytes.size() - 20));
+
+        form.chooseSourceFile(file);
+        QCOMPARE(form.fromFileItems().count(), 0);
+        QCOMPARE(lines(*form.source().listFile), QStringList{u("予約情報はありません")});
+        QVERIFY(!form.btnExecute().isEnabled());
+        QVERIFY2(form.labelStatus().text().contains(u("「cut.rdr」の3行目が壊れています")),
+                 qPrintable(form.labelStatus().text()));
+        QCOMPARE(rig.seams.messages.shown.size(), size_t{1});
+        QCOMPARE(rig.seams.messages.shown[0].kind, MsgKind::Warning);
+
+        // The whole file again: it loads and the status clears.
+        writeFileAtomic(file, bytes);
+        form.chooseSourceFile(file);
+        QCOMPARE(form.fromFileItems().count(), 2);
+        QVERIFY(form.btnExecute().isEnabled());
+        QVERIFY(form.labelStatus().text().isEmpty());
+    }
+
+    // A full recorder: the titles it did not keep are in the status text.
+    void loadNamesWhatWasNotEntered() {
+        auto sim = startRecorder({seed("既存", 5, "3")}, 2);
+        BackupRig rig;
+        BackupWindow& form = *rig.form;
+        form.cBoxAction().setCurrentIndex(2);
+        const auto& target = form.target();
+        target.cBoxModel->setCurrentIndex(shared().models->indexOfName("RD-XS40"));
+        target.editAddress->setText(QStringLiteral("http://127.0.0.1:%1").arg(sim->port()));
+        writeReservations(rig.file("three.rdr"), {"朝ドラ", "映画", "深夜"});
+        form.chooseSourceFile(rig.file("three.rdr"));
+        form.btnExecute().click();
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.seams.messages.shown.empty(), 30000);
+
+        QCOMPARE(rig.seams.messages.shown[0].kind, MsgKind::Error);
+        const QString status = form.labelStatus().text();
+        QVERIFY2(status.startsWith(QStringLiteral("RD-XS40")), qPrintable(status));
+        QVERIFY2(status.contains(QStringLiteral("1 of 3 reservations were entered")),
+                 qPrintable(status));
+        QVERIFY2(status.endsWith(u("\n映画\n深夜")), qPrintable(status));
+        QCOMPARE(sim->reservations().size(), size_t{2});
+        QVERIFY(form.isEnabled());
+    }
 };
 
 QTEST_MAIN(BackupFormTest)

@@ -90,6 +90,12 @@ int runRecorder(const std::vector<std::string>& args) {
     if (config.user.empty() != !option(args, "--password"))
         return usage("--user and --password go together");
     if (auto state = option(args, "--state")) config.stateFile = *state;
+    if (auto text = option(args, "--capacity")) {
+        int capacity = 0;
+        if (!parseInt(*text, capacity) || capacity < 0)
+            return usage("--capacity N needs a number of reservations");
+        config.capacity = static_cast<size_t>(capacity);
+    }
     if (flag(args, "--demo") && (config.stateFile.empty() || !fs::exists(config.stateFile)))
         config.initial =
             std::make_unique<RecorderState>(demoRecorderState(family, SystemClock().now()));
@@ -116,7 +122,7 @@ int runRecorder(const std::vector<std::string>& args) {
 
 const SimRegistrar registrar{{"recorder",
                               "recorder --family frame|script --port N [--model NAME] "
-                              "[--user U --password P] [--state FILE] [--demo]",
+                              "[--user U --password P] [--state FILE] [--capacity N] [--demo]",
                               &runRecorder}};
 
 }  // namespace

@@ -531,6 +531,7 @@ RecorderSim::RecorderSim(RecorderSimConfig config)
       user_(std::move(config.user)),
       password_(std::move(config.password)),
       stateFile_(std::move(config.stateFile)),
+      capacity_(config.capacity),
       port_(config.port) {
     if (!stateFile_.empty() && std::filesystem::exists(stateFile_))
         state_ = loadRecorderStateFile(stateFile_);
@@ -709,7 +710,9 @@ bool RecorderSim::select(std::string_view query) {
 
 void RecorderSim::enter(std::string_view body) {
     auto fields = decodeFormBody(body);
-    if (slotSelected_) {
+    if (slotSelected_ && capacity_ > 0 && state_.reservations.size() >= capacity_) {
+        // Full: the answer looks the same, the entry is lost.
+    } else if (slotSelected_) {
         RecorderReservation r;
         r.recorderNumber = state_.nextRecorderNumber++;
         r.fields = std::move(fields);

@@ -124,6 +124,9 @@ struct RecorderSimConfig {
     // Without a state file: the state to start from (default option lists otherwise).
     std::unique_ptr<RecorderState> initial;
     uint16_t port = 0;  // 0: any free port
+    // A full recorder: new entries beyond this many reservations are answered as usual
+    // but not kept. 0: no limit.
+    size_t capacity = 0;
 };
 
 class RecorderSim final {
@@ -188,6 +191,7 @@ private:
     const std::string user_;
     const std::string password_;
     const std::filesystem::path stateFile_;
+    const size_t capacity_;
     mutable std::mutex mutex_;
     RecorderState state_;
     int selectedRecorderNumber_ = 0;  // the reservation selected, 0 none
