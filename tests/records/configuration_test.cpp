@@ -252,6 +252,106 @@ TEST_F(ConfigTest, ChangeMaskNamesWhatDiffers) {
     }
 }
 
+TEST_F(ConfigTest, TextsWithLineBreaksSurviveEverySectionWriter) {
+    // A lone CR or LF reads back as CR LF; nothing else changes, and no entry appears or
+    // shifts.
+    struct Text {
+        SjisString written, read;
+    } texts[] = {
+        {"a\nb", "a\r\nb"},
+        {"a\rb", "a\r\nb"},
+        {"\na,b&c\r", "\r\na,b&c\r\n"},
+        {"a\r\nb\n\n", "a\r\nb\r\n\r\n"},
+    };
+    struct Field {
+        const char* name;
+        std::function<void(Configuration&, const SjisString&)> set;
+        std::function<SjisString(const Configuration&)> get;
+    } fields[] = {
+        {"channel name",
+         [](Configuration& c, const SjisString& t) {
+             c.channels.item(0).name = t;
+             c.recorders.item(0).channels.item(0).name = t;
+         },
+         [](const Configuration& c) { return c.channels.item(0).name; }},
+        {"channel genre",
+         [](Configuration& c, const SjisString& t) { c.channels.item(0).genreName = t; },
+         [](const Configuration& c) { return c.channels.item(0).genreName; }},
+        {"channel area",
+         [](Configuration& c, const SjisString& t) { c.channels.item(0).addressNumber = t; },
+         [](const Configuration& c) { return c.channels.item(0).addressNumber; }},
+        {"recorder name",
+         [](Configuration& c, const SjisString& t) { c.recorders.item(0).name = t; },
+         [](const Configuration& c) { return c.recorders.item(0).name; }},
+        {"recorder host",
+         [](Configuration& c, const SjisString& t) { c.recorders.item(0).host = t; },
+         [](const Configuration& c) { return c.recorders.item(0).host; }},
+        {"recorder user",
+         [](Configuration& c, const SjisString& t) { c.recorders.item(0).user = t; },
+         [](const Configuration& c) { return c.recorders.item(0).user; }},
+        {"recorder password",
+         [](Configuration& c, const SjisString& t) { c.recorders.item(0).password = t; },
+         [](const Configuration& c) { return c.recorders.item(0).password; }},
+        {"recorder mark",
+         [](Configuration& c, const SjisString& t) { c.recorders.item(0).markText = t; },
+         [](const Configuration& c) { return c.recorders.item(0).markText; }},
+        {"preset name", [](Configuration& c, const SjisString& t) { c.presets->items(0).name = t; },
+         [](const Configuration& c) { return c.presets->items(0).name; }},
+        {"genre",
+         [](Configuration& c, const SjisString& t) {
+             c.genres.item(c.genres.count() - 1).guideGenreText = t;
+         },
+         [](const Configuration& c) {
+             // Found by its number, the first one the defaults do not have.
+             for (int i = 0; i < c.genres.count(); ++i)
+                 if (c.genres.item(i).recorderGenre == 7) return c.genres.item(i).guideGenreText;
+             return SjisString("(lost)");
+         }},
+    };
+    for (const Field& f : fields) {
+        for (const Text& t : texts) {
+            SCOPED_TRACE(std::string(f.name) + " " + testing::PrintToString(t.written));
+            TempDir d;
+            {
+                SettingsFile save(d.path());
+                Configuration cfg(save, models_, genres_);
+                cfg.load();
+                for (const char* name : {"first", "second"}) {
+                    Channel& c = cfg.channels.add();
+                    c.name = name;
+                    c.visible = 1;
+                }
+                for (const char* name : {"first", "second"}) {
+                    Recorder& r = cfg.recorders.add();
+                    r.name = name;
+                    syncWithChannels(cfg.channels, r.channels);
+                }
+                GenreMapping& genre = cfg.genres.add();
+                genre.guideGenreText = "extra";
+                genre.recorderGenre = 7;
+                cfg.presets->add().name = "second";
+                f.set(cfg, t.written);
+                cfg.writeSections(cfg);
+                save.save();
+            }
+            SettingsFile save(d.path());
+            Configuration cfg(save, models_, genres_);
+            cfg.load();
+            EXPECT_TRUE(cfg.loadReport.empty());
+            EXPECT_EQ(f.get(cfg), t.read);
+            ASSERT_EQ(cfg.channels.count(), 2);
+            EXPECT_EQ(cfg.channels.item(1).name, "second");
+            ASSERT_EQ(cfg.recorders.count(), 2);
+            EXPECT_EQ(cfg.recorders.item(1).name, "second");
+            ASSERT_EQ(cfg.recorders.item(0).channels.count(), 2);
+            EXPECT_EQ(cfg.recorders.item(0).channels.item(1).name, "second");
+            ASSERT_EQ(cfg.presets->count(), 2);
+            EXPECT_EQ(cfg.presets->items(1).name, "second");
+            EXPECT_EQ(cfg.genres.count(), genres_.count() + 1);
+        }
+    }
+}
+
 TEST_F(ConfigTest, ValidateWantsAVisibleChannel) {
     SettingsFile save(dir_.path());
     Configuration cfg(save, models_, genres_);
