@@ -48,6 +48,9 @@ TEST_F(ConfigTest, FirstStartWritesTheDefaultSectionsInOrder) {
                   (std::vector<SjisString>{"ModePro=0", "VisibleCM=1", "RecSetting=0",
                                            "TvReadDay=3", "UseTvAnalog=0", "UseBsDigital=0",
                                            "UseCsAnalog=0", "UseCsDigital=0", "DebugRdHtml=0"}));
+        // The one default preset, on a line of its own: this section has no version line.
+        ASSERT_EQ(save.store().section("RDRate")->count(), 1);
+        EXPECT_EQ(KeyedRecord::keyOf((*save.store().section("RDRate"))[0]), "Name");
         EXPECT_EQ(save.store().section("Channel")->lines, (std::vector<SjisString>{"Version=3"}));
         EXPECT_EQ(save.store().section("RDConfig")->lines, (std::vector<SjisString>{"Version=1"}));
         EXPECT_EQ(save.store().section("Genru")->count(), 3);
