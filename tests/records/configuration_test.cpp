@@ -106,6 +106,44 @@ TEST_F(ConfigTest, AreaCodeIsNormalisedOnceAndStaysPut) {
     EXPECT_EQ(save.store().section("Root")->readString("AddressCode", ""), "0013");
 }
 
+TEST_F(ConfigTest, OldAreaCodeMigratesNormalised) {
+    struct {
+        const char* stored;   // in config.txt; nullptr: no key
+        const char* written;  // in config.ini; nullptr: no key
+        const char* read;
+    } cases[] = {{"123", "0123", "0123"},
+                 {"0123", "0123", "0123"},
+                 {"12", "12", "012"},
+                 {"12345", "12345", "012345"},
+                 {nullptr, nullptr, "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        TempDir d;
+        std::vector<std::string> general{"TvReadDay=4"};
+        if (c.stored) general.push_back(std::string("AddressCode=") + c.stored);
+        d.writeSjis("config.txt", general);
+        {
+            SettingsFile save(d.path());
+            Configuration cfg(save, models_, genres_);
+            cfg.load();
+            EXPECT_EQ(cfg.addressCode, c.read);
+        }
+        SectionedText onDisk;
+        onDisk.loadFromFile((d / "config.ini").string());
+        const KeyedRecord* root = onDisk.section("Root");
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->indexOfKey("AddressCode") >= 0, c.written != nullptr);
+        if (c.written) {
+            EXPECT_EQ(root->readString("AddressCode", ""), c.written);
+        }
+        // Later starts read the same code.
+        SettingsFile save(d.path());
+        Configuration cfg(save, models_, genres_);
+        cfg.load();
+        EXPECT_EQ(cfg.addressCode, c.read);
+    }
+}
+
 void writeOldFiles(const TempDir& dir, const std::string& generalVersion = "") {
     std::vector<std::string> general{"ModePro=1",   "AddressCode=0013", "VisibleCM=0",
                                      "TvReadDay=5", "UseBsDigital=1",   "DebugRdHtml=1"};
