@@ -151,6 +151,9 @@ SjisString KeyedRecord::encodeField(std::string_view text) {
     replaceAll(s, "&", "&a");
     replaceAll(s, ",", "&c");
     replaceAll(s, "\r\n", "&d");
+    // A lone CR or LF would break the file line: it is kept as a CR LF.
+    replaceAll(s, "\r", "&d");
+    replaceAll(s, "\n", "&d");
     return s;
 }
 

@@ -44,6 +44,7 @@ public:
     void writeFlag(std::string_view key, unsigned char value);
     void writeDateTime(std::string_view key, const DateTime& value);
 
+    // Escapes "&", "," and line breaks; a lone CR or LF comes back as CR LF.
     static SjisString encodeField(std::string_view text);
     static SjisString decodeField(std::string_view text);
     SjisString joinFields() const;

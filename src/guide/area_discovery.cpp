@@ -43,7 +43,7 @@ void parseAreaPage(std::string_view page, Areas& areas) {
         if (areas.find(addressNumber)) continue;
         Area& area = areas.add();
         area.addressNumber = std::move(addressNumber);
-        area.name = charCopy(link, 9, charLength(link));
+        area.name = discoveredName(charCopy(link, 9, charLength(link)));
     }
 }
 

@@ -47,7 +47,7 @@ bool examineSegment(std::string_view segment, const DiscoveredChannel& item, int
     for (int i = 0; i < channels.count(); ++i)
         if (channels.item(i).guideCode == code) return false;  // the first occurrence wins
     Channel& c = channels.add();
-    c.name = peekBetween("<b>", "</b>", segment);
+    c.name = discoveredName(peekBetween("<b>", "</b>", segment));
     c.guideCode = code;
     c.sourceNumber = numberOr(peekBetween("#FFFFFF;\">", "ch</span>", segment), -1);
     c.pageNo = pageNo;
@@ -68,7 +68,7 @@ bool occursBefore(std::string_view marker, std::string_view other, std::string_v
 void takeCsGenre(std::string_view& rest, SjisString& genre) {
     cutAfter(csGenreMarker(), rest);
     cutAfter("<span", rest);
-    genre = trimBlanks(takeBetween(">", "<", rest));
+    genre = discoveredName(takeBetween(">", "<", rest));
 }
 
 // The next cell of the CS digital list: lower-case tags when there is such a cell,
@@ -87,6 +87,26 @@ SjisString nextCsDigitalCell(std::string_view& rest) {
 }
 
 }  // namespace
+
+SjisString discoveredName(std::string_view text) {
+    SjisString name;
+    name.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') continue;
+        // A "<br>" tag is a line break too.
+        if (c == '<' && i + 3 < text.size() && (text[i + 1] == 'b' || text[i + 1] == 'B') &&
+            (text[i + 2] == 'r' || text[i + 2] == 'R')) {
+            size_t close = text.find('>', i);
+            if (close != std::string_view::npos) {
+                i = close;
+                continue;
+            }
+        }
+        name += c;
+    }
+    return trimBlanks(name);
+}
 
 DiscoveredChannel& DiscoveredChannels::add(SjisString addressNumber, int mode) {
     auto item = std::make_unique<DiscoveredChannel>();
@@ -178,7 +198,7 @@ void parseCsAnalogChannelPage(std::string_view page, SjisString& genre, ChannelT
         int number = numberOr(numberText, -1);
         if (number == -1) continue;
         cutAfter("channel/", rest);
-        SjisString name = takeBetween("\">", "</a></span>", rest);
+        SjisString name = discoveredName(takeBetween("\">", "</a></span>", rest));
         if (hasNumber(channels, number)) continue;  // listed under two genres: the first wins
         Channel& c = channels.add();
         c.name = std::move(name);
@@ -195,12 +215,12 @@ void parseCsDigitalChannelPage(std::string_view page, SjisString& genre, Channel
         if (cell.empty()) return;
         SjisString alt = peekBetween("alt=\"", "\"", cell);
         if (!alt.empty()) {
-            genre = trimBlanks(alt);
+            genre = discoveredName(alt);
             continue;
         }
         SjisString numberText = peekBetween("html\">", "<", cell);
         if (numberText.empty()) continue;
-        SjisString name = peekBetween("html\">", "<", nextCsDigitalCell(rest));
+        SjisString name = discoveredName(peekBetween("html\">", "<", nextCsDigitalCell(rest)));
         if (name.empty()) continue;
         int number = numberOr(numberText, -1);
         if (number == -1 || hasNumber(channels, number)) continue;

@@ -103,6 +103,10 @@ private:
     bool busy_ = false;
 };
 
+// A name as a page shows it, without line breaks ("<br>" tags too) and surrounding
+// blanks: a name keeps to one line of the settings file.
+SjisString discoveredName(std::string_view text);
+
 // "frame=off&tikicd=0013&way=v&page=1&genre=all&hour_select=6&s_hiduke=20061206&
 // s_jikan=2130" for area "0013", page number 0, at 2006-12-06 21:30.
 SjisString channelGridQuery(std::string_view addressNumber, int pageNo, const FieldDateTime& now);

@@ -195,14 +195,22 @@ void CsReader::addProgramme(Programme& p, int startHour, int startMinute, int st
     p.dateTimeStart.minute = startMinute;
     p.dateTimeStop.hour = stopHour;
     p.dateTimeStop.minute = stopMinute;
-    if (stopHour < startHour) p.dateTimeStop.incDays(1);
-    if (previousStartHour_ != -1 && startHour < previousStartHour_) {
+    const bool firstRow = previousStartHour_ == -1;
+    const bool crossesMidnight = stopHour < startHour;
+    if (firstRow && crossesMidnight) {
+        // The sheet opens with a programme that began the evening before.
+        p.dateTimeStart.decDays(1);
+    } else if (crossesMidnight) {
+        p.dateTimeStop.incDays(1);
+    }
+    if (!firstRow && startHour < previousStartHour_) {
         // The sheet went past midnight.
         p.dateTimeStart.incDays(1);
         p.dateTimeStop.incDays(1);
         pageDate_.incDays(1);
     }
-    previousStartHour_ = startHour;
+    // After an opening row from the evening before, the sheet is past midnight already.
+    previousStartHour_ = firstRow && crossesMidnight ? 0 : startHour;
 
     ProgrammeList episodes;
     analyseEpisodes(p, episodes);

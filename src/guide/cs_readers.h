@@ -84,8 +84,9 @@ protected:
 
     // A new programme on the sheet's channel, dated pageDate.
     std::unique_ptr<Programme> newProgramme() const;
-    // Sets the times (stop after midnight when before the start; the sheet's day moves
-    // on when the start hour goes back), analyses episodes and keeps what is new.
+    // Sets the times (stop after midnight when before the start, except that a first row
+    // crossing midnight began the evening before; between rows the sheet's day moves on
+    // when the start hour goes back), analyses episodes and keeps what is new.
     void addProgramme(Programme& p, int startHour, int startMinute, int stopHour, int stopMinute);
     bool usesChannel(const Channel& channel) const;
 

@@ -68,16 +68,20 @@ bool parseGuideCell(std::string_view cell, const FieldDateTime& pagePosition, Gu
     int stopMinute = timeField(title, 10, 59);
     if (startHour < 0 || startMinute < 0 || stopHour < 0 || stopMinute < 0) return false;
 
-    // The page covers six hours from its slot: an hour before the slot's lies after
-    // midnight, unless the programme began before the slot and ends after it.
+    // The page covers six hours from its slot: a stop hour before the slot's lies after
+    // midnight. The start is taken back from the stop by the clock-time length, so a
+    // programme that began before the slot (even on the evening before) keeps its day.
     const int slotHour = pagePosition.hour;
     out.dateTimeStop.setFields(pagePosition.year, pagePosition.month, pagePosition.day, stopHour,
                                stopMinute);
-    bool rolled = stopHour < slotHour;
-    if (rolled) out.dateTimeStop.incDays(1);
-    out.dateTimeStart.setFields(pagePosition.year, pagePosition.month, pagePosition.day, startHour,
-                                startMinute);
-    if (rolled && startHour < slotHour) out.dateTimeStart.incDays(1);
+    if (stopHour < slotHour) out.dateTimeStop.incDays(1);
+    constexpr int kMinutesPerDay = 24 * 60;
+    const int length =
+        ((stopHour - startHour) * 60 + stopMinute - startMinute + kMinutesPerDay) % kMinutesPerDay;
+    if (length <= 0) return false;  // a cell that lasts no time, or a whole day, is not a time
+    out.dateTimeStart.assign(out.dateTimeStop);
+    out.dateTimeStart.decHours(length / 60);
+    out.dateTimeStart.decMinutes(length % 60);
 
     out.title = peekBetween(">", "", anchor);
 

@@ -35,9 +35,10 @@ struct GuideCell {
     SjisString comment;      // without line breaks
 };
 
-// Parses a programme cell of the page for slot `pagePosition` (its date and hour place
-// the times: a time before the slot's hour lies on the next day when the stop does).
-// False when the cell's times are not times or it has no link.
+// Parses a programme cell of the page for slot `pagePosition`. Its date and hour place
+// the stop (a stop hour before the slot's lies on the next day); the start lies the
+// clock-time length before the stop, which may be on the day before. False when the
+// cell's times are not times, it lasts no time, or it has no link.
 bool parseGuideCell(std::string_view cell, const FieldDateTime& pagePosition, GuideCell& out);
 
 class TerrestrialReader final : public GuideReader {

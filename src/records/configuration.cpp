@@ -121,7 +121,11 @@ void Configuration::loadOldFiles() {
     report(kConfigGeneral, guarded([&]() -> int {
                if (!fileExistsNoCase(folder, "config.txt")) return kLoadNotFound;
                KeyedRecord record(readFileLines(findFileNoCase(folder, "config.txt")));
-               return readGeneral(record);
+               int result = readGeneral(record);
+               // Moving to config.ini, a code that lost its leading zero is written as
+               // read; any other keeps its stored form, which reads back the same.
+               if (addressCode.size() == 4) areaCodeStored_ = addressCode;
+               return result;
            }));
     report(kConfigPresets, guarded([&] { return presets->loadLegacyFile(folder); }));
     channels.clear();

@@ -725,8 +725,8 @@ int RecordingPresets::loadFromLines(const std::vector<SjisString>& lines) {
 }
 
 void RecordingPresets::saveToLines(std::vector<SjisString>& lines) const {
+    // One preset per line and no version line: the stored form ("Version=1" is still read).
     lines.clear();
-    lines.emplace_back("Version=1");
     for (int i = 0; i < count(); ++i) {
         KeyedRecord record;
         items(i).writePreset(record);

@@ -221,9 +221,9 @@ public:
     // Loader results, as for every part of the configuration.
     enum : int { NotFound = 1, OldFormat = 2, ReadError = 3, Loaded = 4 };
 
-    // Section "RDRate": "Version=1", then one preset record line each. A section with
-    // another version, or an empty one, leaves the presets as they are (OldFormat).
-    // A section without a version line is read as preset lines throughout.
+    // Section "RDRate": one preset record line each, written without a version line.
+    // A first line "Version=1" is passed over; a section with another version, or an
+    // empty one, leaves the presets as they are (OldFormat).
     int loadFromLines(const std::vector<SjisString>& lines);
     int loadFromLines(const KeyedRecord& lines) { return loadFromLines(lines.lines); }
     void saveToLines(std::vector<SjisString>& lines) const;

@@ -106,6 +106,24 @@ TEST(RecordLine, SplitCases) {
     EXPECT_EQ(KeyedRecord().joinFields(), "");
 }
 
+TEST(RecordLine, LoneLineBreaksStayInsideTheLineAndReadBackAsCrLf) {
+    struct {
+        SjisString field, back;
+    } cases[] = {
+        {"a\nb", "a\r\nb"},       {"a\rb", "a\r\nb"},         {"\n", "\r\n"},
+        {"a\n\rb", "a\r\n\r\nb"}, {"a\r\r\nb", "a\r\n\r\nb"}, {"x\r\n", "x\r\n"},
+        {"&\n,", "&\r\n,"},
+    };
+    for (const auto& c : cases) {
+        KeyedRecord list({c.field, "next"});
+        SjisString line = list.joinFields();
+        EXPECT_EQ(line.find_first_of("\r\n"), SjisString::npos) << line;
+        KeyedRecord back;
+        back.splitFields(line);
+        EXPECT_EQ(back.lines, (std::vector<SjisString>{c.back, "next"})) << line;
+    }
+}
+
 TEST(RecordLine, TakeFirst) {
     KeyedRecord l({"12", "x", "a&cb"});
     EXPECT_EQ(l.takeFirstInteger(), 12);

@@ -194,6 +194,97 @@ TEST(CsReader, ASheetIsTriedSixTimesThenStartedAgainOnTheNextTick) {
     }
 }
 
+// A sheet of the site's shape with these rows ("hh:mm-hh:mm"), titled A, B, C...
+SjisString sheet(bool analog, const std::vector<std::string>& rows) {
+    SjisString html = J("<html><body>");
+    if (!analog) {
+        html += "<!--program sheet table starts here --><table>";
+        html += "<tr><td class=\"head\">" + J("チャンネル") + "</td></tr>";
+    }
+    char title = 'A';
+    for (const std::string& row : rows) {
+        SjisString name = J("番組") + title++;
+        if (analog)
+            html += "<tr><td align=\"left\"><span class=\"time\">" + row +
+                    "</span></td><td><div align=\"left\"><span class=\"title\">" + name +
+                    "</span></div></td><td align=\"left\"><span class=\"text\">x</span></td></tr>";
+        else
+            html += "<tr><td class=\"time\"><span class=\"hours\">" + row +
+                    "</span></td><td class=\"title\"><span class=\"basetxt\">" + name +
+                    "</span></td><td class=\"text\"><span class=\"basetxt\">x</span></td></tr>";
+    }
+    if (analog)
+        html += "</table><p>" + J("このホームページ内の") + "</p>";
+    else
+        html += "</table><!--program sheet table ends here -->";
+    return html + "</body></html>";
+}
+
+TEST(CsReader, SheetTimesAroundMidnightMonthAndYearEnds) {
+    struct Case {
+        std::string name;
+        DateTime day;  // the sheet's day
+        std::vector<std::string> rows;
+        std::vector<std::pair<DateTime, DateTime>> want;
+    } cases[] = {
+        {"opens the evening before",
+         {2006, 12, 24, 4, 0, 0},
+         {"22:00-06:00", "06:00-07:00", "23:30-00:30", "00:30-02:00"},
+         {{{2006, 12, 23, 22, 0, 0}, {2006, 12, 24, 6, 0, 0}},
+          {{2006, 12, 24, 6, 0, 0}, {2006, 12, 24, 7, 0, 0}},
+          {{2006, 12, 24, 23, 30, 0}, {2006, 12, 25, 0, 30, 0}},
+          {{2006, 12, 25, 0, 30, 0}, {2006, 12, 25, 2, 0, 0}}}},
+        {"opens just before midnight",
+         {2006, 12, 24, 4, 0, 0},
+         {"23:30-00:30", "00:30-05:00", "05:00-06:00"},
+         {{{2006, 12, 23, 23, 30, 0}, {2006, 12, 24, 0, 30, 0}},
+          {{2006, 12, 24, 0, 30, 0}, {2006, 12, 24, 5, 0, 0}},
+          {{2006, 12, 24, 5, 0, 0}, {2006, 12, 24, 6, 0, 0}}}},
+        {"opens before 04:00 on the day",
+         {2006, 12, 24, 4, 0, 0},
+         {"03:00-05:00", "05:00-23:00", "23:00-04:00"},
+         {{{2006, 12, 24, 3, 0, 0}, {2006, 12, 24, 5, 0, 0}},
+          {{2006, 12, 24, 5, 0, 0}, {2006, 12, 24, 23, 0, 0}},
+          {{2006, 12, 24, 23, 0, 0}, {2006, 12, 25, 4, 0, 0}}}},
+        {"month end",
+         {2006, 12, 1, 4, 0, 0},
+         {"23:00-04:00", "04:00-05:00", "22:00-01:00", "01:00-04:00"},
+         {{{2006, 11, 30, 23, 0, 0}, {2006, 12, 1, 4, 0, 0}},
+          {{2006, 12, 1, 4, 0, 0}, {2006, 12, 1, 5, 0, 0}},
+          {{2006, 12, 1, 22, 0, 0}, {2006, 12, 2, 1, 0, 0}},
+          {{2006, 12, 2, 1, 0, 0}, {2006, 12, 2, 4, 0, 0}}}},
+        {"year end, from 04:00",
+         {2006, 12, 31, 4, 0, 0},
+         {"04:00-06:00", "22:00-00:30", "00:30-04:00"},
+         {{{2006, 12, 31, 4, 0, 0}, {2006, 12, 31, 6, 0, 0}},
+          {{2006, 12, 31, 22, 0, 0}, {2007, 1, 1, 0, 30, 0}},
+          {{2007, 1, 1, 0, 30, 0}, {2007, 1, 1, 4, 0, 0}}}},
+        {"year end, the evening before",
+         {2007, 1, 1, 4, 0, 0},
+         {"22:00-06:00", "06:00-08:00", "23:00-01:00"},
+         {{{2006, 12, 31, 22, 0, 0}, {2007, 1, 1, 6, 0, 0}},
+          {{2007, 1, 1, 6, 0, 0}, {2007, 1, 1, 8, 0, 0}},
+          {{2007, 1, 1, 23, 0, 0}, {2007, 1, 2, 1, 0, 0}}}},
+    };
+    for (const Site& site : kSites) {
+        CsRig rig(site);
+        rig.now = FieldDateTime(2006, 1, 1, 4, 0);  // nothing on the sheets is past
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(site.name) + ": " + c.name);
+            ProgrammeTime day;
+            day.setDateTime(c.day);
+            rig.reader->preparePage(300, day);
+            rig.reader->pageReceived(sheet(site.analog, c.rows));
+            const ProgrammeList& got = rig.reader->items;
+            ASSERT_EQ(got.count(), static_cast<int>(c.want.size()));
+            for (int i = 0; i < got.count(); ++i) {
+                EXPECT_EQ(got.item(i).dateTimeStart.toDateTime(), c.want[i].first) << "row " << i;
+                EXPECT_EQ(got.item(i).dateTimeStop.toDateTime(), c.want[i].second) << "row " << i;
+            }
+        }
+    }
+}
+
 TEST(CsReader, AnIncompleteSheetIsAskedForAgainOnTheNextTick) {
     for (const Site& site : kSites) {
         SCOPED_TRACE(site.name);

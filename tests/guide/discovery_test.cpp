@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <set>
 
 #include "base/field_date_time.h"
@@ -284,6 +285,74 @@ TEST(Discovery, EveryTitleSegmentOfAGridCellIsExamined) {
     EXPECT_EQ(channels.item(2).sourceNumber, -1);
     EXPECT_EQ(channels.item(2).genreName, J("地上波・BS・CS"));
     EXPECT_EQ(parseChannelGridPage(page, item, 2, channels), 0);
+}
+
+TEST(Discovery, NamesLoseLineBreaksAndSurroundingBlanks) {
+    // How a page may wrap a name; each must come out as the name alone.
+    const char* wraps[] = {"%s", "\n%s", "%s\r\n", " %s\r", "\r\n　%s \n"};
+    for (const char* wrap : wraps) {
+        auto wrapped = [&](const char* name) {
+            char buffer[128];
+            std::snprintf(buffer, sizeof buffer, J(wrap).c_str(), J(name).c_str());
+            return SjisString(buffer);
+        };
+        SCOPED_TRACE(wrap);
+        {
+            Areas areas;
+            parseAreaPage("<!-- ad banner ends --><A href=\"javascript:sendUrl(0,'013')\">" +
+                              wrapped("東京") + "</A>",
+                          areas);
+            ASSERT_EQ(areas.count(), 1);
+            EXPECT_EQ(areas.item(0).name, J("東京"));
+        }
+        {
+            ChannelTable channels;
+            DiscoveredChannel item{"0013", kKindTerrestrial};
+            parseChannelGridPage(
+                J("<!--####################番組表/ここから####################-->") +
+                    "<TD><a href=\"s.php?ch=0004\"><b>" + wrapped("日本テレビ") + "</b></a></TD>",
+                item, 0, channels);
+            ASSERT_EQ(channels.count(), 1);
+            EXPECT_EQ(channels.item(0).name, J("日本テレビ"));
+        }
+        {
+            SjisString genre;
+            ChannelTable channels;
+            parseCsAnalogChannelPage(J("<!--チャンネル--><span class=g>") + wrapped("映画") +
+                                         "</span><a href=\"channel/300.html\">Ch.300</a></span>"
+                                         "<a href=\"channel/300.html\">" +
+                                         wrapped("シネマ") + "</a></span>",
+                                     genre, channels);
+            ASSERT_EQ(channels.count(), 1);
+            EXPECT_EQ(channels.item(0).name, J("シネマ"));
+            EXPECT_EQ(channels.item(0).genreName, J("映画"));
+        }
+        {
+            SjisString genre;
+            ChannelTable channels;
+            parseCsDigitalChannelPage("<td colspan=2><img alt=\"" + wrapped("映画") +
+                                          "\"></td><td class=no><a href=\"ch800.html\">800</a>"
+                                          "</td><td class=nm><a href=\"ch800.html\">" +
+                                          wrapped("シネマ") + "</a></td>",
+                                      genre, channels);
+            ASSERT_EQ(channels.count(), 1);
+            EXPECT_EQ(channels.item(0).name, J("シネマ"));
+            EXPECT_EQ(channels.item(0).genreName, J("映画"));
+        }
+    }
+}
+
+TEST(Discovery, BreakTagsInANameAreLineBreaksToo) {
+    struct {
+        const char* shown;
+        const char* name;
+    } cases[] = {
+        {"ＮＨＫ<br>総合", "ＮＨＫ総合"},
+        {"ＮＨＫ<BR>\r\n総合 ", "ＮＨＫ総合"},
+        {" ＮＨＫ<br />総合<br>", "ＮＨＫ総合"},
+        {"<b>ＮＨＫ</b>", "<b>ＮＨＫ</b>"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(discoveredName(J(c.shown)), J(c.name)) << c.shown;
 }
 
 TEST(Discovery, QueriesCarryTheCurrentDateAndTime) {

@@ -249,7 +249,104 @@ TEST(GuideCell, TimesGenreAndStation) {
         EXPECT_EQ(out.stationCode, "0004");
         EXPECT_EQ(out.title, J("番組"));
     }
+}
 
+TEST(GuideCell, TimesAroundTheSlotMidnightMonthAndYearEnds) {
+    auto cell = [](const std::string& times) {
+        return " class=\"pg\"><a title=\"" + times + " " + J("ドラマ/国内") +
+               "\" href=\"detail.php?hsid=2006120622000004001\">" + J("番組") + "</a>";
+    };
+    struct Case {
+        std::string times;
+        DateTime page;  // the slot of the page the cell is on
+        bool ok;
+        DateTime start, stop;
+    } cases[] = {
+        // Begins before the slot and ends after midnight.
+        {"21:00-00:30",
+         {2006, 12, 6, 22, 0, 0},
+         true,
+         {2006, 12, 6, 21, 0, 0},
+         {2006, 12, 7, 0, 30, 0}},
+        {"23:00-05:00",
+         {2006, 12, 7, 4, 0, 0},
+         true,
+         {2006, 12, 6, 23, 0, 0},
+         {2006, 12, 7, 5, 0, 0}},
+        {"23:00-04:30",
+         {2006, 12, 7, 4, 0, 0},
+         true,
+         {2006, 12, 6, 23, 0, 0},
+         {2006, 12, 7, 4, 30, 0}},
+        {"03:00-04:10",
+         {2006, 12, 7, 4, 0, 0},
+         true,
+         {2006, 12, 7, 3, 0, 0},
+         {2006, 12, 7, 4, 10, 0}},
+        {"21:00-23:59",
+         {2006, 12, 6, 22, 0, 0},
+         true,
+         {2006, 12, 6, 21, 0, 0},
+         {2006, 12, 6, 23, 59, 0}},
+        {"23:59-00:00",
+         {2006, 12, 6, 22, 0, 0},
+         true,
+         {2006, 12, 6, 23, 59, 0},
+         {2006, 12, 7, 0, 0, 0}},
+        {"00:00-00:30",
+         {2006, 12, 6, 22, 0, 0},
+         true,
+         {2006, 12, 7, 0, 0, 0},
+         {2006, 12, 7, 0, 30, 0}},
+        // Month and year ends.
+        {"21:00-00:30",
+         {2006, 11, 30, 22, 0, 0},
+         true,
+         {2006, 11, 30, 21, 0, 0},
+         {2006, 12, 1, 0, 30, 0}},
+        {"23:00-05:00",
+         {2006, 12, 1, 4, 0, 0},
+         true,
+         {2006, 11, 30, 23, 0, 0},
+         {2006, 12, 1, 5, 0, 0}},
+        {"21:00-00:30",
+         {2006, 12, 31, 22, 0, 0},
+         true,
+         {2006, 12, 31, 21, 0, 0},
+         {2007, 1, 1, 0, 30, 0}},
+        {"01:00-02:00",
+         {2006, 12, 31, 22, 0, 0},
+         true,
+         {2007, 1, 1, 1, 0, 0},
+         {2007, 1, 1, 2, 0, 0}},
+        {"23:00-05:00",
+         {2007, 1, 1, 4, 0, 0},
+         true,
+         {2006, 12, 31, 23, 0, 0},
+         {2007, 1, 1, 5, 0, 0}},
+        {"22:30-04:30",
+         {2007, 3, 1, 4, 0, 0},
+         true,
+         {2007, 2, 28, 22, 30, 0},
+         {2007, 3, 1, 4, 30, 0}},
+        // No length: not a programme.
+        {"22:00-22:00", {2006, 12, 6, 22, 0, 0}, false, {}, {}},
+        {"04:00-04:00", {2006, 12, 7, 4, 0, 0}, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.times + " on " + formatShortDateTime(c.page));
+        GuideCell out;
+        ProgrammeTime page;
+        page.setDateTime(c.page);
+        bool ok = parseGuideCell(cell(c.times), page, out);
+        ASSERT_EQ(ok, c.ok);
+        if (!ok) continue;
+        EXPECT_EQ(out.dateTimeStart.toDateTime(), c.start);
+        EXPECT_EQ(out.dateTimeStop.toDateTime(), c.stop);
+    }
+}
+
+TEST(GuideCell, CommentAndShortLink) {
     // The comment loses its line breaks; a short link gives what it has.
     GuideCell out;
     SjisString text = " title=\"" + J("10:00-11:00 映画/洋画") +

@@ -48,6 +48,9 @@ TEST_F(ConfigTest, FirstStartWritesTheDefaultSectionsInOrder) {
                   (std::vector<SjisString>{"ModePro=0", "VisibleCM=1", "RecSetting=0",
                                            "TvReadDay=3", "UseTvAnalog=0", "UseBsDigital=0",
                                            "UseCsAnalog=0", "UseCsDigital=0", "DebugRdHtml=0"}));
+        // The one default preset, on a line of its own: this section has no version line.
+        ASSERT_EQ(save.store().section("RDRate")->count(), 1);
+        EXPECT_EQ(KeyedRecord::keyOf((*save.store().section("RDRate"))[0]), "Name");
         EXPECT_EQ(save.store().section("Channel")->lines, (std::vector<SjisString>{"Version=3"}));
         EXPECT_EQ(save.store().section("RDConfig")->lines, (std::vector<SjisString>{"Version=1"}));
         EXPECT_EQ(save.store().section("Genru")->count(), 3);
@@ -101,6 +104,44 @@ TEST_F(ConfigTest, AreaCodeIsNormalisedOnceAndStaysPut) {
     cfg.addressCode = "0013";
     cfg.writeSections(cfg);
     EXPECT_EQ(save.store().section("Root")->readString("AddressCode", ""), "0013");
+}
+
+TEST_F(ConfigTest, OldAreaCodeMigratesNormalised) {
+    struct {
+        const char* stored;   // in config.txt; nullptr: no key
+        const char* written;  // in config.ini; nullptr: no key
+        const char* read;
+    } cases[] = {{"123", "0123", "0123"},
+                 {"0123", "0123", "0123"},
+                 {"12", "12", "012"},
+                 {"12345", "12345", "012345"},
+                 {nullptr, nullptr, "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        TempDir d;
+        std::vector<std::string> general{"TvReadDay=4"};
+        if (c.stored) general.push_back(std::string("AddressCode=") + c.stored);
+        d.writeSjis("config.txt", general);
+        {
+            SettingsFile save(d.path());
+            Configuration cfg(save, models_, genres_);
+            cfg.load();
+            EXPECT_EQ(cfg.addressCode, c.read);
+        }
+        SectionedText onDisk;
+        onDisk.loadFromFile((d / "config.ini").string());
+        const KeyedRecord* root = onDisk.section("Root");
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->indexOfKey("AddressCode") >= 0, c.written != nullptr);
+        if (c.written) {
+            EXPECT_EQ(root->readString("AddressCode", ""), c.written);
+        }
+        // Later starts read the same code.
+        SettingsFile save(d.path());
+        Configuration cfg(save, models_, genres_);
+        cfg.load();
+        EXPECT_EQ(cfg.addressCode, c.read);
+    }
 }
 
 void writeOldFiles(const TempDir& dir, const std::string& generalVersion = "") {
@@ -249,6 +290,106 @@ TEST_F(ConfigTest, ChangeMaskNamesWhatDiffers) {
         reread.load();
         reread.writeSections(copy);
         EXPECT_EQ(reread.changeMask, 0) << c.what;
+    }
+}
+
+TEST_F(ConfigTest, TextsWithLineBreaksSurviveEverySectionWriter) {
+    // A lone CR or LF reads back as CR LF; nothing else changes, and no entry appears or
+    // shifts.
+    struct Text {
+        SjisString written, read;
+    } texts[] = {
+        {"a\nb", "a\r\nb"},
+        {"a\rb", "a\r\nb"},
+        {"\na,b&c\r", "\r\na,b&c\r\n"},
+        {"a\r\nb\n\n", "a\r\nb\r\n\r\n"},
+    };
+    struct Field {
+        const char* name;
+        std::function<void(Configuration&, const SjisString&)> set;
+        std::function<SjisString(const Configuration&)> get;
+    } fields[] = {
+        {"channel name",
+         [](Configuration& c, const SjisString& t) {
+             c.channels.item(0).name = t;
+             c.recorders.item(0).channels.item(0).name = t;
+         },
+         [](const Configuration& c) { return c.channels.item(0).name; }},
+        {"channel genre",
+         [](Configuration& c, const SjisString& t) { c.channels.item(0).genreName = t; },
+         [](const Configuration& c) { return c.channels.item(0).genreName; }},
+        {"channel area",
+         [](Configuration& c, const SjisString& t) { c.channels.item(0).addressNumber = t; },
+         [](const Configuration& c) { return c.channels.item(0).addressNumber; }},
+        {"recorder name",
+         [](Configuration& c, const SjisString& t) { c.recorders.item(0).name = t; },
+         [](const Configuration& c) { return c.recorders.item(0).name; }},
+        {"recorder host",
+         [](Configuration& c, const SjisString& t) { c.recorders.item(0).host = t; },
+         [](const Configuration& c) { return c.recorders.item(0).host; }},
+        {"recorder user",
+         [](Configuration& c, const SjisString& t) { c.recorders.item(0).user = t; },
+         [](const Configuration& c) { return c.recorders.item(0).user; }},
+        {"recorder password",
+         [](Configuration& c, const SjisString& t) { c.recorders.item(0).password = t; },
+         [](const Configuration& c) { return c.recorders.item(0).password; }},
+        {"recorder mark",
+         [](Configuration& c, const SjisString& t) { c.recorders.item(0).markText = t; },
+         [](const Configuration& c) { return c.recorders.item(0).markText; }},
+        {"preset name", [](Configuration& c, const SjisString& t) { c.presets->items(0).name = t; },
+         [](const Configuration& c) { return c.presets->items(0).name; }},
+        {"genre",
+         [](Configuration& c, const SjisString& t) {
+             c.genres.item(c.genres.count() - 1).guideGenreText = t;
+         },
+         [](const Configuration& c) {
+             // Found by its number, the first one the defaults do not have.
+             for (int i = 0; i < c.genres.count(); ++i)
+                 if (c.genres.item(i).recorderGenre == 7) return c.genres.item(i).guideGenreText;
+             return SjisString("(lost)");
+         }},
+    };
+    for (const Field& f : fields) {
+        for (const Text& t : texts) {
+            SCOPED_TRACE(std::string(f.name) + " " + testing::PrintToString(t.written));
+            TempDir d;
+            {
+                SettingsFile save(d.path());
+                Configuration cfg(save, models_, genres_);
+                cfg.load();
+                for (const char* name : {"first", "second"}) {
+                    Channel& c = cfg.channels.add();
+                    c.name = name;
+                    c.visible = 1;
+                }
+                for (const char* name : {"first", "second"}) {
+                    Recorder& r = cfg.recorders.add();
+                    r.name = name;
+                    syncWithChannels(cfg.channels, r.channels);
+                }
+                GenreMapping& genre = cfg.genres.add();
+                genre.guideGenreText = "extra";
+                genre.recorderGenre = 7;
+                cfg.presets->add().name = "second";
+                f.set(cfg, t.written);
+                cfg.writeSections(cfg);
+                save.save();
+            }
+            SettingsFile save(d.path());
+            Configuration cfg(save, models_, genres_);
+            cfg.load();
+            EXPECT_TRUE(cfg.loadReport.empty());
+            EXPECT_EQ(f.get(cfg), t.read);
+            ASSERT_EQ(cfg.channels.count(), 2);
+            EXPECT_EQ(cfg.channels.item(1).name, "second");
+            ASSERT_EQ(cfg.recorders.count(), 2);
+            EXPECT_EQ(cfg.recorders.item(1).name, "second");
+            ASSERT_EQ(cfg.recorders.item(0).channels.count(), 2);
+            EXPECT_EQ(cfg.recorders.item(0).channels.item(1).name, "second");
+            ASSERT_EQ(cfg.presets->count(), 2);
+            EXPECT_EQ(cfg.presets->items(1).name, "second");
+            EXPECT_EQ(cfg.genres.count(), genres_.count() + 1);
+        }
     }
 }
 

@@ -673,10 +673,11 @@ TEST(Presets, RoundTripThroughSectionLines) {
 
     std::vector<SjisString> lines;
     presets.saveToLines(lines);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "Version=1");
+    // One line per preset, without a version line.
+    ASSERT_EQ(lines.size(), 2u);
     KeyedRecord first;
-    first.splitFields(lines[1]);
+    first.splitFields(lines[0]);
+    EXPECT_EQ(first.indexOfKey("Version"), -1);
     EXPECT_EQ(first.readString("RecMedhia", ""), "DVD");
     EXPECT_EQ(u(first.readString("RecRate", "")), "ｼﾞｬｽﾄ");
     EXPECT_EQ(first.readString("RecAudio", ""), "L-PCM");
