@@ -73,6 +73,14 @@ void CsReader::step() {
         cancelRequested_ = false;
         return;
     }
+    if (backoff_.pausing()) return;
+    if (retryPending_) {
+        retryPending_ = false;
+        ++retryCount_;
+        waiting_ = true;
+        send();
+        return;
+    }
     requestPage();
 }
 
@@ -93,11 +101,15 @@ bool CsReader::nextPage() {
 }
 
 void CsReader::startFromToday() {
+    retryPending_ = false;
     listIndex_ = 0;
     position_.setToGuideDayStart(links_.now);
 }
 
-void CsReader::cancel() { cancelRequested_ = true; }
+void CsReader::cancel() {
+    cancelRequested_ = true;
+    retryPending_ = false;
+}
 
 bool CsReader::usesChannel(const Channel& channel) const {
     return kind_ == kKindCsAnalog ? channel.useCsAnalog != 0 : channel.useCsDigital != 0;
@@ -162,18 +174,23 @@ void CsReader::startPage(int channelNumber, const ProgrammeTime& day) {
 
 void CsReader::pageFailed() {
     doMessage(siteName() + J("のデータ受信に失敗"));
+    waiting_ = false;
+    backoff_.failed();
     if (retryCount_ >= kTries - 1) {
-        waiting_ = false;
+        retryPending_ = false;
         doError();
         return;
     }
-    ++retryCount_;
-    send();
+    retryPending_ = !cancelRequested_;  // a cancelled sheet is not tried again
 }
 
 void CsReader::pageReceived(const SjisString& text) {
     doMessage(siteName() + J("のデータを受信"));
     bool parsed = parsePage(text);
+    if (parsed)
+        backoff_.succeeded();
+    else
+        backoff_.failed();
     if (parsed && !cancelRequested_) {
         doPageDone();
         nextPage();

@@ -35,7 +35,7 @@ struct ReadingDriverLinks {
 
 class GuideReadingDriver final {
 public:
-    static constexpr int kIntervalMs = 100;
+    static constexpr int kIntervalMs = SiteBackoff::kTickMs;
     static constexpr int kStateVersion = 3;
     static constexpr std::string_view kSection = "TvRead";
 

@@ -159,7 +159,7 @@ TEST(CsReader, ReadsEverySheetOfTheDaysIntoTheProgrammesServed) {
     }
 }
 
-TEST(CsReader, ASheetIsTriedSixTimesThenStartedAgainOnTheNextTick) {
+TEST(CsReader, ASheetIsTriedSixTimesThenStartedAgainAfterAPause) {
     for (const Site& site : kSites) {
         for (bool stopped : {false, true}) {
             SCOPED_TRACE(std::string(site.name) + (stopped ? " stopped" : " dropping"));
@@ -169,8 +169,7 @@ TEST(CsReader, ASheetIsTriedSixTimesThenStartedAgainOnTheNextTick) {
                 rig.sim.stop();
             else
                 rig.sim.setDropConnections(true);
-            rig.reader->step();
-            ASSERT_TRUE(rig.wait([&] { return rig.errors == 1; }));
+            ASSERT_TRUE(rig.drive(*rig.reader, [&] { return rig.errors == 1; }));
             EXPECT_EQ(rig.count(rig.message("のデータ受信に失敗")), CsReader::kTries);
             if (!stopped) {
                 EXPECT_EQ(rig.requests(), 6u);
@@ -178,7 +177,7 @@ TEST(CsReader, ASheetIsTriedSixTimesThenStartedAgainOnTheNextTick) {
             EXPECT_FALSE(rig.reader->waiting());
             EXPECT_TRUE(rig.pages.empty());
 
-            // The next tick starts the same sheet again, with a fresh count.
+            // Once the pause is over, the same sheet starts again with a fresh count.
             if (stopped)
                 rig.sim.start();
             else
@@ -194,7 +193,7 @@ TEST(CsReader, ASheetIsTriedSixTimesThenStartedAgainOnTheNextTick) {
     }
 }
 
-TEST(CsReader, AnIncompleteSheetIsAskedForAgainOnTheNextTick) {
+TEST(CsReader, AnIncompleteSheetIsAskedForAgainAfterAPause) {
     for (const Site& site : kSites) {
         SCOPED_TRACE(site.name);
         CsRig rig(site);
@@ -206,6 +205,9 @@ TEST(CsReader, AnIncompleteSheetIsAskedForAgainOnTheNextTick) {
         EXPECT_TRUE(rig.pages.empty());
         EXPECT_EQ(rig.reader->listIndex(), 0);
         rig.sim.setTruncate(false);
+        for (int i = 1; i < SiteBackoff::kFirstMs / SiteBackoff::kTickMs; ++i) rig.reader->step();
+        rig.loop.runUntil([] { return false; }, std::chrono::milliseconds(50));
+        EXPECT_EQ(rig.requests(), 1u);
         rig.reader->step();
         ASSERT_TRUE(rig.wait([&] { return rig.pages.size() == 1; }));
         EXPECT_EQ(rig.requests(), 2u);

@@ -238,11 +238,17 @@ TEST(ReadingDriver, AFailingSiteIsRetriedAndNeverStopsTheOtherReaders) {
     rig.config->readDays = 1;
     GuideReadingDriver& driver = rig.makeDriver();
     driver.setActive(true);
+    // Within the first ten seconds the dead site is asked four times (then after 1, 2 and
+    // 4 s), while the other readers go on.
+    for (int i = 0; i < 1000 / GuideReadingDriver::kIntervalMs * 10; ++i) rig.tick();
+    EXPECT_EQ(rig.count(J("スカパーのデータ受信に失敗")), 4);
+    EXPECT_GT(driver.pagesMerged(), 0);
     ASSERT_TRUE(rig.runUntil([&] {
         return driver.lastMinute() >= 0 &&
                driver.tvGuide().position().compare(driver.tvGuide().endBound) >= 0 &&
                !driver.tvGuide().waiting() &&
-               driver.csDigital().position().compare(driver.csDigital().endBound) >= 0;
+               driver.csDigital().position().compare(driver.csDigital().endBound) >= 0 &&
+               rig.count(J("スカパーのデータ受信に失敗")) >= 2 * CsReader::kTries;
     }));
     // The CS analogue reader asked again and again, six tries per round.
     EXPECT_EQ(driver.csAnalog().position().compare(ProgrammeTime(2026, 12, 12, 4, 0)), 0);
@@ -265,7 +271,11 @@ TEST(ReadingDriver, AStoppedOrTruncatingSiteIsReadCompletelyOnceItRecovers) {
     rig.sim.setTruncate(false);
 
     rig.sim.stop();
-    ASSERT_TRUE(rig.runUntil([&] { return rig.count(J("ON TV JAPANのデータ受信に失敗")) >= 3; }));
+    // Each reader finds the site gone, and waits longer after each failure.
+    ASSERT_TRUE(rig.runUntil([&] {
+        return rig.count(J("ON TV JAPANのデータ受信に失敗")) >= 3 &&
+               rig.count(J("スカパー! 110のデータ受信に失敗")) >= CsReader::kTries;
+    }));
     EXPECT_GE(rig.count(J("スカパー! 110のデータ受信に失敗")), CsReader::kTries);
     rig.sim.start();  // the same port again
 
