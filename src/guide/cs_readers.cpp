@@ -85,6 +85,7 @@ void CsReader::step() {
 }
 
 void CsReader::requestPage() {
+    clampToToday();  // a reader left behind by the clock (a failing site) goes on today
     if (position_.compare(endBound) >= 0 || channels_.count() == 0) return;
     // A stored index may be beyond a channel list that has shrunk since.
     if (listIndex_ < 0 || listIndex_ >= channels_.count()) listIndex_ = 0;
@@ -136,7 +137,17 @@ bool CsReader::loadState(const KeyedRecord& state) {
         }
     }
     listIndex_ = state.readInteger(keys_.index, 0);
+    clampToToday();
     return true;
+}
+
+void CsReader::clampToToday() {
+    ProgrammeTime today;
+    today.setToGuideDayStart(links_.now);
+    if (position_.compare(today) >= 0) return;
+    // Past days are of no use, and the channel index belonged to that day.
+    position_.assign(today);
+    listIndex_ = 0;
 }
 
 bool CsReader::saveState(KeyedRecord& state) const {

@@ -47,7 +47,8 @@ public:
     void cancel() override;
     // Copies of the visible channels found on this guide, in table order.
     void buildChannelList() override;
-    // The day and channel index to read next, as stored (an earlier day too).
+    // The day and channel index to read next, as stored; a day before today's guide day
+    // becomes today's, from its first channel.
     bool loadState(const KeyedRecord& state) override;
     bool saveState(KeyedRecord& state) const override;
 
@@ -90,6 +91,8 @@ protected:
     // on when the start hour goes back), analyses episodes and keeps what is new.
     void addProgramme(Programme& p, int startHour, int startMinute, int stopHour, int stopMinute);
     bool usesChannel(const Channel& channel) const;
+    // Position := today's guide day, first channel, when it lies before it.
+    void clampToToday();
 
     std::unique_ptr<HttpClient> http_;
 

@@ -172,11 +172,15 @@ int GuideCache::load() {
     clear();
     std::filesystem::path path = findFileNoCase(folder_, kFileName);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return 1;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        ++loadsEnded_;
+        return 1;
+    }
     try {
         lines_ = readFileLines(path);
     } catch (const FileError&) {
         lines_.clear();
+        ++loadsEnded_;
         return 3;
     }
     int version = -1;
@@ -184,6 +188,7 @@ int GuideCache::load() {
     if (version != kFileVersion) {
         lines_.clear();
         lines_.shrink_to_fit();
+        ++loadsEnded_;
         return 2;
     }
     nextLine_ = 1;
@@ -208,6 +213,7 @@ bool GuideCache::loadStep() {
     if (!loading_) return true;
     if (nextLine_ < lines_.size()) return false;
     loading_ = false;
+    ++loadsEnded_;
     lines_.clear();
     lines_.shrink_to_fit();
     return true;

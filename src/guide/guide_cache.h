@@ -70,6 +70,9 @@ public:
     bool save();
 
     bool loading() const { return loading_; }
+    // Counts the loads that have ended: file missing, unreadable or of another version,
+    // or read to its end (a load cut short by clear does not count).
+    int loadsEnded() const { return loadsEnded_; }
     bool modified() const { return modified_; }
     void setModified(bool modified) { modified_ = modified; }
 
@@ -110,5 +113,6 @@ private:
     bool loading_ = false;
     bool modified_ = false;
     int serialNo_ = 0;
+    int loadsEnded_ = 0;
     std::vector<ChannelIndex> channels_;
 };

@@ -215,9 +215,10 @@ TEST(CsReader, AnIncompleteSheetIsAskedForAgainAfterAPause) {
     }
 }
 
-TEST(CsReader, StoredDayAndChannelAreTakenAsTheyAre) {
+TEST(CsReader, StoredDayAndChannelAreTakenButNeverBeforeToday) {
     CsRig rig(kSites[1]);
     rig.start(3);
+    // Today's guide day is 2006-12-24.
     struct Case {
         std::vector<SjisString> state;
         DateTime day;
@@ -226,12 +227,22 @@ TEST(CsReader, StoredDayAndChannelAreTakenAsTheyAre) {
         {{"GetDateTimeCsDigital=2006/12/25 04:00:00", "ChannelIndexCsDigital=3"},
          {2006, 12, 25, 4, 0, 0},
          3},
-        {{"GetDateTimeCsDigital=2006/12/20 04:00:00", "ChannelIndexCsDigital=1"},
-         {2006, 12, 20, 4, 0, 0},
-         1},
-        {{"GetDateTimeCsDigital=2006/12/21 17:45:00"}, {2006, 12, 21, 4, 0, 0}, 0},
-        {{"GetDateTimeCsDigital=?", "ChannelIndexCsDigital=2"}, {2006, 12, 21, 4, 0, 0}, 2},
-        {{"GetDateTimeCsAnalog=2006/12/30 04:00:00"}, {2006, 12, 21, 4, 0, 0}, 0},
+        {{"GetDateTimeCsDigital=2006/12/24 23:10:00", "ChannelIndexCsDigital=2"},
+         {2006, 12, 24, 4, 0, 0},
+         2},
+        // Days in the past: today, from the first channel.
+        {{"GetDateTimeCsDigital=2006/12/23 04:00:00", "ChannelIndexCsDigital=1"},
+         {2006, 12, 24, 4, 0, 0},
+         0},
+        {{"GetDateTimeCsDigital=2006/11/24 04:00:00", "ChannelIndexCsDigital=4"},
+         {2006, 12, 24, 4, 0, 0},
+         0},
+        {{"GetDateTimeCsDigital=2005/12/31 04:00:00", "ChannelIndexCsDigital=4"},
+         {2006, 12, 24, 4, 0, 0},
+         0},
+        {{"GetDateTimeCsDigital=2006/12/26 17:45:00"}, {2006, 12, 26, 4, 0, 0}, 0},
+        {{"GetDateTimeCsDigital=?", "ChannelIndexCsDigital=2"}, {2006, 12, 26, 4, 0, 0}, 2},
+        {{"GetDateTimeCsAnalog=2006/12/30 04:00:00"}, {2006, 12, 26, 4, 0, 0}, 0},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(rig.reader->loadState(KeyedRecord(c.state)));

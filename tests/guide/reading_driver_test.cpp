@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "base/keyed_record.h"
 #include "driver_rig.h"
@@ -183,6 +185,91 @@ TEST(ReadingDriver, ARestartResumesAtTheStoredPositions) {
     EXPECT_EQ(firstOf("csd").day, sheetDay(csdAt));
     EXPECT_EQ(firstOf("csd").channel,
               std::to_string(again.csDigital().channels().item(csdIndex).sourceNumber));
+}
+
+// Positions stored two days ahead of the clock.
+void storePositionsTwoDaysAhead(DriverRig& rig) {
+    KeyedRecord tv, csa, csd;
+    tv.writeDateTime("GetDateTimeTvGuide", {2026, 12, 14, 16, 0, 0});
+    csa.writeDateTime("GetDateTimeCsAnalog", {2026, 12, 14, 4, 0, 0});
+    csa.writeInteger("ChannelIndexCsAnalog", 3);
+    csd.writeDateTime("GetDateTimeCsDigital", {2026, 12, 14, 4, 0, 0});
+    csd.writeInteger("ChannelIndexCsDigital", 1);
+    rig.save->store().setSection(
+        "TvRead",
+        std::vector<SjisString>{"Version=3", tv.joinFields(), csa.joinFields(), csd.joinFields()});
+}
+
+TEST(ReadingDriver, ACacheThatLoadsEmptyStartsEveryReaderFromToday) {
+    enum class File { Missing, OtherVersion, Garbage, VersionOnly, OnlyPast, Future };
+    struct Case {
+        const char* name;
+        File file;
+        bool fromToday;
+    };
+    const Case cases[] = {
+        {"missing", File::Missing, true},
+        {"other version", File::OtherVersion, true},
+        {"garbage", File::Garbage, true},
+        {"no programmes", File::VersionOnly, true},
+        {"only past programmes", File::OnlyPast, true},
+        {"a programme to come", File::Future, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DriverRig rig;
+        storePositionsTwoDaysAhead(rig);
+        const std::filesystem::path file = rig.dir.path() / "tvguide.txt";
+        auto write = [&](const std::string& text) {
+            std::ofstream out(file, std::ios::binary);
+            out << text;
+        };
+        auto saveOne = [&](const ProgrammeTime& start) {
+            GuideCache earlier(*rig.now, rig.timers, rig.config->channels, rig.dir.path());
+            auto p = std::make_unique<Programme>();
+            p->channel = 0;
+            p->title = "x";
+            p->dateTimeStart = start;
+            p->dateTimeStop = start;
+            p->dateTimeStop.incMinutes(30);
+            earlier.addItem(std::move(p));
+            earlier.save();
+        };
+        switch (c.file) {
+            case File::Missing:
+                break;
+            case File::OtherVersion:
+                write("4\r\n");
+                break;
+            case File::Garbage:
+                write("kaputt\r\n\x01\x02\r\n");
+                break;
+            case File::VersionOnly:
+                write(std::to_string(GuideCache::kFileVersion) + "\r\n");
+                break;
+            case File::OnlyPast:
+                saveOne(ProgrammeTime(2026, 12, 1, 20, 0));
+                break;
+            case File::Future:
+                saveOne(ProgrammeTime(2026, 12, 20, 20, 0));
+                break;
+        }
+        rig.config->readDays = 5;
+        GuideReadingDriver& driver = rig.makeDriver();
+        rig.cache->load();
+        while (rig.cache->loading() && !rig.cache->loadStep()) {
+        }
+        driver.setActive(true);
+        ASSERT_TRUE(rig.runUntil([&] { return driver.pagesMerged() >= 6; }));
+        std::vector<SeenRequest> seen = sheetRequests(*rig.sim.server());
+        ASSERT_FALSE(seen.empty());
+        for (const SeenRequest& r : seen) {
+            if (c.fromToday)
+                EXPECT_TRUE(r.day == "20261212 0400" || r.day == "12-12-2026") << r.day;
+            else
+                EXPECT_TRUE(r.day.substr(0, 8) == "20261214" || r.day == "12-14-2026") << r.day;
+        }
+    }
 }
 
 TEST(ReadingDriver, RefreshStartsFromTodayWithAnEmptyCache) {
