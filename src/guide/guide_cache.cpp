@@ -198,9 +198,12 @@ int GuideCache::load() {
 }
 
 bool GuideCache::loadStep() {
+    // By time, not by lines: a slice stays short on a slow machine and a fast one loads
+    // a large file in few slices.
+    const auto deadline = std::chrono::steady_clock::now() + loadBudget_;
     // A listener of onItemAdded may clear the cache: re-check the state every line.
-    for (int budget = kLoadStepLines; loading_ && budget > 0 && nextLine_ < lines_.size();
-         --budget) {
+    for (bool first = true; loading_ && nextLine_ < lines_.size(); first = false) {
+        if (!first && std::chrono::steady_clock::now() >= deadline) break;
         auto item = std::make_unique<Programme>();
         item->fromRecordLine(lines_[nextLine_++]);
         if (item->dateTimeStop.compare(now_) < 0) continue;

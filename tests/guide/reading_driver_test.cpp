@@ -97,14 +97,15 @@ TEST(ReadingDriver, ReadersStayStillWhileTheCacheLoads) {
     }
     GuideReadingDriver& driver = rig.makeDriver();
     driver.setActive(true);
+    rig.cache->setLoadBudget(std::chrono::microseconds(0));  // one line per slice
     ASSERT_EQ(rig.cache->load(), 4);
     ASSERT_TRUE(rig.cache->loading());
-    ASSERT_EQ(rig.cache->count(), GuideCache::kLoadStepLines);
+    ASSERT_EQ(rig.cache->count(), 1);
     for (int i = 0; i < 5; ++i) rig.tick();
     EXPECT_EQ(rig.sim.server()->requestCount(), 0u);
 
-    rig.timers.tick(GuideCache::kLoadIntervalMs);
-    ASSERT_FALSE(rig.cache->loading());
+    while (rig.cache->loading()) ASSERT_EQ(rig.timers.tick(GuideCache::kLoadIntervalMs), 1);
+    ASSERT_EQ(rig.cache->count(), 150);
     rig.tick();
     EXPECT_EQ(rig.sim.server()->requestCount(), 3u);  // one page per reader
 }
