@@ -73,10 +73,19 @@ void CsReader::step() {
         cancelRequested_ = false;
         return;
     }
+    if (backoff_.pausing()) return;
+    if (retryPending_) {
+        retryPending_ = false;
+        ++retryCount_;
+        waiting_ = true;
+        send();
+        return;
+    }
     requestPage();
 }
 
 void CsReader::requestPage() {
+    clampToToday();  // a reader left behind by the clock (a failing site) goes on today
     if (position_.compare(endBound) >= 0 || channels_.count() == 0) return;
     // A stored index may be beyond a channel list that has shrunk since.
     if (listIndex_ < 0 || listIndex_ >= channels_.count()) listIndex_ = 0;
@@ -93,11 +102,15 @@ bool CsReader::nextPage() {
 }
 
 void CsReader::startFromToday() {
+    retryPending_ = false;
     listIndex_ = 0;
     position_.setToGuideDayStart(links_.now);
 }
 
-void CsReader::cancel() { cancelRequested_ = true; }
+void CsReader::cancel() {
+    cancelRequested_ = true;
+    retryPending_ = false;
+}
 
 bool CsReader::usesChannel(const Channel& channel) const {
     return kind_ == kKindCsAnalog ? channel.useCsAnalog != 0 : channel.useCsDigital != 0;
@@ -124,7 +137,17 @@ bool CsReader::loadState(const KeyedRecord& state) {
         }
     }
     listIndex_ = state.readInteger(keys_.index, 0);
+    clampToToday();
     return true;
+}
+
+void CsReader::clampToToday() {
+    ProgrammeTime today;
+    today.setToGuideDayStart(links_.now);
+    if (position_.compare(today) >= 0) return;
+    // Past days are of no use, and the channel index belonged to that day.
+    position_.assign(today);
+    listIndex_ = 0;
 }
 
 bool CsReader::saveState(KeyedRecord& state) const {
@@ -162,18 +185,23 @@ void CsReader::startPage(int channelNumber, const ProgrammeTime& day) {
 
 void CsReader::pageFailed() {
     doMessage(siteName() + J("のデータ受信に失敗"));
+    waiting_ = false;
+    backoff_.failed();
     if (retryCount_ >= kTries - 1) {
-        waiting_ = false;
+        retryPending_ = false;
         doError();
         return;
     }
-    ++retryCount_;
-    send();
+    retryPending_ = !cancelRequested_;  // a cancelled sheet is not tried again
 }
 
 void CsReader::pageReceived(const SjisString& text) {
     doMessage(siteName() + J("のデータを受信"));
     bool parsed = parsePage(text);
+    if (parsed)
+        backoff_.succeeded();
+    else
+        backoff_.failed();
     if (parsed && !cancelRequested_) {
         doPageDone();
         nextPage();

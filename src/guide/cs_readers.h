@@ -5,10 +5,11 @@
 // keeps one of programmes that are the same (`mergeUnique`).
 //
 // Reading order: from 04:00 of today's guide day, day by day while the day is earlier
-// than endBound, every selected channel in table order. A sheet is tried six times in a
-// row; after that onError fires and the next tick starts the same sheet again. A sheet
-// that is not complete (CS analogue: no "ホームページ内"; CS digital: no end of the sheet
-// block) is asked for again on the next tick. Programmes are filed under the first
+// than endBound, every selected channel in table order. A sheet is tried six times, each
+// try after the site's back-off pause; after that onError fires and the sheet is started
+// again, with a fresh count, once the pause is over. A sheet that is not complete (CS
+// analogue: no "ホームページ内"; CS digital: no end of the sheet block; a channel the site
+// does not know) is asked for again after the pause too. Programmes are filed under the first
 // channel of this guide with the sheet's channel number (another kind's channel with the
 // same number only when there is none).
 
@@ -36,7 +37,8 @@ public:
 
     ~CsReader() override;
 
-    // Requests the sheet at the position when none is out.
+    // When none is out and the site is not being left alone: tries the failed sheet
+    // again, or requests the sheet at the position.
     void step() override;
     void requestPage() override;
     // Next channel; after the last, the first channel of the next day (returns true).
@@ -45,7 +47,8 @@ public:
     void cancel() override;
     // Copies of the visible channels found on this guide, in table order.
     void buildChannelList() override;
-    // The day and channel index to read next, as stored (an earlier day too).
+    // The day and channel index to read next, as stored; a day before today's guide day
+    // becomes today's, from its first channel.
     bool loadState(const KeyedRecord& state) override;
     bool saveState(KeyedRecord& state) const override;
 
@@ -89,6 +92,8 @@ protected:
     // when the start hour goes back), analyses episodes and keeps what is new.
     void addProgramme(Programme& p, int startHour, int startMinute, int stopHour, int stopMinute);
     bool usesChannel(const Channel& channel) const;
+    // Position := today's guide day, first channel, when it lies before it.
+    void clampToToday();
 
     std::unique_ptr<HttpClient> http_;
 
@@ -100,6 +105,7 @@ private:
     int pageChannelIndex_ = 0;
     int previousStartHour_ = -1;
     int retryCount_ = 0;
+    bool retryPending_ = false;  // the sheet failed and is to be tried again
     bool waiting_ = false;
     bool cancelRequested_ = false;
     ChannelTable channels_;

@@ -172,11 +172,15 @@ int GuideCache::load() {
     clear();
     std::filesystem::path path = findFileNoCase(folder_, kFileName);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return 1;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        ++loadsEnded_;
+        return 1;
+    }
     try {
         lines_ = readFileLines(path);
     } catch (const FileError&) {
         lines_.clear();
+        ++loadsEnded_;
         return 3;
     }
     int version = -1;
@@ -184,6 +188,7 @@ int GuideCache::load() {
     if (version != kFileVersion) {
         lines_.clear();
         lines_.shrink_to_fit();
+        ++loadsEnded_;
         return 2;
     }
     nextLine_ = 1;
@@ -193,9 +198,12 @@ int GuideCache::load() {
 }
 
 bool GuideCache::loadStep() {
+    // By time, not by lines: a slice stays short on a slow machine and a fast one loads
+    // a large file in few slices.
+    const auto deadline = std::chrono::steady_clock::now() + loadBudget_;
     // A listener of onItemAdded may clear the cache: re-check the state every line.
-    for (int budget = kLoadStepLines; loading_ && budget > 0 && nextLine_ < lines_.size();
-         --budget) {
+    for (bool first = true; loading_ && nextLine_ < lines_.size(); first = false) {
+        if (!first && std::chrono::steady_clock::now() >= deadline) break;
         auto item = std::make_unique<Programme>();
         item->fromRecordLine(lines_[nextLine_++]);
         if (item->dateTimeStop.compare(now_) < 0) continue;
@@ -208,6 +216,7 @@ bool GuideCache::loadStep() {
     if (!loading_) return true;
     if (nextLine_ < lines_.size()) return false;
     loading_ = false;
+    ++loadsEnded_;
     lines_.clear();
     lines_.shrink_to_fit();
     return true;

@@ -2,6 +2,7 @@
 // The guide cache: every programme the guide readers found, the file "tvguide.txt"
 // it is kept in between runs, and the per-channel lists the grid draws from.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -33,8 +34,10 @@ private:
 class GuideCache final : public ProgrammeList {
 public:
     static constexpr int kFileVersion = 5;
-    static constexpr int kLoadStepLines = 101;
-    static constexpr int kLoadIntervalMs = 500;
+    // Loading parses for at most this long per slice, then lets the event loop run
+    // before the next slice (a timer of no interval).
+    static constexpr int kLoadBudgetMs = 20;
+    static constexpr int kLoadIntervalMs = 0;
     static constexpr int kLastSerialNo = 2100000001;
 
     // `now` is the application clock; `channels` the configured channel table (it decides
@@ -64,12 +67,18 @@ public:
     // Clears, then starts loading "tvguide.txt": one slice at once, the rest from the
     // timer. Returns 1 file missing, 2 other version, 3 unreadable, 4 loading.
     int load();
-    // Parses the next slice of lines; true when the file is done.
+    // Parses lines for up to the load budget (one line at least); true when the file
+    // is done.
     bool loadStep();
+    // The time a slice may take (tests shorten it to one line per slice).
+    void setLoadBudget(std::chrono::microseconds budget) { loadBudget_ = budget; }
     // Writes "tvguide.txt" (atomically). Throws FileError.
     bool save();
 
     bool loading() const { return loading_; }
+    // Counts the loads that have ended: file missing, unreadable or of another version,
+    // or read to its end (a load cut short by clear does not count).
+    int loadsEnded() const { return loadsEnded_; }
     bool modified() const { return modified_; }
     void setModified(bool modified) { modified_ = modified; }
 
@@ -107,8 +116,10 @@ private:
     std::unique_ptr<ITimer> loadTimer_;
     std::vector<SjisString> lines_;
     size_t nextLine_ = 0;
+    std::chrono::microseconds loadBudget_{kLoadBudgetMs * 1000};
     bool loading_ = false;
     bool modified_ = false;
     int serialNo_ = 0;
+    int loadsEnded_ = 0;
     std::vector<ChannelIndex> channels_;
 };

@@ -1,5 +1,6 @@
 #include "guide/guide_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -19,6 +20,22 @@ void GuideSiteAddresses::readFrom(const KeyedRecord& section) {
 
 void GuideSiteAddresses::load(const SectionedText& definitions) {
     if (const KeyedRecord* section = definitions.section(kSection)) readFrom(*section);
+}
+
+void SiteBackoff::failed() {
+    remainingMs_ = nextMs_;
+    nextMs_ = std::min(nextMs_ * 2, kLongestMs);
+}
+
+void SiteBackoff::succeeded() {
+    nextMs_ = kFirstMs;
+    remainingMs_ = 0;
+}
+
+bool SiteBackoff::pausing() {
+    if (remainingMs_ <= 0) return false;
+    remainingMs_ -= kTickMs;
+    return remainingMs_ > 0;  // the tick that ends the pause may ask again
 }
 
 GuideReader::GuideReader(const GuideReaderLinks& links, unsigned char mergeMode,

@@ -49,6 +49,29 @@ struct GuideReaderLinks {
     const GuideSiteAddresses& sites;  // read at every request, so changes apply at once
 };
 
+// How long a reader leaves its site alone after failures (no page, or a page that is not
+// one): 1 s after the first, doubling up to 60 s; a page read clears it. Counted in driver
+// ticks, so a reader whose steps stop (reading off, cache loading) does not wait less.
+class SiteBackoff {
+public:
+    static constexpr int kTickMs = 100;  // one driver tick, one reader step
+    static constexpr int kFirstMs = 1000;
+    static constexpr int kLongestMs = 60000;
+
+    // Starts the next pause, twice as long as the one before.
+    void failed();
+    // The next failure pauses kFirstMs again.
+    void succeeded();
+    // One tick: true while the pause lasts (and the site is not to be asked).
+    bool pausing();
+    // What is left of the pause now running.
+    int remainingMs() const { return remainingMs_; }
+
+private:
+    int nextMs_ = kFirstMs;
+    int remainingMs_ = 0;
+};
+
 class GuideReader {
 public:
     virtual ~GuideReader() = default;
@@ -59,6 +82,8 @@ public:
     unsigned char mergeMode() const { return mergeMode_; }
     // The site's display name used in messages.
     const SjisString& siteName() const { return siteName_; }
+    // The pause after the site's last failures.
+    const SiteBackoff& backoff() const { return backoff_; }
 
     // The programmes of the page being read; complete when onPageDone fires.
     ProgrammeList items;
@@ -104,6 +129,7 @@ protected:
     GuideReader(const GuideReaderLinks& links, unsigned char mergeMode, SjisString siteName);
 
     const GuideReaderLinks links_;
+    SiteBackoff backoff_;
 
 private:
     unsigned char mergeMode_;

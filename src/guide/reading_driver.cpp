@@ -88,9 +88,25 @@ void GuideReadingDriver::onTimer() {
         lastStamp_ = stamp;
         lastMinute_ = links_.now.minute;
     }
+    checkCacheLoad();
     if (active_ && cache_ && !cache_->loading())
         for (GuideReader* r : readers_) r->step();
     timer_->setEnabled(true);
+}
+
+void GuideReadingDriver::checkCacheLoad() {
+    if (!cache_ || cache_->loading()) return;
+    if (cache_ != checkedCache_) {
+        checkedCache_ = cache_;
+        checkedLoads_ = 0;
+    }
+    if (cache_->loadsEnded() == checkedLoads_) return;
+    checkedLoads_ = cache_->loadsEnded();
+    if (cache_->count() > 0) return;
+    for (GuideReader* r : readers_) {
+        r->cancel();
+        r->startFromToday();
+    }
 }
 
 void GuideReadingDriver::pageDone(GuideReader& reader) {

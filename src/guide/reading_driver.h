@@ -35,13 +35,16 @@ struct ReadingDriverLinks {
 
 class GuideReadingDriver final {
 public:
-    static constexpr int kIntervalMs = 100;
+    static constexpr int kIntervalMs = SiteBackoff::kTickMs;
     static constexpr int kStateVersion = 3;
     static constexpr std::string_view kSection = "TvRead";
 
     // Creates the timer (running), the readers, starts them at today's guide day and
     // restores their positions from section "TvRead". Reading itself waits for
     // setActive(true). `cache` may be attached later (it is created after the driver).
+    // When a load of the cache ends with nothing in it (no file, an unreadable one, only
+    // past programmes), the stored positions point past days nobody has: every reader
+    // starts again from today's 04:00.
     explicit GuideReadingDriver(const ReadingDriverLinks& links, GuideCache* cache = nullptr);
     // Stops the timer and writes the positions into the settings store.
     ~GuideReadingDriver();
@@ -90,6 +93,7 @@ private:
     void onTimer();
     void pageDone(GuideReader& reader);
     void loadState();
+    void checkCacheLoad();
 
     ReadingDriverLinks links_;
     GuideSiteAddresses sites_;  // before the readers, which refer to it
@@ -101,6 +105,8 @@ private:
     GuideReader* readers_[kReaderCount] = {};
     int lastMinute_ = -1;
     long long lastStamp_ = -1;  // the whole minute of the last bound update
+    const GuideCache* checkedCache_ = nullptr;
+    int checkedLoads_ = 0;  // the cache's loadsEnded() last looked at
     bool active_ = false;
     int pagesMerged_ = 0;
 };

@@ -108,9 +108,7 @@ void TerrestrialReader::step() {
     if (!waiting_) {
         if (cancelRequested_) {
             cancelRequested_ = false;
-        } else if (pauseTicks_ > 0) {
-            --pauseTicks_;
-        } else {
+        } else if (!backoff_.pausing()) {
             requestPage();
         }
     }
@@ -210,9 +208,10 @@ void TerrestrialReader::pageReceived(const SjisString& text) {
     if (text.find(gridEnd()) == SjisString::npos) {
         // Cut short on the way: ask for it again a little later.
         waiting_ = false;
-        pauseTicks_ = kIncompletePauseTicks;
+        backoff_.failed();
         return;
     }
+    backoff_.succeeded();
     pageText_ = text;
     rest_ = pageText_;
     parseState_ = 1;
@@ -221,6 +220,7 @@ void TerrestrialReader::pageReceived(const SjisString& text) {
 void TerrestrialReader::pageFailed() {
     doMessage(siteName() + J("のデータ受信に失敗"));
     waiting_ = false;
+    backoff_.failed();
     doError();
 }
 

@@ -5,8 +5,8 @@
 //
 // Reading order: for each slot from 04:00 of today's guide day (04:00, 10:00, 16:00,
 // 22:00 of each day) while the slot is earlier than endBound, every group in order.
-// A page that fails is asked for again on the next tick; a page that arrives without
-// the end-of-grid marker is asked for again after a short pause. A cell is filed under
+// A page that fails, or arrives without the end-of-grid marker, is asked for again after
+// the site's back-off pause. A cell is filed under
 // the first channel found on this guide with the cell's station code; a station the
 // table does not have yields nothing (it is never filed under another channel).
 
@@ -44,13 +44,12 @@ bool parseGuideCell(std::string_view cell, const FieldDateTime& pagePosition, Gu
 class TerrestrialReader final : public GuideReader {
 public:
     static constexpr int kParseStepsPerTick = 10;
-    // Ticks to wait before asking again for a page that arrived incomplete.
-    static constexpr int kIncompletePauseTicks = 10;
 
     explicit TerrestrialReader(const GuideReaderLinks& links);
     ~TerrestrialReader() override;
 
-    // Requests the next page when none is out, then runs ten parse steps.
+    // Requests the next page when none is out and the site is not being left alone, then
+    // runs ten parse steps.
     void step() override;
     void resetPosition() override;
     void requestPage() override;
@@ -96,7 +95,6 @@ private:
     bool cancelRequested_ = false;
     ChannelTable groups_;
     bool waiting_ = false;
-    int pauseTicks_ = 0;
     SjisString pageText_;
     std::string_view rest_;  // the unparsed part of pageText_
     SjisString cell_;

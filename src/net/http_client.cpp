@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -16,7 +17,6 @@ namespace {
 
 constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 5.5; Windows 98)";
 constexpr const char* kFormHeader = "Content-type: application/x-www-form-urlencoded";
-constexpr long kTimeoutMs = 5000;
 // A page is held in memory whole; anything this large is not a guide or recorder page.
 constexpr size_t kMaxBody = 64 * 1024 * 1024;
 
@@ -51,12 +51,44 @@ std::string escapeObjectName(std::string_view object) {
     return out;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// The body received so far and when a byte last moved either way.
+struct Transfer {
+    SjisString body;
+    Clock::time_point lastData;
+    curl_off_t sent = 0;
+};
+
 size_t appendBody(char* data, size_t size, size_t count, void* userData) {
-    auto* body = static_cast<SjisString*>(userData);
+    auto* transfer = static_cast<Transfer*>(userData);
     size_t n = size * count;
-    if (body->size() + n > kMaxBody) return 0;  // ends the transfer with a write error
-    body->append(data, n);
+    if (transfer->body.size() + n > kMaxBody) return 0;  // ends the transfer with a write error
+    transfer->body.append(data, n);
+    transfer->lastData = Clock::now();
     return n;
+}
+
+size_t noteHeader(char* /*data*/, size_t size, size_t count, void* userData) {
+    static_cast<Transfer*>(userData)->lastData = Clock::now();
+    return size * count;
+}
+
+int noteProgress(void* userData, curl_off_t /*dlTotal*/, curl_off_t /*dlNow*/,
+                 curl_off_t /*ulTotal*/, curl_off_t ulNow) {
+    auto* transfer = static_cast<Transfer*>(userData);
+    if (ulNow != transfer->sent) {
+        transfer->sent = ulNow;
+        transfer->lastData = Clock::now();
+    }
+    return 0;
+}
+
+std::string secondsText(std::chrono::milliseconds time) {
+    auto tenths = (time.count() + 50) / 100;
+    std::string text = std::to_string(tenths / 10);
+    if (tenths % 10 != 0) text += "." + std::to_string(tenths % 10);
+    return text + " s";
 }
 
 struct CurlEasyDeleter {
@@ -149,6 +181,8 @@ struct HttpWorker::State {
     std::atomic<bool> terminate{false};
     std::atomic<bool> convertEuc{false};
     std::atomic<bool> finished{false};
+    std::atomic<long long> idleMs{HttpTimeouts{}.idle.count()};
+    std::atomic<long long> totalMs{HttpTimeouts{}.total.count()};
     std::thread thread;
 };
 
@@ -180,6 +214,15 @@ void HttpWorker::start(WorkerRequest request) {
 void HttpWorker::setConvertEuc(bool on) { state_->convertEuc = on; }
 bool HttpWorker::convertEuc() const { return state_->convertEuc; }
 bool HttpWorker::finished() const { return state_->finished; }
+
+void HttpWorker::setTimeouts(HttpTimeouts timeouts) {
+    state_->idleMs = timeouts.idle.count();
+    state_->totalMs = timeouts.total.count();
+}
+
+HttpTimeouts HttpWorker::timeouts() const {
+    return {std::chrono::milliseconds(state_->idleMs), std::chrono::milliseconds(state_->totalMs)};
+}
 
 void HttpWorker::run() {
     // Lowest priority: fetching pages must never compete with the user interface.
@@ -238,7 +281,10 @@ HttpResult HttpWorker::perform(const WorkerRequest& request) {
     append(headers, "Expect:");
 
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    SjisString body;
+    const std::chrono::milliseconds idle(state_->idleMs);
+    const std::chrono::milliseconds total(state_->totalMs);
+    Transfer transfer;
+    transfer.lastData = Clock::now();
     CURL* e = easy.get();
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -258,11 +304,17 @@ HttpResult HttpWorker::perform(const WorkerRequest& request) {
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &appendBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &body);
-    // Connect within 5 s; sending and receiving each give up after 5 s without progress.
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, kTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kTimeoutMs / 1000);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &noteHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &noteProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    // The idle limit is kept here rather than with the library's low-speed check: that
+    // one averages over a 5 s window, so a sent body counted as progress for seconds
+    // and a stalled form post failed only after about 11 s.
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(idle.count()));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(total.count()));
     if (!request.userName.empty() || !request.password.empty()) {
         curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
         curl_easy_setopt(e, CURLOPT_USERNAME, request.userName.c_str());
@@ -283,6 +335,8 @@ HttpResult HttpWorker::perform(const WorkerRequest& request) {
     }
     CURLcode code = CURLE_OK;
     bool done = false;
+    bool idleOut = false;
+    const Clock::time_point started = Clock::now();
     for (;;) {
         int running = 0;
         if (curl_multi_perform(multi, &running) != CURLM_OK) break;
@@ -297,13 +351,26 @@ HttpResult HttpWorker::perform(const WorkerRequest& request) {
             break;
         }
         if (state_->terminate) break;
-        if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) break;
+        const Clock::time_point now = Clock::now();
+        const auto quiet =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - transfer.lastData);
+        if (quiet >= idle) {
+            idleOut = true;
+            break;
+        }
+        const auto left =
+            std::min(idle - quiet,
+                     total - std::chrono::duration_cast<std::chrono::milliseconds>(now - started));
+        const int wait = static_cast<int>(std::clamp<long long>(left.count(), 1, 1000));
+        if (curl_multi_poll(multi, nullptr, 0, wait, nullptr) != CURLM_OK) break;
     }
     long status = 0;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
     curl_multi_remove_handle(multi, e);
 
-    if (!done) {
+    if (idleOut) {
+        result.errorText = "no data for " + secondsText(idle);
+    } else if (!done) {
         result.errorText = state_->terminate ? "cancelled" : "the request could not be performed";
     } else if (code != CURLE_OK) {
         // A transfer cut short counts as failed: half a page is not a page.
@@ -313,12 +380,15 @@ HttpResult HttpWorker::perform(const WorkerRequest& request) {
         if (osError != 0)
             result.errorText += " (" + std::string(std::strerror(static_cast<int>(osError))) + ")";
         if (code == CURLE_WRITE_ERROR) result.errorText = "the page is larger than 64 MB";
-    } else if (body.empty()) {
+        if (code == CURLE_OPERATION_TIMEDOUT &&
+            Clock::now() - started >= total - std::chrono::milliseconds(50))
+            result.errorText = "not complete after " + secondsText(total);
+    } else if (transfer.body.empty()) {
         result.errorText =
             "the server sent an empty page (HTTP status " + std::to_string(status) + ")";
     } else {
         result.ok = true;
-        result.resultText = std::move(body);
+        result.resultText = std::move(transfer.body);
     }
     return result;
 }

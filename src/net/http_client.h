@@ -3,6 +3,7 @@
 // one: it carries one request at a time on a private worker thread and hands the page
 // back on the UI thread through the dispatcher, so callers parse on the UI thread.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +46,12 @@ struct HttpResult {
     std::string errorText;  // why it failed (for diagnostics; not shown to users)
 };
 
+// How long a request may take. Connecting counts as time without data.
+struct HttpTimeouts {
+    std::chrono::milliseconds idle{5000};    // fails after this long without any byte moving
+    std::chrono::milliseconds total{30000};  // fails after this long in all
+};
+
 // The worker thread. Idle until Start hands it a request; reports each outcome through
 // the callback on its own thread. Runs at the lowest priority.
 class HttpWorker final {
@@ -61,6 +68,9 @@ public:
     void start(WorkerRequest request);
     void setConvertEuc(bool on);
     bool convertEuc() const;
+    // Applies from the next request on.
+    void setTimeouts(HttpTimeouts timeouts);
+    HttpTimeouts timeouts() const;
     // True once the thread's loop has ended.
     bool finished() const;
 
@@ -95,6 +105,9 @@ public:
     // Convert EUC-JP pages to Shift-JIS on arrival (the guide sites' pages).
     void setConvertEuc(bool on) { worker_->setConvertEuc(on); }
     bool convertEuc() const { return worker_->convertEuc(); }
+    // Shorter limits let tests see a time-out quickly.
+    void setTimeouts(HttpTimeouts timeouts) { worker_->setTimeouts(timeouts); }
+    HttpTimeouts timeouts() const { return worker_->timeouts(); }
 
     // Why the last onError was raised.
     const std::string& errorText() const { return errorText_; }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -144,6 +145,22 @@ TEST(CliGuideFetch, AThreeDayFetchFillsTheGuideThatShowListsCompletely) {
         runCli(dir, {"guide", "fetch", "--data-dir", dir.path().string(), "--days", "3"});
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out.find("を呼び出し"), std::string::npos) << again.out;
+
+    // Without the cache file the stored positions lead nowhere: the days are read again
+    // from today.
+    std::filesystem::remove(findFileNoCase(dir.path(), "tvguide.txt"));
+    ProcessOutcome lost =
+        runCli(dir, {"guide", "fetch", "--data-dir", dir.path().string(), "--days", "3"});
+    ASSERT_EQ(lost.status, 0) << lost.err;
+    ProcessOutcome reshown = runCli(dir, {"guide", "show", "--data-dir", dir.path().string()});
+    ASSERT_EQ(reshown.status, 0) << reshown.err;
+    std::multiset<std::string> relisted;
+    std::istringstream relines(reshown.out);
+    for (std::string line; std::getline(relines, line);)
+        relisted.insert(line.substr(0, line.rfind('\t')));
+    const std::multiset<std::string> stillRequired = showKeys(
+        expectedProgrammes(truth, channels, options.today, 3, SystemClock().now()), channels);
+    for (const std::string& r : stillRequired) EXPECT_EQ(relisted.count(r), 1u) << r;
 }
 
 TEST(CliGuideFetch, FailuresEndWithStatusOneAndWholeFiles) {

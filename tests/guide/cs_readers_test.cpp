@@ -159,7 +159,7 @@ TEST(CsReader, ReadsEverySheetOfTheDaysIntoTheProgrammesServed) {
     }
 }
 
-TEST(CsReader, ASheetIsTriedSixTimesThenStartedAgainOnTheNextTick) {
+TEST(CsReader, ASheetIsTriedSixTimesThenStartedAgainAfterAPause) {
     for (const Site& site : kSites) {
         for (bool stopped : {false, true}) {
             SCOPED_TRACE(std::string(site.name) + (stopped ? " stopped" : " dropping"));
@@ -169,8 +169,7 @@ TEST(CsReader, ASheetIsTriedSixTimesThenStartedAgainOnTheNextTick) {
                 rig.sim.stop();
             else
                 rig.sim.setDropConnections(true);
-            rig.reader->step();
-            ASSERT_TRUE(rig.wait([&] { return rig.errors == 1; }));
+            ASSERT_TRUE(rig.drive(*rig.reader, [&] { return rig.errors == 1; }));
             EXPECT_EQ(rig.count(rig.message("のデータ受信に失敗")), CsReader::kTries);
             if (!stopped) {
                 EXPECT_EQ(rig.requests(), 6u);
@@ -178,7 +177,7 @@ TEST(CsReader, ASheetIsTriedSixTimesThenStartedAgainOnTheNextTick) {
             EXPECT_FALSE(rig.reader->waiting());
             EXPECT_TRUE(rig.pages.empty());
 
-            // The next tick starts the same sheet again, with a fresh count.
+            // Once the pause is over, the same sheet starts again with a fresh count.
             if (stopped)
                 rig.sim.start();
             else
@@ -285,7 +284,7 @@ TEST(CsReader, SheetTimesAroundMidnightMonthAndYearEnds) {
     }
 }
 
-TEST(CsReader, AnIncompleteSheetIsAskedForAgainOnTheNextTick) {
+TEST(CsReader, AnIncompleteSheetIsAskedForAgainAfterAPause) {
     for (const Site& site : kSites) {
         SCOPED_TRACE(site.name);
         CsRig rig(site);
@@ -297,6 +296,9 @@ TEST(CsReader, AnIncompleteSheetIsAskedForAgainOnTheNextTick) {
         EXPECT_TRUE(rig.pages.empty());
         EXPECT_EQ(rig.reader->listIndex(), 0);
         rig.sim.setTruncate(false);
+        for (int i = 1; i < SiteBackoff::kFirstMs / SiteBackoff::kTickMs; ++i) rig.reader->step();
+        rig.loop.runUntil([] { return false; }, std::chrono::milliseconds(50));
+        EXPECT_EQ(rig.requests(), 1u);
         rig.reader->step();
         ASSERT_TRUE(rig.wait([&] { return rig.pages.size() == 1; }));
         EXPECT_EQ(rig.requests(), 2u);
@@ -304,9 +306,10 @@ TEST(CsReader, AnIncompleteSheetIsAskedForAgainOnTheNextTick) {
     }
 }
 
-TEST(CsReader, StoredDayAndChannelAreTakenAsTheyAre) {
+TEST(CsReader, StoredDayAndChannelAreTakenButNeverBeforeToday) {
     CsRig rig(kSites[1]);
     rig.start(3);
+    // Today's guide day is 2006-12-24.
     struct Case {
         std::vector<SjisString> state;
         DateTime day;
@@ -315,12 +318,22 @@ TEST(CsReader, StoredDayAndChannelAreTakenAsTheyAre) {
         {{"GetDateTimeCsDigital=2006/12/25 04:00:00", "ChannelIndexCsDigital=3"},
          {2006, 12, 25, 4, 0, 0},
          3},
-        {{"GetDateTimeCsDigital=2006/12/20 04:00:00", "ChannelIndexCsDigital=1"},
-         {2006, 12, 20, 4, 0, 0},
-         1},
-        {{"GetDateTimeCsDigital=2006/12/21 17:45:00"}, {2006, 12, 21, 4, 0, 0}, 0},
-        {{"GetDateTimeCsDigital=?", "ChannelIndexCsDigital=2"}, {2006, 12, 21, 4, 0, 0}, 2},
-        {{"GetDateTimeCsAnalog=2006/12/30 04:00:00"}, {2006, 12, 21, 4, 0, 0}, 0},
+        {{"GetDateTimeCsDigital=2006/12/24 23:10:00", "ChannelIndexCsDigital=2"},
+         {2006, 12, 24, 4, 0, 0},
+         2},
+        // Days in the past: today, from the first channel.
+        {{"GetDateTimeCsDigital=2006/12/23 04:00:00", "ChannelIndexCsDigital=1"},
+         {2006, 12, 24, 4, 0, 0},
+         0},
+        {{"GetDateTimeCsDigital=2006/11/24 04:00:00", "ChannelIndexCsDigital=4"},
+         {2006, 12, 24, 4, 0, 0},
+         0},
+        {{"GetDateTimeCsDigital=2005/12/31 04:00:00", "ChannelIndexCsDigital=4"},
+         {2006, 12, 24, 4, 0, 0},
+         0},
+        {{"GetDateTimeCsDigital=2006/12/26 17:45:00"}, {2006, 12, 26, 4, 0, 0}, 0},
+        {{"GetDateTimeCsDigital=?", "ChannelIndexCsDigital=2"}, {2006, 12, 26, 4, 0, 0}, 2},
+        {{"GetDateTimeCsAnalog=2006/12/30 04:00:00"}, {2006, 12, 26, 4, 0, 0}, 0},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(rig.reader->loadState(KeyedRecord(c.state)));

@@ -235,18 +235,42 @@ TEST_F(GuideCacheTest, LoadRunsInSlicesFromTheTimer) {
         lines.push_back(programme(i % 4, at(2026, 12, 13, 4, 0), i + 1)->toRecordLine());
     writeCacheFile(lines);
     auto cache = makeCache();
+    // No time at all for a slice: one line each, the next slice at once.
+    cache->setLoadBudget(std::chrono::microseconds(0));
+    int announced = 0;
+    ProgrammeReceiver receiver(
+        [&](ProgrammeReceiver&, Programme* p) { announced += p != nullptr; });
+    cache->onItemAdded.addReceiver(receiver);
     cache->setModified(true);
     EXPECT_EQ(cache->load(), 4);
     EXPECT_TRUE(cache->loading());
-    EXPECT_EQ(cache->count(), 101);
-    EXPECT_EQ(timers_.tick(GuideCache::kLoadIntervalMs), 1);
-    EXPECT_EQ(cache->count(), 202);
-    EXPECT_EQ(timers_.tick(GuideCache::kLoadIntervalMs), 1);
-    EXPECT_EQ(cache->count(), 250);
+    EXPECT_EQ(cache->count(), 1);
+    for (int slice = 2; slice <= 250; ++slice) {
+        ASSERT_EQ(timers_.tick(GuideCache::kLoadIntervalMs), 1);
+        ASSERT_EQ(cache->count(), slice);
+    }
     EXPECT_FALSE(cache->loading());
     EXPECT_EQ(timers_.tick(GuideCache::kLoadIntervalMs), 0);  // the timer stopped
     EXPECT_EQ(cache->item(0).durationMinutes(), 1);           // the first line after the version
     EXPECT_EQ(cache->item(249).durationMinutes(), 250);
+    EXPECT_EQ(announced, 250);  // every programme added is announced
+}
+
+TEST_F(GuideCacheTest, ASliceParsesForItsTimeNotForACountOfLines) {
+    // A few hundred lines take well under the budget: they load in the first slice.
+    std::vector<SjisString> lines{"5"};
+    for (int i = 0; i < 500; ++i)
+        lines.push_back(programme(i % 4, at(2026, 12, 13, 4, 0), i + 1)->toRecordLine());
+    writeCacheFile(lines);
+    auto cache = makeCache();
+    int announced = 0;
+    ProgrammeReceiver receiver(
+        [&](ProgrammeReceiver&, Programme* p) { announced += p != nullptr; });
+    cache->onItemAdded.addReceiver(receiver);
+    EXPECT_EQ(cache->load(), 4);
+    EXPECT_FALSE(cache->loading());
+    EXPECT_EQ(cache->count(), 500);
+    EXPECT_EQ(announced, 500);
 }
 
 TEST_F(GuideCacheTest, DamagedLinesAreSkippedAndTheRestLoads) {
@@ -308,6 +332,7 @@ TEST_F(GuideCacheTest, DestructionSavesOnlyWhenModifiedAndLoaded) {
     writeCacheFile(lines);
     {
         auto cache = makeCache();
+        cache->setLoadBudget(std::chrono::microseconds(0));  // stays loading after load()
         cache->load();
         cache->setModified(true);
         ASSERT_TRUE(cache->loading());

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "base/keyed_record.h"
 #include "driver_rig.h"
@@ -95,14 +97,15 @@ TEST(ReadingDriver, ReadersStayStillWhileTheCacheLoads) {
     }
     GuideReadingDriver& driver = rig.makeDriver();
     driver.setActive(true);
+    rig.cache->setLoadBudget(std::chrono::microseconds(0));  // one line per slice
     ASSERT_EQ(rig.cache->load(), 4);
     ASSERT_TRUE(rig.cache->loading());
-    ASSERT_EQ(rig.cache->count(), GuideCache::kLoadStepLines);
+    ASSERT_EQ(rig.cache->count(), 1);
     for (int i = 0; i < 5; ++i) rig.tick();
     EXPECT_EQ(rig.sim.server()->requestCount(), 0u);
 
-    rig.timers.tick(GuideCache::kLoadIntervalMs);
-    ASSERT_FALSE(rig.cache->loading());
+    while (rig.cache->loading()) ASSERT_EQ(rig.timers.tick(GuideCache::kLoadIntervalMs), 1);
+    ASSERT_EQ(rig.cache->count(), 150);
     rig.tick();
     EXPECT_EQ(rig.sim.server()->requestCount(), 3u);  // one page per reader
 }
@@ -185,6 +188,91 @@ TEST(ReadingDriver, ARestartResumesAtTheStoredPositions) {
               std::to_string(again.csDigital().channels().item(csdIndex).sourceNumber));
 }
 
+// Positions stored two days ahead of the clock.
+void storePositionsTwoDaysAhead(DriverRig& rig) {
+    KeyedRecord tv, csa, csd;
+    tv.writeDateTime("GetDateTimeTvGuide", {2026, 12, 14, 16, 0, 0});
+    csa.writeDateTime("GetDateTimeCsAnalog", {2026, 12, 14, 4, 0, 0});
+    csa.writeInteger("ChannelIndexCsAnalog", 3);
+    csd.writeDateTime("GetDateTimeCsDigital", {2026, 12, 14, 4, 0, 0});
+    csd.writeInteger("ChannelIndexCsDigital", 1);
+    rig.save->store().setSection(
+        "TvRead",
+        std::vector<SjisString>{"Version=3", tv.joinFields(), csa.joinFields(), csd.joinFields()});
+}
+
+TEST(ReadingDriver, ACacheThatLoadsEmptyStartsEveryReaderFromToday) {
+    enum class File { Missing, OtherVersion, Garbage, VersionOnly, OnlyPast, Future };
+    struct Case {
+        const char* name;
+        File file;
+        bool fromToday;
+    };
+    const Case cases[] = {
+        {"missing", File::Missing, true},
+        {"other version", File::OtherVersion, true},
+        {"garbage", File::Garbage, true},
+        {"no programmes", File::VersionOnly, true},
+        {"only past programmes", File::OnlyPast, true},
+        {"a programme to come", File::Future, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DriverRig rig;
+        storePositionsTwoDaysAhead(rig);
+        const std::filesystem::path file = rig.dir.path() / "tvguide.txt";
+        auto write = [&](const std::string& text) {
+            std::ofstream out(file, std::ios::binary);
+            out << text;
+        };
+        auto saveOne = [&](const ProgrammeTime& start) {
+            GuideCache earlier(*rig.now, rig.timers, rig.config->channels, rig.dir.path());
+            auto p = std::make_unique<Programme>();
+            p->channel = 0;
+            p->title = "x";
+            p->dateTimeStart = start;
+            p->dateTimeStop = start;
+            p->dateTimeStop.incMinutes(30);
+            earlier.addItem(std::move(p));
+            earlier.save();
+        };
+        switch (c.file) {
+            case File::Missing:
+                break;
+            case File::OtherVersion:
+                write("4\r\n");
+                break;
+            case File::Garbage:
+                write("kaputt\r\n\x01\x02\r\n");
+                break;
+            case File::VersionOnly:
+                write(std::to_string(GuideCache::kFileVersion) + "\r\n");
+                break;
+            case File::OnlyPast:
+                saveOne(ProgrammeTime(2026, 12, 1, 20, 0));
+                break;
+            case File::Future:
+                saveOne(ProgrammeTime(2026, 12, 20, 20, 0));
+                break;
+        }
+        rig.config->readDays = 5;
+        GuideReadingDriver& driver = rig.makeDriver();
+        rig.cache->load();
+        while (rig.cache->loading() && !rig.cache->loadStep()) {
+        }
+        driver.setActive(true);
+        ASSERT_TRUE(rig.runUntil([&] { return driver.pagesMerged() >= 6; }));
+        std::vector<SeenRequest> seen = sheetRequests(*rig.sim.server());
+        ASSERT_FALSE(seen.empty());
+        for (const SeenRequest& r : seen) {
+            if (c.fromToday)
+                EXPECT_TRUE(r.day == "20261212 0400" || r.day == "12-12-2026") << r.day;
+            else
+                EXPECT_TRUE(r.day.substr(0, 8) == "20261214" || r.day == "12-14-2026") << r.day;
+        }
+    }
+}
+
 TEST(ReadingDriver, RefreshStartsFromTodayWithAnEmptyCache) {
     DriverRig rig;
     // Positions stored two days ahead.
@@ -238,11 +326,17 @@ TEST(ReadingDriver, AFailingSiteIsRetriedAndNeverStopsTheOtherReaders) {
     rig.config->readDays = 1;
     GuideReadingDriver& driver = rig.makeDriver();
     driver.setActive(true);
+    // Within the first ten seconds the dead site is asked four times (then after 1, 2 and
+    // 4 s), while the other readers go on.
+    for (int i = 0; i < 1000 / GuideReadingDriver::kIntervalMs * 10; ++i) rig.tick();
+    EXPECT_EQ(rig.count(J("スカパーのデータ受信に失敗")), 4);
+    EXPECT_GT(driver.pagesMerged(), 0);
     ASSERT_TRUE(rig.runUntil([&] {
         return driver.lastMinute() >= 0 &&
                driver.tvGuide().position().compare(driver.tvGuide().endBound) >= 0 &&
                !driver.tvGuide().waiting() &&
-               driver.csDigital().position().compare(driver.csDigital().endBound) >= 0;
+               driver.csDigital().position().compare(driver.csDigital().endBound) >= 0 &&
+               rig.count(J("スカパーのデータ受信に失敗")) >= 2 * CsReader::kTries;
     }));
     // The CS analogue reader asked again and again, six tries per round.
     EXPECT_EQ(driver.csAnalog().position().compare(ProgrammeTime(2026, 12, 12, 4, 0)), 0);
@@ -265,7 +359,11 @@ TEST(ReadingDriver, AStoppedOrTruncatingSiteIsReadCompletelyOnceItRecovers) {
     rig.sim.setTruncate(false);
 
     rig.sim.stop();
-    ASSERT_TRUE(rig.runUntil([&] { return rig.count(J("ON TV JAPANのデータ受信に失敗")) >= 3; }));
+    // Each reader finds the site gone, and waits longer after each failure.
+    ASSERT_TRUE(rig.runUntil([&] {
+        return rig.count(J("ON TV JAPANのデータ受信に失敗")) >= 3 &&
+               rig.count(J("スカパー! 110のデータ受信に失敗")) >= CsReader::kTries;
+    }));
     EXPECT_GE(rig.count(J("スカパー! 110のデータ受信に失敗")), CsReader::kTries);
     rig.sim.start();  // the same port again
 

@@ -106,7 +106,7 @@ TEST_F(TerrestrialTest, ReadsEveryPageOfTheDaysIntoTheProgrammesServed) {
     EXPECT_EQ(rig_.errors, 0);
 }
 
-TEST_F(TerrestrialTest, AFailedPageIsAskedForAgainOnTheNextTick) {
+TEST_F(TerrestrialTest, AFailedPageIsAskedForAgainAfterAPause) {
     rig_.sim.stop();
     start(1);
     ASSERT_TRUE(rig_.drive(reader_, [&] { return rig_.errors >= 3; }));
@@ -132,7 +132,7 @@ TEST_F(TerrestrialTest, AnIncompletePageIsAskedForAgainAfterAPause) {
     EXPECT_FALSE(reader_.waiting());
     EXPECT_EQ(reader_.parseState(), 0);
 
-    for (int i = 0; i < TerrestrialReader::kIncompletePauseTicks; ++i) reader_.step();
+    for (int i = 1; i < SiteBackoff::kFirstMs / SiteBackoff::kTickMs; ++i) reader_.step();
     rig_.loop.runUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(rig_.requests(), 1u);
     reader_.step();

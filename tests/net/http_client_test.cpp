@@ -281,6 +281,78 @@ TEST_F(HttpClientTest, AServerThatNeverAnswersTimesOut) {
     EXPECT_LT(waited, 15s);
 }
 
+// Every kind of request gives up after the idle limit without data, a body sent or not
+// (the library's own low-speed check counted a sent body as progress for seconds).
+TEST_F(HttpClientTest, EveryRequestFailsAfterTheIdleLimitWithoutData) {
+    struct Case {
+        const char* name;
+        bool put;
+        SjisString data;
+    };
+    const Case cases[] = {
+        {"plain get", false, ""},
+        {"get with a query", false, "a=1&b=2"},
+        {"form put", true, "cmd=1&name=" + SjisString(2000, 'x')},
+    };
+    HttpServer server(echo);
+    server.setOptions({.delay = 60s});
+    http_->setTimeouts({.idle = 400ms, .total = 20s});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events_.clear();
+        auto start = std::chrono::steady_clock::now();
+        if (c.put)
+            http_->put(server.port(), kHost, c.data, "", "", "form.htm");
+        else
+            http_->get(server.port(), kHost, c.data, "", "", "slow.htm");
+        ASSERT_TRUE(waitEvents(1, 20s));
+        auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(events_[0].kind, "error");
+        EXPECT_NE(events_[0].text.find("no data"), std::string::npos) << events_[0].text;
+        EXPECT_GE(waited, 400ms);
+        EXPECT_LT(waited, 900ms);
+    }
+}
+
+// A server that keeps sending a byte now and then never trips the idle limit, but the
+// request as a whole still ends at the overall limit.
+TEST_F(HttpClientTest, ATricklingServerFailsAtTheOverallLimitOnly) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds total;
+        size_t bodyBytes;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"done in time", 5s, 8, true},
+        {"too slow in all", 700ms, 200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events_.clear();
+        SjisString body(c.bodyBytes, 'p');
+        HttpServer server([&](const HttpRequest&) {
+            return HttpResponse{200, {{"Content-Type", "text/html"}}, body};
+        });
+        server.setOptions({.trickle = 60ms});
+        http_->setTimeouts({.idle = 300ms, .total = c.total});
+        auto start = std::chrono::steady_clock::now();
+        http_->get(server.port(), kHost, "q=1", "", "", "trickle.htm");
+        ASSERT_TRUE(waitEvents(1, 20s));
+        auto waited = std::chrono::steady_clock::now() - start;
+        if (c.ok) {
+            EXPECT_EQ(events_[0].kind, "receive") << events_[0].text;
+            EXPECT_EQ(events_[0].text, body);
+        } else {
+            EXPECT_EQ(events_[0].kind, "error");
+            EXPECT_NE(events_[0].text.find("not complete after"), std::string::npos)
+                << events_[0].text;
+            EXPECT_GE(waited, c.total - 20ms);  // the library's timer runs a hair early
+            EXPECT_LT(waited, c.total + 500ms);
+        }
+    }
+}
+
 TEST_F(HttpClientTest, AfterStopALateAnswerRaisesNothing) {
     HttpServer server(echo);
     server.setOptions({.delay = 300ms});

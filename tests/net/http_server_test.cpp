@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 
 namespace {
@@ -67,6 +68,17 @@ TEST(HttpServer, ChallengesRequestsWithoutTheCredentials) {
     EXPECT_NE(let.find("\r\n\r\nin"), std::string::npos) << let;
     EXPECT_EQ(handled, 1);
     EXPECT_EQ(basicAuthorization("Aladdin", "open sesame"), "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==");
+}
+
+TEST(HttpServer, TricklesTheBodyOneByteAtATime) {
+    using namespace std::chrono_literals;
+    HttpServer server([](const HttpRequest&) { return HttpResponse{200, {}, "abcde"}; });
+    server.setOptions({.trickle = 40ms});
+    auto start = std::chrono::steady_clock::now();
+    std::string answer = exchange(server.port(), "GET / HTTP/1.0\r\n\r\n");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 5 * 40ms);
+    EXPECT_NE(answer.find("Content-Length: 5\r\n"), std::string::npos) << answer;
+    EXPECT_EQ(answer.substr(answer.size() - 7), "\r\nabcde");
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "base/broadcast.h"
 #include "base/field_date_time.h"
 #include "base/files.h"
 #include "base/platform.h"
@@ -130,6 +133,88 @@ void bmGuideLoad(benchmark::State& state) {
     state.counters["maxrss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(bmGuideLoad)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// Timers fired by hand, as an event loop with nothing else to do fires them.
+class HandTimers final : public ITimerFactory {
+public:
+    std::unique_ptr<ITimer> createTimer() override {
+        auto timer = std::make_unique<Hand>();
+        timers_.push_back(timer.get());
+        return timer;
+    }
+    // Fires every enabled timer once; false when none was enabled.
+    bool fire() {
+        bool fired = false;
+        for (Hand* t : timers_) {
+            if (!t->enabled() || !t->onTimer) continue;
+            fired = true;
+            t->onTimer();
+        }
+        return fired;
+    }
+
+private:
+    class Hand final : public ITimer {
+    public:
+        void setInterval(int ms) override { interval_ = ms; }
+        int interval() const override { return interval_; }
+        void setEnabled(bool e) override { enabled_ = e; }
+        bool enabled() const override { return enabled_; }
+
+    private:
+        int interval_ = 0;
+        bool enabled_ = false;
+    };
+    std::vector<Hand*> timers_;
+};
+
+// The load as the program runs it: load() and then the load timer until the file is
+// done, every added programme announced to a listener. Reports the load call (file read
+// and first slice), the timer slices, the longest of them (what the window waits at
+// most) and the wall time the timer's interval adds.
+void bmGuideLoadByTimer(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    TempFolder folder;
+    {
+        IdleTimers idle;
+        GuideCache writer(kNow, idle, channels(), folder.path());
+        for (auto& p : makeProgrammes(count, 1)) writer.addItem(std::move(p));
+        writer.save();
+    }
+    HandTimers timers;
+    GuideCache cache(kNow, timers, channels(), folder.path());
+    long long announced = 0;
+    ProgrammeReceiver receiver(
+        [&](ProgrammeReceiver&, Programme* p) { announced += p != nullptr; });
+    cache.onItemAdded.addReceiver(receiver);
+    int slices = 0;
+    double loadMs = 0;
+    double longestMs = 0;
+    using Ms = std::chrono::duration<double, std::milli>;
+    for (auto _ : state) {
+        announced = 0;
+        slices = 0;
+        longestMs = 0;
+        // load() reads the whole file, then parses its first slice.
+        auto start = std::chrono::steady_clock::now();
+        cache.load();
+        loadMs = Ms(std::chrono::steady_clock::now() - start).count();
+        for (;;) {
+            start = std::chrono::steady_clock::now();
+            if (!timers.fire()) break;
+            longestMs = std::max(longestMs, Ms(std::chrono::steady_clock::now() - start).count());
+            ++slices;
+        }
+        benchmark::DoNotOptimize(cache.count());
+    }
+    if (cache.count() != count || announced != count)
+        state.SkipWithError("not every programme loaded and announced");
+    state.counters["load_call_ms"] = loadMs;
+    state.counters["timer_slices"] = slices;
+    state.counters["longest_slice_ms"] = longestMs;
+    state.counters["timer_wait_s"] = slices * GuideCache::kLoadIntervalMs / 1000.0;
+}
+BENCHMARK(bmGuideLoadByTimer)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // A finished page of 500 programmes: half of them already in `base` (CS ones moved by
 // a few minutes), half new.

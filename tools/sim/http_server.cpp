@@ -330,6 +330,16 @@ void HttpServer::serve(Connection& connection) {
     }
     if (!hasLength) head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
-    if (sendAll(fd, head)) sendAll(fd, response.body);
+    if (!sendAll(fd, head)) return finish();
+    if (options.trickle.count() <= 0) {
+        sendAll(fd, response.body);
+        return finish();
+    }
+    for (char byte : response.body) {
+        std::unique_lock lock(mutex_);
+        if (stopWake_.wait_for(lock, options.trickle, [&] { return stopping_; })) break;
+        lock.unlock();
+        if (!sendAll(fd, std::string_view(&byte, 1))) break;
+    }
     finish();
 }

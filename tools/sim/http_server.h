@@ -44,6 +44,9 @@ struct HttpServerOptions {
     std::chrono::milliseconds delay{0};  // wait before answering (cut short by Stop)
     bool dropConnection = false;         // read the request, then close without a word
     bool emptyBody = false;              // answer 200 with headers and no body
+    // Send the head at once, then the body one byte at a time with this pause before
+    // each byte (a slow but living server; cut short by Stop).
+    std::chrono::milliseconds trickle{0};
     // When User is not empty, demand basic authentication: a request without these
     // credentials gets a 401 challenge and never reaches the handler.
     std::string user{};
