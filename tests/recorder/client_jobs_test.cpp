@@ -224,11 +224,32 @@ TEST_P(RecorderJobs, DeletesEveryReservation) {
     h_.seed(3);
     readList();
     ASSERT_TRUE(h_.runJob([](RecorderClient& c) { c.deleteAllReservations(); }));
-    EXPECT_EQ(h_.events, (std::vector<std::string>{"Message:予約を削除しています", "Deleted:0",
-                                                   "Deleted:1", "Deleted:2", "Deleted:3",
-                                                   "EndMessage", "Finished", "AllDeleted"}));
+    EXPECT_EQ(h_.events,
+              (std::vector<std::string>{"Message:予約を削除しています", "Deleted:0", "Deleted:1",
+                                        "Deleted:2", "EndMessage", "Finished", "AllDeleted"}));
     EXPECT_TRUE(h_.sim->reservations().empty());
     EXPECT_EQ(h_.client.items.count(), 0);
+}
+
+// Deleting everything sends one delete request per reservation and none once the list it
+// has read is empty (index 0 of an empty list is the empty slot).
+TEST_P(RecorderJobs, DeletingEverythingStopsAtTheEmptyList) {
+    for (int count : {0, 1, 3}) {
+        SCOPED_TRACE(count);
+        h_.sim->setState(defaultRecorderState());
+        h_.seed(count);
+        readList();
+        h_.sim->clearRequestLog();
+        ASSERT_TRUE(h_.runJob([](RecorderClient& c) { c.deleteAllReservations(); }));
+        EXPECT_FALSE(h_.raised("Error")) << h_.client.errorText();
+        EXPECT_TRUE(h_.raised("AllDeleted"));
+        int deletes = 0;
+        for (const std::string& r : h_.sim->requestLog())
+            deletes += r.find("/delete.htm") != std::string::npos;
+        EXPECT_EQ(deletes, count);
+        EXPECT_EQ(h_.eventsLike("Deleted").size(), static_cast<size_t>(count));
+        EXPECT_TRUE(h_.sim->reservations().empty());
+    }
 }
 
 TEST_P(RecorderJobs, EntersAListBehindTheExistingReservations) {
