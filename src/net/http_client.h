@@ -61,6 +61,8 @@ public:
     void start(WorkerRequest request);
     void setConvertEuc(bool on);
     bool convertEuc() const;
+    void setDecodeEntities(bool on);
+    bool decodeEntities() const;
     // True once the thread's loop has ended.
     bool finished() const;
 
@@ -95,6 +97,10 @@ public:
     // Convert EUC-JP pages to Shift-JIS on arrival (the guide sites' pages).
     void setConvertEuc(bool on) { worker_->setConvertEuc(on); }
     bool convertEuc() const { return worker_->convertEuc(); }
+    // Decode "&lt;", "&gt;" and "&amp;" on arrival (on at creation). Off for callers that
+    // find their markers on the page as it came and decode each field they cut out once.
+    void setDecodeEntities(bool on) { worker_->setDecodeEntities(on); }
+    bool decodeEntities() const { return worker_->decodeEntities(); }
 
     // Why the last onError was raised.
     const std::string& errorText() const { return errorText_; }

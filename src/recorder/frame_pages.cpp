@@ -37,7 +37,7 @@ bool cellText(std::string_view startMarker, std::string_view& rest, SjisString& 
     for (size_t open = cell.find('>'); open != std::string_view::npos;) {
         const size_t close = cell.find('<', open + 1);
         if (close == std::string_view::npos) break;
-        text += cell.substr(open + 1, close - open - 1);
+        text += decodeBasicEntities(cell.substr(open + 1, close - open - 1));
         open = cell.find('>', close + 1);
     }
     return true;
@@ -74,7 +74,7 @@ bool parseRow(std::string_view& rest, const RecorderModel& model, ReservationLis
 
     Reservation& item = items.add();
     item.execution = check == "on";
-    item.title = removeBrTags(title);
+    item.title = removeBrTags(decodeBasicEntities(title));
     item.channelText = channel;
     item.setDateFromList(date);
     item.setTimesFromList(time);
@@ -91,8 +91,9 @@ SjisString optionValue(SjisString value, bool& selected) {
     const size_t p = value.find(" selected");
     selected = p != SjisString::npos;
     if (selected) value.resize(p);
-    if (!value.empty() && value.front() == '"') return peekBetween("\"", "\"", value);
-    return value;
+    if (!value.empty() && value.front() == '"')
+        return decodeBasicEntities(peekBetween("\"", "\"", value));
+    return decodeBasicEntities(value);
 }
 
 std::uint8_t selectedPosition(std::string_view page, std::string_view name, bool quoted,
@@ -127,7 +128,7 @@ SjisString selectedValueFirstStyle(std::string_view page, std::string_view name,
         if (optionText.empty()) return {};
         std::string_view option = optionText;
         SjisString value = takeBetween("\"", "\"", option);
-        if (option.find("selected>") != std::string_view::npos) return value;
+        if (option.find("selected>") != std::string_view::npos) return decodeBasicEntities(value);
     }
 }
 
@@ -157,13 +158,13 @@ SjisString selectedValueSecondStyle(std::string_view page, std::string_view name
     while (!optionText.empty()) {
         std::string_view option = optionText;
         SjisString value = takeBetween("\"", "\"", option);
-        if (option.find("selected>") != std::string_view::npos) return value;
+        if (option.find("selected>") != std::string_view::npos) return decodeBasicEntities(value);
         optionText = takeBetween("<option value=", "</option>", select);
     }
     optionText = peekBetween("<OPTION value=", "</OPTION>", select);
     while (!optionText.empty()) {
         SjisString value = textBefore(" ", optionText);
-        if (optionText.find("selected>") != SjisString::npos) return value;
+        if (optionText.find("selected>") != SjisString::npos) return decodeBasicEntities(value);
         optionText = takeBetween("<OPTION value=", "</OPTION>", select);
     }
     return {};
@@ -240,7 +241,7 @@ bool parseFrameDetail(std::string_view page, const RecorderModel& model, Reserva
         cutAfter("if (code==\"0\"){", region);
         cutAfter("if (code==", region);
         cutAfter("onLoadFolder", region);
-        item.folder = peekBetween(".value==\"", "\"", region);
+        item.folder = peekScriptString(".value==\"", region);
     }
     {
         const SjisString regionText = genreRegion(page, model, false);
@@ -275,10 +276,10 @@ bool parseFrameDetail(std::string_view page, const RecorderModel& model, Reserva
     item.dvdChChapter = selectedPosition(page, "bDvdAutoChapter", true, second, dvdChapterCodes());
     if (model.netNaviVersion != 0) {
         const SjisString region = peekBetween("<textarea name=detail", "</p>", page);
-        item.comment = peekBetween("</SCRIPT>\r\n", "<", region);
+        item.comment = decodeBasicEntities(peekBetween("</SCRIPT>\r\n", "<", region));
     } else {
         const SjisString region = peekBetween("<textarea name=\"detail\"", "</p>", page);
-        item.comment = peekBetween(">", "<", region);
+        item.comment = decodeBasicEntities(peekBetween(">", "<", region));
     }
     item.hasDetail = true;
     return !item.channelValue.empty();
@@ -298,10 +299,12 @@ void parseFrameOptions(std::string_view page, const RecorderModel& model, Reserv
         const SjisString blockText = peekBetween("if (code==\"0\"){", "}\r", region);
         std::string_view block = blockText;
         for (;;) {
-            SjisString text = takeBetween("].text=\"", "\"", block);
+            if (cutAfter("].text=", block) == 0) break;
+            SjisString text = takeScriptString(block);
             if (text.empty()) break;
             items.folderTexts.push_back(std::move(text));
-            items.folderValues.push_back(takeBetween(".value=\"", "\"", block));
+            cutAfter(".value=", block);
+            items.folderValues.push_back(takeScriptString(block));
         }
     }
     items.genreValues.clear();
@@ -312,8 +315,8 @@ void parseFrameOptions(std::string_view page, const RecorderModel& model, Reserv
         for (;;) {
             SjisString value = takeBetween("<option value=\"", "\"", region);
             if (value.empty()) break;
-            items.genreValues.push_back(std::move(value));
-            items.genreTexts.push_back(takeBetween(">", "<", region));
+            items.genreValues.push_back(decodeBasicEntities(value));
+            items.genreTexts.push_back(decodeBasicEntities(takeBetween(">", "<", region)));
         }
     }
     items.channelValues.clear();
@@ -332,7 +335,7 @@ void parseFrameOptions(std::string_view page, const RecorderModel& model, Reserv
             items.channelValues.push_back(optionValue(std::move(value), selected));
             SjisString caption = textBefore("<", option);
             std::erase(caption, ' ');
-            items.channelTexts.push_back(std::move(caption));
+            items.channelTexts.push_back(decodeBasicEntities(caption));
             items.channelTags.push_back(0);
         }
     }

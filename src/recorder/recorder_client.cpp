@@ -76,6 +76,9 @@ RecorderClient::RecorderClient(IDispatcher& dispatcher, IMessageBox& messages)
     : messages_(messages),
       http_(std::make_unique<HttpClient>(dispatcher)),
       alive_(std::make_shared<bool>(true)) {
+    // The parsers find their markers on the page as it came and decode each field once:
+    // decoded first, a "<" in a description would end it.
+    http_->setDecodeEntities(false);
     http_->onRequestLog = [this](HttpClient&, const SjisString& text) {
         raise(onRequestLog, stepName(steps.current()), text);
     };

@@ -252,6 +252,55 @@ TEST_P(RecorderJobs, DeletingEverythingStopsAtTheEmptyList) {
     }
 }
 
+// Titles and descriptions with the bytes that pages, script strings and forms treat
+// specially come back byte for byte: entered, read back (list and detail), and entered
+// again unchanged.
+TEST_P(RecorderJobs, TextsRoundTripByteForByte) {
+    struct Case {
+        const char* title;
+        const char* comment;
+    };
+    const Case cases[] = {
+        {"a<b \"q\" c", "a<b \"q\" c"},
+        {"<b>x</b> > y", "x > y & z < w </p></textarea>"},
+        {"it's 'quoted'", "back\\slash \\\" and \\n \\"},
+        {"a=b&c=d%20e+f,g", "1,2,3 = 100% + α"},
+        {"two\r\nlines", "line one\r\nline two\r\n"},
+        {"ソ表能予十申", "ソ\"表<能>十&申\\ Ａ＆Ｂ"},
+        {"&amp;lt; &quot;", "&lt;&gt;&amp;&#39;"},
+        {"\";c3[0]=\"x", "\";\r\nvar title_detail = \"y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const SjisString title = J(c.title);
+        const SjisString comment = J(c.comment);
+        h_.sim->setState(defaultRecorderState());
+        readList();
+        Reservation item;
+        newReservation(item);
+        item.title = title;
+        item.comment = comment;
+        ASSERT_TRUE(h_.runJob([&](RecorderClient& cl) { cl.enterReservation(0, item); }));
+        ASSERT_EQ(h_.sim->reservations().size(), 1u);
+        EXPECT_EQ(h_.sim->reservations()[0].field("title_name"), title);
+        EXPECT_EQ(h_.sim->reservations()[0].field("detail"), comment);
+
+        ASSERT_TRUE(h_.runJob([](RecorderClient& cl) { cl.readDetail(0); }));
+        ASSERT_FALSE(h_.raised("Error")) << h_.client.errorText();
+        ASSERT_EQ(h_.client.items.count(), 1);
+        EXPECT_EQ(h_.client.items[0].title, title);
+        EXPECT_EQ(h_.client.items[0].comment, comment);
+
+        Reservation readBack;
+        readBack.assign(h_.client.items[0]);
+        ASSERT_TRUE(h_.runJob([&](RecorderClient& cl) { cl.enterReservation(0, readBack); }));
+        ASSERT_EQ(h_.sim->reservations().size(), 1u);
+        EXPECT_EQ(h_.sim->reservations()[0].field("title_name"), title);
+        EXPECT_EQ(h_.sim->reservations()[0].field("detail"), comment);
+        EXPECT_EQ(h_.client.items[0].title, title);
+    }
+}
+
 TEST_P(RecorderJobs, EntersAListBehindTheExistingReservations) {
     h_.seed(3);
     readList();

@@ -215,7 +215,8 @@ TEST(ScriptPages, DetailFields) {
     EXPECT_EQ(item.audioAutoChapter, 1);
     EXPECT_EQ(item.audioLine, 3);
     EXPECT_EQ(item.dvdChChapter, 4);
-    EXPECT_EQ(u(item.comment), "前編 \\\"予告\\\"");
+    // The script string's escapes are undone.
+    EXPECT_EQ(u(item.comment), "前編 \"予告\"");
     EXPECT_EQ(item.encoder, 1);
     EXPECT_EQ(item.priority, 2);
     EXPECT_TRUE(item.autoDel);
