@@ -246,10 +246,12 @@ bool parseFrameDetail(std::string_view page, const RecorderModel& model, Reserva
     {
         const SjisString regionText = genreRegion(page, model, false);
         std::string_view region = regionText;
-        for (;;) {
+        // The genre is kept as the option's position, as the script pages give it: the
+        // entry form posts the option value at that position.
+        for (int position = 0;; ++position) {
             const SjisString value = takeBetween("<option value=\"", "\"", region);
             if (value.empty()) break;
-            if (region.substr(0, 10) == " selected>") item.genre = pageInt(value);
+            if (region.substr(0, 10) == " selected>") item.genre = position;
             takeBetween(">", "<", region);
         }
     }

@@ -301,6 +301,33 @@ TEST_P(RecorderJobs, TextsRoundTripByteForByte) {
     }
 }
 
+// Genre option values that are not their positions (1, 2, ...): the genre is read as the
+// position on both families, and an unchanged change posts the same value again.
+TEST_P(RecorderJobs, GenreRoundTripsAsItsPosition) {
+    for (const char* value : {"1", "5", "11"}) {
+        SCOPED_TRACE(value);
+        RecorderState state = defaultRecorderState();
+        ASSERT_GE(state.genres.size(), 11u);
+        for (size_t i = 0; i < state.genres.size(); ++i)
+            state.genres[i].value = std::to_string(i + 1);
+        RecorderSeed seed = threeSeeds(twoEncoders())[0];
+        seed.genre = value;
+        addSeededReservation(h_.sim->family(), state, seed);
+        h_.sim->setState(std::move(state));
+
+        ASSERT_TRUE(h_.runJob([](RecorderClient& c) { c.readDetail(0); }));
+        ASSERT_FALSE(h_.raised("Error")) << h_.client.errorText();
+        ASSERT_EQ(h_.client.items.count(), 1);
+        EXPECT_EQ(h_.client.items[0].genre, std::stoi(value) - 1);
+
+        Reservation readBack;
+        readBack.assign(h_.client.items[0]);
+        ASSERT_TRUE(h_.runJob([&](RecorderClient& c) { c.enterReservation(0, readBack); }));
+        ASSERT_EQ(h_.sim->reservations().size(), 1u);
+        EXPECT_EQ(h_.sim->reservations()[0].field("genre"), value);
+    }
+}
+
 TEST_P(RecorderJobs, EntersAListBehindTheExistingReservations) {
     h_.seed(3);
     readList();
