@@ -385,6 +385,9 @@ bool RecorderClient::handle(int code, std::string_view page) {
             // No reservation at Index (an empty list, or one that shrank): nothing to fill.
             if (index < 0 || index >= items.count()) break;
             if (script) {
+                // The channel is looked up in the option arrays, which the same page
+                // carries: read them first, or a first detail finds none.
+                parseScriptOptions(page, items);
                 parseScriptDetail(page, items, items.items(index));
             } else if (!parseFrameDetail(page, model, items.items(index))) {
                 const std::shared_ptr<bool> token = alive_;

@@ -135,6 +135,13 @@ int taggedPosition(const ReservationList& lists, int tag, int k) {
     return 0;
 }
 
+// The channel array of a broadcast medium (0 terrestrial analogue, 1 terrestrial digital,
+// 2 BS digital, 3 CS digital); -1 for the line inputs, which have none.
+int channelTagOfMedium(int medium) {
+    constexpr int tags[] = {TagUva, TagUvd, TagBsd, TagCsd};
+    return medium >= 0 && medium < 4 ? tags[medium] : -1;
+}
+
 const SjisString& valueAt(const std::vector<SjisString>& values, int i) {
     static const SjisString none;
     return i >= 0 && static_cast<size_t>(i) < values.size() ? values[static_cast<size_t>(i)] : none;
@@ -150,7 +157,7 @@ void readDetailFields(std::string_view page, const ReservationList& lists, Reser
     if (!parseInt(peekBetween("var bcmedia_current = ", ";", page), medium)) medium = -1;
     if (medium < 0 || medium >= static_cast<int>(kCurrentChannel.size())) return;
     const int k = intVariable(page, kCurrentChannel[static_cast<size_t>(medium)]);
-    const int n = taggedPosition(lists, medium, k);
+    const int n = taggedPosition(lists, channelTagOfMedium(medium), k);
     item.channelValue = decimal(medium) + "," + decimal(k) + "," + decimal(n);
 
     const int rate = scriptRatePosition(intVariable(page, "var vrate_current = "));

@@ -167,14 +167,11 @@ TEST_P(RecorderJobs, EntersANewReservationWithTheExactFields) {
     EXPECT_TRUE(detail.hasDetail);
     EXPECT_EQ(detail.genre, 3);
     EXPECT_EQ(detail.comment, item.comment);
+    // Script pages: the fourth channel of the BS digital array, "141", at its position.
+    EXPECT_EQ(detail.channelValue, item.channelValue);
     if (script()) {
-        // The value position is looked up among the entries tagged with the medium number
-        // (2: the BS analogue array, which has only two entries).
-        EXPECT_EQ(detail.channelValue, "2,3,0");
         EXPECT_EQ(detail.rate, 2);
         EXPECT_EQ(detail.folder, item.folder);
-    } else {
-        EXPECT_EQ(detail.channelValue, item.channelValue);
     }
     EXPECT_TRUE(h_.messages.shown.empty());
 }
