@@ -180,6 +180,7 @@ struct HttpWorker::State {
     WorkerRequest pending;  // guarded by mutex
     std::atomic<bool> terminate{false};
     std::atomic<bool> convertEuc{false};
+    std::atomic<bool> decodeEntities{true};
     std::atomic<bool> finished{false};
     std::atomic<long long> idleMs{HttpTimeouts{}.idle.count()};
     std::atomic<long long> totalMs{HttpTimeouts{}.total.count()};
@@ -213,6 +214,8 @@ void HttpWorker::start(WorkerRequest request) {
 
 void HttpWorker::setConvertEuc(bool on) { state_->convertEuc = on; }
 bool HttpWorker::convertEuc() const { return state_->convertEuc; }
+void HttpWorker::setDecodeEntities(bool on) { state_->decodeEntities = on; }
+bool HttpWorker::decodeEntities() const { return state_->decodeEntities; }
 bool HttpWorker::finished() const { return state_->finished; }
 
 void HttpWorker::setTimeouts(HttpTimeouts timeouts) {
@@ -242,7 +245,7 @@ void HttpWorker::run() {
         if (s.terminate) break;
         if (result.ok) {
             if (s.convertEuc) result.resultText = eucToSjis(result.resultText);
-            result.resultText = decodeBasicEntities(result.resultText);
+            if (s.decodeEntities) result.resultText = decodeBasicEntities(result.resultText);
         }
         s.report(std::move(result));
     }

@@ -71,6 +71,8 @@ public:
     // Applies from the next request on.
     void setTimeouts(HttpTimeouts timeouts);
     HttpTimeouts timeouts() const;
+    void setDecodeEntities(bool on);
+    bool decodeEntities() const;
     // True once the thread's loop has ended.
     bool finished() const;
 
@@ -108,6 +110,10 @@ public:
     // Shorter limits let tests see a time-out quickly.
     void setTimeouts(HttpTimeouts timeouts) { worker_->setTimeouts(timeouts); }
     HttpTimeouts timeouts() const { return worker_->timeouts(); }
+    // Decode "&lt;", "&gt;" and "&amp;" on arrival (on at creation). Off for callers that
+    // find their markers on the page as it came and decode each field they cut out once.
+    void setDecodeEntities(bool on) { worker_->setDecodeEntities(on); }
+    bool decodeEntities() const { return worker_->decodeEntities(); }
 
     // Why the last onError was raised.
     const std::string& errorText() const { return errorText_; }

@@ -1,5 +1,7 @@
 #include "net/page_scanning.h"
 
+#include "base/sjis_text.h"
+
 namespace {
 
 // First occurrence of a non-empty marker; npos for an empty one.
@@ -123,4 +125,90 @@ SjisString decodeBasicEntities(std::string_view text) {
     SjisString lt = replaceAll(text, "&lt;", "<");
     SjisString gt = replaceAll(lt, "&gt;", ">");
     return replaceAll(gt, "&amp;", "&");
+}
+
+SjisString escapeScriptString(std::string_view text) {
+    SjisString out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (isLeadByte(text.substr(i)) && i + 1 < text.size()) {
+            out += text[i];
+            out += text[++i];
+            continue;
+        }
+        switch (text[i]) {
+            case '\\':
+            case '"':
+            case '\'':
+                out += '\\';
+                out += text[i];
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += text[i];
+        }
+    }
+    return out;
+}
+
+SjisString unescapeScriptString(std::string_view text) {
+    SjisString out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (isLeadByte(text.substr(i)) && i + 1 < text.size()) {
+            out += text[i];
+            out += text[++i];
+            continue;
+        }
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char c = text[++i];
+        if (c == 'r')
+            out += '\r';
+        else if (c == 'n')
+            out += '\n';
+        else if (c == 't')
+            out += '\t';
+        else if (isLeadByte(text.substr(i)) && i + 1 < text.size())
+            out += text.substr(i++, 2);
+        else
+            out += c;
+    }
+    return out;
+}
+
+size_t scriptStringEnd(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"') return i;
+        if (text[i] == '\\' || (isLeadByte(text.substr(i)) && i + 1 < text.size())) ++i;
+    }
+    return std::string_view::npos;
+}
+
+SjisString scriptStringValue(std::string_view raw) {
+    return unescapeScriptString(decodeBasicEntities(raw));
+}
+
+SjisString takeScriptString(std::string_view& text) {
+    std::string_view rest = text;
+    if (cutAfter("\"", rest) == 0) return {};
+    const size_t end = scriptStringEnd(rest);
+    if (end == std::string_view::npos) return {};
+    text = rest.substr(end + 1);
+    return scriptStringValue(rest.substr(0, end));
+}
+
+SjisString peekScriptString(std::string_view prefix, std::string_view text) {
+    if (cutAfter(prefix, text) == 0) return {};
+    return scriptStringValue(text.substr(0, scriptStringEnd(text)));
 }

@@ -47,3 +47,22 @@ SjisString eucToSjis(std::string_view text);
 
 // Decodes "&lt;", then "&gt;", then "&amp;" and nothing else, so "&amp;lt;" gives "&lt;".
 SjisString decodeBasicEntities(std::string_view text);
+
+// Script string literals as the recorders write them, Shift-JIS aware (the second byte of
+// a two-byte character is never an escape): a backslash before backslash, double quote
+// and single quote; CR, LF and tab as backslash and "r", "n", "t".
+SjisString escapeScriptString(std::string_view text);
+// The reverse: backslash and "r", "n" or "t" give CR, LF or tab; backslash and any other
+// character that character.
+SjisString unescapeScriptString(std::string_view text);
+// Position of the double quote that ends a script string starting at text[0] (one not
+// escaped), npos when there is none.
+size_t scriptStringEnd(std::string_view text);
+// A script string's contents as they arrived, entities decoded, then escapes undone.
+SjisString scriptStringValue(std::string_view raw);
+// Cuts `text` after the first double quote, then takes the script string up to its end
+// and continues after it; "" and `text` unchanged when either quote is missing.
+SjisString takeScriptString(std::string_view& text);
+// The script string after `prefix` (which ends with its opening quote); "" when the
+// prefix is missing; to the end of `text` when the string is not closed.
+SjisString peekScriptString(std::string_view prefix, std::string_view text);

@@ -13,44 +13,75 @@ namespace {
 // An empty marker is never found: as an end marker it makes takeBetween a plain cut.
 constexpr std::string_view kNoMarker{};
 
-// Text of the next table cell opened by `startMarker`, its tags removed:
-// "<td class=x>NHK<br>総合</td>" gives "NHK総合".
-SjisString cellText(std::string_view startMarker, std::string_view& rest) {
-    const SjisString cellText = takeBetween(startMarker, "/td>", rest);
-    std::string_view cell = cellText;
-    SjisString text;
-    while (!cell.empty() && cell.find('>') != std::string_view::npos)
-        text += takeBetween(">", "<", cell);
-    return text;
+// takeBetween that tells a missing marker: false, and `rest` and `field` untouched, when
+// `startMarker` (unless empty) or `endMarker` is not found.
+bool takeField(std::string_view startMarker, std::string_view endMarker, std::string_view& rest,
+               SjisString& field) {
+    std::string_view from = rest;
+    if (!startMarker.empty() && cutAfter(startMarker, from) == 0) return false;
+    const size_t end = from.find(endMarker);
+    if (end == std::string_view::npos) return false;
+    field.assign(from.substr(0, end));
+    rest = from.substr(end + endMarker.size());
+    return true;
 }
 
-// One row of the list page from `rest`; false at the end of the list (an empty slot).
+// Text of the next table cell opened by `startMarker`, its tags removed:
+// "<td class=x>NHK<br>総合</td>" gives "NHK総合"; false when the cell is not there.
+bool cellText(std::string_view startMarker, std::string_view& rest, SjisString& text) {
+    SjisString cellText;
+    if (!takeField(startMarker, "/td>", rest, cellText)) return false;
+    const std::string_view cell = cellText;
+    text.clear();
+    // The text between each ">" and the next "<"; text after the last tag has no end.
+    for (size_t open = cell.find('>'); open != std::string_view::npos;) {
+        const size_t close = cell.find('<', open + 1);
+        if (close == std::string_view::npos) break;
+        text += decodeBasicEntities(cell.substr(open + 1, close - open - 1));
+        open = cell.find('>', close + 1);
+    }
+    return true;
+}
+
+// The 0-based encoder of an "act_R<n>.gif" number: a number outside the model's encoders
+// is taken as the nearest one it has (and never overflows on the way).
+int encoderFromList(std::string_view number, const RecorderModel& model) {
+    int value = 1;
+    if (!parseInt(number, value)) value = 1;
+    return std::clamp(value, 1, std::max(1, model.encoderMax)) - 1;
+}
+
+// One row of the list page from its text; false at the end of the list (an empty slot or
+// a row that is not whole).
 bool parseRow(std::string_view& rest, const RecorderModel& model, ReservationList& items) {
-    if (rest.empty()) return false;
-    const SjisString check = takeBetween("/img/parts/check_", ".gif", rest);
-    cutAfter("b_proginfo.htm", rest);
-    const SjisString title = takeBetween(">", model.ex5 ? "</A></TD>" : "</a></td>", rest);
-    const SjisString encoder = model.encoderMax >= 2 ? takeBetween("/act_R", ".gif", rest) : "";
-    const SjisString channel = cellText(model.ex5 ? "<TD" : "<td", rest);
+    SjisString check, title, encoder, channel, date, time, medium, rate, audio;
+    if (!takeField("/img/parts/check_", ".gif", rest, check)) return false;
+    if (cutAfter("b_proginfo.htm", rest) == 0) return false;
+    if (!takeField(">", model.ex5 ? "</A></TD>" : "</a></td>", rest, title)) return false;
+    if (model.encoderMax >= 2) {
+        // The image lies in the cell after the title; the empty slot's cell has none.
+        const std::string_view cell = rest.substr(0, rest.find("/td>"));
+        std::string_view image = cell;
+        if (takeField("/act_R", ".gif", image, encoder))
+            rest.remove_prefix(cell.size() - image.size());
+    }
+    if (!cellText(model.ex5 ? "<TD" : "<td", rest, channel)) return false;
     if (channel.empty() || channel == "---") return false;
-    const SjisString date = cellText("<td", rest);
-    const SjisString time = cellText("<td", rest);
-    const SjisString medium = cellText("<td", rest);
-    const SjisString rate = cellText("<td", rest);
-    const SjisString audio = cellText("<td", rest);
+    if (!cellText("<td", rest, date) || !cellText("<td", rest, time) ||
+        !cellText("<td", rest, medium) || !cellText("<td", rest, rate) ||
+        !cellText("<td", rest, audio))
+        return false;
 
     Reservation& item = items.add();
     item.execution = check == "on";
-    item.title = removeBrTags(title);
+    item.title = removeBrTags(decodeBasicEntities(title));
     item.channelText = channel;
     item.setDateFromList(date);
     item.setTimesFromList(time);
     item.setMediumName(medium);
     item.setRateName(rate);
     item.setAudioName(audio);
-    int encoderNo = 1;
-    if (!parseInt(encoder, encoderNo)) encoderNo = 1;
-    item.encoder = encoderNo - 1;
+    item.encoder = encoderFromList(encoder, model);
     return true;
 }
 
@@ -60,8 +91,9 @@ SjisString optionValue(SjisString value, bool& selected) {
     const size_t p = value.find(" selected");
     selected = p != SjisString::npos;
     if (selected) value.resize(p);
-    if (!value.empty() && value.front() == '"') return peekBetween("\"", "\"", value);
-    return value;
+    if (!value.empty() && value.front() == '"')
+        return decodeBasicEntities(peekBetween("\"", "\"", value));
+    return decodeBasicEntities(value);
 }
 
 std::uint8_t selectedPosition(std::string_view page, std::string_view name, bool quoted,
@@ -96,7 +128,7 @@ SjisString selectedValueFirstStyle(std::string_view page, std::string_view name,
         if (optionText.empty()) return {};
         std::string_view option = optionText;
         SjisString value = takeBetween("\"", "\"", option);
-        if (option.find("selected>") != std::string_view::npos) return value;
+        if (option.find("selected>") != std::string_view::npos) return decodeBasicEntities(value);
     }
 }
 
@@ -107,7 +139,9 @@ SjisString namedSelect(std::string_view page, std::string_view open, std::string
     const SjisString nameMarker = "name=" + SjisString(name);
     std::string_view rest = page;
     while (rest.find(open) != std::string_view::npos) {
-        const SjisString select = takeBetween(open, close, rest);
+        SjisString select;
+        // An unclosed select ends the search, or each later one would look for the end again.
+        if (!takeField(open, close, rest, select)) return {};
         SjisString after = peekBetween(nameMarker, kNoMarker, select);
         if (!after.empty()) return after;
     }
@@ -124,13 +158,13 @@ SjisString selectedValueSecondStyle(std::string_view page, std::string_view name
     while (!optionText.empty()) {
         std::string_view option = optionText;
         SjisString value = takeBetween("\"", "\"", option);
-        if (option.find("selected>") != std::string_view::npos) return value;
+        if (option.find("selected>") != std::string_view::npos) return decodeBasicEntities(value);
         optionText = takeBetween("<option value=", "</option>", select);
     }
     optionText = peekBetween("<OPTION value=", "</OPTION>", select);
     while (!optionText.empty()) {
         SjisString value = textBefore(" ", optionText);
-        if (optionText.find("selected>") != SjisString::npos) return value;
+        if (optionText.find("selected>") != SjisString::npos) return decodeBasicEntities(value);
         optionText = takeBetween("<OPTION value=", "</OPTION>", select);
     }
     return {};
@@ -186,10 +220,17 @@ SjisString frameListRowMarker(int row) {
 
 void parseFrameList(std::string_view page, const RecorderModel& model, ReservationList& items) {
     items.clear();
+    // Each row is read from its own text, up to the next row's marker: a row with a
+    // missing field ends the list rather than taking it from a later row, and no marker
+    // is looked for twice.
     std::string_view rest = page;
+    if (cutAfter(frameListRowMarker(1), rest) == 0) return;
     for (int row = 1;; ++row) {
-        takeBetween(frameListRowMarker(row), kNoMarker, rest);
-        if (!parseRow(rest, model, items)) return;
+        const SjisString next = frameListRowMarker(row + 1);
+        const size_t end = rest.find(next);
+        std::string_view text = rest.substr(0, end);
+        if (!parseRow(text, model, items) || end == std::string_view::npos) return;
+        rest.remove_prefix(end + next.size());
     }
 }
 
@@ -200,15 +241,17 @@ bool parseFrameDetail(std::string_view page, const RecorderModel& model, Reserva
         cutAfter("if (code==\"0\"){", region);
         cutAfter("if (code==", region);
         cutAfter("onLoadFolder", region);
-        item.folder = peekBetween(".value==\"", "\"", region);
+        item.folder = peekScriptString(".value==\"", region);
     }
     {
         const SjisString regionText = genreRegion(page, model, false);
         std::string_view region = regionText;
-        for (;;) {
+        // The genre is kept as the option's position, as the script pages give it: the
+        // entry form posts the option value at that position.
+        for (int position = 0;; ++position) {
             const SjisString value = takeBetween("<option value=\"", "\"", region);
             if (value.empty()) break;
-            if (region.substr(0, 10) == " selected>") item.genre = pageInt(value);
+            if (region.substr(0, 10) == " selected>") item.genre = position;
             takeBetween(">", "<", region);
         }
     }
@@ -235,10 +278,10 @@ bool parseFrameDetail(std::string_view page, const RecorderModel& model, Reserva
     item.dvdChChapter = selectedPosition(page, "bDvdAutoChapter", true, second, dvdChapterCodes());
     if (model.netNaviVersion != 0) {
         const SjisString region = peekBetween("<textarea name=detail", "</p>", page);
-        item.comment = peekBetween("</SCRIPT>\r\n", "<", region);
+        item.comment = decodeBasicEntities(peekBetween("</SCRIPT>\r\n", "<", region));
     } else {
         const SjisString region = peekBetween("<textarea name=\"detail\"", "</p>", page);
-        item.comment = peekBetween(">", "<", region);
+        item.comment = decodeBasicEntities(peekBetween(">", "<", region));
     }
     item.hasDetail = true;
     return !item.channelValue.empty();
@@ -258,10 +301,12 @@ void parseFrameOptions(std::string_view page, const RecorderModel& model, Reserv
         const SjisString blockText = peekBetween("if (code==\"0\"){", "}\r", region);
         std::string_view block = blockText;
         for (;;) {
-            SjisString text = takeBetween("].text=\"", "\"", block);
+            if (cutAfter("].text=", block) == 0) break;
+            SjisString text = takeScriptString(block);
             if (text.empty()) break;
             items.folderTexts.push_back(std::move(text));
-            items.folderValues.push_back(takeBetween(".value=\"", "\"", block));
+            cutAfter(".value=", block);
+            items.folderValues.push_back(takeScriptString(block));
         }
     }
     items.genreValues.clear();
@@ -272,8 +317,8 @@ void parseFrameOptions(std::string_view page, const RecorderModel& model, Reserv
         for (;;) {
             SjisString value = takeBetween("<option value=\"", "\"", region);
             if (value.empty()) break;
-            items.genreValues.push_back(std::move(value));
-            items.genreTexts.push_back(takeBetween(">", "<", region));
+            items.genreValues.push_back(decodeBasicEntities(value));
+            items.genreTexts.push_back(decodeBasicEntities(takeBetween(">", "<", region)));
         }
     }
     items.channelValues.clear();
@@ -292,7 +337,7 @@ void parseFrameOptions(std::string_view page, const RecorderModel& model, Reserv
             items.channelValues.push_back(optionValue(std::move(value), selected));
             SjisString caption = textBefore("<", option);
             std::erase(caption, ' ');
-            items.channelTexts.push_back(std::move(caption));
+            items.channelTexts.push_back(decodeBasicEntities(caption));
             items.channelTags.push_back(0);
         }
     }
@@ -357,7 +402,9 @@ std::vector<SjisString> frameEntryForm(const Reservation& item, const RecorderMo
     add("date", item.formDateText());
     add("start_hour", decimal(item.dateTimeStart.hour));
     add("start_minute", decimal(item.dateTimeStart.minute));
-    if (model.encoderMax > 1) add("enc_type", decimal(item.encoder + 1));
+    // An encoder number from a file may be anything: the nearest encoder the model has.
+    if (model.encoderMax > 1)
+        add("enc_type", decimal(std::clamp(item.encoder, 0, model.encoderMax - 1) + 1));
     add("end_hour", decimal(item.dateTimeStop.hour));
     add("end_minute", decimal(item.dateTimeStop.minute));
     add("disc", optionCode(mediumCodes(), item.medium));

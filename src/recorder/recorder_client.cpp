@@ -26,13 +26,14 @@ const FamilySteps kEnterReservations{{13, 1, 3, 4, 9, 5, 19, 24},
                                      {13, 1, 3, 10, 4, 11, 9, 5, 19, 24}};
 const FamilySteps kDeleteReservation{{14, 4, 6, 1, 2, 3, 4, 8, 9, 12, 16, 18},
                                      {14, 10, 4, 6, 1, 2, 3, 10, 4, 11, 7, 9, 12, 16, 18}};
-const FamilySteps kDeleteAll{{14, 4, 6, 21, 25}, {14, 10, 4, 6, 21, 25}};
+const Steps kDeleteAll{14, 25};
 const FamilySteps kReadDetail{{15, 1, 2, 3, 4, 7, 9, 12, 18, 17},
                               {15, 1, 2, 3, 10, 4, 11, 7, 9, 12, 18, 17}};
 const FamilySteps kReadAllDetails{{15, 1, 2, 3, 4, 7, 9, 23}, {15, 1, 2, 3, 10, 4, 7, 11, 9, 23}};
 const FamilySteps kNextDetail{{4, 7, 9, 19, 23}, {10, 4, 11, 7, 9, 19, 23}};
 const FamilySteps kNextEntry{{1, 4, 9, 5, 19, 24}, {1, 10, 4, 9, 5, 19, 24}};
-const FamilySteps kNextDelete{{1, 3, 4, 6, 21, 25}, {1, 3, 10, 4, 6, 21, 25}};
+// One pass of deleteAllReservations: delete the first reservation, read the list again.
+const FamilySteps kDeletePass{{4, 6, 21, 1, 3, 25}, {10, 4, 6, 21, 1, 3, 25}};
 const Steps kLoopDone{12, 18, 20};
 const Steps kAllDeleted{12, 18, 22};
 
@@ -75,6 +76,9 @@ RecorderClient::RecorderClient(IDispatcher& dispatcher, IMessageBox& messages)
     : messages_(messages),
       http_(std::make_unique<HttpClient>(dispatcher)),
       alive_(std::make_shared<bool>(true)) {
+    // The parsers find their markers on the page as it came and decode each field once:
+    // decoded first, a "<" in a description would end it.
+    http_->setDecodeEntities(false);
     http_->onRequestLog = [this](HttpClient&, const SjisString& text) {
         raise(onRequestLog, stepName(steps.current()), text);
     };
@@ -144,8 +148,8 @@ void RecorderClient::deleteReservation(int position) {
 void RecorderClient::deleteAllReservations() {
     index = 0;
     deleteCount = 0;
-    deletePassCount_ = 0;
-    startJob(kDeleteAll.forFamily(isScriptModel()));
+    deletePassCount_ = -1;
+    startJob(kDeleteAll);
 }
 
 void RecorderClient::readDetail(int position) {
@@ -231,14 +235,17 @@ bool RecorderClient::runLocalStep(int code) {
             }
             return true;
         case StepLoopDeleteAll: {
+            // Runs on a list just read (or the earlier one, before the first pass). An
+            // empty list ends the job: deleting at index 0 would act on the empty slot.
             // A pass after which the list is no shorter deleted nothing (the recorder keeps
             // a reservation it is recording, say): it counts as a failure, or the passes
             // would never end.
-            const bool deletedNothing = deleteCount > 0 && items.count() >= deletePassCount_;
+            const bool passDone = deletePassCount_ >= 0;
+            const bool deletedNothing = passDone && items.count() >= deletePassCount_;
+            if (passDone) ++deleteCount;
             deletePassCount_ = items.count();
             index = 0;
-            ++deleteCount;
-            steps.setSteps(items.count() == 0 ? kAllDeleted : kNextDelete.forFamily(script));
+            steps.setSteps(items.count() == 0 ? kAllDeleted : kDeletePass.forFamily(script));
             if (deletedNothing) {
                 failed("a deletion pass removed nothing", StepLoopDeleteAll);
                 return false;
@@ -378,6 +385,9 @@ bool RecorderClient::handle(int code, std::string_view page) {
             // No reservation at Index (an empty list, or one that shrank): nothing to fill.
             if (index < 0 || index >= items.count()) break;
             if (script) {
+                // The channel is looked up in the option arrays, which the same page
+                // carries: read them first, or a first detail finds none.
+                parseScriptOptions(page, items);
                 parseScriptDetail(page, items, items.items(index));
             } else if (!parseFrameDetail(page, model, items.items(index))) {
                 const std::shared_ptr<bool> token = alive_;

@@ -134,10 +134,11 @@ public:
     // Deletes the reservation at index, then reads the list back. Works on the frameNo of
     // an earlier list read. onMessage, onEndMessage, onListRead, onFinished.
     void deleteReservation(int index);
-    // Deletes the first reservation until the list is empty. Works on the frameNo and
-    // Items of an earlier list read. onMessage, onDeleted (passes so far, from 0) per
-    // pass, then onEndMessage, onFinished, onAllDeleted. A pass that leaves the list as
-    // long as it was counts as a failure (the recorder refuses to delete).
+    // Deletes the first reservation and reads the list again until the list is empty;
+    // an empty list (the earlier one included) ends it without a delete request. Works on
+    // the frameNo and Items of an earlier list read. onMessage, onDeleted (passes so far,
+    // from 0) per pass, then onEndMessage, onFinished, onAllDeleted. A pass that leaves the
+    // list as long as it was counts as a failure (the recorder refuses to delete).
     void deleteAllReservations();
     // Reads the list, then the detail of the reservation at index into Items.
     // onMessage, onEndMessage, onFinished, onDetailRead.
@@ -207,6 +208,6 @@ private:
     bool waiting_ = false;
     bool running_ = false;
     bool bulkIndexFromList_ = false;  // enterReservations: take Index from the next list read
-    int deletePassCount_ = 0;         // deleteAllReservations: the list's count at the last pass
+    int deletePassCount_ = -1;        // deleteAllReservations: the list's count at the last pass
     std::string errorText_;
 };

@@ -76,7 +76,7 @@ void readChannelPair(std::string_view page, std::string_view textPrefix,
     std::string_view texts = textArray;
     std::string_view values = valueArray;
     for (;;) {
-        SjisString text = takeBetween("\"", "\"", texts);
+        SjisString text = takeScriptString(texts);
         SjisString value = without(takeBetween("\t", "\r", values), ",\"");
         if (value.empty()) return;
         items.channelTexts.push_back(std::move(text));
@@ -92,6 +92,7 @@ std::vector<SjisString> readArray(std::string_view page, std::string_view prefix
     if (array.empty()) return {};
     KeyedRecord fields;
     fields.splitFields(array);
+    for (SjisString& line : fields.lines) line = scriptStringValue(line);
     return std::move(fields.lines);
 }
 
@@ -134,6 +135,13 @@ int taggedPosition(const ReservationList& lists, int tag, int k) {
     return 0;
 }
 
+// The channel array of a broadcast medium (0 terrestrial analogue, 1 terrestrial digital,
+// 2 BS digital, 3 CS digital); -1 for the line inputs, which have none.
+int channelTagOfMedium(int medium) {
+    constexpr int tags[] = {TagUva, TagUvd, TagBsd, TagCsd};
+    return medium >= 0 && medium < 4 ? tags[medium] : -1;
+}
+
 const SjisString& valueAt(const std::vector<SjisString>& values, int i) {
     static const SjisString none;
     return i >= 0 && static_cast<size_t>(i) < values.size() ? values[static_cast<size_t>(i)] : none;
@@ -142,14 +150,14 @@ const SjisString& valueAt(const std::vector<SjisString>& values, int i) {
 SjisString decimal(int value) { return std::to_string(value); }
 
 void readDetailFields(std::string_view page, const ReservationList& lists, Reservation& item) {
-    item.folder = peekBetween("var folder_current = \"", "\"", page);
+    item.folder = peekScriptString("var folder_current = \"", page);
     item.genre = intVariable(page, "var genre_current = ");
 
     int medium = -1;
     if (!parseInt(peekBetween("var bcmedia_current = ", ";", page), medium)) medium = -1;
     if (medium < 0 || medium >= static_cast<int>(kCurrentChannel.size())) return;
     const int k = intVariable(page, kCurrentChannel[static_cast<size_t>(medium)]);
-    const int n = taggedPosition(lists, medium, k);
+    const int n = taggedPosition(lists, channelTagOfMedium(medium), k);
     item.channelValue = decimal(medium) + "," + decimal(k) + "," + decimal(n);
 
     const int rate = scriptRatePosition(intVariable(page, "var vrate_current = "));
@@ -167,7 +175,7 @@ void readDetailFields(std::string_view page, const ReservationList& lists, Reser
     item.dvdChChapter =
         tablePosition(intVariable(page, "var dvdchapter_current = "), dvdChapterCodes().size());
 
-    item.comment = peekBetween("var title_detail = \"", "\";", page);
+    item.comment = peekScriptString("var title_detail = \"", page);
 
     item.encoder = intVariable(page, "var encoder           = ");
     item.priority = tablePosition(intVariable(page, "var rec_priority_current = "), 3);
@@ -178,9 +186,9 @@ void readDetailFields(std::string_view page, const ReservationList& lists, Reser
 }
 
 // The values of the list arrays: value (k, i) is the text after the first "c<k>[<i>]=\""
-// of the region (i in decimal without leading zeros) up to the next double quote, "" when
-// the marker is missing. One pass over the region finds every marker's first place, so a
-// long list is not searched from its start once per value.
+// of the region (i in decimal without leading zeros) up to the double quote that ends the
+// script string, decoded; "" when the marker is missing. One pass over the region finds every
+// marker's first place, so a long list is not searched from its start once per value.
 class ListMarkers {
 public:
     explicit ListMarkers(std::string_view region) : region_(region) {
@@ -210,7 +218,7 @@ public:
         const std::vector<size_t>& firsts = first_[static_cast<size_t>(k - 1)];
         if (i >= firsts.size() || firsts[i] == std::string_view::npos) return {};
         const std::string_view rest = region_.substr(firsts[i]);
-        return SjisString(rest.substr(0, rest.find('"')));
+        return scriptStringValue(rest.substr(0, scriptStringEnd(rest)));
     }
 
 private:
@@ -272,7 +280,8 @@ void parseScriptOptions(std::string_view page, ReservationList& items) {
 
     const std::vector<SjisString> priorities = splitQuotedList(
         withoutBreaks(peekBetween("var rec_priority_value   = new Array(", ");", page)));
-    for (int k = 0; k < 3; ++k) items.setPriorityValue(k, valueAt(priorities, k));
+    for (int k = 0; k < 3; ++k)
+        items.setPriorityValue(k, decodeBasicEntities(valueAt(priorities, k)));
 
     items.folderTexts = readArray(page, "var hdd_folder_text    = new Array(");
     items.folderValues = readArray(page, "var hdd_folder_value   = new Array(");

@@ -324,6 +324,15 @@ void Reservation::assign(const Reservation& o) {
 
 void Reservation::mergeDetail(const Reservation& o) {
     hasDetail = o.hasDetail;
+    channelValue = o.channelValue;
+    genre = o.genre;
+    comment = o.comment;
+    dvdCompatibility = o.dvdCompatibility;
+    // The script pages give these only on the detail page; the frame pages' list gives
+    // them, and the client's reservation holds that list's values.
+    rate = o.rate;
+    audio = o.audio;
+    encoder = o.encoder;
     aspect = o.aspect;
     audioAutoChapter = o.audioAutoChapter;
     folder = o.folder;

@@ -120,7 +120,8 @@ public:
 
     // Every field except recorderNumber.
     void assign(const Reservation& other);
-    // The fields only the detail page tells.
+    // The fields a detail page tells (frame or script pages): the recording options, the
+    // channel value, genre, description, folder, encoder and priority settings.
     void mergeDetail(const Reservation& other);
     // The recording options of a preset.
     void applyPreset(const Reservation& preset);

@@ -34,11 +34,9 @@ std::array<SjisString, 6> reservationCells(const Reservation& item) {
     std::snprintf(times, sizeof times, "%2.2d:%2.2d-%2.2d:%2.2d", item.dateTimeStart.hour,
                   item.dateTimeStart.minute, item.dateTimeStop.hour, item.dateTimeStop.minute);
     return {item.execution ? J("Ｖ") : SjisString("  "),
-            "R" + std::to_string(item.encoder + 1),
-            item.dateTimeStart.displayText("mm/dd(aaa)"),
-            times,
-            channelCell(item),
-            item.title};
+            // Wide: an encoder number read from a file may be as large as an int goes.
+            "R" + std::to_string(static_cast<long long>(item.encoder) + 1),
+            item.dateTimeStart.displayText("mm/dd(aaa)"), times, channelCell(item), item.title};
 }
 
 SjisString reservationLine(const Reservation& item) {

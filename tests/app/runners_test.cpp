@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <limits>
 #include <memory>
 
 #include "app/guide_window.h"
@@ -79,6 +80,10 @@ private slots:
         r.channelNumber = 0;
         r.channelValue = "12";
         QCOMPARE(fromSjis(reservationCells(r)[4]), u("12"));
+
+        // An encoder number from a damaged file is shown as it is, without overflowing.
+        r.encoder = std::numeric_limits<int>::max();
+        QCOMPARE(fromSjis(reservationCells(r)[1]), u("R2147483648"));
     }
 
     void simpleWindowReadsTheListWhenShown() {

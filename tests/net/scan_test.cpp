@@ -262,3 +262,38 @@ TEST(Scan, DecodeBasicEntitiesDecodesThreeEntitiesOnce) {
 }
 
 }  // namespace
+
+// Script strings: the escaped text ends at its own closing quote, and a Shift-JIS
+// character whose second byte is a backslash ("ソ" is 0x83 0x5C) neither escapes nor is
+// escaped.
+TEST(Scan, ScriptStringsRoundTrip) {
+    const SjisString sjisBackslash = "\x83\x5C";  // ソ
+    struct Case {
+        SjisString text;
+        SjisString escaped;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"a\"b", "a\\\"b"},
+        {"back\\slash", "back\\\\slash"},
+        {"it's", "it\\'s"},
+        {"one\r\ntwo\tthree", "one\\r\\ntwo\\tthree"},
+        {sjisBackslash, sjisBackslash},
+        {sjisBackslash + "\"", sjisBackslash + "\\\""},
+        {"\\" + sjisBackslash, "\\\\" + sjisBackslash},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.escaped);
+        EXPECT_EQ(escapeScriptString(c.text), c.escaped);
+        EXPECT_EQ(unescapeScriptString(c.escaped), c.text);
+        const SjisString page = c.escaped + "\";var next = \"x\";";
+        EXPECT_EQ(scriptStringEnd(page), c.escaped.size());
+        EXPECT_EQ(peekScriptString("var a = \"", "var a = \"" + page), c.text);
+        const SjisString assignment = "= \"" + page;
+        std::string_view rest = assignment;
+        EXPECT_EQ(takeScriptString(rest), c.text);
+        EXPECT_EQ(rest, ";var next = \"x\";");
+    }
+    EXPECT_EQ(scriptStringEnd("no end \\\""), std::string_view::npos);
+    EXPECT_EQ(scriptStringValue("a &amp;lt; \\\"b\\\""), "a &lt; \"b\"");
+}

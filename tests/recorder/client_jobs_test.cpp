@@ -167,14 +167,11 @@ TEST_P(RecorderJobs, EntersANewReservationWithTheExactFields) {
     EXPECT_TRUE(detail.hasDetail);
     EXPECT_EQ(detail.genre, 3);
     EXPECT_EQ(detail.comment, item.comment);
+    // Script pages: the fourth channel of the BS digital array, "141", at its position.
+    EXPECT_EQ(detail.channelValue, item.channelValue);
     if (script()) {
-        // The value position is looked up among the entries tagged with the medium number
-        // (2: the BS analogue array, which has only two entries).
-        EXPECT_EQ(detail.channelValue, "2,3,0");
         EXPECT_EQ(detail.rate, 2);
         EXPECT_EQ(detail.folder, item.folder);
-    } else {
-        EXPECT_EQ(detail.channelValue, item.channelValue);
     }
     EXPECT_TRUE(h_.messages.shown.empty());
 }
@@ -224,11 +221,108 @@ TEST_P(RecorderJobs, DeletesEveryReservation) {
     h_.seed(3);
     readList();
     ASSERT_TRUE(h_.runJob([](RecorderClient& c) { c.deleteAllReservations(); }));
-    EXPECT_EQ(h_.events, (std::vector<std::string>{"Message:予約を削除しています", "Deleted:0",
-                                                   "Deleted:1", "Deleted:2", "Deleted:3",
-                                                   "EndMessage", "Finished", "AllDeleted"}));
+    EXPECT_EQ(h_.events,
+              (std::vector<std::string>{"Message:予約を削除しています", "Deleted:0", "Deleted:1",
+                                        "Deleted:2", "EndMessage", "Finished", "AllDeleted"}));
     EXPECT_TRUE(h_.sim->reservations().empty());
     EXPECT_EQ(h_.client.items.count(), 0);
+}
+
+// Deleting everything sends one delete request per reservation and none once the list it
+// has read is empty (index 0 of an empty list is the empty slot).
+TEST_P(RecorderJobs, DeletingEverythingStopsAtTheEmptyList) {
+    for (int count : {0, 1, 3}) {
+        SCOPED_TRACE(count);
+        h_.sim->setState(defaultRecorderState());
+        h_.seed(count);
+        readList();
+        h_.sim->clearRequestLog();
+        ASSERT_TRUE(h_.runJob([](RecorderClient& c) { c.deleteAllReservations(); }));
+        EXPECT_FALSE(h_.raised("Error")) << h_.client.errorText();
+        EXPECT_TRUE(h_.raised("AllDeleted"));
+        int deletes = 0;
+        for (const std::string& r : h_.sim->requestLog())
+            deletes += r.find("/delete.htm") != std::string::npos;
+        EXPECT_EQ(deletes, count);
+        EXPECT_EQ(h_.eventsLike("Deleted").size(), static_cast<size_t>(count));
+        EXPECT_TRUE(h_.sim->reservations().empty());
+    }
+}
+
+// Titles and descriptions with the bytes that pages, script strings and forms treat
+// specially come back byte for byte: entered, read back (list and detail), and entered
+// again unchanged.
+TEST_P(RecorderJobs, TextsRoundTripByteForByte) {
+    struct Case {
+        const char* title;
+        const char* comment;
+    };
+    const Case cases[] = {
+        {"a<b \"q\" c", "a<b \"q\" c"},
+        {"<b>x</b> > y", "x > y & z < w </p></textarea>"},
+        {"it's 'quoted'", "back\\slash \\\" and \\n \\"},
+        {"a=b&c=d%20e+f,g", "1,2,3 = 100% + α"},
+        {"two\r\nlines", "line one\r\nline two\r\n"},
+        {"ソ表能予十申", "ソ\"表<能>十&申\\ Ａ＆Ｂ"},
+        {"&amp;lt; &quot;", "&lt;&gt;&amp;&#39;"},
+        {"\";c3[0]=\"x", "\";\r\nvar title_detail = \"y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const SjisString title = J(c.title);
+        const SjisString comment = J(c.comment);
+        h_.sim->setState(defaultRecorderState());
+        readList();
+        Reservation item;
+        newReservation(item);
+        item.title = title;
+        item.comment = comment;
+        ASSERT_TRUE(h_.runJob([&](RecorderClient& cl) { cl.enterReservation(0, item); }));
+        ASSERT_EQ(h_.sim->reservations().size(), 1u);
+        EXPECT_EQ(h_.sim->reservations()[0].field("title_name"), title);
+        EXPECT_EQ(h_.sim->reservations()[0].field("detail"), comment);
+
+        ASSERT_TRUE(h_.runJob([](RecorderClient& cl) { cl.readDetail(0); }));
+        ASSERT_FALSE(h_.raised("Error")) << h_.client.errorText();
+        ASSERT_EQ(h_.client.items.count(), 1);
+        EXPECT_EQ(h_.client.items[0].title, title);
+        EXPECT_EQ(h_.client.items[0].comment, comment);
+
+        Reservation readBack;
+        readBack.assign(h_.client.items[0]);
+        ASSERT_TRUE(h_.runJob([&](RecorderClient& cl) { cl.enterReservation(0, readBack); }));
+        ASSERT_EQ(h_.sim->reservations().size(), 1u);
+        EXPECT_EQ(h_.sim->reservations()[0].field("title_name"), title);
+        EXPECT_EQ(h_.sim->reservations()[0].field("detail"), comment);
+        EXPECT_EQ(h_.client.items[0].title, title);
+    }
+}
+
+// Genre option values that are not their positions (1, 2, ...): the genre is read as the
+// position on both families, and an unchanged change posts the same value again.
+TEST_P(RecorderJobs, GenreRoundTripsAsItsPosition) {
+    for (const char* value : {"1", "5", "11"}) {
+        SCOPED_TRACE(value);
+        RecorderState state = defaultRecorderState();
+        ASSERT_GE(state.genres.size(), 11u);
+        for (size_t i = 0; i < state.genres.size(); ++i)
+            state.genres[i].value = std::to_string(i + 1);
+        RecorderSeed seed = threeSeeds(twoEncoders())[0];
+        seed.genre = value;
+        addSeededReservation(h_.sim->family(), state, seed);
+        h_.sim->setState(std::move(state));
+
+        ASSERT_TRUE(h_.runJob([](RecorderClient& c) { c.readDetail(0); }));
+        ASSERT_FALSE(h_.raised("Error")) << h_.client.errorText();
+        ASSERT_EQ(h_.client.items.count(), 1);
+        EXPECT_EQ(h_.client.items[0].genre, std::stoi(value) - 1);
+
+        Reservation readBack;
+        readBack.assign(h_.client.items[0]);
+        ASSERT_TRUE(h_.runJob([&](RecorderClient& c) { c.enterReservation(0, readBack); }));
+        ASSERT_EQ(h_.sim->reservations().size(), 1u);
+        EXPECT_EQ(h_.sim->reservations()[0].field("genre"), value);
+    }
 }
 
 TEST_P(RecorderJobs, EntersAListBehindTheExistingReservations) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "net/page_scanning.h"
@@ -134,6 +136,50 @@ TEST(FramePages, RowNumbersBeyondAHundred) {
     ASSERT_EQ(items.count(), 125);
     EXPECT_EQ(items[122].title, "T123");
     EXPECT_EQ(items[124].title, "T125");
+}
+
+// Pages from a broken or hostile recorder: the list ends at the first row that is not
+// whole, and numbers are taken into range instead of overflowing.
+TEST(FramePages, HostileListPages) {
+    auto replaced = [](SjisString page, const std::string& from, const std::string& to) {
+        const size_t at = page.find(s(from));
+        if (at != SjisString::npos) page.replace(at, s(from).size(), s(to));
+        return page;
+    };
+    const SjisString page = listPage(threeRowsAndASlot(1), false);
+    const std::string rowTwo = "class=\"text\">2</td>";
+    struct Case {
+        const char* name;
+        SjisString page;
+        std::vector<int> encoders;  // of the rows read
+    };
+    const Case cases[] = {
+        {"row two numbered 1", replaced(page, rowTwo, "class=\"text\">1</td>"), {0}},
+        {"row two without its title's end", replaced(page, "前編</a></td>", "前編</a>"), {0}},
+        {"row two without its check image",
+         replaced(page,
+                  "check_on.gif\"></td>\r\n<td "
+                  "class=\"text\"><a href=\"/program/"
+                  "1234/b_proginfo.htm?1",
+                  "x"),
+         {0}},
+        {"encoder below int", replaced(page, "act_R2.gif", "act_R-2147483648.gif"), {0, 0, 0}},
+        {"encoder at the int limit",
+         replaced(page, "act_R2.gif", "act_R2147483647.gif"),
+         {0, 1, 0}},
+        {"encoder beyond int", replaced(page, "act_R2.gif", "act_R99999999999.gif"), {0, 0, 0}},
+        {"encoder zero", replaced(page, "act_R2.gif", "act_R0.gif"), {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.page, page);
+        ReservationList items;
+        parseFrameList(c.page, model(2, 2), items);
+        ASSERT_EQ(items.count(), static_cast<int>(c.encoders.size()));
+        EXPECT_EQ(u(items[0].title), "ニュース");
+        for (int i = 0; i < items.count(); ++i)
+            EXPECT_EQ(items[i].encoder, c.encoders[static_cast<size_t>(i)]) << i;
+    }
 }
 
 TEST(FramePages, ListWithoutRowsIsEmpty) {
@@ -370,6 +416,17 @@ TEST(FramePages, EntryFormFieldByField) {
     EXPECT_EQ(lines.size(), 28u);
     // enc_type sits between the start and the stop time.
     EXPECT_EQ(lines[8], "enc_type=2");
+}
+
+// An encoder number from a damaged file is posted as the nearest encoder the model has.
+TEST(FramePages, EntryFormEncoderInRange) {
+    const std::pair<int, std::string> cases[] = {
+        {INT_MAX, "enc_type=2"}, {INT_MIN, "enc_type=1"}, {-1, "enc_type=1"}, {1, "enc_type=2"}};
+    for (const auto& [encoder, line] : cases) {
+        FormFixture f;
+        f.item.encoder = encoder;
+        EXPECT_TRUE(has(f.lines(model(2, 2)), line)) << encoder;
+    }
 }
 
 TEST(FramePages, EntryFormDatesAndGenres) {

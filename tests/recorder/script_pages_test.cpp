@@ -202,12 +202,12 @@ TEST(ScriptPages, DetailFields) {
     ReservationList lists;
     parseScriptOptions(arrays(), lists);
     Reservation item;
-    parseScriptDetail(detailPage("2", "45", "254"), lists, item);
+    parseScriptDetail(detailPage("0", "45", "254"), lists, item);
     EXPECT_TRUE(item.hasDetail);
     EXPECT_EQ(u(item.folder), "ドラマ");
     EXPECT_EQ(item.genre, 2);
-    // The fifth entry tagged 2 (the BS analogue array) is at value position 9.
-    EXPECT_EQ(item.channelValue, "2,4,9");
+    // Medium 0 selects the terrestrial analogue array: its second entry is at position 4.
+    EXPECT_EQ(item.channelValue, "0,1,4");
     EXPECT_EQ(item.rate, 2);
     EXPECT_EQ(item.audio, 2);
     EXPECT_EQ(item.dvdCompatibility, 1);
@@ -215,20 +215,40 @@ TEST(ScriptPages, DetailFields) {
     EXPECT_EQ(item.audioAutoChapter, 1);
     EXPECT_EQ(item.audioLine, 3);
     EXPECT_EQ(item.dvdChChapter, 4);
-    EXPECT_EQ(u(item.comment), "前編 \\\"予告\\\"");
+    // The script string's escapes are undone.
+    EXPECT_EQ(u(item.comment), "前編 \"予告\"");
     EXPECT_EQ(item.encoder, 1);
     EXPECT_EQ(item.priority, 2);
     EXPECT_TRUE(item.autoDel);
     EXPECT_TRUE(item.titleLink);
     EXPECT_EQ(item.sportExt, 3);
 
-    // Fewer than five entries with the tag: position 0.
+    // The channel is looked up in the array of the medium's broadcast (the media and the
+    // channel arrays are numbered differently); no such entry: position 0.
     ReservationList few;
-    Reservation other;
-    parseScriptDetail(detailPage("2", "0"), few, other);
-    EXPECT_EQ(other.channelValue, "2,4,0");
-    parseScriptDetail(detailPage("5", "0"), lists, other);
-    EXPECT_EQ(other.channelValue, "5,6,0");
+    struct Case {
+        const char* medium;
+        const ReservationList& lists;
+        const char* channel;
+    };
+    const Case cases[] = {
+        {"2", lists, "2,4,0"},  // BS digital has a single channel
+        {"2", few, "2,4,0"},    // no arrays read
+        {"5", lists, "5,6,0"},  // a line input has no channel array
+    };
+    for (const Case& c : cases) {
+        Reservation other;
+        parseScriptDetail(detailPage(c.medium, "0"), c.lists, other);
+        EXPECT_EQ(other.channelValue, c.channel) << c.medium;
+    }
+    // The fourth BS digital channel of a longer array.
+    ReservationList longer;
+    longer.channelValues = {"10", "11", "12", "101", "102", "103", "141", "161"};
+    longer.channelTags = {0, 0, 0, 4, 4, 4, 4, 4};
+    longer.channelTexts.resize(longer.channelValues.size());
+    Reservation bs;
+    parseScriptDetail(s("var bcmedia_current = 2;\r\nvar bsd_ch_current = 3;\r\n"), longer, bs);
+    EXPECT_EQ(bs.channelValue, "2,3,6");
 }
 
 TEST(ScriptPages, DetailStopsAtTheFirstNonsense) {

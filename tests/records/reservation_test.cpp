@@ -296,8 +296,16 @@ TEST(Reservation, MergeDetailAndApplyPreset) {
     EXPECT_EQ((std::vector<int>{r.aspect, r.audioAutoChapter, r.audioLine, r.dvdChChapter,
                                 r.priority, r.autoDel, r.titleLink, r.sportExt}),
               (std::vector<int>{1, 1, 3, 4, 2, 1, 1, 4}));
-    EXPECT_EQ(r.rate, 0);  // not a detail field
-    EXPECT_TRUE(r.title.empty());
+    // Every field a detail page carries, so that a change built on a detail read posts
+    // them as they are.
+    EXPECT_EQ(r.channelValue, detail.channelValue);
+    EXPECT_EQ(r.genre, detail.genre);
+    EXPECT_EQ(r.comment, detail.comment);
+    EXPECT_EQ(r.dvdCompatibility, detail.dvdCompatibility);
+    EXPECT_EQ(r.rate, detail.rate);
+    EXPECT_EQ(r.audio, detail.audio);
+    EXPECT_EQ(r.encoder, detail.encoder);
+    EXPECT_TRUE(r.title.empty());  // the list's fields stay
 
     Reservation preset, s;
     fillAll(preset);

@@ -6,6 +6,7 @@
 
 #include "base/files.h"
 #include "base/keyed_record.h"
+#include "net/page_scanning.h"
 #include "sim/sim_text.h"
 
 namespace {
@@ -29,15 +30,7 @@ int toInt(std::string_view text, int fallback = 0) {
 }
 
 // A script string literal's contents (then HTML-encoded like everything else).
-SjisString js(std::string_view text) {
-    SjisString out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '\\' || c == '"') out += '\\';
-        out += c;
-    }
-    return escapeHtml(out);
-}
+SjisString js(std::string_view text) { return escapeHtml(escapeScriptString(text)); }
 
 SjisString withoutSpaces(std::string_view text) {
     SjisString out;
