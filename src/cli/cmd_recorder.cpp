@@ -67,7 +67,7 @@ std::string formatReservation(const Reservation& r) {
     const ReservationTime& s = r.dateTimeStart;
     const ReservationTime& e = r.dateTimeStop;
     std::string line = r.execution ? "ON" : "OFF";
-    line += "\tR" + std::to_string(r.encoder + 1);
+    line += "\tR" + std::to_string(static_cast<long long>(r.encoder) + 1);  // a file may hold INT_MAX
     line += "\t" + trimmed(sjisToUtf8(s.displayText("yyyy/mm/dd")));
     line += "\t" + twoDigits(s.hour) + ":" + twoDigits(s.minute) + "-" + twoDigits(e.hour) + ":" +
             twoDigits(e.minute);
