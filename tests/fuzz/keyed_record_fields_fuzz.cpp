@@ -4,10 +4,37 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "base/keyed_record.h"
 #include "records/recorder_models.h"
 #include "records/recorders.h"
+
+namespace {
+
+// A lone CR or LF is kept as CR LF: the one break a record line escapes.
+SjisString withCrLf(std::string_view text) {
+    SjisString out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out += "\r\n";
+            ++i;
+        } else if (text[i] == '\r' || text[i] == '\n') {
+            out += "\r\n";
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::vector<SjisString> withCrLf(const std::vector<SjisString>& lines) {
+    std::vector<SjisString> out;
+    for (const SjisString& line : lines) out.push_back(withCrLf(line));
+    return out;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -19,13 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SjisString joined = fields.joinFields();
     KeyedRecord back;
     back.splitFields(joined);
-    if (back.lines != fields.lines) std::abort();
+    if (back.lines != withCrLf(fields.lines)) std::abort();
     KeyedRecord outer({joined, "x"});
     KeyedRecord outerBack;
     outerBack.splitFields(outer.joinFields());
-    if (outerBack.count() != 2 || outerBack[0] != joined) std::abort();
+    if (outerBack.count() != 2 || outerBack[0] != withCrLf(joined)) std::abort();
     for (const SjisString& line : fields.lines)
-        if (KeyedRecord::decodeField(KeyedRecord::encodeField(line)) != line) std::abort();
+        if (KeyedRecord::decodeField(KeyedRecord::encodeField(line)) != withCrLf(line))
+            std::abort();
 
     // Keyed reads on the fields as a record.
     (void)fields.readString("Name", "d");

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The same lines as a presets section: reading and writing back must be stable too.
     RecordingPresets presets, presetsBack;
-    if (presets.loadFromLines(lines) == RecordingPresets::Loaded) {
+    // An empty section means "keep the presets", so only a non-empty set round trips.
+    if (presets.loadFromLines(lines) == RecordingPresets::Loaded && presets.count() > 0) {
         std::vector<SjisString> a, b;
         presets.saveToLines(a);
         if (presetsBack.loadFromLines(a) != RecordingPresets::Loaded) std::abort();
