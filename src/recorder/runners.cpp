@@ -48,6 +48,20 @@ int relocate(const ReservationList& list, const Reservation& wanted, int hint) {
     return -1;
 }
 
+// How many reservations of `list` look like `wanted` by title, start and stop time: what
+// an entry or delete must have changed in the list read back.
+int countLike(const ReservationList& list, const Reservation& wanted) {
+    int n = 0;
+    for (int i = 0; i < list.count(); ++i) {
+        const Reservation& r = list.items(i);
+        n += r.title == wanted.title && r.dateTimeStart.hour == wanted.dateTimeStart.hour &&
+             r.dateTimeStart.minute == wanted.dateTimeStart.minute &&
+             r.dateTimeStop.hour == wanted.dateTimeStop.hour &&
+             r.dateTimeStop.minute == wanted.dateTimeStop.minute;
+    }
+    return n;
+}
+
 }  // namespace
 
 // A user job admitted while the list read runs.
@@ -86,7 +100,7 @@ RecorderRunner::RecorderRunner(RecorderRunners& owner, const Recorder& recorder,
         if (listReadRunning_)
             readEnded();
         else
-            jobKind = kJobIdle;
+            jobEnded();
     };
     c.onListRead = [this](RecorderClient& client) {
         items.assignFrom(client.items);
@@ -191,14 +205,17 @@ void RecorderRunner::startPending() {
 }
 
 void RecorderRunner::startJob(std::uint8_t kind, int index, const Reservation* reservation) {
+    asked_.reset();
     switch (kind) {
         case kJobEntry:
+            remember(*reservation);
             client_->enterReservation(items.count(), *reservation);
             break;
         case kJobChange:
             client_->enterReservation(index, *reservation);
             break;
         case kJobDelete:
+            if (index >= 0 && index < items.count()) remember(items.items(index));
             client_->deleteReservation(index);
             break;
         case kJobDetail:
@@ -208,6 +225,26 @@ void RecorderRunner::startJob(std::uint8_t kind, int index, const Reservation* r
         default:
             break;
     }
+}
+
+void RecorderRunner::remember(const Reservation& reservation) {
+    asked_ = std::make_unique<Reservation>();
+    asked_->assign(reservation);
+    askedBefore_ = countLike(items, reservation);
+}
+
+void RecorderRunner::jobEnded() {
+    const std::uint8_t kind = jobKind;
+    jobKind = kJobIdle;
+    if (!asked_) return;
+    const std::unique_ptr<Reservation> asked = std::move(asked_);
+    // The recorder answers a refused entry (a full recorder) like a kept one: only the
+    // list read back tells.
+    const int after = countLike(items, *asked);
+    const bool tookEffect = kind == kJobEntry ? after > askedBefore_ : after < askedBefore_;
+    if (tookEffect) return;
+    const SjisString text = failureText(kind) + "\n" + asked->title;
+    owner_.messages().show(MsgKind::Warning, text, "Tavimora");
 }
 
 void RecorderRunner::readEnded() {
@@ -222,7 +259,9 @@ void RecorderRunner::jobFailed() {
     const std::uint8_t kind = jobKind;
     jobKind = kJobIdle;
     detailIndex_ = -1;
-    const SjisString text = failureText(kind);
+    SjisString text = failureText(kind);
+    if (asked_) text += "\n" + asked_->title;
+    asked_.reset();
     // Last: the box is modal, and nothing of this runner is touched after it.
     if (!text.empty()) owner_.messages().show(MsgKind::Warning, text, "Tavimora");
 }

@@ -98,6 +98,8 @@ private:
     bool admit(std::uint8_t kind, int index, const Reservation* reservation);
     void startPending();
     void startJob(std::uint8_t kind, int index, const Reservation* reservation);
+    void remember(const Reservation& reservation);
+    void jobEnded();
     void readEnded();
     void jobFailed();
     void showMessage(const SjisString& text);
@@ -110,7 +112,11 @@ private:
     std::unique_ptr<RecorderClient> client_;
     std::unique_ptr<Pending> pending_;  // a user job waiting for the list read
     bool listReadRunning_ = false;
-    int detailIndex_ = -1;   // the reservation of the running detail read
+    int detailIndex_ = -1;  // the reservation of the running detail read
+    // Entry and delete: the reservation asked for, and how many like it the list held
+    // before the job (the list read back must show one more or one fewer).
+    std::unique_ptr<Reservation> asked_;
+    int askedBefore_ = 0;
     int shownMessages_ = 0;  // progress messages shown and not yet taken away
 };
 

@@ -398,6 +398,25 @@ void Reservation::setAudioName(std::string_view text) {
     audio = static_cast<std::uint8_t>(audioPosition(text));
 }
 
+namespace {
+
+// Two rates share the file code "4" (A1 and ｼﾞｬｽﾄ): the name written beside the code tells
+// them apart. A name that does not match the code (the code edited by an older program) is
+// ignored, and a file without names reads the first rate with the code, as it always did.
+int readRate(const KeyedRecord& r) {
+    const int byCode = r.readIndex("RecRate", rateCodes(), 0);
+    const SjisString name = r.readString("RecRateName", "");
+    if (name.empty()) return byCode;
+    const auto& names = rateNames();
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end()) return byCode;
+    const auto position = static_cast<size_t>(found - names.begin());
+    if (rateCodes()[position] != r.readString("RecRate", "")) return byCode;
+    return static_cast<int>(position);
+}
+
+}  // namespace
+
 void Reservation::readFrom(const KeyedRecord& r) {
     execution = r.readFlag("Execution", flag(execution)) != 0;
     title = r.readString("Title", title);
@@ -408,7 +427,7 @@ void Reservation::readFrom(const KeyedRecord& r) {
     nested.splitFields(r.readString("DateTimeStop", ""));
     dateTimeStop.readFrom(nested);
     setMediumName(r.readString("RecMedhia", ""));
-    rate = static_cast<std::uint8_t>(r.readIndex("RecRate", rateCodes(), 0));
+    rate = static_cast<std::uint8_t>(readRate(r));
     audio = static_cast<std::uint8_t>(r.readIndex("RecAudio", audioCodes(), 0));
     dvdCompatibility = static_cast<std::uint8_t>(r.readIndex("RecDvdr", dvdrCodes(), 0));
     genre = r.readInteger("Genre", genre);
@@ -441,6 +460,7 @@ void Reservation::writeTo(KeyedRecord& r) const {
     r.writeString("DateTimeStop", nested.joinFields());
     r.writeString("RecMedhia", entry(mediumNames(), medium));
     r.writeString("RecRate", entry(rateCodes(), rate));
+    r.writeString("RecRateName", entry(rateNames(), rate));
     r.writeString("RecAudio", entry(audioCodes(), audio));
     r.writeString("RecDvdr", entry(dvdrCodes(), dvdCompatibility));
     r.writeInteger("Genre", genre);

@@ -85,7 +85,7 @@ protected:
 
     // A recorder entry and its emulator, holding the seeded reservations.
     RecorderSim& addRecorder(const char* model, const char* name,
-                             const std::vector<RecorderSeed>& seeds = {}) {
+                             const std::vector<RecorderSeed>& seeds = {}, size_t capacity = 0) {
         const int index = modelIndex(model);
         RecorderSimConfig simConfig;
         simConfig.model = models_.item(index);
@@ -94,6 +94,7 @@ protected:
         RecorderState state = defaultRecorderState();
         for (const RecorderSeed& seed : seeds) addSeededReservation(simConfig.family, state, seed);
         simConfig.initial = std::make_unique<RecorderState>(std::move(state));
+        simConfig.capacity = capacity;
         sims_.push_back(std::make_unique<RecorderSim>(std::move(simConfig)));
         RecorderSim& sim = *sims_.back();
         Recorder& recorder = config_->recorders.add();
@@ -289,8 +290,8 @@ TEST_F(RecorderRunnersTest, FailedUserJobShowsTheWarningOfItsKind) {
         {[&](RecorderRunner& s) { return s.startReadDetail(0); },
          "予約データの詳細取得に失敗しました。"},
         {[&](RecorderRunner& s) { return s.startEntry(reservation); },
-         "予約の登録に失敗しました。"},
-        {[&](RecorderRunner& s) { return s.startDelete(0); }, "予約の削除に失敗しました。"},
+         "予約の登録に失敗しました。\n新番組"},
+        {[&](RecorderRunner& s) { return s.startDelete(0); }, "予約の削除に失敗しました。\n朝"},
         {[&](RecorderRunner& s) { return s.startChange(0, reservation); },
          "予約の変更に失敗しました。"},
     };
@@ -306,6 +307,56 @@ TEST_F(RecorderRunnersTest, FailedUserJobShowsTheWarningOfItsKind) {
         EXPECT_EQ(s(0).countdown, 5);
         EXPECT_FALSE(s(0).readOk);
         EXPECT_TRUE(progress_.messages.empty());
+    }
+}
+
+// The recorder answers a refused entry like a kept one, and a delete may hit another
+// reservation than the one asked for: the list read back tells, and the warning names
+// the reservation. Both families.
+TEST_F(RecorderRunnersTest, EntryOrDeleteWithoutEffectWarnsWithTheTitle) {
+    for (const char* model : {"RD-XS40", "RD-XD91"}) {
+        SCOPED_TRACE(model);
+        config_->recorders.clear();
+        sims_.clear();
+        tp_.messages.shown.clear();
+        RecorderSim& sim = addRecorder(model, "RD1", {seed("朝", 7), seed("夜", 21)}, 2);
+        build();
+        readLists();
+        ASSERT_EQ(s(0).items.count(), 2);
+
+        Reservation reservation;
+        reservation.execution = true;
+        reservation.title = J("新番組");
+        reservation.channelValue = "4";
+        reservation.dateTimeStart.setFields(2026, 12, 12, 22, 0);
+        reservation.dateTimeStop.setFields(2026, 12, 12, 22, 45);
+        ASSERT_TRUE(s(0).startEntry(reservation));
+        ASSERT_TRUE(pump([this] { return idle(0); }));
+        EXPECT_EQ(sim.reservations().size(), 2u);  // full: not kept
+        ASSERT_EQ(tp_.messages.shown.size(), 1u);
+        EXPECT_EQ(tp_.messages.shown[0].kind, MsgKind::Warning);
+        EXPECT_EQ(tp_.messages.shown[0].text, J("予約の登録に失敗しました。\n新番組"));
+
+        // A delete that took effect says nothing.
+        tp_.messages.shown.clear();
+        ASSERT_TRUE(s(0).startDelete(0));
+        ASSERT_TRUE(pump([this] { return idle(0); }));
+        EXPECT_EQ(sim.reservations().size(), 1u);
+        EXPECT_TRUE(tp_.messages.shown.empty());
+
+        // On the recorder itself "夜" is deleted and entered again (a new number) behind
+        // another one: the delete of "夜" by its old position or number misses it.
+        RecorderState state = sim.state();
+        state.reservations.clear();
+        addSeededReservation(sim.family(), state, seed("昼", 12));
+        addSeededReservation(sim.family(), state, seed("夜", 21));
+        sim.setState(state);
+        ASSERT_EQ(s(0).items.count(), 1);
+        ASSERT_TRUE(s(0).startDelete(0));
+        ASSERT_TRUE(pump([this] { return idle(0); }));
+        ASSERT_EQ(tp_.messages.shown.size(), 1u);
+        EXPECT_EQ(tp_.messages.shown[0].text, J("予約の削除に失敗しました。\n夜"));
+        schedules_.reset();
     }
 }
 

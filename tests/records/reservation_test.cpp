@@ -246,15 +246,16 @@ TEST(Reservation, RecordKeysAndCodes) {
     r.writeTo(rec);
     std::vector<std::string> keys;
     for (const auto& line : rec.lines) keys.emplace_back(KeyedRecord::keyOf(line));
-    EXPECT_EQ(keys,
-              (std::vector<std::string>{
-                  "Execution", "Title",         "ChannelStr",   "DateTimeStart", "DateTimeStop",
-                  "RecMedhia", "RecRate",       "RecAudio",     "RecDvdr",       "Genre",
-                  "Comment",   "HighRateSaved", "SilentCut",    "Aspect",        "AudioAutoChapter",
-                  "Folder",    "AudioLine",     "DvdChChapter", "EncodeNo",      "RecPriority",
-                  "AutoDel",   "TitleLink",     "SportExt"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "Execution",     "Title",     "ChannelStr",   "DateTimeStart",
+                        "DateTimeStop",  "RecMedhia", "RecRate",      "RecRateName",
+                        "RecAudio",      "RecDvdr",   "Genre",        "Comment",
+                        "HighRateSaved", "SilentCut", "Aspect",       "AudioAutoChapter",
+                        "Folder",        "AudioLine", "DvdChChapter", "EncodeNo",
+                        "RecPriority",   "AutoDel",   "TitleLink",    "SportExt"}));
     EXPECT_EQ(u(rec.readString("RecMedhia", "")), "AB面");  // the name
     EXPECT_EQ(rec.readString("RecRate", ""), "9200");       // the file code
+    EXPECT_EQ(rec.readString("RecRateName", ""), "MN9.2");  // beside it, the name
     EXPECT_EQ(rec.readString("RecDvdr", ""), "5");
     EXPECT_EQ(rec.readString("Aspect", ""), "2");
     EXPECT_EQ(rec.readString("DvdChChapter", ""), "16");
@@ -443,6 +444,69 @@ TEST(ReservationFile, CodesAndDefaultsOnReading) {
     EXPECT_EQ(b.encoder, 2);
     EXPECT_FALSE(b.execution);
     EXPECT_EQ(u(b.name), "初期設定");
+}
+
+// Every rate comes back from a file as itself, A1 too, though it shares the code "4" with
+// ｼﾞｬｽﾄ; a file without the rate's name (an older program's) reads as it always did.
+TEST(ReservationFile, EveryRateRoundTrips) {
+    TempDir dir;
+    const int count = static_cast<int>(rateNames().size());
+    ASSERT_EQ(count, 45);
+    ReservationList list;
+    for (int p = 0; p < count; ++p) {
+        Reservation& r = list.add();
+        r.title = "rate" + std::to_string(p);
+        r.rate = static_cast<std::uint8_t>(p);
+    }
+    const auto path = dir / "rates.rdr";
+    ASSERT_TRUE(list.saveToFile(path));
+    ReservationList back;
+    ASSERT_TRUE(back.loadFromFile(path));
+    ASSERT_EQ(back.count(), count);
+    for (int p = 0; p < count; ++p) {
+        SCOPED_TRACE(u(rateName(p)));
+        EXPECT_EQ(back[p].rate, p);
+    }
+
+    // The same file as an older program wrote it: no names.
+    std::vector<std::string> oldLines;
+    for (const auto& line : readFileLines(path)) {
+        KeyedRecord fields;
+        fields.splitFields(line);
+        const int at = fields.indexOfKey("RecRateName");
+        if (at >= 0) fields.remove(at);
+        oldLines.push_back(u(at >= 0 ? fields.joinFields() : line));
+    }
+    dir.writeSjis("old.rdr", oldLines);
+    ReservationList old;
+    ASSERT_TRUE(old.loadFromFile(dir / "old.rdr"));
+    ASSERT_EQ(old.count(), count);
+    for (int p = 0; p < count; ++p) {
+        SCOPED_TRACE(u(rateName(p)));
+        EXPECT_EQ(old[p].rate, p == 5 ? 2 : p);  // A1 reads as ｼﾞｬｽﾄ, as before
+    }
+}
+
+TEST(ReservationFile, RateNameOnlyPicksAmongItsCode) {
+    struct Case {
+        const char* fields;
+        const char* expected;
+    } cases[] = {
+        {"RecRate=4,RecRateName=A1", "A1"},
+        {"RecRate=4,RecRateName=ｼﾞｬｽﾄ", "ｼﾞｬｽﾄ"},
+        {"RecRate=4", "ｼﾞｬｽﾄ"},
+        {"RecRate=4,RecRateName=", "ｼﾞｬｽﾄ"},
+        {"RecRate=4,RecRateName=zz", "ｼﾞｬｽﾄ"},
+        {"RecRate=5,RecRateName=A1", "A2"},  // the code was changed by an older program
+        {"RecRate=2,RecRateName=SP4.4/4.6", "LP2.0/2.2"},
+        {"RecRate=zz,RecRateName=A1", "SP4.4/4.6"},  // unknown code: the default as before
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        ReservationList list;
+        ASSERT_TRUE(list.loadReservationLines({"1", s(c.fields)}));
+        EXPECT_EQ(u(rateName(list[0].rate)), c.expected);
+    }
 }
 
 // A file that is to be entered into a recorder: a damaged record refuses the whole
