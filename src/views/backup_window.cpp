@@ -19,7 +19,9 @@
 #include <system_error>
 
 #include "backup/backup_procedure.h"
+#include "records/configuration.h"
 #include "records/recorder_models.h"
+#include "records/recorders.h"
 #include "runtime/shared_objects.h"
 #include "ui/progress_window.h"
 #include "ui/qt_text.h"
@@ -233,9 +235,25 @@ void BackupWindow::formShow() {
             for (int i = 0; i < models->count(); ++i)
                 side->cBoxModel->addItem(fromSjis(models->item(i).name), i);
         side->cBoxModel->setCurrentIndex(side->cBoxModel->count() > 0 ? 0 : -1);
+        fillFromFirstRecorder(*side);
     }
     securityChange();
     updateExecute();
+}
+
+void BackupWindow::fillFromFirstRecorder(const Side& side) {
+    // Most users back up the recorder they have set up: start from the first one.
+    const Configuration* config = shared().config.get();
+    if (!config || config->recorders.count() == 0) return;
+    const Recorder& first = config->recorders.item(0);
+    const int model = side.cBoxModel->findData(first.modelIndex);
+    if (model >= 0) side.cBoxModel->setCurrentIndex(model);
+    QString address = fromSjis(first.host);
+    if (first.port != 80) address += QStringLiteral(":%1").arg(first.port);
+    side.editAddress->setText(address);
+    side.editUser->setText(fromSjis(first.user));
+    side.editPassword->setText(fromSjis(first.password));
+    side.checkSecurity->setChecked(first.enablePassword != 0);
 }
 
 void BackupWindow::actionChange() {

@@ -92,6 +92,7 @@ private:
     Side buildSide(QWidget& group, const char* prefix);
     void formShow();
     void actionChange();
+    void fillFromFirstRecorder(const Side& side);
     void securityChange();
     void updateExecute();
     void browseSource();

@@ -3,6 +3,7 @@
 
 #include "views/backup_window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -123,6 +124,23 @@ private slots:
         QCOMPARE(form.target().cBoxModel->currentIndex(), -1);
         form.chooseTargetFile(data.folder() / "new.rdr");
         QVERIFY(!form.btnExecute().isEnabled());
+    }
+
+    void recorderFieldsStartFromTheFirstConfiguredRecorder() {
+        AppFixture data;
+        data.copyShippedData();
+        writeConfig(data, {"Name=居間,Host=http://127.0.0.1,MatineCode=RD-XS40,Port=8080,"
+                           "EnablePassword=1,User=TOSHIBA,Password=pw"});
+        QtSeams seams;
+        BackupWindow form(seams.make(data.folder()), {});
+        form.show();
+        for (const BackupWindow::Side* side : {&form.source(), &form.target()}) {
+            QCOMPARE(side->cBoxModel->currentText(), QStringLiteral("RD-XS40"));
+            QCOMPARE(side->editAddress->text(), QStringLiteral("http://127.0.0.1:8080"));
+            QCOMPARE(side->editUser->text(), QStringLiteral("TOSHIBA"));
+            QCOMPARE(side->editPassword->text(), QStringLiteral("pw"));
+            QVERIFY(side->checkSecurity->isChecked());
+        }
     }
 
     void chosenFilesAreListed() {
