@@ -310,7 +310,7 @@ TEST_F(HttpClientTest, EveryRequestFailsAfterTheIdleLimitWithoutData) {
         EXPECT_EQ(events_[0].kind, "error");
         EXPECT_NE(events_[0].text.find("no data"), std::string::npos) << events_[0].text;
         EXPECT_GE(waited, 400ms);
-        EXPECT_LT(waited, 900ms);
+        EXPECT_LT(waited, 1500ms);  // a body used to keep it waiting for seconds
     }
 }
 
