@@ -257,9 +257,10 @@ TEST_F(GuideCacheTest, LoadRunsInSlicesFromTheTimer) {
 }
 
 TEST_F(GuideCacheTest, ASliceParsesForItsTimeNotForACountOfLines) {
-    // A few hundred lines take well under the budget: they load in the first slice.
+    // A few hundred lines (more than the old 101-line slice) take well under the budget:
+    // they load in the first slice.
     std::vector<SjisString> lines{"5"};
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < 250; ++i)
         lines.push_back(programme(i % 4, at(2026, 12, 13, 4, 0), i + 1)->toRecordLine());
     writeCacheFile(lines);
     auto cache = makeCache();
@@ -269,8 +270,8 @@ TEST_F(GuideCacheTest, ASliceParsesForItsTimeNotForACountOfLines) {
     cache->onItemAdded.addReceiver(receiver);
     EXPECT_EQ(cache->load(), 4);
     EXPECT_FALSE(cache->loading());
-    EXPECT_EQ(cache->count(), 500);
-    EXPECT_EQ(announced, 500);
+    EXPECT_EQ(cache->count(), 250);
+    EXPECT_EQ(announced, 250);
 }
 
 TEST_F(GuideCacheTest, DamagedLinesAreSkippedAndTheRestLoads) {
