@@ -1,5 +1,6 @@
 #include "base/sjis_text.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -144,33 +145,41 @@ bool findBetweenAny(std::string_view text, const std::vector<SjisString>& startM
 }
 
 void splitTrailingNumbers(std::string_view title, std::vector<SjisString>& out) {
+    // Read from the end; pieces are kept as views and joined once, so that a long title
+    // costs no more than its length.
     out.clear();
     std::vector<std::string_view> chars = splitChars(title);
-    SjisString digits;
-    SjisString text;
+    std::vector<std::string_view> kept;  // the title's characters after `head`, last first
+    size_t head = 0;                     // title[0, head) is kept whole
+    size_t digitsBegin = 0;
+    size_t digitsEnd = 0;  // the number being read is title[digitsBegin, digitsEnd)
     bool numbersSeen = false;
-    bool done = false;
     for (size_t i = chars.size(); i-- > 0;) {
         std::string_view ch = chars[i];
-        if (done) {
-            text.insert(0, ch);
-        } else if (isSeparator(ch)) {
-            if (!digits.empty()) {
-                out.insert(out.begin(), digits);
-                digits.clear();
-                text.clear();
+        const auto at = static_cast<size_t>(ch.data() - title.data());
+        if (isSeparator(ch)) {
+            if (digitsEnd > digitsBegin) {
+                out.emplace_back(title.substr(digitsBegin, digitsEnd - digitsBegin));
+                digitsBegin = digitsEnd = 0;
+                kept.clear();
                 numbersSeen = true;
             }
         } else if (isDigitChar(ch)) {
-            digits.insert(0, ch);
-            text.insert(0, ch);
+            if (digitsEnd == digitsBegin) digitsEnd = at + ch.size();
+            digitsBegin = at;
+            kept.push_back(ch);
             numbersSeen = true;
+        } else if (numbersSeen) {
+            head = at + ch.size();  // the numbers are over: the rest is the title
+            break;
         } else {
-            if (numbersSeen) done = true;
-            text.insert(0, ch);
+            kept.push_back(ch);
         }
     }
-    if (!text.empty()) out.insert(out.begin(), text);
+    SjisString text(title.substr(0, head));
+    for (size_t k = kept.size(); k-- > 0;) text.append(kept[k]);
+    if (!text.empty()) out.push_back(std::move(text));
+    std::reverse(out.begin(), out.end());
 }
 
 std::string urlEncode(std::string_view text) {

@@ -174,13 +174,21 @@ int parseChannelGridPage(std::string_view page, const DiscoveredChannel& item, i
     for (;;) {
         SjisString cell = takeBetween("<TD", "</TD>", rest);
         if (cell.empty()) break;
-        // Every "title=" segment of the cell names a station of its own.
-        SjisString segment = cell;
-        if (examineSegment(segment, item, pageNo, channels)) ++added;
-        SjisString next;
-        while (fromSecondMatch("title=", segment, next)) {
-            segment = std::move(next);
-            if (examineSegment(segment, item, pageNo, channels)) ++added;
+        // Every "title=" segment of the cell names a station of its own. A segment runs
+        // to the cell's end, so each finds the first "ch=" at or after its start: segments
+        // before the one found last find the same, already known, station, and after a
+        // segment without one none has one.
+        std::string_view segment = cell;
+        size_t knownCode = 0;  // offset in the cell after which the last "ch=" was found
+        for (;;) {
+            const auto at = static_cast<size_t>(segment.data() - cell.data());
+            if (at >= knownCode) {
+                size_t code = segment.find("ch=");
+                if (code == std::string_view::npos) break;
+                knownCode = at + code + 1;
+                if (examineSegment(segment, item, pageNo, channels)) ++added;
+            }
+            if (!fromSecondMatch("title=", segment, segment)) break;
         }
     }
     return added;

@@ -163,6 +163,8 @@ bool CsReader::saveState(KeyedRecord& state) const {
 void CsReader::preparePage(int channelNumber, const ProgrammeTime& day) {
     retryCount_ = 0;
     items.clear();
+    droppedEpisodes_ = 0;
+    droppedProgrammes_ = 0;
     pageDate_.assign(day);
     sheetChannelNumber_ = channelNumber;
     previousStartHour_ = -1;
@@ -198,6 +200,7 @@ void CsReader::pageFailed() {
 void CsReader::pageReceived(const SjisString& text) {
     doMessage(siteName() + J("のデータを受信"));
     bool parsed = parsePage(text);
+    if (parsed) reportDropped(droppedEpisodes_, droppedProgrammes_);
     if (parsed)
         backoff_.succeeded();
     else
@@ -240,9 +243,25 @@ void CsReader::addProgramme(Programme& p, int startHour, int startMinute, int st
     // After an opening row from the evening before, the sheet is past midnight already.
     previousStartHour_ = firstRow && crossesMidnight ? 0 : startHour;
 
+    const int room = kMaxProgrammesPerPage - items.count();
+    if (room <= 0) {
+        ++droppedProgrammes_;
+        return;
+    }
     ProgrammeList episodes;
-    analyseEpisodes(p, episodes);
-    items.mergeUnique(episodes, links_.now, links_.channels);
+    droppedEpisodes_ += analyseEpisodes(p, episodes);
+    if (episodes.count() <= room) {
+        items.mergeUnique(episodes, links_.now, links_.channels);
+        return;
+    }
+    ProgrammeList kept;
+    for (int i = 0; i < room; ++i) {
+        auto copy = std::make_unique<Programme>();
+        copy->assign(episodes.item(i));
+        kept.add(std::move(copy));
+    }
+    droppedProgrammes_ += episodes.count() - room;
+    items.mergeUnique(kept, links_.now, links_.channels);
 }
 
 CsAnalogReader::CsAnalogReader(const GuideReaderLinks& links)

@@ -105,6 +105,8 @@ private:
     int pageChannelIndex_ = 0;
     int previousStartHour_ = -1;
     int retryCount_ = 0;
+    int droppedEpisodes_ = 0;  // of the page being read, past the caps
+    int droppedProgrammes_ = 0;
     bool retryPending_ = false;  // the sheet failed and is to be tried again
     bool waiting_ = false;
     bool cancelRequested_ = false;

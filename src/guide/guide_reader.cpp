@@ -59,9 +59,18 @@ void GuideReader::setEndBound(int days) {
     endBound.incDays(days);
 }
 
-void GuideReader::analyseEpisodes(const Programme& p, ProgrammeList& out) {
+void GuideReader::reportDropped(int episodes, int programmes) {
+    if (episodes > 0)
+        doMessage(siteName() + J("：話数が多すぎるため") + std::to_string(episodes) +
+                  J("話を省略"));
+    if (programmes > 0)
+        doMessage(siteName() + J("：番組が多すぎるため") + std::to_string(programmes) +
+                  J("件を省略"));
+}
+
+int GuideReader::analyseEpisodes(const Programme& p, ProgrammeList& out) {
     ProgrammeList list;
-    splitEpisodeTitle(p, list);
+    int dropped = splitEpisodeTitle(p, list);
     readEpisodeTotal(p, list);
     splitEpisodeComments(p, list);
     splitEpisodeTimes(p, list);
@@ -70,19 +79,21 @@ void GuideReader::analyseEpisodes(const Programme& p, ProgrammeList& out) {
         copy->assign(list.item(i));
         out.add(std::move(copy));
     }
+    return dropped;
 }
 
-void splitEpisodeTitle(const Programme& p, ProgrammeList& out) {
+int splitEpisodeTitle(const Programme& p, ProgrammeList& out, int limit) {
     std::vector<SjisString> parts;
     splitTrailingNumbers(p.title, parts);
     if (parts.size() < 2) {
         auto copy = std::make_unique<Programme>();
         copy->assign(p);
         out.add(std::move(copy));
-        return;
+        return 0;
     }
     SjisString title = trimBlanks(parts[0]);
-    for (size_t k = 1; k < parts.size(); ++k) {
+    const size_t end = std::min(parts.size(), static_cast<size_t>(std::max(limit, 1)) + 1);
+    for (size_t k = 1; k < end; ++k) {
         auto episode = std::make_unique<Programme>();
         episode->assign(p);
         episode->episodeNumber = extractNumber(parts[k], 0);
@@ -90,6 +101,7 @@ void splitEpisodeTitle(const Programme& p, ProgrammeList& out) {
         episode->title = title;
         out.add(std::move(episode));
     }
+    return static_cast<int>(parts.size() - end);
 }
 
 void readEpisodeTotal(const Programme& p, ProgrammeList& list) {

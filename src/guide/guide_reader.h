@@ -115,15 +115,23 @@ public:
     void doError();
     void doPageDone();
     void doMessage(const SjisString& text);
+    // Tells the log how many episodes and programmes of the page were dropped, if any.
+    void reportDropped(int episodes, int programmes);
 
     // endBound := 04:00 of the guide day `days` days after today's (today's guide day
     // starts at 04:00; before 04:00 it is the previous date's). The bound is 04:00 sharp,
     // so the last day's 04:00 page is never read, whatever the minute.
     void setEndBound(int days);
 
+    // A hostile page must not make a reader copy a programme without end: the first
+    // episodes of a title and the first programmes of a page are kept, the rest dropped.
+    static constexpr int kMaxEpisodesPerTitle = 50;
+    static constexpr int kMaxProgrammesPerPage = 5000;
+
     // Splits programme `p` into its episodes (or one copy) and appends them to `out`:
     // splitEpisodeTitle, readEpisodeTotal, splitEpisodeComments, splitEpisodeTimes.
-    static void analyseEpisodes(const Programme& p, ProgrammeList& out);
+    // Returns the number of episodes dropped past kMaxEpisodesPerTitle.
+    static int analyseEpisodes(const Programme& p, ProgrammeList& out);
 
 protected:
     GuideReader(const GuideReaderLinks& links, unsigned char mergeMode, SjisString siteName);
@@ -140,7 +148,9 @@ private:
 
 // "特集＃3＃4" gives one copy of `p` per number, titled "特集", with episodeNumber 3 and 4
 // (TalkFirst on episode 1); a title without separated trailing numbers gives one copy.
-void splitEpisodeTitle(const Programme& p, ProgrammeList& out);
+// Takes at most `limit` episodes and returns how many it dropped.
+int splitEpisodeTitle(const Programme& p, ProgrammeList& out,
+                      int limit = GuideReader::kMaxEpisodesPerTitle);
 // "【全12話】" or "／全12話" in p's comment sets episodeCount 12 on every programme of `list`,
 // and TalkLast on the one whose episodeNumber is the total.
 void readEpisodeTotal(const Programme& p, ProgrammeList& list);

@@ -197,6 +197,7 @@ bool TerrestrialReader::saveState(KeyedRecord& state) const {
 void TerrestrialReader::preparePage(const ProgrammeTime& slot) {
     items.clear();
     pagePosition_.assign(slot);
+    droppedProgrammes_ = 0;
 }
 
 void TerrestrialReader::pageReceived(const SjisString& text) {
@@ -272,6 +273,10 @@ void TerrestrialReader::parseCell() {
     item->comment = std::move(cell.comment);
     item->extensionIndex = channel.readerMark;
     if (item->title.empty() || !channel.visible) return;
+    if (items.count() >= kMaxProgrammesPerPage) {
+        ++droppedProgrammes_;
+        return;
+    }
 
     // Once a programme mentions an extension, the channel's later programmes of the
     // guide day may all be moved.
@@ -285,6 +290,7 @@ void TerrestrialReader::parseCell() {
 
 void TerrestrialReader::pageFinished() {
     if (!cancelRequested_) {
+        reportDropped(0, droppedProgrammes_);
         doPageDone();
         nextPage();
     }

@@ -99,4 +99,5 @@ private:
     std::string_view rest_;  // the unparsed part of pageText_
     SjisString cell_;
     int parseState_ = 0;
+    int droppedProgrammes_ = 0;  // of the page being read, past the cap
 };

@@ -66,17 +66,24 @@ SjisString textBefore(std::string_view marker, std::string_view text) {
     return SjisString(p == std::string_view::npos ? text : text.substr(0, p));
 }
 
-bool fromSecondMatch(std::string_view marker, std::string_view text, SjisString& result) {
+bool fromSecondMatch(std::string_view marker, std::string_view text, std::string_view& result) {
     std::string_view rest = text;
     if (cutAfter(marker, rest) != 0) {
         size_t q = find(rest, marker);
         if (q != std::string_view::npos) {
-            result.assign(rest.substr(q));
+            result = rest.substr(q);
             return true;
         }
     }
-    result.assign(text);
+    result = text;
     return false;
+}
+
+bool fromSecondMatch(std::string_view marker, std::string_view text, SjisString& result) {
+    std::string_view view;
+    bool found = fromSecondMatch(marker, text, view);
+    result.assign(view);
+    return found;
 }
 
 SjisString joinQuery(const std::vector<SjisString>& items) {

@@ -37,6 +37,9 @@ SjisString textBefore(std::string_view marker, std::string_view text);
 // When `marker` occurs twice, `result` := the text from the second occurrence on and
 // true; otherwise `result` := the whole text and false.
 bool fromSecondMatch(std::string_view marker, std::string_view text, SjisString& result);
+// The same as a view into `text`, copying nothing: a walk from match to match over a
+// text stays linear in its length.
+bool fromSecondMatch(std::string_view marker, std::string_view text, std::string_view& result);
 
 // Items joined with "&", without escaping.
 SjisString joinQuery(const std::vector<SjisString>& items);

@@ -118,6 +118,10 @@ TEST(SjisText, SplitTrailingNumbers) {
         {"#1", {"1"}},
         {"特集♯３,４", {"特集", "３", "４"}},
         {"第2部 完結編", {"第2部 完結編"}},
+        {"A(1)", {"A", "1"}},
+        {"A#1x", {"A", "1"}},               // what follows a number's separator goes
+        {"A)B", {"AB"}},                    // a separator without a number drops out
+        {"話 (1) 2#3", {"話 (1) 2", "3"}},  // the title keeps what came before its numbers
         {"", {}},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -194,15 +195,17 @@ TEST(CsReader, ASheetIsTriedSixTimesThenStartedAgainAfterAPause) {
 }
 
 // A sheet of the site's shape with these rows ("hh:mm-hh:mm"), titled A, B, C...
-SjisString sheet(bool analog, const std::vector<std::string>& rows) {
+SjisString sheet(bool analog, const std::vector<std::string>& rows,
+                 const std::vector<SjisString>& titles = {}) {
     SjisString html = J("<html><body>");
     if (!analog) {
         html += "<!--program sheet table starts here --><table>";
         html += "<tr><td class=\"head\">" + J("チャンネル") + "</td></tr>";
     }
     char title = 'A';
-    for (const std::string& row : rows) {
-        SjisString name = J("番組") + title++;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const std::string& row = rows[r];
+        SjisString name = r < titles.size() ? titles[r] : J("番組") + title++;
         if (analog)
             html += "<tr><td align=\"left\"><span class=\"time\">" + row +
                     "</span></td><td><div align=\"left\"><span class=\"title\">" + name +
@@ -279,6 +282,97 @@ TEST(CsReader, SheetTimesAroundMidnightMonthAndYearEnds) {
             for (int i = 0; i < got.count(); ++i) {
                 EXPECT_EQ(got.item(i).dateTimeStart.toDateTime(), c.want[i].first) << "row " << i;
                 EXPECT_EQ(got.item(i).dateTimeStop.toDateTime(), c.want[i].second) << "row " << i;
+            }
+        }
+    }
+}
+
+// Rows of ten minutes each from 04:00 on, rolling past midnight (further apart than
+// the five minutes within which two CS rows are the same programme).
+std::vector<std::string> tenMinuteRows(int count) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < count; ++i) {
+        int start = (240 + 10 * i) % 1440;
+        int stop = (start + 10) % 1440;
+        char row[32];
+        std::snprintf(row, sizeof row, "%02d:%02d-%02d:%02d", start / 60, start % 60, stop / 60,
+                      stop % 60);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<SjisString> plainTitles(int count) {
+    std::vector<SjisString> titles;
+    for (int i = 0; i < count; ++i) titles.push_back(J("番組") + std::to_string(i));
+    return titles;
+}
+
+SjisString numberedTitle(int numbers) {
+    SjisString title = J("特集");
+    for (int n = 1; n <= numbers; ++n) title += "#" + std::to_string(n);
+    return title;
+}
+
+TEST(CsReader, EpisodesOfATitleAndProgrammesOfASheetAreCapped) {
+    const int episodeCap = GuideReader::kMaxEpisodesPerTitle;
+    const int pageCap = GuideReader::kMaxProgrammesPerPage;
+    // A full sheet of short rows, then a row of 30 episodes with room for 10.
+    std::vector<std::string> fillRows = tenMinuteRows(pageCap - 10);
+    fillRows.push_back("16:00-20:00");
+    std::vector<SjisString> fillTitles = plainTitles(pageCap - 10);
+    fillTitles.push_back(numberedTitle(30));
+    struct Case {
+        std::string name;
+        std::vector<std::string> rows;
+        std::vector<SjisString> titles;
+        int want;          // programmes kept
+        int lastEpisode;   // episode number of the last one kept, 0: none
+        std::string note;  // the log note after the site's name, empty: none
+    } cases[] = {
+        {"episodes at the cap",
+         {"06:00-23:00"},
+         {numberedTitle(episodeCap)},
+         episodeCap,
+         episodeCap,
+         ""},
+        {"episodes past the cap",
+         {"06:00-23:00"},
+         {numberedTitle(20000)},
+         episodeCap,
+         episodeCap,
+         "：話数が多すぎるため" + std::to_string(20000 - episodeCap) + "話を省略"},
+        {"programmes at the cap", tenMinuteRows(pageCap), plainTitles(pageCap), pageCap, 0, ""},
+        {"programmes past the cap",
+         tenMinuteRows(pageCap + 700),
+         {},
+         pageCap,
+         0,
+         "：番組が多すぎるため700件を省略"},
+        {"episodes overflow the sheet", fillRows, fillTitles, pageCap, 10,
+         "：番組が多すぎるため20件を省略"},
+    };
+    for (const Site& site : kSites) {
+        CsRig rig(site);
+        rig.now = FieldDateTime(2006, 1, 1, 4, 0);  // nothing on the sheets is past
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(site.name) + ": " + c.name);
+            rig.messages.clear();
+            ProgrammeTime day;
+            day.setDateTime({2006, 12, 24, 4, 0, 0});
+            rig.reader->preparePage(300, day);
+            rig.reader->pageReceived(sheet(site.analog, c.rows, c.titles));
+            const ProgrammeList& got = rig.reader->items;
+            ASSERT_EQ(got.count(), c.want);
+            if (c.lastEpisode > 0) {
+                EXPECT_EQ(got.item(got.count() - 1).episodeNumber, c.lastEpisode);
+            }
+            int notes = 0;
+            for (const SjisString& m : rig.messages)
+                notes += m.find(J("多すぎるため")) != SjisString::npos;
+            EXPECT_EQ(notes, c.note.empty() ? 0 : 1);
+            if (!c.note.empty()) {
+                EXPECT_EQ(rig.count(rig.reader->siteName() + J(c.note)), 1);
             }
         }
     }

@@ -185,6 +185,47 @@ TEST_F(TerrestrialTest, StoredPositionOnlyMovesForward) {
     EXPECT_EQ(saved.lines, (std::vector<SjisString>{"GetDateTimeTvGuide=2006/12/08 22:00:00"}));
 }
 
+TEST_F(TerrestrialTest, ProgrammesOfAPageAreCapped) {
+    const int cap = GuideReader::kMaxProgrammesPerPage;
+    // A grid of `cells` one-hour programmes of station 0006.
+    auto grid = [](int cells) {
+        SjisString html = J("<html><!--####################番組表/ここから####################-->");
+        for (int i = 0; i < cells; ++i)
+            html += "<TD class=\"pg\"><a title=\"" + J("22:00-23:00 ドラマ/国内") +
+                    "\" href=\"detail.php?hsid=2006120622000006001\">" + J("番組") +
+                    std::to_string(i) + "</a></TD>";
+        return html + J("#########番組表/ここまで##########</html>");
+    };
+    struct Case {
+        int cells;
+        int want;
+        std::string note;  // after the site's name, empty: none
+    } cases[] = {
+        {cap, cap, ""},
+        {cap + 300, cap, "：番組が多すぎるため300件を省略"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cells);
+        rig_.pages.clear();
+        rig_.messages.clear();
+        reader_.preparePage(ProgrammeTime(2006, 12, 6, 22, 0));
+        reader_.pageReceived(grid(c.cells));
+        for (int i = 0; i < 4 * c.cells + 10 && rig_.pages.empty(); ++i) reader_.parseStep();
+        ASSERT_EQ(rig_.pages.size(), 1u);
+        const ProgrammeList& got = *rig_.pages[0].items;
+        ASSERT_EQ(got.count(), c.want);
+        EXPECT_EQ(got.item(0).title, J("番組0"));
+        EXPECT_EQ(got.item(got.count() - 1).title, J("番組") + std::to_string(c.want - 1));
+        int notes = 0;
+        for (const SjisString& m : rig_.messages)
+            notes += m.find(J("多すぎるため")) != SjisString::npos;
+        EXPECT_EQ(notes, c.note.empty() ? 0 : 1);
+        if (!c.note.empty()) {
+            EXPECT_EQ(rig_.count(reader_.siteName() + J(c.note)), 1);
+        }
+    }
+}
+
 TEST(GuideCell, TimesGenreAndStation) {
     const SjisString link = "href=\"detail.php?hsid=2006120622000004001\"";
     auto cell = [&](const std::string& titleAttr, const std::string& rest = "") {

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/sjis_text.h"
 #include "net/page_scanning.h"
@@ -128,6 +130,14 @@ TEST(Scan, TextBeforeAndFromSecondMatch) {
     EXPECT_EQ(result, "a<tr>1<tr>2");
     EXPECT_TRUE(fromSecondMatch("aa", "aaaa", result));  // occurrences do not overlap
     EXPECT_EQ(result, "aa");
+
+    // The view form walks a text from match to match within it.
+    const std::string_view text = "x<tr>1<tr>2<tr>3";
+    std::string_view step = text;
+    std::vector<std::string_view> walk;
+    while (fromSecondMatch("<tr", step, step)) walk.push_back(step);
+    EXPECT_EQ(walk, (std::vector<std::string_view>{"<tr>2<tr>3", "<tr>3"}));
+    EXPECT_EQ(walk.back().data() + walk.back().size(), text.data() + text.size());
 }
 
 TEST(Scan, JoinQueryJoinsWithoutEscaping) {
