@@ -67,7 +67,8 @@ std::string formatReservation(const Reservation& r) {
     const ReservationTime& s = r.dateTimeStart;
     const ReservationTime& e = r.dateTimeStop;
     std::string line = r.execution ? "ON" : "OFF";
-    line += "\tR" + std::to_string(static_cast<long long>(r.encoder) + 1);  // a file may hold INT_MAX
+    line +=
+        "\tR" + std::to_string(static_cast<long long>(r.encoder) + 1);  // a file may hold INT_MAX
     line += "\t" + trimmed(sjisToUtf8(s.displayText("yyyy/mm/dd")));
     line += "\t" + twoDigits(s.hour) + ":" + twoDigits(s.minute) + "-" + twoDigits(e.hour) + ":" +
             twoDigits(e.minute);
@@ -210,20 +211,26 @@ bool sameListed(const Reservation& a, const Reservation& b) {
     return formatReservation(a) == formatReservation(b);
 }
 
-int runDelete(const Options& o, const RecorderModels& models) {
-    HeadlessLoop loop;
-    StderrMessageBox messages;
-    Recorder record(models);
+// Points the client at the recorder the options name; `done` and `failed` follow its job.
+void attachClient(RecorderClient& client, Recorder& record, const Options& o,
+                  const RecorderModels& models, bool& done, bool& failed) {
     record.host = o.recorder.host;
     record.port = o.recorder.port;
     record.user = o.recorder.user;
     record.password = o.recorder.password;
-    RecorderClient client(loop, messages);
     client.recorder = &record;
     client.model.assign(models.item(o.recorder.modelIndex));
+    client.onFinished = [&done](RecorderClient&) { done = true; };
+    client.onError = [&done, &failed](RecorderClient&) { failed = done = true; };
+}
+
+int runDelete(const Options& o, const RecorderModels& models) {
+    HeadlessLoop loop;
+    StderrMessageBox messages;
+    Recorder record(models);
+    RecorderClient client(loop, messages);
     bool done = false, failed = false;
-    client.onFinished = [&](RecorderClient&) { done = true; };
-    client.onError = [&](RecorderClient&) { failed = done = true; };
+    attachClient(client, record, o, models, done, failed);
     auto run = [&](const std::string& doing) {
         if (!loop.runUntil([&] { return done; }, kRunLimit))
             return fail(o, doing, "no answer in time");
@@ -272,16 +279,9 @@ int runList(const Options& o, const RecorderModels& models) {
     HeadlessLoop loop;
     StderrMessageBox messages;
     Recorder record(models);
-    record.host = o.recorder.host;
-    record.port = o.recorder.port;
-    record.user = o.recorder.user;
-    record.password = o.recorder.password;
     RecorderClient client(loop, messages);
-    client.recorder = &record;
-    client.model.assign(models.item(o.recorder.modelIndex));
     bool done = false, failed = false;
-    client.onFinished = [&](RecorderClient&) { done = true; };
-    client.onError = [&](RecorderClient&) { failed = done = true; };
+    attachClient(client, record, o, models, done, failed);
     client.readList();
     if (!loop.runUntil([&] { return done; }, kRunLimit))
         return fail(o, "reading the reservations of", "no answer in time");
