@@ -14,9 +14,17 @@ CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIMOR
 cmake --build build-fuzz
 shopt -s nullglob
 passed=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 for target in build-fuzz/bin/*_fuzz; do
-    echo "fuzzing $(basename "$target") for 15 s"
-    "$target" -max_total_time=15 -rss_limit_mb=2048 -print_final_stats=0 2>&1 | tail -n 2
+    name=$(basename "$target")
+    echo "fuzzing $name for 15 s"
+    # New inputs go to a scratch folder; the kept corpus holds inputs that once failed.
+    mkdir -p "$work/$name"
+    seeds=()
+    [ -d "tests/fuzz/corpus/$name" ] && seeds=("tests/fuzz/corpus/$name")
+    "$target" "$work/$name" "${seeds[@]}" -seed=1 -max_total_time=15 -rss_limit_mb=2048 \
+        -print_final_stats=0 -artifact_prefix="$work/" 2>&1 | tail -n 2
     passed=$((passed + 1))
 done
 echo "fuzz: $passed targets ran clean"

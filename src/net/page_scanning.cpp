@@ -4,6 +4,8 @@
 
 namespace {
 
+bool isTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+
 // First occurrence of a non-empty marker; npos for an empty one.
 size_t find(std::string_view text, std::string_view marker) {
     return marker.empty() ? std::string_view::npos : text.find(marker);
@@ -197,7 +199,10 @@ SjisString unescapeScriptString(std::string_view text) {
 size_t scriptStringEnd(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '"') return i;
-        if (text[i] == '\\' || (isLeadByte(text.substr(i)) && i + 1 < text.size())) ++i;
+        // A quote never trails a lead byte: the string ends there even after a stray lead.
+        if (text[i] == '\\' || (isLeadByte(text.substr(i)) && i + 1 < text.size() &&
+                                 isTrailByte(static_cast<unsigned char>(text[i + 1]))))
+            ++i;
     }
     return std::string_view::npos;
 }

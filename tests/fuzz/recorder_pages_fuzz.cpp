@@ -20,11 +20,11 @@ void CheckScriptListAgainstPlainSearch(std::string_view page, const ReservationL
     int count = 0;
     for (int i = 0; !region.empty(); ++i) {
         const std::string at = "[" + std::to_string(i) + "]=\"";
-        const SjisString number = peekBetween("c1" + at, "\"", region);
+        const SjisString number = peekScriptString("c1" + at, region);
         if (number.empty()) break;
         if (i >= items.count() || pageInt(number) != items[i].recorderNumber ||
-            removeBrTags(peekBetween("c3" + at, "\"", region)) != items[i].title ||
-            peekBetween("c5" + at, "\"", region) != items[i].channelText)
+            removeBrTags(peekScriptString("c3" + at, region)) != items[i].title ||
+            peekScriptString("c5" + at, region) != items[i].channelText)
             std::abort();
         ++count;
     }

@@ -305,5 +305,7 @@ TEST(Scan, ScriptStringsRoundTrip) {
         EXPECT_EQ(rest, ";var next = \"x\";");
     }
     EXPECT_EQ(scriptStringEnd("no end \\\""), std::string_view::npos);
+    // A stray lead byte does not swallow the closing quote.
+    EXPECT_EQ(scriptStringEnd("e\x9e\"4\""), 2u);
     EXPECT_EQ(scriptStringValue("a &amp;lt; \\\"b\\\""), "a &lt; \"b\"");
 }
