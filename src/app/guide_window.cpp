@@ -10,10 +10,17 @@
 #include "app/about_dialog.h"
 #include "app/browser_pane.h"
 #include "guide/guide_cache.h"
+#include "guide/reading_driver.h"
 #include "recorder/runners.h"
 #include "records/configuration.h"
+#include "records/genres.h"
+#include "records/list_columns.h"
+#include "records/search_engines.h"
+#include "records/search_history.h"
+#include "records/settings_file.h"
 #include "runtime/shared_objects.h"
 #include "ui/qt_text.h"
+#include "views/guide_pane.h"
 #include "views/reservation_summary.h"
 
 namespace {
@@ -50,6 +57,7 @@ GuideWindow::~GuideWindow() {
     // window.)
     stopRunners();
     webFrame_.reset();
+    guideFrame_.reset();
     freeShared();
 }
 
@@ -102,15 +110,29 @@ void GuideWindow::formCreate() {
     startShared();
     shared().guide->load();  // "tvguide.txt", in timer slices
     // The guide driver's messages are not shown by this window.
-    // The guide frame (programme list and grid) fills TabSheetTv here and its
-    // selected-programme and reservation-select callbacks are hooked; until then the
-    // tab tells how many programmes the guide holds.
-    labelTvCount_ = new QLabel(tabSheetTv_);
-    labelTvCount_->setObjectName("LabelTvCount");
-    labelTvCount_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    labelTvCount_->setMargin(8);
-    tabSheetTv_->layout()->addWidget(labelTvCount_);
+    SharedObjects& objects = shared();
+    guideFrame_ =
+        std::make_unique<GuidePane>(GuidePaneSources{.guide = *objects.guide,
+                                                     .columns = *objects.columns,
+                                                     .gridColumns = *objects.gridColumns,
+                                                     .channels = objects.config->channels,
+                                                     .recorders = objects.config->recorders,
+                                                     .genres = objects.config->genres,
+                                                     .timeBands = *objects.timeBands,
+                                                     .runners = objects.recorderRunners.get(),
+                                                     .searchEngines = *objects.searchEngines,
+                                                     .searchHistory = *objects.searchHistory,
+                                                     .now = *objects.clock,
+                                                     .messages = platform().messages,
+                                                     .settings = &objects.settings->store(),
+                                                     .readingDriver = objects.readingDriver.get()},
+                                    tabSheetTv_);
+    tabSheetTv_->layout()->addWidget(guideFrame_.get());
+    labelTvCount_ = &guideFrame_->labelTvCount();
     followProgrammeCount(*labelTvCount_);
+    connect(guideFrame_.get(), &GuidePane::webSearchRequested, this, &GuideWindow::showWebSearch);
+    // The time chart takes guideFrame_'s programmeSelected and the grid's
+    // reservationSelected; reserving takes its reserveRequested.
     restoreLayout(nullptr);  // the guide frame's list takes the old "TvPro" columns
     webFrame_ = std::make_unique<BrowserPane>(tabSheetWeb_);
     tabSheetWeb_->layout()->addWidget(webFrame_.get());
@@ -133,7 +155,8 @@ void GuideWindow::formShow() {
     // From here on the guide sites and then the recorders are contacted.
     switchGuideReadingOn();
     startRunners();
-    // The guide frame is prepared here; the recorder and timeline panels are refreshed.
+    guideFrame_->loadViews();
+    // The recorder and timeline panels are refreshed.
     reservationSummary_->fill(*shared().recorderRunners);
     showStartPage();
     // The reservation dialog's OnOverlap and OnDateTimeChange are hooked here.
@@ -142,14 +165,16 @@ void GuideWindow::formShow() {
 void GuideWindow::formClose() { storeLayout(nullptr); }
 
 void GuideWindow::recorderListChanged(int recorderIndex) {
-    // The recorder's tab comes to the front once the recorder panel has tabs; the
-    // programme list's marks and the grid are redrawn with it.
+    // The recorder's tab comes to the front once the recorder panel has tabs.
+    guideFrame_->refreshMarks();
     reservationSummary_->fillRecorder(*shared().recorderRunners, recorderIndex);
 }
 
 void GuideWindow::settingsAccepted(unsigned char changes) {
-    // The guide frame resets both search filters and refreshes its list and grid too.
-    if (changes & kConfigChannels) restartGuideReading();
+    if (changes & kConfigChannels) {
+        restartGuideReading();
+        guideFrame_->resetFilters();
+    }
     startRunners();
     reservationSummary_->fill(*shared().recorderRunners);
 }

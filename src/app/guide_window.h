@@ -7,6 +7,7 @@
 class QLabel;
 class QTabWidget;
 class BrowserPane;
+class GuidePane;
 class ReservationSummaryView;
 
 class GuideWindow final : public MainWindowBase {
@@ -19,6 +20,8 @@ public:
 
     QTabWidget& pCtrl() { return *pCtrl_; }
     BrowserPane& browserPane() { return *webFrame_; }
+    // The guide frame of "番組表": filters, programme list and grid.
+    GuidePane& guidePane() { return *guideFrame_; }
     // The reservations of every recorder ("ＲＤ本体").
     ReservationSummaryView& reservationSummary() { return *reservationSummary_; }
     QLabel& labelTvCount() { return *labelTvCount_; }
@@ -43,6 +46,7 @@ private:
     QWidget* tabSheetWeb_;
     QWidget* panelRecSchedule_;
     std::unique_ptr<BrowserPane> webFrame_;
+    std::unique_ptr<GuidePane> guideFrame_;
     ReservationSummaryView* reservationSummary_ = nullptr;
     QLabel* labelTvCount_ = nullptr;
 };
