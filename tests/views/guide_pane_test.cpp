@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "app/guide_window.h"
+#include "base/date_time.h"
 #include "guide/reading_driver.h"
 #include "guide_rig.h"
 #include "runtime/shared_objects.h"
@@ -304,9 +305,23 @@ private slots:
     void defaultWindowShowsTheEmulatedGuide() {
         GuideSim sim;
         sim.start();
+        // A reservation on 4ch within the hours the grid opens on.
+        const DateTime today = SystemClock().now();
+        const int hour = std::min(today.hour + 1, 23);
+        static const char* const weekdays[] = {"日", "月", "火", "水", "木", "金", "土"};
+        char date[32];
+        std::snprintf(date, sizeof date, "%04d/%02d/%02d(", today.year, today.month, today.day);
+        auto recorder = startRecorder(
+            {RecorderSeed{.title = J("予約番組"),
+                          .channel = "4",
+                          .date = SjisString(date) + J(weekdays[today.dayOfWeek() - 1]) + ")",
+                          .startHour = hour,
+                          .startMinute = 0,
+                          .endHour = hour,
+                          .endMinute = 50}});
         AppFixture data;
         data.copyShippedData();
-        writeConfig(data, {}, {},
+        writeConfig(data, {recorderEntry("RD1", recorder->port())}, {},
                     {"[TvSite]", "TvGuide=" + sim.sites().tvGuide,
                      "CsAnalog=" + sim.sites().csAnalog, "CsDigital=" + sim.sites().csDigital});
         {
@@ -322,6 +337,16 @@ private slots:
         }
         QtSeams seams;
         GuideWindow form(seams.make(data.folder()), {});
+        {
+            // The recorder receives each channel on its number ("4ch" on 4).
+            Configuration& config = *shared().config;
+            Recorder& rd = config.recorders.item(0);
+            syncWithChannels(config.channels, rd.channels);
+            for (int i = 0; i < rd.channels.count(); ++i)
+                for (int c = 0; c < config.channels.count(); ++c)
+                    if (config.channels.item(c).name == rd.channels.item(i).name)
+                        rd.channels.item(i).line = config.channels.item(c).sourceNumber;
+        }
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         GuidePane& pane = form.guidePane();
@@ -361,6 +386,11 @@ private slots:
         }
         QCOMPARE(int(grid.cells().size()), expected);
         QTRY_COMPARE(form.labelTvCount().text(), u("番組数: ") + QString::number(guide.count()));
+        // The recorder's list, once read, is marked in 4ch's column.
+        QTRY_COMPARE_WITH_TIMEOUT(grid.marks().size(), size_t(1), 20000);
+        const GridMark& mark = grid.marks()[0];
+        const int column = (mark.rect.left + 8 - ProgrammeGrid::kRulerWidth) / grid.columnWidth();
+        QCOMPARE(shared().config->channels.item(grid.columns().item(column)).sourceNumber, 4);
         if (const char* shots = std::getenv("TAVIMORA_SHOTS")) {
             form.resize(1280, 800);
             QTest::qWait(300);
