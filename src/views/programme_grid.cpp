@@ -572,14 +572,13 @@ void ProgrammeGrid::paintSurface(QPainter& painter, const QRect& exposed) {
             Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, QString::number(hour));
     }
 
-    // Columns.
-    const GridRect area{kRulerWidth, kHeaderHeight, w, h};
-    if (exposed.intersects(drawnRect(area))) {
-        painter.fillRect(drawnRect(area), kSilver);
-        for (int k = 0; k < channelCount_ && firstColumn_ + k < columns_.count(); ++k) {
-            const int left = kRulerWidth + k * columnWidth_;
-            outlined(painter, {left, kHeaderHeight, left + columnWidth_, h}, kSilver);
-        }
+    // Columns: the surface is silver already, so only their outlines.
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::NoBrush);
+    for (int k = 0; k < channelCount_ && firstColumn_ + k < columns_.count(); ++k) {
+        const int left = kRulerWidth + k * columnWidth_;
+        const QRect column(left, kHeaderHeight, columnWidth_ - 1, h - kHeaderHeight - 1);
+        if (exposed.intersects(column.adjusted(0, 0, 1, 1))) painter.drawRect(column);
     }
 
     // Cell backgrounds.
@@ -636,10 +635,11 @@ void ProgrammeGrid::paintSurface(QPainter& painter, const QRect& exposed) {
         }
     }
 
-    // Cell texts, below the channel row.
-    painter.setClipRect(QRect(0, kHeaderHeight, w, h - kHeaderHeight).intersected(exposed));
+    // Cell texts, below the channel row, each inside its cell.
+    const QRect textArea = QRect(0, kHeaderHeight, w, h - kHeaderHeight).intersected(exposed);
     for (const GridCell& cell : cells_)
-        if (exposed.intersects(drawnRect(cell.rect))) drawCellTexts(painter, cell);
+        if (textArea.intersects(drawnRect(cell.rect))) drawCellTexts(painter, cell, textArea);
+    painter.setClipRect(exposed);
 
     // The current time.
     const long long now = ProgrammeTime(sources_.now.year, sources_.now.month, sources_.now.day,
@@ -665,11 +665,14 @@ void ProgrammeGrid::paintSurface(QPainter& painter, const QRect& exposed) {
     }
 }
 
-void ProgrammeGrid::drawCellTexts(QPainter& painter, const GridCell& cell) {
+void ProgrammeGrid::drawCellTexts(QPainter& painter, const GridCell& cell, const QRect& area) {
     int left = cell.rect.left + 2, top = cell.rect.top + 2;
     const int right = cell.rect.right - 2, bottom = cell.rect.bottom - 2;
     const int width = right - left;
-    if (width <= 0) return;
+    if (width <= 0 || bottom - top <= 0) return;
+    // Plain runs drawn at a point are far cheaper than laid-out text in a box; the cell's
+    // inside clips them.
+    painter.setClipRect(QRect(left, top, width, bottom - top).intersected(area));
     const Programme& p = *cell.programme;
     const std::pair<const QFont*, QColor> styles[] = {{&boldFont_, kBlue},
                                                       {&font_, QColor(Qt::black)}};
@@ -680,18 +683,17 @@ void ProgrammeGrid::drawCellTexts(QPainter& painter, const GridCell& cell) {
         const int lineHeight = metrics.height();
         if (bottom - top < lineHeight) return;
         const QStringList lines = wrapLines(oneLine(*texts[part]), metrics, width, bottom - top);
+        if (lines.isEmpty()) continue;
         painter.setPen(styles[part].second);
+        const int ascent = metrics.ascent();
         if (lines.size() == 1 && metrics.horizontalAdvance(lines.front()) <= width) {
-            painter.drawText(QRect(left, top, width, lineHeight),
-                             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, lines.front());
+            painter.drawText(QPoint(left, top + ascent), lines.front());
             top += lineHeight;
             continue;
         }
         int offset = 0;
         for (const QString& line : lines) {
-            const int y = top + offset;
-            painter.drawText(QRect(left, y, width, std::min(lineHeight, bottom - y)),
-                             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
+            painter.drawText(QPoint(left, top + offset + ascent), line);
             offset += kLinePitch;
         }
         top += offset;

@@ -166,7 +166,7 @@ private:
     void layoutMarks();
     void updateWindow();
     void paintSurface(QPainter& painter, const QRect& exposed);
-    void drawCellTexts(QPainter& painter, const GridCell& cell);
+    void drawCellTexts(QPainter& painter, const GridCell& cell, const QRect& area);
     QString toolTipAt(int x, int y) const;
     void programmeAdded(const Programme* programme);
     void guideCleared();
