@@ -177,6 +177,7 @@ void GuideWindow::settingsAccepted(unsigned char changes) {
     }
     startRunners();
     reservationSummary_->fill(*shared().recorderRunners);
+    guideFrame_->refreshMarks();  // the rebuilt runners hold no list yet
 }
 
 void GuideWindow::itemVersionClick() {

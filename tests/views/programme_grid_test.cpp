@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QtTest>
 #include <memory>
@@ -441,6 +442,16 @@ private slots:
         QCOMPARE(selected.count(), 1);
         QVERIFY(!grid->selectedProgramme());
         QVERIFY(!near(surfaceImage(*grid).pixelColor(21, 60), QColor(0xFF, 0, 0)));
+        // Hints name the programme and its times, and a mark's reservation.
+        rig.reserve(2, 12, 10, 0, 10, 45, /*encoder*/ 1);
+        grid->redraw();
+        auto hint = [&grid](QPoint at) {
+            QHelpEvent help(QEvent::ToolTip, at, grid->surface().mapToGlobal(at));
+            QApplication::sendEvent(&grid->surface(), &help);
+            return QToolTip::text();
+        };
+        QCOMPARE(hint(QPoint(40, 50)), u("10:00-11:00 局0\n選ぶ"));
+        QCOMPARE(hint(QPoint(20 + 64 + 32, 50)), u("R2 10:00-10:45 予約"));
         QSignalSpy activated(grid.get(), &ProgrammeGrid::programmeActivated);
         QTest::mouseDClick(&grid->surface(), Qt::LeftButton, {}, QPoint(40, 50));
         QCOMPARE(activated.count(), 1);
