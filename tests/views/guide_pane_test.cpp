@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -127,6 +128,15 @@ private slots:
         QCOMPARE(pages.currentIndex(), 1);
         QCOMPARE(r.listTitles().size(), 3);
         QCOMPARE(r.grid().cells().size(), size_t(2));  // the evening is out of view
+        // A right click in the grid chooses the programme there and opens the menu.
+        const QPoint at(40, 60);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at,
+                                    r.grid().surface().mapToGlobal(at));
+        QTest::mousePress(&r.grid().surface(), Qt::RightButton, {}, at);
+        QApplication::sendEvent(&r.grid().surface(), &menuEvent);
+        QTRY_VERIFY(pane.popupMenu().isVisible());
+        QCOMPARE(fromSjis(pane.currentProgramme()->title), u("映画の時間"));
+        pane.popupMenu().close();
     }
 
     void filtersReachBothViews_data() {
