@@ -637,8 +637,22 @@ void ProgrammeGrid::paintSurface(QPainter& painter, const QRect& exposed) {
 
     // Cell texts, below the channel row, each inside its cell.
     const QRect textArea = QRect(0, kHeaderHeight, w, h - kHeaderHeight).intersected(exposed);
-    for (const GridCell& cell : cells_)
-        if (textArea.intersects(drawnRect(cell.rect))) drawCellTexts(painter, cell, textArea);
+    // Titles first, then descriptions below them: one font change per pass, not two per
+    // cell (each change looks the font up again).
+    std::vector<int> tops(cells_.size(), -1);
+    for (int part = 0; part < 2; ++part) {
+        painter.setFont(part == 0 ? boldFont_ : font_);
+        painter.setPen(part == 0 ? kBlue : QColor(Qt::black));
+        const QFontMetrics metrics = painter.fontMetrics();
+        for (size_t i = 0; i < cells_.size(); ++i) {
+            const GridCell& cell = cells_[i];
+            if (part == 0 && textArea.intersects(drawnRect(cell.rect)))
+                tops[i] = drawCellText(painter, metrics, cell, textArea, cell.programme->title,
+                                       cell.rect.top + 2);
+            else if (part == 1 && tops[i] >= 0)
+                drawCellText(painter, metrics, cell, textArea, cell.programme->comment, tops[i]);
+        }
+    }
     painter.setClipRect(exposed);
 
     // The current time.
@@ -665,39 +679,31 @@ void ProgrammeGrid::paintSurface(QPainter& painter, const QRect& exposed) {
     }
 }
 
-void ProgrammeGrid::drawCellTexts(QPainter& painter, const GridCell& cell, const QRect& area) {
-    int left = cell.rect.left + 2, top = cell.rect.top + 2;
+int ProgrammeGrid::drawCellText(QPainter& painter, const QFontMetrics& metrics,
+                                const GridCell& cell, const QRect& area, const SjisString& text,
+                                int top) {
+    const int left = cell.rect.left + 2;
     const int right = cell.rect.right - 2, bottom = cell.rect.bottom - 2;
     const int width = right - left;
-    if (width <= 0 || bottom - top <= 0) return;
+    const int lineHeight = metrics.height();
+    if (width <= 0 || bottom - top < lineHeight) return -1;
+    const QStringList lines = wrapLines(oneLine(text), metrics, width, bottom - top);
+    if (lines.isEmpty()) return top;
     // Plain runs drawn at a point are far cheaper than laid-out text in a box; the cell's
     // inside clips them.
-    painter.setClipRect(QRect(left, top, width, bottom - top).intersected(area));
-    const Programme& p = *cell.programme;
-    const std::pair<const QFont*, QColor> styles[] = {{&boldFont_, kBlue},
-                                                      {&font_, QColor(Qt::black)}};
-    const SjisString* texts[] = {&p.title, &p.comment};
-    for (int part = 0; part < 2; ++part) {
-        painter.setFont(*styles[part].first);
-        const QFontMetrics metrics = painter.fontMetrics();
-        const int lineHeight = metrics.height();
-        if (bottom - top < lineHeight) return;
-        const QStringList lines = wrapLines(oneLine(*texts[part]), metrics, width, bottom - top);
-        if (lines.isEmpty()) continue;
-        painter.setPen(styles[part].second);
-        const int ascent = metrics.ascent();
-        if (lines.size() == 1 && metrics.horizontalAdvance(lines.front()) <= width) {
-            painter.drawText(QPoint(left, top + ascent), lines.front());
-            top += lineHeight;
-            continue;
-        }
-        int offset = 0;
-        for (const QString& line : lines) {
-            painter.drawText(QPoint(left, top + offset + ascent), line);
-            offset += kLinePitch;
-        }
-        top += offset;
+    painter.setClipRect(
+        QRect(left, cell.rect.top + 2, width, bottom - cell.rect.top - 2).intersected(area));
+    const int ascent = metrics.ascent();
+    if (lines.size() == 1 && metrics.horizontalAdvance(lines.front()) <= width) {
+        painter.drawText(QPoint(left, top + ascent), lines.front());
+        return top + lineHeight;
     }
+    int offset = 0;
+    for (const QString& line : lines) {
+        painter.drawText(QPoint(left, top + offset + ascent), line);
+        offset += kLinePitch;
+    }
+    return top + offset;
 }
 
 QString ProgrammeGrid::toolTipAt(int x, int y) const {

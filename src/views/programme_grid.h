@@ -166,7 +166,10 @@ private:
     void layoutMarks();
     void updateWindow();
     void paintSurface(QPainter& painter, const QRect& exposed);
-    void drawCellTexts(QPainter& painter, const GridCell& cell, const QRect& area);
+    // Draws one text of a cell from `top` by the wrapping rule; the top for the next
+    // text, or -1 when the cell has no room left.
+    int drawCellText(QPainter& painter, const QFontMetrics& metrics, const GridCell& cell,
+                     const QRect& area, const SjisString& text, int top);
     QString toolTipAt(int x, int y) const;
     void programmeAdded(const Programme* programme);
     void guideCleared();
