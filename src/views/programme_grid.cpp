@@ -662,7 +662,8 @@ void ProgrammeGrid::paintSurface(QPainter& painter, const QRect& exposed) {
                           windowStartMinutes_;
     if (now >= 0 && now <= static_cast<long long>(hourCount_) * 60) {
         const int y = yOf(now);
-        painter.fillRect(QRect(0, y - 1, w, 2), kNowLine);
+        painter.fillRect(QRect(kRulerWidth, y - 1, w - kRulerWidth, 2),
+                         kNowLine);  // the hour numbers stay readable
     }
 
     // Selection.

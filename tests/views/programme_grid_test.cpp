@@ -464,6 +464,7 @@ private slots:
         const QImage image = surfaceImage(*grid);
         QVERIFY(near(image.pixelColor(300, 59), QColor(0xFF, 0x80, 0)));
         QVERIFY(!near(image.pixelColor(300, 140), QColor(0xFF, 0x80, 0)));
+        QVERIFY(!near(image.pixelColor(10, 59), QColor(0xFF, 0x80, 0)));  // not over the hours
     }
 
     void badInput_data() {
