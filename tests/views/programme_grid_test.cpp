@@ -280,6 +280,13 @@ private slots:
         QCOMPARE(grid->cells()[0].rect.left, 20);
         grid->scrollColumns(-1);
         QCOMPARE(grid->cells()[0].rect.left, 84);
+        // Keys: arrows by an hour or a column, pages by the bar's step.
+        QTest::keyClick(grid.get(), Qt::Key_Down);
+        QCOMPARE(grid->hourPosition(), 7);
+        QTest::keyClick(grid.get(), Qt::Key_PageUp);
+        QCOMPARE(grid->hourPosition(), 3);
+        QTest::keyClick(grid.get(), Qt::Key_Right);
+        QCOMPARE(grid->firstColumn(), 3);
     }
 
     void newGuideDay_data() {
