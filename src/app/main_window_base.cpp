@@ -14,9 +14,13 @@
 #include "guide/reading_driver.h"
 #include "recorder/runners.h"
 #include "records/configuration.h"
+#include "records/programme.h"
+#include "records/reservation.h"
+#include "runtime/reservation_planning.h"
 #include "runtime/shared_objects.h"
 #include "ui/progress_window.h"
 #include "ui/qt_text.h"
+#include "views/reservation_dialog.h"
 
 MainWindowBase::MainWindowBase(const Platform& platform, std::filesystem::path fallbackFolder,
                                LayoutKeys keys, int panelWebHeight, QWidget* parent)
@@ -69,8 +73,12 @@ void MainWindowBase::hookRunners() {
     runners.onListChanged = [this](RecorderRunners&, int recorderIndex) {
         recorderListChanged(recorderIndex);
     };
+    // The detail read raises this before its job has ended, and the recorder admits one
+    // job at a time: the change is asked for once the read is over.
     runners.onDetailChanged = [this](RecorderRunners&, int recorderIndex, int itemIndex) {
-        changeReservation(recorderIndex, itemIndex);
+        QTimer::singleShot(0, this, [this, recorderIndex, itemIndex] {
+            changeReservation(recorderIndex, itemIndex);
+        });
     };
 }
 
@@ -94,12 +102,82 @@ void MainWindowBase::stopRunners() {
     runners->onDetailChanged = nullptr;
 }
 
+void MainWindowBase::setReservationDialog(ReservationDialog* dialog) {
+    reservationDialog_ = dialog;
+}
+
+ReservationDialog* MainWindowBase::reservationDialog() const { return reservationDialog_; }
+
+void MainWindowBase::prepareDialog(int mode, const Reservation& reservation, int recorderIndex) {
+    ReservationDialog& dialog = *reservationDialog_;
+    dialog.setMode(mode);
+    dialog.reservation().assign(reservation);
+    dialog.takeConfiguration(*shared().config);
+    dialog.setListSource([](int index) -> const ReservationList* {
+        const RecorderRunners* runners = shared().recorderRunners.get();
+        return runners && index >= 0 && index < runners->count() ? &runners->items(index).list()
+                                                                 : nullptr;
+    });
+    dialog.setGuide(shared().guide.get(), [] {
+        const AppClock& now = *shared().clock;
+        return FieldDateTime(now.year, now.month, now.day, now.hour, now.minute);
+    });
+    dialog.selectRecorder(recorderIndex);
+    dialog.setExtensionWarning(false);
+    dialog.setAiringKey(std::nullopt);
+}
+
+bool MainWindowBase::reserveProgramme(const Programme& programme, int recorderIndex) {
+    RecorderRunners& runners = *shared().recorderRunners;
+    const Configuration& config = *shared().config;
+    const ReservationList* lists = recorderIndex >= 0 && recorderIndex < runners.count()
+                                       ? &runners.items(recorderIndex).list()
+                                       : nullptr;
+    ReservationPlan plan = planReservation(programme, config, recorderIndex, lists);
+    if (plan.channelUnknown)
+        platform_.messages.show(MsgKind::Information,
+                                J("チャンネル番号が不明です。設定してください"), "Tavimora");
+    int target = recorderIndex;
+    if (plan.askUser) {
+        if (!reservationDialog_) return false;
+        ReservationDialog& dialog = *reservationDialog_;
+        prepareDialog(ReservationEditor::NewMode, *plan.reservation, recorderIndex);
+        dialog.selectSettingsSet(plan.presetIndex);
+        dialog.setEditIndex(-1);
+        dialog.setExtensionWarning(programme.status.value(MarkExtended));
+        dialog.setAiringKey(airingKeyOf(programme));
+        if (dialog.exec() != QDialog::Accepted || !reservationDialog_) return false;
+        plan.reservation->assign(dialog.reservation());
+        target = dialog.selectedRecorder();
+    }
+    if (target < 0 || target >= runners.count()) return false;
+    if (runners.items(target).startEntry(*plan.reservation)) return true;
+    tellRefused(true);
+    return false;
+}
+
 void MainWindowBase::changeReservation(int recorderIndex, int itemIndex) {
-    const RecorderRunners& runners = *shared().recorderRunners;
+    RecorderRunners& runners = *shared().recorderRunners;
     if (recorderIndex < 0 || recorderIndex >= runners.count()) return;
     if (itemIndex < 0 || itemIndex >= runners.items(recorderIndex).items.count()) return;
-    // The reservation dialog joins here: it edits a copy of that reservation (change
-    // mode) and, on OK, the runner's startChange takes the edited copy.
+    if (!reservationDialog_) return;
+    ReservationDialog& dialog = *reservationDialog_;
+    prepareDialog(ReservationEditor::ChangeMode,
+                  runners.items(recorderIndex).items.items(itemIndex), recorderIndex);
+    dialog.selectSettingsSet(-1);
+    dialog.setEditIndex(itemIndex);
+    if (dialog.exec() != QDialog::Accepted || !reservationDialog_) return;
+    // The runners may have been rebuilt while the dialog was open.
+    if (recorderIndex >= runners.count()) return;
+    Reservation changed;
+    changed.assign(dialog.reservation());
+    if (!runners.items(recorderIndex).startChange(itemIndex, changed)) tellRefused(false);
+}
+
+void MainWindowBase::tellRefused(bool entry) {
+    platform_.messages.show(
+        MsgKind::Warning, entry ? J("予約の登録に失敗しました。") : J("予約の変更に失敗しました。"),
+        "Tavimora");
 }
 
 void MainWindowBase::switchGuideReadingOn() { shared().readingDriver->setActive(true); }
