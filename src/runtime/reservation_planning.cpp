@@ -171,7 +171,8 @@ void moveToAiring(Reservation& reservation, const Programme& programme, const Co
     reservation.dateTimeStart.assign(made.dateTimeStart);
     reservation.dateTimeStop.assign(made.dateTimeStop);
     reservation.channelItem = made.channelItem;
-    reservation.genre = made.genre;
+    // A genre the mapping does not know keeps the one chosen.
+    if (made.genre >= 0) reservation.genre = made.genre;
     reservation.comment = made.comment;
     if (recorder && made.channelItem) {
         const SjisString value =

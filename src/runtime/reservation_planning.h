@@ -83,8 +83,8 @@ std::vector<const Programme*> findOtherAirings(const ProgrammeList& cache, const
                                                const FieldDateTime& now, const Reservation& edited,
                                                const ReservationList& list, int skipIndex);
 
-// Moves `reservation` to another airing: its title, times, channel, genre and
-// description from the programme; the recording options stay.
+// Moves `reservation` to another airing: its title, times, channel, genre (when mapped)
+// and description from the programme; the recording options stay.
 void moveToAiring(Reservation& reservation, const Programme& programme, const Configuration& config,
                   const Recorder* recorder, const RecorderModel* model,
                   const ReservationList* lists);

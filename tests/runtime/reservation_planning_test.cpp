@@ -95,6 +95,11 @@ void setProgramme(Programme& p, const char* title, int channel, int day, int hou
     p.dateTimeStop.incMinutes(minutes);
 }
 
+void setTimes(Reservation& r, int day, int h1, int m1, int h2, int m2) {
+    r.dateTimeStart.setFields(2026, 12, day, h1, m1);
+    r.dateTimeStop.setFields(2026, 12, day, h2, m2);
+}
+
 struct PresetCase {
     const char* name;
     const char* genreText;
@@ -301,6 +306,38 @@ TEST_F(PlanningTest, AiringKeyOfAReservation) {
     EXPECT_EQ(u(key.title), "ドラマ #");
     EXPECT_EQ(key.episodeNumber, 0);
     EXPECT_EQ(key.channel, 2);
+}
+
+TEST_F(PlanningTest, MovingToAnotherAiringKeepsTheOptions) {
+    Reservation r;
+    r.title = s("ドラマ #5");
+    r.rate = 8;
+    r.audio = 2;
+    r.encoder = 1;
+    r.genre = 2;
+    r.folder = s("ドラマ");
+    r.channelValue = "6";
+    setTimes(r, 14, 21, 0, 21, 54);
+    Programme p;
+    setProgramme(p, "ドラマ", 1, 17, 1, 54, 5);
+    p.genreText = s("アニメ");  // not mapped
+    p.comment = s("再放送");
+    moveToAiring(r, p, *config_, &config_->recorders.item(0), &models_.item(0), nullptr);
+    EXPECT_EQ(u(r.title), "ドラマ #5");
+    EXPECT_EQ(r.dateTimeStart.day, 17);
+    EXPECT_EQ(r.dateTimeStart.hour, 1);
+    EXPECT_EQ(r.dateTimeStop.minuteOfDay(), 60 + 54);
+    EXPECT_EQ(r.channelItem, &config_->channels.item(1));
+    EXPECT_EQ(r.channelValue, "1");  // RD1's line for "ＮＨＫ"
+    EXPECT_EQ(u(r.comment), "再放送");
+    EXPECT_EQ(r.genre, 2);
+    EXPECT_EQ(r.rate, 8);
+    EXPECT_EQ(r.audio, 2);
+    EXPECT_EQ(r.encoder, 1);
+    EXPECT_EQ(u(r.folder), "ドラマ");
+    p.genreText = s("映画");
+    moveToAiring(r, p, *config_, &config_->recorders.item(0), &models_.item(0), nullptr);
+    EXPECT_EQ(r.genre, 0);
 }
 
 }  // namespace
