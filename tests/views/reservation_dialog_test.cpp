@@ -411,6 +411,101 @@ private slots:
         QCOMPARE(editor.overlapping(), std::vector<int>{1});
         QCOMPARE(overlap.last().at(0).value<const Reservation*>(), &list.items(1));
     }
+
+    void dialogChoosersAndModes() {
+        AppFixture data;
+        SettingsFile save(data.folder());
+        RecorderModels models;
+        RecorderModel& frame = models.add();
+        frame = model(1, 1, false);
+        frame.name = "RD-XS40";
+        RecorderModel& script = models.add();
+        script = model(3, 1, true, 1);
+        script.name = "RD-XD91";
+        GenreMap genres;
+        Configuration live(save, models, genres);
+        live.recorders.add().name = J("居間");
+        Recorder& second = live.recorders.add();
+        second.name = J("書斎");
+        second.modelIndex = 1;
+        if (live.presets->count() == 0) live.presets->add();
+        live.presets->items(0).name = J("標準");
+        live.presets->items(0).rate = 1;
+        Reservation& drama = live.presets->add();
+        drama.name = J("ドラマ用");
+        drama.rate = 8;
+        drama.audio = 2;
+        ReservationList frameList, scriptList;
+        frameLists(frameList);
+        scriptLists(scriptList);
+        Reservation& busy = frameList.add();
+        setTimes(busy, 14, 21, 0, 22, 0);
+
+        ReservationDialog dialog;
+        dialog.takeConfiguration(live);
+        live.presets->items(1).rate = 0;  // the dialog keeps its own copy
+        dialog.setListSource([&](int i) { return i == 0 ? &frameList : &scriptList; });
+        dialog.setMode(ReservationEditor::NewMode);
+        Reservation& r = dialog.reservation();
+        setTimes(r, 14, 21, 30, 22, 30);
+        dialog.selectRecorder(0);
+        dialog.selectSettingsSet(1);
+        dialog.setEditIndex(-1);
+        dialog.setExtensionWarning(true);
+        QSignalSpy overlap(&dialog, &ReservationDialog::overlapChanged);
+        QSignalSpy ended(&dialog, &ReservationDialog::editingEnded);
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), u("録画設定"));
+        QCOMPARE(items(child<QComboBox>(dialog, "CBoxRdList")),
+                 (QStringList{u("居間"), u("書斎")}));
+        QCOMPARE(child<QComboBox>(dialog, "CBoxRdList").currentIndex(), 0);
+        QCOMPARE(child<QComboBox>(dialog, "CBoxRateList").currentText(), u("ドラマ用"));
+        QCOMPARE(child<QPushButton>(dialog, "BBtnOk").text(), u("実行"));
+        QVERIFY(child<QWidget>(dialog, "PanelRdList").isVisible());
+        QVERIFY(child<QWidget>(dialog, "PanelExtension").isVisible());
+        QCOMPARE(child<QLabel>(dialog, "LabelExtension").text(),
+                 u("野球により延長するおそれがあります。"));
+        // The chosen preset's options are in the working reservation and on screen.
+        QCOMPARE(r.rate, 8);
+        QCOMPARE(r.audio, 2);
+        QCOMPARE(child<QComboBox>(dialog, "CBoxRate").currentText(), u("MN 2.0"));
+        QCOMPARE(child<QLabel>(dialog, "LabelOverlap").text(), u("予約重複"));
+        QCOMPARE(overlap.last().at(0).value<const Reservation*>(), &frameList.items(0));
+
+        // Another recorder: its model, its lists, its own reservations.
+        child<QComboBox>(dialog, "CBoxRdList").setCurrentIndex(1);
+        QCOMPARE(dialog.selectedRecorder(), 1);
+        QCOMPARE(dialog.editor().recorderIndex(), 1);
+        QVERIFY(child<QComboBox>(dialog, "CBoxChMedia").isEnabled());
+        QVERIFY(child<QWidget>(dialog, "PanelXD91").isVisible());
+        QCOMPARE(child<QComboBox>(dialog, "CBoxEncoder").currentText(), u("TS"));
+        QCOMPARE(child<QLabel>(dialog, "LabelOverlap").text(), QString());
+        QCOMPARE(overlap.last().at(0).value<const Reservation*>(), nullptr);
+        child<QComboBox>(dialog, "CBoxRateList").setCurrentIndex(0);
+        QCOMPARE(r.rate, 1);
+
+        overlap.clear();
+        dialog.reject();
+        QCOMPARE(overlap.count(), 1);
+        QCOMPARE(overlap.last().at(0).value<const Reservation*>(), nullptr);
+        QCOMPARE(ended.count(), 1);
+
+        // A change: no recorder chooser, the reservation itself is not in its way.
+        dialog.setMode(ReservationEditor::ChangeMode);
+        r.assign(busy);
+        dialog.selectRecorder(0);
+        dialog.selectSettingsSet(-1);
+        dialog.setEditIndex(0);
+        dialog.setExtensionWarning(false);
+        dialog.show();
+        QVERIFY(!child<QWidget>(dialog, "PanelRdList").isVisible());
+        QVERIFY(!child<QWidget>(dialog, "PanelExtension").isVisible());
+        QCOMPARE(child<QComboBox>(dialog, "CBoxRateList").currentIndex(), -1);
+        QCOMPARE(child<QLabel>(dialog, "LabelOverlap").text(), QString());
+        QCOMPARE(r.rate, 0);  // no preset applied
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
 };
 
 QTEST_MAIN(ReservationDialogTest)
