@@ -139,7 +139,8 @@ bool MainWindowBase::reserveProgramme(const Programme& programme, int recorderIn
                                 J("チャンネル番号が不明です。設定してください"), "Tavimora");
     int target = recorderIndex;
     if (plan.askUser) {
-        if (!reservationDialog_) return false;
+        // One dialog for the whole program: a second request while it is open is refused.
+        if (!reservationDialog_ || reservationDialog_->isVisible()) return false;
         ReservationDialog& dialog = *reservationDialog_;
         prepareDialog(ReservationEditor::NewMode, *plan.reservation, recorderIndex);
         dialog.selectSettingsSet(plan.presetIndex);
@@ -162,6 +163,14 @@ void MainWindowBase::changeReservation(int recorderIndex, int itemIndex) {
     if (itemIndex < 0 || itemIndex >= runners.items(recorderIndex).items.count()) return;
     if (!reservationDialog_) return;
     ReservationDialog& dialog = *reservationDialog_;
+    if (dialog.isVisible()) {
+        // The dialog is busy with another reservation: this one follows when it closes.
+        connect(
+            &dialog, &ReservationDialog::editingEnded, this,
+            [this, recorderIndex, itemIndex] { changeReservation(recorderIndex, itemIndex); },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        return;
+    }
     prepareDialog(ReservationEditor::ChangeMode,
                   runners.items(recorderIndex).items.items(itemIndex), recorderIndex);
     dialog.selectSettingsSet(-1);

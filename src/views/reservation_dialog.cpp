@@ -894,7 +894,7 @@ void ReservationDialog::prepare() {
     preparing_ = true;
     editor_->setMode(mode_);
     panelRdList_->setVisible(mode_ != ReservationEditor::ChangeMode);
-    if (mode_ != ReservationEditor::PresetMode) bBtnOk_->setText(qj("実行"));
+    bBtnOk_->setText(qj(mode_ != ReservationEditor::PresetMode ? "実行" : "設定保存"));
     panelExtension_->setVisible(extensionWarning_);
 
     cBoxRdList_->clear();

@@ -265,9 +265,19 @@ private slots:
         form.show();
         QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>(form, "BtnEnter").isEnabled(), kTimeoutMs);
 
-        DialogHook cancel([](ReservationDialog&) {}, false);
+        Programme& other = addProgramme("ニュース", QDate::currentDate().addDays(2), 19, 0);
+        bool second = true;
+        SjisString editedTitle;
+        DialogHook cancel(
+            [&](ReservationDialog& d) {
+                second = form.reserveProgramme(other, 0);
+                editedTitle = d.reservation().title;
+            },
+            false);
         QVERIFY(!form.reserveProgramme(drama, 0));
         QCOMPARE(cancel.shown, 1);
+        QVERIFY(!second);  // the open dialog is not taken over
+        QCOMPARE(fromSjis(editedTitle), u("ドラマ #5"));
         QVERIFY(seams.messages.has(MsgKind::Information,
                                    J("チャンネル番号が不明です。設定してください")));
         QTest::qWait(300);
