@@ -71,7 +71,11 @@ std::optional<SjisString> scriptChannelValue(const ReservationList& lists, int l
 
 SjisString recorderChannelValue(const Recorder& recorder, const RecorderModel& model,
                                 const Channel& channel, const ReservationList* lists) {
-    if (model.netNaviVersion != kScriptFamily) return recorder.channelText(channel);
+    if (model.netNaviVersion != kScriptFamily) {
+        // Line 0 is the assignment panel's "not specified": no channel to post either.
+        const ChannelLine* line = recorder.channels.findByName(channel.name);
+        return line && line->line == 0 ? SjisString() : recorder.channelText(channel);
+    }
     if (!lists) return {};
     return scriptChannelValue(*lists, recorder.channelListIndex(channel)).value_or(SjisString());
 }

@@ -42,7 +42,8 @@ int scriptMediumCode(int mediumPosition);
 
 // What a recorder's entry form takes as the channel of a guide channel: the recorder's
 // channel text (frame-page models), or the script-page value from its channel options
-// (script-page models; needs the options read from the recorder). Empty when unknown.
+// (script-page models; needs the options read from the recorder). Empty when unknown,
+// and when the line is there but still "not specified" (0).
 SjisString recorderChannelValue(const Recorder& recorder, const RecorderModel& model,
                                 const Channel& channel, const ReservationList* lists);
 

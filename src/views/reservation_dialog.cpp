@@ -504,7 +504,7 @@ void ReservationEditor::fillChannels() {
     }
     if (!lists_) return;
     if (r.channelItem && recorder_) {
-        const SjisString text = recorder_->channelText(*r.channelItem);
+        const SjisString text = recorderChannelValue(*recorder_, model_, *r.channelItem, lists_);
         if (!text.empty()) r.channelValue = text;
     }
     for (const SjisString& text : lists_->channelTexts) cBoxChannel_->addItem(fromSjis(text));

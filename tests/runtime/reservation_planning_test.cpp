@@ -39,7 +39,7 @@ protected:
         c.genres.clear();
         addGenre("ドラマ", 2);
         addGenre("映画", 0);
-        for (const char* name : {"ＴＢＳ", "ＮＨＫ", "テレ東"}) {
+        for (const char* name : {"ＴＢＳ", "ＮＨＫ", "テレ東", "ＢＳ１"}) {
             Channel& ch = c.channels.add();
             ch.name = s(name);
             ch.visible = 1;
@@ -49,6 +49,7 @@ protected:
         rd1.modelIndex = 0;
         addLine(rd1, "ＴＢＳ", 6, 0);
         addLine(rd1, "ＮＨＫ", 1, 0);
+        addLine(rd1, "ＢＳ１", 0, 0);  // not specified yet
         Recorder& rd2 = c.recorders.add();
         rd2.name = "RD2";
         rd2.modelIndex = 1;
@@ -205,6 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PlanCase{"frameKnown", 0, 0, false, false, "6", false, false},
                       PlanCase{"frameKnownAskEvery", 0, 1, false, true, "1", false, true},
                       PlanCase{"frameNoLine", 0, 2, false, false, "", true, true},
+                      PlanCase{"frameLineNotSpecified", 0, 3, false, false, "", true, true},
                       PlanCase{"scriptKnown", 1, 0, true, false, "0,3,7", false, false},
                       PlanCase{"scriptLineOnAMedium", 1, 1, true, false, "", true, true},
                       PlanCase{"scriptNoLists", 1, 0, false, false, "", true, true},
