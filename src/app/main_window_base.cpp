@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <iostream>
+#include <memory>
 
 #include "app/browser_pane.h"
 #include "app/start_page.h"
@@ -21,6 +22,14 @@
 #include "ui/progress_window.h"
 #include "ui/qt_text.h"
 #include "views/reservation_dialog.h"
+
+namespace {
+
+// A job for a busy recorder is tried again this often, for up to a minute.
+constexpr int kBusyRetryMs = 500;
+constexpr int kBusyTries = 120;
+
+}  // namespace
 
 MainWindowBase::MainWindowBase(const Platform& platform, std::filesystem::path fallbackFolder,
                                LayoutKeys keys, int panelWebHeight, QWidget* parent)
@@ -152,9 +161,8 @@ bool MainWindowBase::reserveProgramme(const Programme& programme, int recorderIn
         target = dialog.selectedRecorder();
     }
     if (target < 0 || target >= runners.count()) return false;
-    if (runners.items(target).startEntry(*plan.reservation)) return true;
-    tellRefused(true);
-    return false;
+    handOver(target, -1, nullptr, std::move(plan.reservation), kBusyTries);
+    return true;
 }
 
 void MainWindowBase::changeReservation(int recorderIndex, int itemIndex) {
@@ -178,9 +186,50 @@ void MainWindowBase::changeReservation(int recorderIndex, int itemIndex) {
     if (dialog.exec() != QDialog::Accepted || !reservationDialog_) return;
     // The runners may have been rebuilt while the dialog was open.
     if (recorderIndex >= runners.count()) return;
-    Reservation changed;
-    changed.assign(dialog.reservation());
-    if (!runners.items(recorderIndex).startChange(itemIndex, changed)) tellRefused(false);
+    auto listed = std::make_shared<Reservation>();
+    listed->assign(runners.items(recorderIndex).items.items(itemIndex));
+    auto changed = std::make_unique<Reservation>();
+    changed->assign(dialog.reservation());
+    handOver(recorderIndex, itemIndex, std::move(listed), std::move(changed), kBusyTries);
+}
+
+namespace {
+
+// The same listed reservation (the list may have been read again meanwhile).
+bool sameListed(const Reservation& a, const Reservation& b) {
+    return a.title == b.title && a.channelText == b.channelText && a.encoder == b.encoder &&
+           a.dateTimeStart.mode == b.dateTimeStart.mode &&
+           a.dateTimeStart.compare(b.dateTimeStart) == 0 &&
+           a.dateTimeStop.minuteOfDay() == b.dateTimeStop.minuteOfDay();
+}
+
+}  // namespace
+
+void MainWindowBase::handOver(int recorderIndex, int itemIndex,
+                              std::shared_ptr<const Reservation> listed,
+                              std::shared_ptr<Reservation> reservation, int triesLeft) {
+    const bool entry = itemIndex < 0;
+    RecorderRunners& runners = *shared().recorderRunners;
+    if (recorderIndex < 0 || recorderIndex >= runners.count()) return tellRefused(entry);
+    RecorderRunner& runner = runners.items(recorderIndex);
+    if (!entry) {
+        // Find the reservation where the list read since holds it; gone, nothing changes.
+        const ReservationList& list = runner.items;
+        int at =
+            itemIndex < list.count() && sameListed(list.items(itemIndex), *listed) ? itemIndex : -1;
+        for (int i = 0; at < 0 && i < list.count(); ++i)
+            if (sameListed(list.items(i), *listed)) at = i;
+        if (at < 0) return tellRefused(entry);
+        itemIndex = at;
+    }
+    if (entry ? runner.startEntry(*reservation) : runner.startChange(itemIndex, *reservation))
+        return;
+    // The recorder does one job at a time: this one waits for the job it is busy with.
+    if (triesLeft <= 0) return tellRefused(entry);
+    QTimer::singleShot(kBusyRetryMs, this,
+                       [this, recorderIndex, itemIndex, listed, reservation, triesLeft] {
+                           handOver(recorderIndex, itemIndex, listed, reservation, triesLeft - 1);
+                       });
 }
 
 void MainWindowBase::tellRefused(bool entry) {

@@ -42,7 +42,8 @@ public:
     // Reserves a guide programme on recorder `recorderIndex`: the reservation is made from
     // the programme with its linked preset and the recorder's channel; the dialog asks
     // the user first when the configuration says so or the channel is unknown (and may
-    // change the recorder). False when nothing was handed to a recorder.
+    // change the recorder). False when nothing was handed to a recorder; true when the
+    // recorder took it or will once it has finished the job it is busy with.
     bool reserveProgramme(const Programme& programme, int recorderIndex);
 
     const std::filesystem::path& folder() const { return platform_.folder; }
@@ -118,8 +119,12 @@ private:
     std::unique_ptr<SharedObjectsScope> shared_;
     void updateProgrammeCount();
 
-    // A job the recorder refused (busy with another) is told, so that an edit is not
-    // lost without a word.
+    // Hands a new reservation (itemIndex -1) or a change of the listed reservation to the
+    // recorder's runner; a recorder busy with another job is asked again a little later.
+    void handOver(int recorderIndex, int itemIndex, std::shared_ptr<const Reservation> listed,
+                  std::shared_ptr<Reservation> reservation, int triesLeft);
+    // A job that could not be handed over is told, so that an edit is not lost without a
+    // word.
     void tellRefused(bool entry);
     void prepareDialog(int mode, const Reservation& reservation, int recorderIndex);
 

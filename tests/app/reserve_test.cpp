@@ -248,6 +248,52 @@ private slots:
         QVERIFY(seams.messages.shown.empty());
     }
 
+    void changeWaitsForTheOpenDialog() {
+        auto sim = startSim(RecorderFamily::Frame);
+        AppFixture data;
+        data.copyShippedData();
+        writeConfig(data, {entry(RecorderFamily::Frame, sim->port())});
+        QtSeams seams;
+        ProgressWindow proc;
+        ReservationDialog dialog;
+        SimpleWindow form(seams.make(data.folder()), {});
+        form.setProgressForm(&proc);
+        form.setReservationDialog(&dialog);
+        configure(*shared().config);
+        shared().config->askPerReservation = 1;
+        Programme& drama = addProgramme("ドラマ", QDate::currentDate().addDays(1), 21, 5);
+        form.show();
+        RecorderRunners& runners = *shared().recorderRunners;
+        QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>(form, "BtnEnter").isEnabled(), kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(runners.items(0).jobKind == kJobIdle, kTimeoutMs);
+
+        // While the new reservation's dialog is open, the seeded one's detail arrives; its
+        // change dialog follows once the first one is closed.
+        std::unique_ptr<DialogHook> second;
+        int modeSeen = -1;
+        DialogHook first([&](ReservationDialog& d) {
+            QVERIFY(runners.readDetail(0, 0));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                runners.items(0).items.items(0).hasDetail && runners.items(0).jobKind == kJobIdle,
+                kTimeoutMs);
+            QTest::qWait(100);  // the change request has come and waits
+            QCOMPARE(d.mode(), int(ReservationEditor::NewMode));
+            second = std::make_unique<DialogHook>([&](ReservationDialog& again) {
+                modeSeen = again.mode();
+                child<QLineEdit>(again, "EditTitle").setText(u("朝ドラ 改"));
+            });
+        });
+        QVERIFY(form.reserveProgramme(drama, 0));
+        QCOMPARE(first.shown, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(second && second->shown == 1, kTimeoutMs);
+        QCOMPARE(modeSeen, int(ReservationEditor::ChangeMode));
+        QTRY_VERIFY_WITH_TIMEOUT(titled(sim->reservations(), J("朝ドラ 改")) &&
+                                     titled(sim->reservations(), J("ドラマ #5")),
+                                 kTimeoutMs);
+        QCOMPARE(sim->reservations().size(), 2u);
+        QVERIFY(seams.messages.shown.empty());
+    }
+
     void unknownChannelAsksAndCancelStops() {
         auto sim = startSim(RecorderFamily::Frame);
         AppFixture data;
