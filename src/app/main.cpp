@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <type_traits>
 
 #include "app/guide_window.h"
 #include "app/run_mode.h"
@@ -15,6 +16,7 @@
 #include "ui/qt_platform.h"
 #include "ui/qt_text.h"
 #include "views/backup_window.h"
+#include "views/reservation_dialog.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +52,12 @@ int run(QApplication& app, const Platform& platform, const fs::path& exeFolder,
     }
     ProgressWindow progressWindow;
     form->setProgressForm(&progressWindow);
-    // The main windows' reservation dialog (ReservationDialog) is created here.
+    // The main windows share one reservation dialog; the backup tool has none.
+    std::unique_ptr<ReservationDialog> reservationDialog;
+    if constexpr (std::is_base_of_v<MainWindowBase, Form>) {
+        reservationDialog = std::make_unique<ReservationDialog>();
+        form->setReservationDialog(reservationDialog.get());
+    }
     QObject::connect(form.get(), &Form::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     // A signal can still come in while the window is being destroyed (a message box about

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <iostream>
+#include <memory>
 
 #include "app/browser_pane.h"
 #include "app/start_page.h"
@@ -14,9 +15,21 @@
 #include "guide/reading_driver.h"
 #include "recorder/runners.h"
 #include "records/configuration.h"
+#include "records/programme.h"
+#include "records/reservation.h"
+#include "runtime/reservation_planning.h"
 #include "runtime/shared_objects.h"
 #include "ui/progress_window.h"
 #include "ui/qt_text.h"
+#include "views/reservation_dialog.h"
+
+namespace {
+
+// A job for a busy recorder is tried again this often, for up to a minute.
+constexpr int kBusyRetryMs = 500;
+constexpr int kBusyTries = 120;
+
+}  // namespace
 
 MainWindowBase::MainWindowBase(const Platform& platform, std::filesystem::path fallbackFolder,
                                LayoutKeys keys, int panelWebHeight, QWidget* parent)
@@ -69,8 +82,12 @@ void MainWindowBase::hookRunners() {
     runners.onListChanged = [this](RecorderRunners&, int recorderIndex) {
         recorderListChanged(recorderIndex);
     };
+    // The detail read raises this before its job has ended, and the recorder admits one
+    // job at a time: the change is asked for once the read is over.
     runners.onDetailChanged = [this](RecorderRunners&, int recorderIndex, int itemIndex) {
-        changeReservation(recorderIndex, itemIndex);
+        QTimer::singleShot(0, this, [this, recorderIndex, itemIndex] {
+            changeReservation(recorderIndex, itemIndex);
+        });
     };
 }
 
@@ -94,12 +111,131 @@ void MainWindowBase::stopRunners() {
     runners->onDetailChanged = nullptr;
 }
 
+void MainWindowBase::setReservationDialog(ReservationDialog* dialog) {
+    reservationDialog_ = dialog;
+}
+
+ReservationDialog* MainWindowBase::reservationDialog() const { return reservationDialog_; }
+
+void MainWindowBase::prepareDialog(int mode, const Reservation& reservation, int recorderIndex) {
+    ReservationDialog& dialog = *reservationDialog_;
+    dialog.setMode(mode);
+    dialog.reservation().assign(reservation);
+    dialog.takeConfiguration(*shared().config);
+    dialog.setListSource([](int index) -> const ReservationList* {
+        const RecorderRunners* runners = shared().recorderRunners.get();
+        return runners && index >= 0 && index < runners->count() ? &runners->items(index).list()
+                                                                 : nullptr;
+    });
+    dialog.setGuide(shared().guide.get(), [] {
+        const AppClock& now = *shared().clock;
+        return FieldDateTime(now.year, now.month, now.day, now.hour, now.minute);
+    });
+    dialog.selectRecorder(recorderIndex);
+    dialog.setExtensionWarning(false);
+    dialog.setAiringKey(std::nullopt);
+}
+
+bool MainWindowBase::reserveProgramme(const Programme& programme, int recorderIndex) {
+    RecorderRunners& runners = *shared().recorderRunners;
+    const Configuration& config = *shared().config;
+    const ReservationList* lists = recorderIndex >= 0 && recorderIndex < runners.count()
+                                       ? &runners.items(recorderIndex).list()
+                                       : nullptr;
+    ReservationPlan plan = planReservation(programme, config, recorderIndex, lists);
+    if (plan.channelUnknown)
+        platform_.messages.show(MsgKind::Information,
+                                J("チャンネル番号が不明です。設定してください"), "Tavimora");
+    int target = recorderIndex;
+    if (plan.askUser) {
+        // One dialog for the whole program: a second request while it is open is refused.
+        if (!reservationDialog_ || reservationDialog_->isVisible()) return false;
+        ReservationDialog& dialog = *reservationDialog_;
+        prepareDialog(ReservationEditor::NewMode, *plan.reservation, recorderIndex);
+        dialog.selectSettingsSet(plan.presetIndex);
+        dialog.setEditIndex(-1);
+        dialog.setExtensionWarning(programme.status.value(MarkExtended));
+        dialog.setAiringKey(airingKeyOf(programme));
+        if (dialog.exec() != QDialog::Accepted || !reservationDialog_) return false;
+        plan.reservation->assign(dialog.reservation());
+        target = dialog.selectedRecorder();
+    }
+    if (target < 0 || target >= runners.count()) return false;
+    handOver(target, -1, nullptr, std::move(plan.reservation), kBusyTries);
+    return true;
+}
+
 void MainWindowBase::changeReservation(int recorderIndex, int itemIndex) {
-    const RecorderRunners& runners = *shared().recorderRunners;
+    RecorderRunners& runners = *shared().recorderRunners;
     if (recorderIndex < 0 || recorderIndex >= runners.count()) return;
     if (itemIndex < 0 || itemIndex >= runners.items(recorderIndex).items.count()) return;
-    // The reservation dialog joins here: it edits a copy of that reservation (change
-    // mode) and, on OK, the runner's startChange takes the edited copy.
+    if (!reservationDialog_) return;
+    ReservationDialog& dialog = *reservationDialog_;
+    if (dialog.isVisible()) {
+        // The dialog is busy with another reservation: this one follows when it closes.
+        connect(
+            &dialog, &ReservationDialog::editingEnded, this,
+            [this, recorderIndex, itemIndex] { changeReservation(recorderIndex, itemIndex); },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        return;
+    }
+    prepareDialog(ReservationEditor::ChangeMode,
+                  runners.items(recorderIndex).items.items(itemIndex), recorderIndex);
+    dialog.selectSettingsSet(-1);
+    dialog.setEditIndex(itemIndex);
+    if (dialog.exec() != QDialog::Accepted || !reservationDialog_) return;
+    // The runners may have been rebuilt while the dialog was open.
+    if (recorderIndex >= runners.count()) return;
+    auto listed = std::make_shared<Reservation>();
+    listed->assign(runners.items(recorderIndex).items.items(itemIndex));
+    auto changed = std::make_unique<Reservation>();
+    changed->assign(dialog.reservation());
+    handOver(recorderIndex, itemIndex, std::move(listed), std::move(changed), kBusyTries);
+}
+
+namespace {
+
+// The same listed reservation (the list may have been read again meanwhile).
+bool sameListed(const Reservation& a, const Reservation& b) {
+    return a.title == b.title && a.channelText == b.channelText && a.encoder == b.encoder &&
+           a.dateTimeStart.mode == b.dateTimeStart.mode &&
+           a.dateTimeStart.compare(b.dateTimeStart) == 0 &&
+           a.dateTimeStop.minuteOfDay() == b.dateTimeStop.minuteOfDay();
+}
+
+}  // namespace
+
+void MainWindowBase::handOver(int recorderIndex, int itemIndex,
+                              std::shared_ptr<const Reservation> listed,
+                              std::shared_ptr<Reservation> reservation, int triesLeft) {
+    const bool entry = itemIndex < 0;
+    RecorderRunners& runners = *shared().recorderRunners;
+    if (recorderIndex < 0 || recorderIndex >= runners.count()) return tellRefused(entry);
+    RecorderRunner& runner = runners.items(recorderIndex);
+    if (!entry) {
+        // Find the reservation where the list read since holds it; gone, nothing changes.
+        const ReservationList& list = runner.items;
+        int at =
+            itemIndex < list.count() && sameListed(list.items(itemIndex), *listed) ? itemIndex : -1;
+        for (int i = 0; at < 0 && i < list.count(); ++i)
+            if (sameListed(list.items(i), *listed)) at = i;
+        if (at < 0) return tellRefused(entry);
+        itemIndex = at;
+    }
+    if (entry ? runner.startEntry(*reservation) : runner.startChange(itemIndex, *reservation))
+        return;
+    // The recorder does one job at a time: this one waits for the job it is busy with.
+    if (triesLeft <= 0) return tellRefused(entry);
+    QTimer::singleShot(kBusyRetryMs, this,
+                       [this, recorderIndex, itemIndex, listed, reservation, triesLeft] {
+                           handOver(recorderIndex, itemIndex, listed, reservation, triesLeft - 1);
+                       });
+}
+
+void MainWindowBase::tellRefused(bool entry) {
+    platform_.messages.show(
+        MsgKind::Warning, entry ? J("予約の登録に失敗しました。") : J("予約の変更に失敗しました。"),
+        "Tavimora");
 }
 
 void MainWindowBase::switchGuideReadingOn() { shared().readingDriver->setActive(true); }

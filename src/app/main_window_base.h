@@ -17,7 +17,10 @@
 
 class QLabel;
 class QTextBrowser;
+class Programme;
+class Reservation;
 class ProgressWindow;
+class ReservationDialog;
 class SharedObjectsScope;
 
 class MainWindowBase : public QMainWindow {
@@ -31,6 +34,17 @@ public:
     // before the window is shown.
     void setProgressForm(ProgressWindow* form);
     ProgressWindow* progressForm() const;
+
+    // The reservation dialog shared by the main windows; main makes it after the window.
+    void setReservationDialog(ReservationDialog* dialog);
+    ReservationDialog* reservationDialog() const;
+
+    // Reserves a guide programme on recorder `recorderIndex`: the reservation is made from
+    // the programme with its linked preset and the recorder's channel; the dialog asks
+    // the user first when the configuration says so or the channel is unknown (and may
+    // change the recorder). False when nothing was handed to a recorder; true when the
+    // recorder took it or will once it has finished the job it is busy with.
+    bool reserveProgramme(const Programme& programme, int recorderIndex);
 
     const std::filesystem::path& folder() const { return platform_.folder; }
     const std::filesystem::path& fallbackFolder() const { return fallbackFolder_; }
@@ -77,7 +91,8 @@ protected:
     void stopRunners();
     // A recorder's reservation list has been read.
     virtual void recorderListChanged(int recorderIndex) = 0;
-    // The detail of a reservation asked for a change has been read.
+    // The detail of a reservation asked for a change has been read: the dialog edits a
+    // copy of it and, on OK, the recorder's runner changes it.
     void changeReservation(int recorderIndex, int itemIndex);
 
     // Guide reading: on at the first show; restarted from today with an empty cache
@@ -104,7 +119,17 @@ private:
     std::unique_ptr<SharedObjectsScope> shared_;
     void updateProgrammeCount();
 
+    // Hands a new reservation (itemIndex -1) or a change of the listed reservation to the
+    // recorder's runner; a recorder busy with another job is asked again a little later.
+    void handOver(int recorderIndex, int itemIndex, std::shared_ptr<const Reservation> listed,
+                  std::shared_ptr<Reservation> reservation, int triesLeft);
+    // A job that could not be handed over is told, so that an edit is not lost without a
+    // word.
+    void tellRefused(bool entry);
+    void prepareDialog(int mode, const Reservation& reservation, int recorderIndex);
+
     QPointer<ProgressWindow> progressWindow_;
+    QPointer<ReservationDialog> reservationDialog_;
     QPointer<QLabel> programmeCount_;
     // The cache announces each programme added and its clearing; the label follows
     // them at most a few times a second.

@@ -143,8 +143,7 @@ void SimpleWindow::buildDesign() {
     addLabel(*filterBar, *filters, "LabelNewEnd", "新番組");
     cBoxNewEnd_ = addCombo(*filterBar, *filters, "CBoxNewEnd");
     listLayout->addWidget(filterBar);
-    // BtnEnter reserves the list's selected programme on recorder 0 once the
-    // reservation dialog is here.
+    connect(btnEnter_, &QPushButton::clicked, this, &SimpleWindow::reserveSelected);
 
     // Reservation list.
     auto* recLayout = new QVBoxLayout(tabSheetReservationSummary_);
@@ -211,6 +210,8 @@ void SimpleWindow::formCreate() {
                                              .timeBands = *objects.timeBands},
                                             panelTvList_);
     panelTvList_->layout()->addWidget(programmeList_);
+    connect(programmeList_, &ProgrammeListPanel::programmeActivated, this,
+            &SimpleWindow::reserveSelected);
     connect(programmeList_, &ProgrammeListPanel::programmeSelected, this,
             [this](const Programme* programme) {
                 if (programme) memoComment_->setPlainText(fromSjis(programme->comment));
@@ -279,6 +280,11 @@ void SimpleWindow::settingsAccepted(unsigned char changes) {
     startRunners();
     reservationSummary_->fill(*shared().recorderRunners);
     recSelectionChanged();
+}
+
+void SimpleWindow::reserveSelected() {
+    if (const Programme* programme = programmeList_ ? programmeList_->selected() : nullptr)
+        reserveProgramme(*programme, 0);
 }
 
 void SimpleWindow::recSelectionChanged() {

@@ -34,6 +34,8 @@ public:
     // "予約解除": after the user's confirmation, the selected reservation's recorder
     // starts deleting it.
     void bBtnRecDelClick();
+    // "予約する" and an activated row: the list's selected programme on recorder 0.
+    void reserveSelected();
 
 private:
     void buildDesign();
