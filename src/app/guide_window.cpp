@@ -131,8 +131,12 @@ void GuideWindow::formCreate() {
     labelTvCount_ = &guideFrame_->labelTvCount();
     followProgrammeCount(*labelTvCount_);
     connect(guideFrame_.get(), &GuidePane::webSearchRequested, this, &GuideWindow::showWebSearch);
+    connect(guideFrame_.get(), &GuidePane::reserveRequested, this,
+            [this](const Programme& programme, int recorderIndex) {
+                reserveProgramme(programme, recorderIndex);
+            });
     // The time chart takes guideFrame_'s programmeSelected and the grid's
-    // reservationSelected; reserving takes its reserveRequested.
+    // reservationSelected.
     restoreLayout(nullptr);  // the guide frame's list takes the old "TvPro" columns
     webFrame_ = std::make_unique<BrowserPane>(tabSheetWeb_);
     tabSheetWeb_->layout()->addWidget(webFrame_.get());
