@@ -14,7 +14,8 @@
 #include "records/configuration.h"
 #include "runtime/shared_objects.h"
 #include "ui/qt_text.h"
-#include "views/reservation_summary.h"
+#include "views/recorder_tab.h"
+#include "views/time_chart.h"
 
 namespace {
 
@@ -46,9 +47,12 @@ GuideWindow::GuideWindow(const Platform& platform, std::filesystem::path fallbac
 GuideWindow::~GuideWindow() {
     // The job runners stop first (each runner stopped, polling timer off), then the views
     // go in this order: timeline panel, recorder panel, web frame, guide frame; the shared
-    // objects last. (The plain reservation list keeps only indexes and goes with the
-    // window.)
+    // objects last.
     stopRunners();
+    delete timeChart_;
+    timeChart_ = nullptr;
+    delete recorderTab_;
+    recorderTab_ = nullptr;
     webFrame_.reset();
     freeShared();
 }
@@ -115,10 +119,18 @@ void GuideWindow::formCreate() {
     webFrame_ = std::make_unique<BrowserPane>(tabSheetWeb_);
     tabSheetWeb_->layout()->addWidget(webFrame_.get());
     hookRunners();
-    // The recorder panel fills TabSheetRd (a plain list of every recorder's reservations
-    // until then) and the timeline panel PanelRecSchedule.
-    reservationSummary_ = new ReservationSummaryView(tabSheetRecorder_);
-    tabSheetRecorder_->layout()->addWidget(reservationSummary_);
+    RecorderRunners& runners = *shared().recorderRunners;
+    recorderTab_ = new RecorderTab(runners, platform().messages, tabSheetRecorder_);
+    tabSheetRecorder_->layout()->addWidget(recorderTab_);
+    timeChart_ = new TimeChart(runners, panelRecSchedule_);
+    panelRecSchedule_->layout()->addWidget(timeChart_);
+    connect(recorderTab_, &RecorderTab::reservationSelected, this, [this](ReservationRef ref) {
+        if (const Reservation* item = listedReservation(*shared().recorderRunners, ref))
+            timeChart_->showReservation(*item);
+    });
+    runners.onWarning = [this](RecorderRunners&, int, const SjisString& text) {
+        recorderTab_->showWarning(fromSjis(text));
+    };
     refreshStartPage();
     if (firstRun()) {
         // The settings wizard runs here: OpenSettings in wizard mode; accepted, guide
@@ -133,8 +145,9 @@ void GuideWindow::formShow() {
     // From here on the guide sites and then the recorders are contacted.
     switchGuideReadingOn();
     startRunners();
-    // The guide frame is prepared here; the recorder and timeline panels are refreshed.
-    reservationSummary_->fill(*shared().recorderRunners);
+    // The guide frame is prepared here.
+    recorderTab_->rebuildPages();
+    timeChart_->update();
     showStartPage();
     // The reservation dialog's OnOverlap and OnDateTimeChange are hooked here.
 }
@@ -142,16 +155,17 @@ void GuideWindow::formShow() {
 void GuideWindow::formClose() { storeLayout(nullptr); }
 
 void GuideWindow::recorderListChanged(int recorderIndex) {
-    // The recorder's tab comes to the front once the recorder panel has tabs; the
-    // programme list's marks and the grid are redrawn with it.
-    reservationSummary_->fillRecorder(*shared().recorderRunners, recorderIndex);
+    // The programme list's marks and the grid are redrawn with it.
+    recorderTab_->recorderListChanged(recorderIndex);
+    timeChart_->update();
 }
 
 void GuideWindow::settingsAccepted(unsigned char changes) {
     // The guide frame resets both search filters and refreshes its list and grid too.
     if (changes & kConfigChannels) restartGuideReading();
     startRunners();
-    reservationSummary_->fill(*shared().recorderRunners);
+    recorderTab_->rebuildPages();
+    timeChart_->update();
 }
 
 void GuideWindow::itemVersionClick() {

@@ -7,7 +7,8 @@
 class QLabel;
 class QTabWidget;
 class BrowserPane;
-class ReservationSummaryView;
+class RecorderTab;
+class TimeChart;
 
 class GuideWindow final : public MainWindowBase {
     Q_OBJECT
@@ -19,8 +20,10 @@ public:
 
     QTabWidget& pCtrl() { return *pCtrl_; }
     BrowserPane& browserPane() { return *webFrame_; }
-    // The reservations of every recorder ("ＲＤ本体").
-    ReservationSummaryView& reservationSummary() { return *reservationSummary_; }
+    // One page per recorder with its reservations ("ＲＤ本体").
+    RecorderTab& recorderTab() { return *recorderTab_; }
+    // The six hours around the selected programme or reservation (PanelRecSchedule).
+    TimeChart& timeChart() { return *timeChart_; }
     QLabel& labelTvCount() { return *labelTvCount_; }
 
     void settingsAccepted(unsigned char changes) override;
@@ -43,6 +46,7 @@ private:
     QWidget* tabSheetWeb_;
     QWidget* panelRecSchedule_;
     std::unique_ptr<BrowserPane> webFrame_;
-    ReservationSummaryView* reservationSummary_ = nullptr;
+    RecorderTab* recorderTab_ = nullptr;
+    TimeChart* timeChart_ = nullptr;
     QLabel* labelTvCount_ = nullptr;
 };

@@ -92,6 +92,7 @@ void MainWindowBase::stopRunners() {
     runners->setProgressView(nullptr);
     runners->onListChanged = nullptr;
     runners->onDetailChanged = nullptr;
+    runners->onWarning = nullptr;
 }
 
 void MainWindowBase::changeReservation(int recorderIndex, int itemIndex) {

@@ -11,7 +11,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class ProgrammeListPanel;
-class ReservationSummaryView;
+class RecorderTabBar;
 
 class SimpleWindow final : public MainWindowBase {
     Q_OBJECT
@@ -24,8 +24,8 @@ public:
     QTabWidget& pCtrl() { return *pCtrl_; }
     // A line of the operation log: "hh:mm:ss|text".
     void appendDebugLog(const SjisString& text);
-    // The reservations of every recorder ("予約一覧").
-    ReservationSummaryView& reservationSummary() { return *reservationSummary_; }
+    // The reservations of every recorder or of one ("予約一覧").
+    RecorderTabBar& recorderTabBar() { return *recorderTabBar_; }
     QLabel& labelTvCount() { return *labelTvCount_; }
     // The programme list of "番組一覧".
     ProgrammeListPanel& programmeList() { return *programmeList_; }
@@ -34,6 +34,8 @@ public:
     // "予約解除": after the user's confirmation, the selected reservation's recorder
     // starts deleting it.
     void bBtnRecDelClick();
+    // "予約変更": the selected reservation's detail is read, then it is changed.
+    void bBtnRecChangeClick();
 
 private:
     void buildDesign();
@@ -48,7 +50,7 @@ private:
 
     QTabWidget* pCtrl_;
     QWidget* tabSheetTvList_;
-    QWidget* tabSheetReservationSummary_;
+    QWidget* tabSheetRdRecList_;
     QWidget* tabSheetLog_;
     QWidget* panelTvList_;
     QPlainTextEdit* memoComment_;
@@ -61,8 +63,8 @@ private:
     QLineEdit* editSearch_;
     QPushButton* bBtnRecDel_;
     QPushButton* bBtnRecChange_;
-    QWidget* panelReservationSummary_;
-    ReservationSummaryView* reservationSummary_ = nullptr;
+    QWidget* panelRdRecList_;
+    RecorderTabBar* recorderTabBar_ = nullptr;
     QLabel* labelTvCount_ = nullptr;
     ProgrammeListPanel* programmeList_ = nullptr;
 };
