@@ -122,7 +122,7 @@ void GuideWindow::formCreate() {
     RecorderRunners& runners = *shared().recorderRunners;
     recorderTab_ = new RecorderTab(runners, platform().messages, tabSheetRecorder_);
     tabSheetRecorder_->layout()->addWidget(recorderTab_);
-    timeChart_ = new TimeChart(runners, panelRecSchedule_);
+    timeChart_ = new TimeChart(&runners, panelRecSchedule_);
     panelRecSchedule_->layout()->addWidget(timeChart_);
     connect(recorderTab_, &RecorderTab::reservationSelected, this, [this](ReservationRef ref) {
         if (const Reservation* item = listedReservation(*shared().recorderRunners, ref))

@@ -130,7 +130,7 @@ TimeChartLayout layOutTimeChart(const TimeChartScene& scene, int width) {
 
 // --- TimeChart ---------------------------------------------------------------------
 
-TimeChart::TimeChart(const RecorderRunners& runners, QWidget* parent)
+TimeChart::TimeChart(const RecorderRunners* runners, QWidget* parent)
     : QWidget(parent), runners_(runners), today_([] {
           const QDate d = QDate::currentDate();
           return DateTime{d.year(), d.month(), d.day(), 0, 0, 0};
@@ -208,8 +208,8 @@ TimeChartLayout TimeChart::layOut() const {
     scene.kind = kind_;
     scene.programme = programme_.get();
     scene.reservation = reservation_.get();
-    for (int r = 0; r < runners_.count(); ++r) {
-        const ReservationList& list = runners_.items(r).items;
+    for (int r = 0; runners_ && r < runners_->count(); ++r) {
+        const ReservationList& list = runners_->items(r).items;
         for (int i = 0; i < list.count(); ++i) scene.reservations.push_back(&list.items(i));
     }
     scene.edited = edited_.get();

@@ -68,8 +68,9 @@ class TimeChart final : public QWidget {
 public:
     static constexpr int kHeight = 64;
 
-    // `runners` supplies every recorder's reservations; it must outlive the chart.
-    explicit TimeChart(const RecorderRunners& runners, QWidget* parent = nullptr);
+    // `runners` supplies every recorder's reservations and must outlive the chart (null:
+    // no recorders).
+    explicit TimeChart(const RecorderRunners* runners, QWidget* parent = nullptr);
     ~TimeChart() override;
 
     // Today's date, for a reservation that repeats: the chart shows its next day.
@@ -102,7 +103,7 @@ protected:
 private:
     std::unique_ptr<Reservation> subjectCopy(const Reservation& reservation) const;
 
-    const RecorderRunners& runners_;
+    const RecorderRunners* runners_;
     std::function<DateTime()> today_;
     TimeChartKind kind_ = TimeChartKind::None;
     std::unique_ptr<Programme> programme_;
