@@ -1,0 +1,159 @@
+// The default window's recorder tab and time chart against an emulated recorder in this
+// process: a selected reservation shows in the chart, a job that fails three times warns
+// and leaves the window usable, and a job whose reservation went from the recorder's list
+// says so on the tab.
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+#include "app/guide_window.h"
+#include "app/simple_window.h"
+#include "app_fixture.h"
+#include "app_seams.h"
+#include "recorder/runners.h"
+#include "records/reservation.h"
+#include "runtime/shared_objects.h"
+#include "ui/progress_window.h"
+#include "ui/qt_text.h"
+#include "views/recorder_tab.h"
+#include "views/time_chart.h"
+#include "widget_support.h"
+
+namespace {
+
+constexpr int kReadTimeoutMs = 20000;
+
+// The default window over one emulated recorder "RD1", shown, its list read.
+struct WindowRig {
+    explicit WindowRig(std::vector<RecorderSeed> seeds) : sim(startRecorder(seeds)) {
+        data.copyShippedData();
+        writeConfig(data, {recorderEntry("RD1", sim->port())});
+        form = std::make_unique<GuideWindow>(seams.make(data.folder()), std::filesystem::path());
+        form->setProgressForm(&proc);
+        form->show();
+    }
+    ReservationListPanel& list() { return form->recorderTab().page(0); }
+    RecorderRunner& runner() { return shared().recorderRunners->items(0); }
+    void deleteRow(int row) {
+        list().listView().setItemIndex(row);
+        seams.messages.confirm = MsgResult::Yes;
+        child<QAction>(list().popupMenu(), "MenuRecDel").trigger();
+    }
+
+    std::unique_ptr<RecorderSim> sim;
+    AppFixture data;
+    QtSeams seams;
+    ProgressWindow proc;
+    std::unique_ptr<GuideWindow> form;
+};
+
+}  // namespace
+
+class RecorderViewsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void selectedReservationShowsInTheTimeChart() {
+        WindowRig rig({seed("朝ドラ", 8, "1"), seed("映画", 21, "6")});
+        QTRY_COMPARE_WITH_TIMEOUT(rig.list().rowCount(), 2, kReadTimeoutMs);
+        TimeChart& chart = rig.form->timeChart();
+        QCOMPARE(chart.parentWidget()->objectName(), QStringLiteral("PanelRecSchedule"));
+        QCOMPARE(chart.shownKind(), TimeChartKind::None);
+
+        rig.list().listView().setItemIndex(1);
+        QCOMPARE(chart.shownKind(), TimeChartKind::Reservation);
+        QCOMPARE(chart.shownReservation()->title, J("映画"));
+        const TimeChartLayout layout = chart.layOut();
+        QVERIFY(layout.drawn);
+        QCOMPARE(layout.centre, 21 * 60 + 37);  // 21:15-22:00
+        // Its own bar from the recorder's list; the morning one is far outside.
+        QCOMPARE(layout.bars.size(), size_t{1});
+        QCOMPARE(layout.bars[0].title, u("映画"));
+
+        rig.list().listView().setItemIndex(0);
+        QCOMPARE(chart.shownReservation()->title, J("朝ドラ"));
+    }
+
+    // The recorder stops answering: the client's three attempts fail, the warning names
+    // the job and the reservation, and the window is usable again.
+    void failingJobWarnsAndLeavesTheWindowEnabled() {
+        WindowRig rig({seed("朝ドラ", 8, "1"), seed("映画", 21, "6")});
+        QTRY_COMPARE_WITH_TIMEOUT(rig.list().rowCount(), 2, kReadTimeoutMs);
+        rig.sim->clearRequestLog();
+        rig.sim->dropConnections(1000);
+        rig.deleteRow(0);
+        QCOMPARE(rig.runner().jobKind, kJobDelete);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.seams.messages.shown.size() == 2, 60000);
+
+        const SjisString warning = J("予約の削除に失敗しました。") + "\n" + J("朝ドラ");
+        QCOMPARE(rig.seams.messages.shown[1].kind, MsgKind::Warning);
+        QCOMPARE(rig.seams.messages.shown[1].text, warning);
+        QVERIFY(rig.sim->requestCount() >= 3);  // tried three times
+        QVERIFY(!rig.proc.isVisible());
+        QVERIFY(rig.form->isEnabled());
+        QCOMPARE(rig.runner().jobKind, kJobIdle);
+        QLabel& label = rig.form->recorderTab().warningLabel();
+        QVERIFY(!label.isHidden());
+        QVERIFY2(label.text().endsWith(fromSjis(warning)), qPrintable(label.text()));
+        QCOMPARE(rig.sim->reservations().size(), size_t{2});
+    }
+
+    // The list read that came while the user chose no longer holds the reservation: the
+    // job stops with its warning on the tab, and nothing else is deleted.
+    void jobWhoseReservationWentWarnsOnTheTab() {
+        WindowRig rig({seed("朝ドラ", 8, "1"), seed("映画", 21, "6")});
+        QTRY_COMPARE_WITH_TIMEOUT(rig.list().rowCount(), 2, kReadTimeoutMs);
+        RecorderState state = rig.sim->state();
+        state.reservations.erase(state.reservations.begin());
+        rig.sim->setState(std::move(state));
+        // A read starts; the delete asked for meanwhile waits for it.
+        rig.runner().reset();
+        rig.runner().tick();
+        QVERIFY(rig.runner().listReadRunning());
+        rig.deleteRow(0);
+        QCOMPARE(rig.runner().jobKind, kJobDelete);
+
+        QTRY_VERIFY_WITH_TIMEOUT(rig.seams.messages.shown.size() == 2, kReadTimeoutMs);
+        const auto& shown = rig.seams.messages.shown[1];
+        QCOMPARE(shown.kind, MsgKind::Warning);
+        QVERIFY2(fromSjis(shown.text).startsWith(u("予約の削除に失敗しました。")),
+                 shown.text.c_str());
+        QLabel& label = rig.form->recorderTab().warningLabel();
+        QVERIFY2(label.text().endsWith(fromSjis(shown.text)), qPrintable(label.text()));
+        QCOMPARE(rig.list().rowCount(), 1);
+        QCOMPARE(rig.sim->reservations().size(), size_t{1});
+        QCOMPARE(rig.sim->reservations()[0].field("title_name"), J("映画"));
+        QVERIFY(rig.form->isEnabled());
+    }
+
+    // The simple window's strip shows the same warnings.
+    void simpleWindowShowsWarningsOnItsTab() {
+        auto sim = startRecorder({seed("朝ドラ", 8, "1")});
+        AppFixture data;
+        data.copyShippedData();
+        writeConfig(data, {recorderEntry("RD1", sim->port())});
+        QtSeams seams;
+        ProgressWindow proc;
+        SimpleWindow form(seams.make(data.folder()), {});
+        form.setProgressForm(&proc);
+        form.show();
+        ReservationListPanel& list = form.recorderTabBar().list();
+        QTRY_COMPARE_WITH_TIMEOUT(list.rowCount(), 1, kReadTimeoutMs);
+        sim->dropConnections(1000);
+        list.listView().setItemIndex(0);
+        seams.messages.confirm = MsgResult::Yes;
+        child<QPushButton>(form, "BBtnRecDel").click();
+        QTRY_VERIFY_WITH_TIMEOUT(seams.messages.shown.size() == 2, 60000);
+        QLabel& label = form.recorderTabBar().warningLabel();
+        QVERIFY2(label.text().endsWith(fromSjis(seams.messages.shown[1].text)),
+                 qPrintable(label.text()));
+        QVERIFY(form.isEnabled());
+        QVERIFY(!proc.isVisible());
+    }
+};
+
+QTEST_MAIN(RecorderViewsTest)
+#include "recorder_views_test.moc"
