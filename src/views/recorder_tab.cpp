@@ -64,7 +64,7 @@ void setUpListView(VirtualListView& view, const QFont& font) {
     const int lineHeight = QFontMetrics(font).height() + 2;
     view.setRowHeight(std::max(kMinRowHeight, lineHeight));
     view.setHeaderHeight(std::max(kMinRowHeight, lineHeight + 4));
-    view.setColumns(reservationColumns());
+    view.setColumns(reservationColumns(font));
 }
 
 QLabel* makeWarningLabel(QWidget& parent) {
@@ -95,12 +95,18 @@ std::array<SjisString, 6> reservationCells(const Reservation& item) {
             item.dateTimeStart.displayText("mm/dd(aaa)"), times, channelCell(item), item.title};
 }
 
-std::vector<VirtualListView::Column> reservationColumns() {
-    return {{QString(), 16},
-            {QString(), 16},
-            {qj("録画日付"), 104},
-            {qj("録画時刻"), 96},
-            {QStringLiteral("ch"), 50},
+std::vector<VirtualListView::Column> reservationColumns(const QFont& font) {
+    // The widths the list was laid out for at 12 pixels; a larger face widens what would
+    // no longer fit.
+    const QFontMetrics metrics(font);
+    auto fit = [&metrics](int width, const QString& sample) {
+        return std::max(width, metrics.horizontalAdvance(sample) + 6);
+    };
+    return {{QString(), fit(16, qj("Ｖ"))},
+            {QString(), fit(16, QStringLiteral("R10"))},
+            {qj("録画日付"), fit(104, qj("毎週日曜日"))},
+            {qj("録画時刻"), fit(96, QStringLiteral("00:00-00:00"))},
+            {QStringLiteral("ch"), fit(50, QStringLiteral("Line10"))},
             {qj("タイトル"), kTitleWidth}};
 }
 
@@ -118,7 +124,7 @@ void drawReservationCell(QPainter& painter, const Reservation& item, int column,
     // The date is right-aligned in 12 characters of a fixed-width face; any other face
     // lines the dates up by aligning the trimmed text right instead.
     if (column == 2) {
-        painter.drawText(cell.adjusted(1, 1, -2, 0), Qt::AlignRight | Qt::AlignTop,
+        painter.drawText(cell.adjusted(1, 1, -6, 0), Qt::AlignRight | Qt::AlignTop,
                          fromSjis(trimmed(text)));
         return;
     }
@@ -423,6 +429,8 @@ void RecorderTabBar::rebuildTabs() {
             tabBar_->addTab(fromSjis(runners_.items(i).recorder().name));
         tabBar_->setCurrentIndex(current >= 0 && current < tabBar_->count() ? current : 0);
     }
+    // A bar not on screen yet does not tell the layout that it has grown.
+    tabBar_->updateGeometry();
     showTab(tabBar_->currentIndex());
 }
 

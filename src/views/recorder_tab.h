@@ -29,8 +29,9 @@ class RecorderRunners;
 // The six cells of a reservation row, CP932: "Ｖ" or two spaces, "R" + encoder + 1, the
 // date (or repeat name) right-aligned in 12, "hh:mm-hh:mm", the channel, the title.
 std::array<SjisString, 6> reservationCells(const Reservation& item);
-// The six columns: two unnamed narrow ones, "録画日付", "録画時刻", "ch", "タイトル".
-std::vector<VirtualListView::Column> reservationColumns();
+// The six columns: two unnamed narrow ones, "録画日付", "録画時刻", "ch", "タイトル";
+// wide enough for their texts in `font`.
+std::vector<VirtualListView::Column> reservationColumns(const QFont& font);
 // "12/12(土) 21:15-22:00 CH 6" and the title on the next line: what a question about a
 // reservation names.
 SjisString reservationDescription(const Reservation& item);

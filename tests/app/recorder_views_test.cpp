@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QtTest>
 #include <memory>
 
@@ -129,7 +130,7 @@ private slots:
         QVERIFY(rig.form->isEnabled());
     }
 
-    // The simple window's strip shows the same warnings.
+    // The simple window's strip: the tabs, and the same warnings.
     void simpleWindowShowsWarningsOnItsTab() {
         auto sim = startRecorder({seed("朝ドラ", 8, "1")});
         AppFixture data;
@@ -142,6 +143,11 @@ private slots:
         form.show();
         ReservationListPanel& list = form.recorderTabBar().list();
         QTRY_COMPARE_WITH_TIMEOUT(list.rowCount(), 1, kReadTimeoutMs);
+        // The strip made while the window was being shown takes its room.
+        form.pCtrl().setCurrentIndex(1);
+        QTabBar& tabs = form.recorderTabBar().tabBar();
+        QCOMPARE(tabs.count(), 2);
+        QTRY_VERIFY(tabs.height() >= tabs.sizeHint().height());
         sim->dropConnections(1000);
         list.listView().setItemIndex(0);
         seams.messages.confirm = MsgResult::Yes;
