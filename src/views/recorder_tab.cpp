@@ -485,17 +485,26 @@ void ReservationTableView::showList(const ReservationList& list, const QString& 
     emptyText_ = emptyText;
     view_->clearSpans();
     std::vector<const void*> rows;
-    int widest = 0;
+    // Beside another list in a window of its own: the date, time and channel columns
+    // take what their texts need, and the title column the longest title.
     const QFontMetrics metrics(view_->font());
+    std::array<int, 6> widths{};
     for (int i = 0; i < copy->count(); ++i) {
         rows.push_back(&copy->items(i));
-        widest = std::max(widest, metrics.horizontalAdvance(fromSjis(copy->items(i).title)));
+        const std::array<SjisString, 6> cells = reservationCells(copy->items(i));
+        for (size_t c = 2; c < cells.size(); ++c)
+            widths[c] = std::max(widths[c], metrics.horizontalAdvance(fromSjis(trimmed(cells[c]))));
     }
     if (rows.empty() && !emptyText.isEmpty()) rows.push_back(nullptr);
     view_->setRows(std::move(rows));
     items_ = std::move(copy);
     if (view_->rowCount() == 1 && !view_->rowData(0)) view_->setSpan(0, 0, 1, 6);
-    view_->setColumnWidth(5, std::max(kTitleWidth, widest + 8));
+    for (int c = 2; items_->count() > 0 && c < 5; ++c) {
+        const QString caption = view_->model()->headerData(c, Qt::Horizontal).toString();
+        view_->setColumnWidth(
+            c, std::max(widths[static_cast<size_t>(c)], metrics.horizontalAdvance(caption)) + 10);
+    }
+    view_->setColumnWidth(5, std::max(kTitleWidth, widths[5] + 8));
     view_->viewport()->update();
 }
 
