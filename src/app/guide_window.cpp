@@ -128,8 +128,8 @@ void GuideWindow::formCreate() {
         if (const Reservation* item = listedReservation(*shared().recorderRunners, ref))
             timeChart_->showReservation(*item);
     });
-    runners.onWarning = [this](RecorderRunners&, int, const SjisString& text) {
-        recorderTab_->showWarning(fromSjis(text));
+    runners.onWarning = [this](RecorderRunners& sender, int recorderIndex, const SjisString& text) {
+        recorderTab_->showWarning(warningLine(sender, recorderIndex, text));
     };
     refreshStartPage();
     if (firstRun()) {

@@ -219,8 +219,8 @@ void SimpleWindow::formCreate() {
     panelRdRecList_->layout()->addWidget(recorderTabBar_);
     connect(recorderTabBar_, &RecorderTabBar::reservationSelected, this,
             &SimpleWindow::recSelectionChanged);
-    runners.onWarning = [this](RecorderRunners&, int, const SjisString& text) {
-        recorderTabBar_->showWarning(fromSjis(text));
+    runners.onWarning = [this](RecorderRunners& sender, int recorderIndex, const SjisString& text) {
+        recorderTabBar_->showWarning(warningLine(sender, recorderIndex, text));
     };
     refreshStartPage();
     if (firstRun()) {

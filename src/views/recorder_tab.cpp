@@ -230,6 +230,13 @@ const Reservation* listedReservation(const RecorderRunners& runners, const Reser
     return &list.items(ref.reservationIndex);
 }
 
+QString warningLine(const RecorderRunners& runners, int recorderIndex, const SjisString& text) {
+    QString line = fromSjis(text).replace(QLatin1Char('\n'), qj("　"));
+    if (runners.count() > 1 && recorderIndex >= 0 && recorderIndex < runners.count())
+        line.prepend(fromSjis(runners.items(recorderIndex).recorder().name) + qj("：　"));
+    return line;
+}
+
 const Reservation* ReservationListPanel::reservation(const ReservationRef& ref) const {
     return listedReservation(runners_, ref);
 }

@@ -48,6 +48,9 @@ struct ReservationRef {
 // The reservation a pair names in the runners' copies of the lists; null when they no
 // longer hold it.
 const Reservation* listedReservation(const RecorderRunners& runners, const ReservationRef& ref);
+// A job's warning as the tab shows it: the reservation's title on the same line and, with
+// several recorders, the recorder's name in front.
+QString warningLine(const RecorderRunners& runners, int recorderIndex, const SjisString& text);
 
 class ReservationListPanel final : public QWidget {
     Q_OBJECT

@@ -200,13 +200,25 @@ private slots:
         QCOMPARE(tab.pageCount(), 1);
     }
 
+    void warningLineNamesTheRecorderWhenThereAreSeveral() {
+        Rig one({entry("居間", "RD-XS40", 9)});
+        one.runners().rebuild();
+        const SjisString text = J("予約の削除に失敗しました。") + "\n" + J("朝ドラ");
+        QCOMPARE(warningLine(one.runners(), 0, text), u("予約の削除に失敗しました。　朝ドラ"));
+        one.scope.reset();
+        Rig two({entry("居間", "RD-XS40", 9), entry("寝室", "RD-XS40", 9)});
+        two.runners().rebuild();
+        QCOMPARE(warningLine(two.runners(), 1, text),
+                 u("寝室：　予約の削除に失敗しました。　朝ドラ"));
+    }
+
     // A failed job's warning stays in view under the list, beside its box.
     void warningShowsUnderTheList() {
         auto sim = startModel("RD-XS40", {seed("朝ドラ", 8, "1")});
         Rig rig({entry("RD1", "RD-XS40", sim->port())});
         RecorderTabBar bar(rig.runners(), rig.seams.messages);
         rig.runners().onWarning = [&](RecorderRunners&, int, const SjisString& text) {
-            bar.showWarning(fromSjis(text));
+            bar.showWarning(warningLine(rig.runners(), 0, text));
         };
         rig.start();
         bar.rebuildTabs();
@@ -218,7 +230,8 @@ private slots:
         const SjisString warning = J("予約の削除に失敗しました。") + "\n" + J("朝ドラ");
         QVERIFY(rig.seams.messages.has(MsgKind::Warning, warning));
         QVERIFY(!bar.warningLabel().isHidden());
-        QVERIFY2(bar.warningLabel().text().endsWith(fromSjis(warning)),
+        // One recorder: no name in front; the title on the same line.
+        QVERIFY2(bar.warningLabel().text().endsWith(u("予約の削除に失敗しました。　朝ドラ")),
                  qPrintable(bar.warningLabel().text()));
     }
 };
