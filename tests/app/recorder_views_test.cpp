@@ -131,6 +131,46 @@ private slots:
         QVERIFY(rig.form->isEnabled());
     }
 
+    // "予約変更" and the popup's "設定変更" read the chosen reservation's detail, which
+    // leads to the change dialog.
+    void changeReadsTheReservationsDetail() {
+        auto sim = startRecorder({seed("朝ドラ", 8, "1"), seed("映画", 21, "6")});
+        AppFixture data;
+        data.copyShippedData();
+        writeConfig(data, {recorderEntry("RD1", sim->port())});
+        QtSeams seams;
+        {
+            SimpleWindow form(seams.make(data.folder()), {});
+            form.show();
+            ReservationListPanel& list = form.recorderTabBar().list();
+            QTRY_COMPARE_WITH_TIMEOUT(list.rowCount(), 2, kReadTimeoutMs);
+            list.listView().setItemIndex(1);
+            sim->clearRequestLog();
+            child<QPushButton>(form, "BBtnRecChange").click();
+            RecorderRunners& runners = *shared().recorderRunners;
+            QCOMPARE(runners.items(0).jobKind, kJobDetail);
+            QCOMPARE(runners.detailRecorderIndex, 0);
+            QCOMPARE(runners.detailItemIndex, 1);
+            QTRY_COMPARE_WITH_TIMEOUT(runners.items(0).jobKind, kJobIdle, kReadTimeoutMs);
+            QVERIFY(requested(*sim, "proginfo.htm"));
+            QVERIFY(runners.items(0).items.items(1).hasDetail);
+        }
+        {
+            GuideWindow form(seams.make(data.folder()), {});
+            form.show();
+            QTRY_COMPARE_WITH_TIMEOUT(form.recorderTab().page(0).rowCount(), 2, kReadTimeoutMs);
+            ReservationListPanel& list = form.recorderTab().page(0);
+            list.listView().setItemIndex(0);
+            child<QAction>(list.popupMenu(), "MenuRecChange").trigger();
+            RecorderRunners& runners = *shared().recorderRunners;
+            QCOMPARE(runners.items(0).jobKind, kJobDetail);
+            QCOMPARE(runners.detailItemIndex, 0);
+            QTRY_COMPARE_WITH_TIMEOUT(runners.items(0).jobKind, kJobIdle, kReadTimeoutMs);
+            QVERIFY(runners.items(0).items.items(0).hasDetail);
+        }
+        QVERIFY(seams.messages.shown.empty());
+    }
+
     // The simple window's strip: the tabs, and the same warnings.
     void simpleWindowShowsWarningsOnItsTab() {
         auto sim = startRecorder({seed("朝ドラ", 8, "1")});
