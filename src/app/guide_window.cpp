@@ -21,7 +21,10 @@
 #include "runtime/shared_objects.h"
 #include "ui/qt_text.h"
 #include "views/guide_pane.h"
-#include "views/reservation_summary.h"
+#include "views/programme_grid.h"
+#include "views/recorder_tab.h"
+#include "views/reservation_dialog.h"
+#include "views/time_chart.h"
 
 namespace {
 
@@ -53,9 +56,12 @@ GuideWindow::GuideWindow(const Platform& platform, std::filesystem::path fallbac
 GuideWindow::~GuideWindow() {
     // The job runners stop first (each runner stopped, polling timer off), then the views
     // go in this order: timeline panel, recorder panel, web frame, guide frame; the shared
-    // objects last. (The plain reservation list keeps only indexes and goes with the
-    // window.)
+    // objects last.
     stopRunners();
+    delete timeChart_;
+    timeChart_ = nullptr;
+    delete recorderTab_;
+    recorderTab_ = nullptr;
     webFrame_.reset();
     guideFrame_.reset();
     freeShared();
@@ -135,16 +141,32 @@ void GuideWindow::formCreate() {
             [this](const Programme& programme, int recorderIndex) {
                 reserveProgramme(programme, recorderIndex);
             });
-    // The time chart takes guideFrame_'s programmeSelected and the grid's
-    // reservationSelected.
     restoreLayout(nullptr);  // the guide frame's list takes the old "TvPro" columns
     webFrame_ = std::make_unique<BrowserPane>(tabSheetWeb_);
     tabSheetWeb_->layout()->addWidget(webFrame_.get());
     hookRunners();
-    // The recorder panel fills TabSheetRd (a plain list of every recorder's reservations
-    // until then) and the timeline panel PanelRecSchedule.
-    reservationSummary_ = new ReservationSummaryView(tabSheetRecorder_);
-    tabSheetRecorder_->layout()->addWidget(reservationSummary_);
+    RecorderRunners& runners = *shared().recorderRunners;
+    recorderTab_ = new RecorderTab(runners, platform().messages, tabSheetRecorder_);
+    tabSheetRecorder_->layout()->addWidget(recorderTab_);
+    timeChart_ = new TimeChart(&runners, panelRecSchedule_);
+    panelRecSchedule_->layout()->addWidget(timeChart_);
+    connect(recorderTab_, &RecorderTab::reservationSelected, this, [this](ReservationRef ref) {
+        if (const Reservation* item = listedReservation(*shared().recorderRunners, ref))
+            timeChart_->showReservation(*item);
+    });
+    connect(guideFrame_.get(), &GuidePane::programmeSelected, this,
+            [this](const Programme* programme) {
+                if (programme) timeChart_->showProgramme(*programme);
+            });
+    connect(&guideFrame_->programmeGrid(), &ProgrammeGrid::reservationSelected, this,
+            [this](int recorderIndex, int reservationIndex) {
+                const ReservationRef ref{recorderIndex, reservationIndex};
+                if (const Reservation* item = listedReservation(*shared().recorderRunners, ref))
+                    timeChart_->showReservation(*item);
+            });
+    runners.onWarning = [this](RecorderRunners& sender, int recorderIndex, const SjisString& text) {
+        recorderTab_->showWarning(warningLine(sender, recorderIndex, text));
+    };
     refreshStartPage();
     if (firstRun()) {
         // The settings wizard runs here: OpenSettings in wizard mode; accepted, guide
@@ -160,18 +182,26 @@ void GuideWindow::formShow() {
     switchGuideReadingOn();
     startRunners();
     guideFrame_->loadViews();
-    // The recorder and timeline panels are refreshed.
-    reservationSummary_->fill(*shared().recorderRunners);
+    recorderTab_->rebuildPages();
+    timeChart_->update();
     showStartPage();
-    // The reservation dialog's OnOverlap and OnDateTimeChange are hooked here.
+    // The reservation being edited and the one it overlaps show in the time chart.
+    if (ReservationDialog* dialog = reservationDialog()) {
+        connect(dialog, &ReservationDialog::editedChanged, timeChart_, &TimeChart::showEdited,
+                Qt::UniqueConnection);
+        connect(dialog, &ReservationDialog::overlapChanged, timeChart_, &TimeChart::showOverlap,
+                Qt::UniqueConnection);
+        connect(dialog, &ReservationDialog::editingEnded, timeChart_, &TimeChart::endEditing,
+                Qt::UniqueConnection);
+    }
 }
 
 void GuideWindow::formClose() { storeLayout(nullptr); }
 
 void GuideWindow::recorderListChanged(int recorderIndex) {
-    // The recorder's tab comes to the front once the recorder panel has tabs.
     guideFrame_->refreshMarks();
-    reservationSummary_->fillRecorder(*shared().recorderRunners, recorderIndex);
+    recorderTab_->recorderListChanged(recorderIndex);
+    timeChart_->update();
 }
 
 void GuideWindow::settingsAccepted(unsigned char changes) {
@@ -180,7 +210,8 @@ void GuideWindow::settingsAccepted(unsigned char changes) {
         guideFrame_->resetFilters();
     }
     startRunners();
-    reservationSummary_->fill(*shared().recorderRunners);
+    recorderTab_->rebuildPages();
+    timeChart_->update();
     guideFrame_->refreshMarks();  // the rebuilt runners hold no list yet
 }
 

@@ -8,7 +8,8 @@ class QLabel;
 class QTabWidget;
 class BrowserPane;
 class GuidePane;
-class ReservationSummaryView;
+class RecorderTab;
+class TimeChart;
 
 class GuideWindow final : public MainWindowBase {
     Q_OBJECT
@@ -22,8 +23,10 @@ public:
     BrowserPane& browserPane() { return *webFrame_; }
     // The guide frame of "番組表": filters, programme list and grid.
     GuidePane& guidePane() { return *guideFrame_; }
-    // The reservations of every recorder ("ＲＤ本体").
-    ReservationSummaryView& reservationSummary() { return *reservationSummary_; }
+    // One page per recorder with its reservations ("ＲＤ本体").
+    RecorderTab& recorderTab() { return *recorderTab_; }
+    // The six hours around the selected programme or reservation (PanelRecSchedule).
+    TimeChart& timeChart() { return *timeChart_; }
     QLabel& labelTvCount() { return *labelTvCount_; }
 
     void settingsAccepted(unsigned char changes) override;
@@ -47,6 +50,7 @@ private:
     QWidget* panelRecSchedule_;
     std::unique_ptr<BrowserPane> webFrame_;
     std::unique_ptr<GuidePane> guideFrame_;
-    ReservationSummaryView* reservationSummary_ = nullptr;
+    RecorderTab* recorderTab_ = nullptr;
+    TimeChart* timeChart_ = nullptr;
     QLabel* labelTvCount_ = nullptr;
 };

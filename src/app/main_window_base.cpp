@@ -109,6 +109,7 @@ void MainWindowBase::stopRunners() {
     runners->setProgressView(nullptr);
     runners->onListChanged = nullptr;
     runners->onDetailChanged = nullptr;
+    runners->onWarning = nullptr;
 }
 
 void MainWindowBase::setReservationDialog(ReservationDialog* dialog) {

@@ -23,24 +23,13 @@
 #include "runtime/shared_objects.h"
 #include "ui/qt_text.h"
 #include "views/programme_list.h"
-#include "views/reservation_summary.h"
+#include "views/recorder_tab.h"
 #include "views/virtual_list_view.h"
 
 namespace {
 
 // The operation log keeps the latest lines only: the guide driver talks all day.
 constexpr int kDebugLogLines = 5000;
-
-// The same listed reservation (the list may have been read again meanwhile).
-bool sameListed(const Reservation& a, const Reservation& b) {
-    return a.title == b.title && a.channelText == b.channelText && a.encoder == b.encoder &&
-           a.dateTimeStart.mode == b.dateTimeStart.mode &&
-           a.dateTimeStart.year == b.dateTimeStart.year &&
-           a.dateTimeStart.month == b.dateTimeStart.month &&
-           a.dateTimeStart.day == b.dateTimeStart.day &&
-           a.dateTimeStart.hour == b.dateTimeStart.hour &&
-           a.dateTimeStart.minute == b.dateTimeStart.minute;
-}
 
 QWidget* addTab(QTabWidget& tabs, const char* name, const char* caption) {
     auto* sheet = new QWidget(&tabs);
@@ -83,9 +72,10 @@ SimpleWindow::SimpleWindow(const Platform& platform, std::filesystem::path fallb
 
 SimpleWindow::~SimpleWindow() {
     // The job runners stop, then the programme list and the recorder tab control are
-    // freed, before the shared objects they show. (The plain reservation list keeps only
-    // indexes and goes with the window.)
+    // freed, before the shared objects they show.
     stopRunners();
+    delete recorderTabBar_;
+    recorderTabBar_ = nullptr;
     // The list holds references into the shared objects: it goes first.
     delete programmeList_;
     programmeList_ = nullptr;
@@ -107,7 +97,7 @@ void SimpleWindow::buildDesign() {
     pCtrl_ = new QTabWidget(client);
     pCtrl_->setObjectName("PCtrl");
     tabSheetTvList_ = addTab(*pCtrl_, "TabSheetTvList", "番組一覧");
-    tabSheetReservationSummary_ = addTab(*pCtrl_, "TabSheetRdRecList", "予約一覧");
+    tabSheetRdRecList_ = addTab(*pCtrl_, "TabSheetRdRecList", "予約一覧");
     tabSheetLog_ = addTab(*pCtrl_, "TabSheetLog", "動作ログ");
     pCtrl_->setTabVisible(pCtrl_->indexOf(tabSheetLog_), false);
     layout->addWidget(pCtrl_, 1);
@@ -146,21 +136,21 @@ void SimpleWindow::buildDesign() {
     connect(btnEnter_, &QPushButton::clicked, this, &SimpleWindow::reserveSelected);
 
     // Reservation list.
-    auto* recLayout = new QVBoxLayout(tabSheetReservationSummary_);
-    panelReservationSummary_ = new QWidget(tabSheetReservationSummary_);
-    panelReservationSummary_->setObjectName("PanelRdRecList");
-    auto* recAreaLayout = new QVBoxLayout(panelReservationSummary_);
+    auto* recLayout = new QVBoxLayout(tabSheetRdRecList_);
+    panelRdRecList_ = new QWidget(tabSheetRdRecList_);
+    panelRdRecList_->setObjectName("PanelRdRecList");
+    auto* recAreaLayout = new QVBoxLayout(panelRdRecList_);
     recAreaLayout->setContentsMargins(0, 0, 0, 0);
-    recLayout->addWidget(panelReservationSummary_, 1);
+    recLayout->addWidget(panelRdRecList_, 1);
     auto* recButtons = new QHBoxLayout;
     recButtons->addStretch();
-    // Delete and change act on the selected reservation; a change waits for the
-    // reservation dialog.
-    bBtnRecDel_ = addButton(*tabSheetReservationSummary_, "BBtnRecDel", "予約解除");
-    bBtnRecChange_ = addButton(*tabSheetReservationSummary_, "BBtnRecChange", "予約変更");
+    // Delete and change act on the selected reservation.
+    bBtnRecDel_ = addButton(*tabSheetRdRecList_, "BBtnRecDel", "予約解除");
+    bBtnRecChange_ = addButton(*tabSheetRdRecList_, "BBtnRecChange", "予約変更");
     bBtnRecDel_->setEnabled(false);
     bBtnRecChange_->setEnabled(false);
     connect(bBtnRecDel_, &QPushButton::clicked, this, &SimpleWindow::bBtnRecDelClick);
+    connect(bBtnRecChange_, &QPushButton::clicked, this, &SimpleWindow::bBtnRecChangeClick);
     recButtons->addWidget(bBtnRecDel_);
     recButtons->addWidget(bBtnRecChange_);
     recLayout->addLayout(recButtons);
@@ -225,12 +215,14 @@ void SimpleWindow::formCreate() {
             viewColumns.push_back({fromSjis(column.caption), column.width});
         programmeList_->listView().setColumns(std::move(viewColumns));
     }
-    // The recorder tab control fills PanelRdRecList (a plain list of every recorder's
-    // reservations until then).
-    reservationSummary_ = new ReservationSummaryView(panelReservationSummary_);
-    panelReservationSummary_->layout()->addWidget(reservationSummary_);
-    connect(reservationSummary_, &QTreeWidget::itemSelectionChanged, this,
+    RecorderRunners& runners = *shared().recorderRunners;
+    recorderTabBar_ = new RecorderTabBar(runners, platform().messages, panelRdRecList_);
+    panelRdRecList_->layout()->addWidget(recorderTabBar_);
+    connect(recorderTabBar_, &RecorderTabBar::reservationSelected, this,
             &SimpleWindow::recSelectionChanged);
+    runners.onWarning = [this](RecorderRunners& sender, int recorderIndex, const SjisString& text) {
+        recorderTabBar_->showWarning(warningLine(sender, recorderIndex, text));
+    };
     refreshStartPage();
     if (firstRun()) {
         // The settings wizard runs here: OpenSettings in wizard mode; accepted, the
@@ -243,7 +235,7 @@ void SimpleWindow::formCreate() {
 void SimpleWindow::formShow() {
     pCtrl_->setCurrentWidget(tabSheetTvList_);
     startRunners();
-    reservationSummary_->fill(*shared().recorderRunners);
+    recorderTabBar_->rebuildTabs();
     showStartPage();
     fillCombos();
     programmeList_->firstPage();
@@ -266,7 +258,7 @@ void SimpleWindow::formClose() {
 void SimpleWindow::recorderListChanged(int recorderIndex) {
     btnEnter_->setEnabled(true);
     programmeList_->refreshMarks();
-    reservationSummary_->fillRecorder(*shared().recorderRunners, recorderIndex);
+    recorderTabBar_->recorderListChanged(recorderIndex);
     recSelectionChanged();
 }
 
@@ -278,7 +270,7 @@ void SimpleWindow::settingsAccepted(unsigned char changes) {
         programmeList_->restart();
     }
     startRunners();
-    reservationSummary_->fill(*shared().recorderRunners);
+    recorderTabBar_->rebuildTabs();
     recSelectionChanged();
 }
 
@@ -288,30 +280,24 @@ void SimpleWindow::reserveSelected() {
 }
 
 void SimpleWindow::recSelectionChanged() {
-    int recorderIndex = -1, item = -1;
-    bBtnRecDel_->setEnabled(reservationSummary_->selected(recorderIndex, item));
+    ReservationRef ref;
+    const bool any = recorderTabBar_->selected(ref);
+    bBtnRecDel_->setEnabled(any);
+    bBtnRecChange_->setEnabled(any);
 }
 
 void SimpleWindow::bBtnRecDelClick() {
-    int recorderIndex = -1, item = -1;
-    if (!reservationSummary_->selected(recorderIndex, item)) return;
-    RecorderRunners& runners = *shared().recorderRunners;
-    if (recorderIndex >= runners.count() || item >= runners.items(recorderIndex).items.count())
-        return;
-    Reservation chosen;
-    chosen.assign(runners.items(recorderIndex).items.items(item));
-    const SjisString text = J("この予約を解除しますか？") + "\r\n" + reservationLine(chosen);
-    if (platform().messages.show(MsgKind::Confirmation, text, "Tavimora") != MsgResult::Yes) return;
-    // While the box was open the list may have been read again: delete what the user
-    // saw, wherever it is now, and nothing when it is gone.
-    if (recorderIndex >= runners.count()) return;
-    const ReservationList& list = runners.items(recorderIndex).items;
-    int index = item < list.count() && sameListed(list.items(item), chosen) ? item : -1;
-    for (int i = 0; index < 0 && i < list.count(); ++i)
-        if (sameListed(list.items(i), chosen)) index = i;
-    if (index < 0) return;
-    // A recorder busy with another job refuses; its progress message says what it does.
-    runners.items(recorderIndex).startDelete(index);
+    ReservationRef ref;
+    if (!recorderTabBar_->selected(ref)) return;
+    recorderTabBar_->showWarning({});
+    recorderTabBar_->commands().deleteReservation(ref);
+}
+
+void SimpleWindow::bBtnRecChangeClick() {
+    ReservationRef ref;
+    if (!recorderTabBar_->selected(ref)) return;
+    recorderTabBar_->showWarning({});
+    recorderTabBar_->commands().changeReservation(ref);
 }
 
 void SimpleWindow::hookFilterBar() {

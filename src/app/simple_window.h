@@ -11,7 +11,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class ProgrammeListPanel;
-class ReservationSummaryView;
+class RecorderTabBar;
 
 class SimpleWindow final : public MainWindowBase {
     Q_OBJECT
@@ -24,8 +24,8 @@ public:
     QTabWidget& pCtrl() { return *pCtrl_; }
     // A line of the operation log: "hh:mm:ss|text".
     void appendDebugLog(const SjisString& text);
-    // The reservations of every recorder ("予約一覧").
-    ReservationSummaryView& reservationSummary() { return *reservationSummary_; }
+    // The reservations of every recorder or of one ("予約一覧").
+    RecorderTabBar& recorderTabBar() { return *recorderTabBar_; }
     QLabel& labelTvCount() { return *labelTvCount_; }
     // The programme list of "番組一覧".
     ProgrammeListPanel& programmeList() { return *programmeList_; }
@@ -36,6 +36,8 @@ public:
     void bBtnRecDelClick();
     // "予約する" and an activated row: the list's selected programme on recorder 0.
     void reserveSelected();
+    // "予約変更": the selected reservation's detail is read, then it is changed.
+    void bBtnRecChangeClick();
 
 private:
     void buildDesign();
@@ -50,7 +52,7 @@ private:
 
     QTabWidget* pCtrl_;
     QWidget* tabSheetTvList_;
-    QWidget* tabSheetReservationSummary_;
+    QWidget* tabSheetRdRecList_;
     QWidget* tabSheetLog_;
     QWidget* panelTvList_;
     QPlainTextEdit* memoComment_;
@@ -63,8 +65,8 @@ private:
     QLineEdit* editSearch_;
     QPushButton* bBtnRecDel_;
     QPushButton* bBtnRecChange_;
-    QWidget* panelReservationSummary_;
-    ReservationSummaryView* reservationSummary_ = nullptr;
+    QWidget* panelRdRecList_;
+    RecorderTabBar* recorderTabBar_ = nullptr;
     QLabel* labelTvCount_ = nullptr;
     ProgrammeListPanel* programmeList_ = nullptr;
 };

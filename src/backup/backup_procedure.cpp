@@ -173,6 +173,11 @@ void BackupProcedure::targetRead() {
         enterFileReservations();
         return;
     }
+    if (confirmEmptying && !confirmEmptying(total_)) {
+        phase_ = Phase::Idle;
+        if (onCancelled) onCancelled();
+        return;
+    }
     phase_ = Phase::Deleting;
     progress(0, total_);
     target_->deleteAllReservations();

@@ -96,6 +96,11 @@ public:
     // adds "the recorder was emptied; N of M reservations were entered; the file is
     // unchanged".
     std::function<void(const SjisString& text)> onFailed;
+    // Load as new, once the target's list has been read and before anything is deleted:
+    // whether to go on and empty a recorder that holds `held` reservations. Unset, it goes
+    // on; false ends the run with onCancelled, the recorder untouched.
+    std::function<bool(int held)> confirmEmptying;
+    std::function<void()> onCancelled;
     // Why the last run failed, for logs (not for users).
     const std::string& errorText() const { return errorText_; }
 

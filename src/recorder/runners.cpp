@@ -195,7 +195,7 @@ void RecorderRunner::startPending() {
             // another reservation.
             const SjisString text = failureText(job->kind);
             jobKind = kJobIdle;
-            owner_.messages().show(MsgKind::Warning, text, "Tavimora");
+            owner_.warn(recorderIndex, text);
             return;
         }
     }
@@ -244,7 +244,7 @@ void RecorderRunner::jobEnded() {
     const bool tookEffect = kind == kJobEntry ? after > askedBefore_ : after < askedBefore_;
     if (tookEffect) return;
     const SjisString text = failureText(kind) + "\n" + asked->title;
-    owner_.messages().show(MsgKind::Warning, text, "Tavimora");
+    owner_.warn(recorderIndex, text);
 }
 
 void RecorderRunner::readEnded() {
@@ -263,7 +263,7 @@ void RecorderRunner::jobFailed() {
     if (asked_) text += "\n" + asked_->title;
     asked_.reset();
     // Last: the box is modal, and nothing of this runner is touched after it.
-    if (!text.empty()) owner_.messages().show(MsgKind::Warning, text, "Tavimora");
+    if (!text.empty()) owner_.warn(recorderIndex, text);
 }
 
 void RecorderRunner::showMessage(const SjisString& text) {
@@ -384,6 +384,12 @@ ReservationLists RecorderRunners::reservationLists() const {
     for (const auto& entry : items_)
         lists.push_back({entry->recorderIndex, &entry->recorder(), &entry->items});
     return lists;
+}
+
+void RecorderRunners::warn(int recorderIndex, const SjisString& text) {
+    // The views first: the box is modal, and they keep the text in view after it.
+    if (onWarning) onWarning(*this, recorderIndex, text);
+    messages_.show(MsgKind::Warning, text, "Tavimora");
 }
 
 void RecorderRunners::onTimer() {

@@ -173,6 +173,11 @@ public:
     std::function<void(RecorderRunners& sender, int recorderIndex, int itemIndex)> onDetailChanged;
     // A runner has been added.
     std::function<void(RecorderRunners& sender)> onChanged;
+    // A user job of recorder `recorderIndex` failed: `text` is the warning that is shown.
+    std::function<void(RecorderRunners& sender, int recorderIndex, const SjisString& text)>
+        onWarning;
+    // Raises onWarning, then shows the warning box.
+    void warn(int recorderIndex, const SjisString& text);
 
 private:
     void onTimer();

@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -25,7 +24,7 @@
 #include "runtime/shared_objects.h"
 #include "ui/progress_window.h"
 #include "ui/qt_text.h"
-#include "views/reservation_summary.h"
+#include "views/recorder_tab.h"
 
 namespace {
 
@@ -95,7 +94,8 @@ BackupWindow::BackupWindow(const Platform& platform, std::filesystem::path fallb
     layout->addLayout(actionRow);
     layout->addLayout(sides, 1);
     layout->addLayout(bottom);
-    resize(640, 420);
+    // Two lists side by side, each wide enough for the titles.
+    resize(1100, 520);
 
     connect(cBoxAction_, &QComboBox::currentIndexChanged, this, &BackupWindow::actionChange);
     for (const Side* side : {&source_, &target_}) {
@@ -123,18 +123,35 @@ BackupWindow::BackupWindow(const Platform& platform, std::filesystem::path fallb
         setEnabled(true);
         if (progressWindow_) hideProgress(*progressWindow_);
     };
-    b.onProgress = [this](int position, int) {
-        progressBar_->setValue(std::clamp(position, 0, kProgressMax));
+    b.onProgress = [this](int position, int count) {
+        // Each phase counts its own items: the bar ends full whatever the count.
+        const int maximum = count > 0 ? count : kProgressMax;
+        progressBar_->setRange(0, maximum);
+        progressBar_->setValue(std::clamp(position, 0, maximum));
+        progressBar_->setFormat(count > 0 ? QStringLiteral("%v / %m") : QStringLiteral("%p%"));
+    };
+    b.confirmEmptying = [this](int held) { return confirmEmptying(held); };
+    b.onCancelled = [this] {
+        endRun();
+        showRecorderList();
+        labelStatus_->setText(qj("読み込みを中止しました。ＲＤの予約は変更されていません。"));
     };
     b.onCompleted = [this](const SjisString& text) {
         endRun();
+        showRecorderList();
         // A saved file is listed as the target's contents from now on.
-        if (cBoxAction_->currentIndex() == 0 && !targetFile_.empty())
-            listFile(targetFile_, toFile_, *target_.listFile);
-        if (!text.empty()) showMessage(MsgKind::Information, text);
+        const bool saved = cBoxAction_->currentIndex() == 0;
+        if (saved && !targetFile_.empty()) listFile(targetFile_, toFile_, *target_.listFile);
+        // A load says what it entered; the box of a save names the file.
+        const SjisString done = saved ? text : loadDoneText();
+        labelStatus_->setText(fromSjis(done).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        if (!done.empty()) showMessage(MsgKind::Information, done);
     };
-    b.onFailed = [this](const SjisString& text) {
+    b.onFailed = [this](const SjisString& reported) {
         endRun();
+        showRecorderList();
+        const SjisString text =
+            cBoxAction_->currentIndex() == 0 ? reported : loadFailedText(reported);
         // The titles a load did not enter stay in view after the box is closed.
         labelStatus_->setText(fromSjis(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         showMessage(MsgKind::Error, text);
@@ -173,7 +190,7 @@ BackupWindow::Side BackupWindow::buildSide(QWidget& group, const char* prefix) {
     form->addRow(QStringLiteral("USER"), side.editUser);
     form->addRow(QStringLiteral("Pasword"), side.editPassword);
     form->addRow(QString(), side.checkSecurity);
-    side.listRecorder = new QListWidget(side.recorderPage);
+    side.listRecorder = new ReservationTableView(side.recorderPage);
     side.listRecorder->setObjectName(named(prefix, "ListRd"));
     auto* recorderLayout = new QVBoxLayout(side.recorderPage);
     recorderLayout->addLayout(form);
@@ -192,7 +209,7 @@ BackupWindow::Side BackupWindow::buildSide(QWidget& group, const char* prefix) {
     choiceLayout->addWidget(side.btnBrowse);
     auto* contents = new QGroupBox(qj("予約内容"), side.filePage);
     contents->setObjectName(named(prefix, "GroupContents"));
-    side.listFile = new QListWidget(contents);
+    side.listFile = new ReservationTableView(contents);
     side.listFile->setObjectName(named(prefix, "ListFile"));
     auto* contentsLayout = new QVBoxLayout(contents);
     contentsLayout->addWidget(side.listFile);
@@ -339,7 +356,7 @@ void BackupWindow::chooseTargetFile(const std::filesystem::path& file) {
 }
 
 bool BackupWindow::listFile(const std::filesystem::path& file, ReservationList& list,
-                            QListWidget& box) {
+                            ReservationTableView& box) {
     const bool loaded = list.loadFromFile(file);
     listReservations(list, box);
     std::error_code ec;
@@ -350,13 +367,59 @@ bool BackupWindow::listFile(const std::filesystem::path& file, ReservationList& 
     return false;
 }
 
-void BackupWindow::listReservations(const ReservationList& list, QListWidget& box) {
-    box.clear();
-    for (int i = 0; i < list.count(); ++i) box.addItem(fromSjis(reservationLine(list.items(i))));
-    if (list.count() == 0) {
-        auto* none = new QListWidgetItem(qj("予約情報はありません"), &box);
-        none->setFlags(Qt::NoItemFlags);
+void BackupWindow::listReservations(const ReservationList& list, ReservationTableView& box) {
+    box.showList(list, qj("予約情報はありません"));
+}
+
+bool BackupWindow::confirmEmptying(int held) {
+    // Emptying a recorder cannot be undone: name it and what it holds.
+    const SjisString text =
+        toSjis(target_.cBoxModel->currentText()) + J("（") +
+        toSjis(target_.editAddress->text().trimmed()) + J("）には予約が") + std::to_string(held) +
+        J("件あります。") + "\r\n" + J("これらをすべて削除してから、ファイルの予約") +
+        std::to_string(fromFile_.count()) + J("件を登録します。よろしいですか？");
+    return platform_.messages.show(MsgKind::Confirmation, text, "Tavimora") == MsgResult::Yes;
+}
+
+SjisString BackupWindow::loadDoneText() const {
+    const SjisString model = backup_->targetClient().model.name;
+    const SjisString entered = std::to_string(backup_->enteredCount());
+    if (backup_->recorderEmptied())
+        return model + J("の予約") + std::to_string(backup_->targetHeld()) +
+               J("件を削除し、ファイルの予約") + entered + J("件を登録しました。");
+    return model + J("にファイルの予約") + entered + J("件を登録しました。");
+}
+
+SjisString BackupWindow::loadFailedText(const SjisString& reported) const {
+    // The core reports in English what the recorder was left with: said again here.
+    const SjisString total = std::to_string(fromFile_.count());
+    const SjisString entered = std::to_string(backup_->enteredCount());
+    SjisString summary =
+        J("ファイルの予約") + total + J("件のうち") + entered + J("件を登録しました。");
+    if (backup_->recorderEmptied())
+        summary =
+            J("ＲＤの予約はすべて削除されました。") + summary + J("ファイルは変更されていません。");
+    SjisString text;
+    size_t from = 0;
+    while (from <= reported.size()) {
+        size_t end = reported.find("\r\n", from);
+        if (end == SjisString::npos) end = reported.size();
+        SjisString line = reported.substr(from, end - from);
+        if (line == backup_->loadSummary())
+            line = summary;
+        else if (line == "not entered:")
+            line = J("登録されなかった予約：");
+        if (!text.empty()) text += "\r\n";
+        text += line;
+        from = end + 2;
     }
+    return text;
+}
+
+void BackupWindow::showRecorderList() {
+    const bool save = cBoxAction_->currentIndex() == 0;
+    const RecorderClient& client = save ? backup_->sourceClient() : backup_->targetClient();
+    (save ? source_ : target_).listRecorder->showList(client.items);
 }
 
 void BackupWindow::splitAddress(const QString& address, SjisString& host, int& port) {

@@ -16,11 +16,11 @@ class QComboBox;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class ProgressWindow;
+class ReservationTableView;
 class BackupProcedure;
 struct BackupRecorder;
 class SharedObjectsScope;
@@ -45,10 +45,10 @@ public:
         QLineEdit* editUser;
         QLineEdit* editPassword;
         QCheckBox* checkSecurity;
-        QListWidget* listRecorder;
+        ReservationTableView* listRecorder;  // what a run read from the recorder
         QLabel* labelFile;
         QPushButton* btnBrowse;
-        QListWidget* listFile;
+        ReservationTableView* listFile;
     };
     // The progress window that showProgress / hideProgress drive during a run; main
     // hands it over after creating it.
@@ -99,9 +99,17 @@ private:
     void browseTarget();
     // Reads `file` into `list` and lists it in `box`; false when the file is there but
     // is no reservation file (a warning has been shown).
-    bool listFile(const std::filesystem::path& file, ReservationList& list, QListWidget& box);
+    bool listFile(const std::filesystem::path& file, ReservationList& list,
+                  ReservationTableView& box);
     // Lists the reservations of `list` in `box`, or the disabled line when there are none.
-    static void listReservations(const ReservationList& list, QListWidget& box);
+    static void listReservations(const ReservationList& list, ReservationTableView& box);
+    // Load as new: whether to empty the target recorder that holds `held` reservations.
+    bool confirmEmptying(int held);
+    // What a finished load did, and the core's report of a failed one, in Japanese.
+    SjisString loadDoneText() const;
+    SjisString loadFailedText(const SjisString& reported) const;
+    // The recorder side shows the list the run read last.
+    void showRecorderList();
     BackupRecorder sideRecorder(const Side& side) const;
     void endRun();
     void showMessage(MsgKind kind, const SjisString& text);

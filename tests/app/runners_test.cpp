@@ -23,19 +23,12 @@
 #include "sim/guide_sim.h"
 #include "ui/progress_window.h"
 #include "ui/qt_text.h"
-#include "views/reservation_summary.h"
+#include "views/recorder_tab.h"
 #include "widget_support.h"
 
 namespace {
 
 constexpr int kReadTimeoutMs = 20000;  // the runners' first tick comes after a second
-
-QStringList rowTexts(const ReservationSummaryView& list, int recorderIndex, int row) {
-    QStringList cells;
-    const QTreeWidgetItem* item = list.topLevelItem(recorderIndex)->child(row);
-    for (int c = 0; c < list.columnCount(); ++c) cells << item->text(c);
-    return cells;
-}
 
 }  // namespace
 
@@ -106,13 +99,13 @@ private slots:
         QVERIFY(shared().readingDriver->active());
         QVERIFY(!child<QPushButton>(form, "BtnEnter").isEnabled());
 
-        ReservationSummaryView& list = form.reservationSummary();
-        QTRY_COMPARE_WITH_TIMEOUT(list.reservationCount(0), 2, kReadTimeoutMs);
+        ReservationListPanel& list = form.recorderTabBar().list();
+        QTRY_COMPARE_WITH_TIMEOUT(list.rowCount(), 2, kReadTimeoutMs);
         QVERIFY(requested(*sim, "/program.htm"));
         QVERIFY(child<QPushButton>(form, "BtnEnter").isEnabled());
-        QCOMPARE(list.topLevelItem(0)->text(0), QStringLiteral("RD1"));
-        QCOMPARE(rowTexts(list, 0, 1), (QStringList{u("Ｖ"), u("R1"), u("12/12(土)"),
-                                                    u("21:15-22:00"), u("CH 6"), u("映画")}));
+        QCOMPARE(form.recorderTabBar().tabBar().tabText(1), QStringLiteral("RD1"));
+        QCOMPARE(list.rowTexts(1), (QStringList{u("Ｖ"), u("R1"), u("12/12(土)"), u("21:15-22:00"),
+                                                u("CH 6"), u("映画")}));
         QVERIFY(seams.messages.shown.empty());
     }
 
@@ -126,21 +119,25 @@ private slots:
         SimpleWindow form(seams.make(data.folder()), {});
         form.setProgressForm(&proc);
         form.show();
-        ReservationSummaryView& list = form.reservationSummary();
-        QTRY_COMPARE_WITH_TIMEOUT(list.reservationCount(0), 2, kReadTimeoutMs);
+        ReservationListPanel& list = form.recorderTabBar().list();
+        QTRY_COMPARE_WITH_TIMEOUT(list.rowCount(), 2, kReadTimeoutMs);
         QPushButton& del = child<QPushButton>(form, "BBtnRecDel");
+        QPushButton& change = child<QPushButton>(form, "BBtnRecChange");
         QVERIFY(!del.isEnabled());
-        list.setCurrentItem(list.topLevelItem(0));  // a recorder's row is no reservation
-        QVERIFY(!del.isEnabled());
-        list.setCurrentItem(list.topLevelItem(0)->child(0));
+        QVERIFY(!change.isEnabled());
+        list.listView().setItemIndex(0);
         QVERIFY(del.isEnabled());
+        QVERIFY(change.isEnabled());
 
         RecorderRunner& runner = shared().recorderRunners->items(0);
         seams.messages.confirm = MsgResult::No;
         del.click();
         QCOMPARE(seams.messages.shown.size(), size_t(1));
         QCOMPARE(seams.messages.shown[0].kind, MsgKind::Confirmation);
-        QVERIFY(fromSjis(seams.messages.shown[0].text).contains(u("朝ドラ")));
+        const QString question = fromSjis(seams.messages.shown[0].text);
+        QVERIFY2(question.startsWith(u("この予約を解除しますか？")), qPrintable(question));
+        QVERIFY2(question.contains(u("朝ドラ")), qPrintable(question));
+        QVERIFY2(question.contains(u("12/12(土) 08:15-09:00")), qPrintable(question));
         QCOMPARE(runner.jobKind, kJobIdle);
 
         seams.messages.confirm = MsgResult::Yes;
@@ -150,10 +147,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(proc.isVisible(), kReadTimeoutMs);
         QVERIFY(!form.isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(sim->reservations().size(), size_t(1), kReadTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(list.reservationCount(0), 1, kReadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(list.rowCount(), 1, kReadTimeoutMs);
         QTRY_VERIFY(!proc.isVisible());
         QVERIFY(form.isEnabled());
-        QCOMPARE(rowTexts(list, 0, 0).last(), u("映画"));
+        QCOMPARE(list.rowTexts(0).last(), u("映画"));
         QVERIFY(!del.isEnabled());  // the deleted row's successor is not selected in its place
         QCOMPARE(sim->reservations()[0].field("title_name"), J("映画"));
         QCOMPARE(seams.messages.shown.size(), size_t(2));  // no warning
@@ -167,23 +164,23 @@ private slots:
         SimpleWindow form(seams.make(data.folder()), {});  // not shown: nothing is read
         RecorderRunners& runners = *shared().recorderRunners;
         runners.rebuild();
-        ReservationList& live = runners.items(0).client().items;
-        for (const char* title : {"朝ドラ", "映画", "深夜"}) live.add().title = J(title);
-        ReservationSummaryView& list = form.reservationSummary();
-        list.fill(runners);
-        list.setCurrentItem(list.topLevelItem(0)->child(1));
-        int recorderIndex = -1, item = -1;
+        ReservationList& read = runners.items(0).items;
+        for (const char* title : {"朝ドラ", "映画", "深夜"}) read.add().title = J(title);
+        ReservationListPanel& list = form.recorderTabBar().list();
+        list.fill(-1);
+        list.listView().setItemIndex(1);
+        ReservationRef ref;
 
-        live.remove(0);
-        list.fillRecorder(runners, 0);
-        QVERIFY(list.selected(recorderIndex, item));
-        QCOMPARE(item, 0);
-        QCOMPARE(rowTexts(list, 0, 0).last(), u("映画"));
+        read.remove(0);
+        list.fill(-1);
+        QVERIFY(list.selected(ref));
+        QCOMPARE(ref.reservationIndex, 0);
+        QCOMPARE(list.rowTexts(0).last(), u("映画"));
 
-        live.remove(0);
-        list.fillRecorder(runners, 0);
-        QCOMPARE(list.reservationCount(0), 1);
-        QVERIFY(!list.selected(recorderIndex, item));
+        read.remove(0);
+        list.fill(-1);
+        QCOMPARE(list.rowCount(), 1);
+        QVERIFY(!list.selected(ref));
     }
 
     void defaultWindowListsEveryRecorderAndFollowsSettings() {
@@ -195,10 +192,10 @@ private slots:
         QtSeams seams;
         GuideWindow form(seams.make(data.folder()), {});
         form.show();
-        ReservationSummaryView& list = form.reservationSummary();
-        QCOMPARE(list.parentWidget()->objectName(), QStringLiteral("TabSheetRd"));
-        QTRY_COMPARE_WITH_TIMEOUT(list.reservationCount(0), 1, kReadTimeoutMs);
-        QCOMPARE(list.topLevelItemCount(), 1);
+        RecorderTab& tab = form.recorderTab();
+        QCOMPARE(tab.parentWidget()->objectName(), QStringLiteral("TabSheetRd"));
+        QCOMPARE(tab.pageCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(tab.page(0).rowCount(), 1, kReadTimeoutMs);
 
         // A programme in the guide shows whether guide reading restarts.
         shared().guide->addItem(std::make_unique<Programme>());
@@ -209,10 +206,10 @@ private slots:
         added.port = second->port();
         form.settingsAccepted(kConfigRecorders | kConfigGeneral);
         QCOMPARE(shared().recorderRunners->count(), 2);
-        QCOMPARE(list.topLevelItemCount(), 2);
-        QCOMPARE(list.topLevelItem(1)->text(0), QStringLiteral("RD2"));
-        QTRY_COMPARE_WITH_TIMEOUT(list.reservationCount(1), 2, kReadTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(list.reservationCount(0), 1, kReadTimeoutMs);
+        QCOMPARE(tab.pageCount(), 2);
+        QCOMPARE(tab.tabs().tabText(1), QStringLiteral("RD2"));
+        QTRY_COMPARE_WITH_TIMEOUT(tab.page(1).rowCount(), 2, kReadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(tab.page(0).rowCount(), 1, kReadTimeoutMs);
         QCOMPARE(shared().guide->count(), 1);
 
         form.settingsAccepted(kConfigChannels);
@@ -259,8 +256,7 @@ private slots:
             GuideWindow form(seams.make(data.folder()), {});
             form.setProgressForm(&proc);
             form.show();
-            QTRY_COMPARE_WITH_TIMEOUT(form.reservationSummary().reservationCount(0), 1,
-                                      kReadTimeoutMs);
+            QTRY_COMPARE_WITH_TIMEOUT(form.recorderTab().page(0).rowCount(), 1, kReadTimeoutMs);
             // A job whose message is still shown when the window goes.
             QVERIFY(shared().recorderRunners->readDetail(0, 0));
             QVERIFY(proc.isVisible());

@@ -223,6 +223,52 @@ TEST_F(BackupProcedureTest, LoadAsNewDeletesEverythingFirst) {
     }
 }
 
+// Before emptying the recorder the tool asks, with the number of reservations the recorder
+// holds; "no" ends the run with nothing deleted or entered.
+TEST_F(BackupProcedureTest, LoadAsNewAsksBeforeEmptying) {
+    for (const Family& family : families()) {
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(family.model) + (yes ? " yes" : " no"));
+            auto source = start(family.model, family.seeds);
+            ReservationList list;
+            saveList(*source, family.model, dir_ / "ask.rdr", list);
+            auto target = start(family.model, {seed("既存", 5, "3"), seed("別", 6, "3")});
+            const auto before = essentials(target->reservations());
+            std::vector<int> asked;
+            int cancelled = 0;
+            backup_->confirmEmptying = [&](int held) {
+                asked.push_back(held);
+                return yes;
+            };
+            backup_->onCancelled = [&] { ++cancelled; };
+            completed_.clear();
+            failed_.clear();
+
+            ASSERT_TRUE(backup_->setTarget(side(*target, family.model)));
+            ASSERT_TRUE(backup_->startLoad(list, true));
+            ASSERT_TRUE(finish());
+
+            EXPECT_EQ(asked, std::vector<int>{2});
+            EXPECT_EQ(shown_, 0);
+            EXPECT_TRUE(failed_.empty()) << backup_->errorText();
+            if (yes) {
+                EXPECT_EQ(cancelled, 0);
+                EXPECT_EQ(completed_.size(), 1u);
+                EXPECT_EQ(essentials(target->reservations()), essentials(source->reservations()));
+            } else {
+                EXPECT_EQ(cancelled, 1);
+                EXPECT_TRUE(completed_.empty());
+                EXPECT_EQ(essentials(target->reservations()), before);
+                const auto log = target->requestLog();
+                EXPECT_EQ(firstRequest(log, "delete.htm"), log.size());
+                EXPECT_EQ(firstRequest(log, "entry.htm"), log.size());
+            }
+            backup_->confirmEmptying = nullptr;
+            backup_->onCancelled = nullptr;
+        }
+    }
+}
+
 // A full recorder keeps fewer reservations than were posted (or, on the frame pages,
 // has no slot left to open): the run fails and names what is missing, and after a
 // deletion says that the recorder was emptied.

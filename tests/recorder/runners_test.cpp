@@ -295,14 +295,21 @@ TEST_F(RecorderRunnersTest, FailedUserJobShowsTheWarningOfItsKind) {
         {[&](RecorderRunner& s) { return s.startChange(0, reservation); },
          "予約の変更に失敗しました。"},
     };
+    // The views hear of each warning too, with the recorder it concerns.
+    std::vector<std::pair<int, SjisString>> warned;
+    schedules_->onWarning = [&](RecorderRunners&, int recorderIndex, const SjisString& text) {
+        warned.emplace_back(recorderIndex, text);
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         tp_.messages.shown.clear();
+        warned.clear();
         ASSERT_TRUE(c.start(s(0)));
         ASSERT_TRUE(pump([this] { return idle(0); }));
         ASSERT_EQ(tp_.messages.shown.size(), 1u);
         EXPECT_EQ(tp_.messages.shown[0].kind, MsgKind::Warning);
         EXPECT_EQ(tp_.messages.shown[0].text, J(c.text));
+        EXPECT_EQ(warned, (std::vector<std::pair<int, SjisString>>{{0, J(c.text)}}));
         EXPECT_EQ(s(0).listState, kListDue);
         EXPECT_EQ(s(0).countdown, 5);
         EXPECT_FALSE(s(0).readOk);

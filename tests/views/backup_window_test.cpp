@@ -8,7 +8,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
@@ -20,16 +19,17 @@
 #include "runtime/shared_objects.h"
 #include "ui/progress_window.h"
 #include "ui/qt_text.h"
-#include "views/reservation_summary.h"
+#include "views/recorder_tab.h"
 #include "widget_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-QStringList lines(const QListWidget& box) {
+// The title of each row, or the text of the line that says there are none.
+QStringList lines(const ReservationTableView& box) {
     QStringList lines;
-    for (int i = 0; i < box.count(); ++i) lines << box.item(i)->text();
+    for (int i = 0; i < box.rowCount(); ++i) lines << box.rowTexts(i).last();
     return lines;
 }
 
@@ -150,23 +150,24 @@ private slots:
         form.chooseSourceFile(rig.file("empty.rdr"));
         QCOMPARE(form.source().labelFile->text(), QStringLiteral("empty.rdr"));
         QCOMPARE(lines(*form.source().listFile), QStringList{u("予約情報はありません")});
-        QCOMPARE(form.source().listFile->item(0)->flags(), Qt::NoItemFlags);
+        QVERIFY(form.source().listFile->showsEmptyLine());
 
         writeReservations(rig.file("two.rdr"), {"朝ドラ", "映画"});
         form.chooseSourceFile(rig.file("two.rdr"));
         QCOMPARE(form.fromFileItems().count(), 2);
-        QCOMPARE(lines(*form.source().listFile),
-                 (QStringList{fromSjis(reservationLine(form.fromFileItems().items(0))),
-                              fromSjis(reservationLine(form.fromFileItems().items(1)))}));
-        QVERIFY(lines(*form.source().listFile)[1].contains(u("映画")));
+        QVERIFY(!form.source().listFile->showsEmptyLine());
+        QCOMPARE(lines(*form.source().listFile), (QStringList{u("朝ドラ"), u("映画")}));
+        QCOMPARE(
+            form.source().listFile->rowTexts(1),
+            (QStringList{u("  "), u("R1"), u("12/12(土)"), u("09:00-10:00"), u("4"), u("映画")}));
 
         // A target that does not exist yet lists nothing; one that exists is shown.
         form.chooseTargetFile(rig.file("new.rdr"));
         QCOMPARE(form.target().labelFile->text(), QStringLiteral("new.rdr"));
-        QCOMPARE(form.target().listFile->count(), 0);
+        QCOMPARE(form.target().listFile->rowCount(), 0);
         QVERIFY(!fs::exists(rig.file("new.rdr")));
         form.chooseTargetFile(rig.file("two.rdr"));
-        QCOMPARE(form.target().listFile->count(), 2);
+        QCOMPARE(form.target().listFile->rowCount(), 2);
         form.chooseTargetFile(rig.file("empty.rdr"));
         QCOMPARE(lines(*form.target().listFile), QStringList{u("予約情報はありません")});
         QVERIFY(rig.seams.messages.shown.empty());
@@ -245,8 +246,11 @@ private slots:
         QVERIFY(saved.loadFromFile(file));
         QCOMPARE(saved.count(), 3);
         QCOMPARE(saved.items(2).title, J("深夜"));
-        QCOMPARE(form.target().listFile->count(), 3);  // the saved file is listed
-        QVERIFY(requested(*sim, "/proginfo.htm"));     // every reservation's detail was read
+        QCOMPARE(form.target().listFile->rowCount(), 3);  // the saved file is listed
+        // and the recorder side shows what was read.
+        QCOMPARE(lines(*form.source().listRecorder),
+                 (QStringList{u("朝ドラ"), u("映画"), u("深夜")}));
+        QVERIFY(requested(*sim, "/proginfo.htm"));  // every reservation's detail was read
     }
 
     void failedRunShowsTheError() {
@@ -298,6 +302,92 @@ private slots:
         QVERIFY(form.labelStatus().text().isEmpty());
     }
 
+    // Loading as new empties the recorder: the user is asked first, with the recorder's
+    // model, address and what it holds; "no" leaves it as it was.
+    void loadAsNewAsksBeforeEmptying_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+    void loadAsNewAsksBeforeEmptying() {
+        QFETCH(bool, yes);
+        auto sim = startRecorder({seed("既存", 5, "3"), seed("既存二", 6, "3")});
+        BackupRig rig;
+        BackupWindow& form = *rig.form;
+        form.cBoxAction().setCurrentIndex(1);
+        const auto& target = form.target();
+        target.cBoxModel->setCurrentIndex(shared().models->indexOfName("RD-XS40"));
+        const QString address = QStringLiteral("http://127.0.0.1:%1").arg(sim->port());
+        target.editAddress->setText(address);
+        writeReservations(rig.file("three.rdr"), {"朝ドラ", "映画", "深夜"});
+        form.chooseSourceFile(rig.file("three.rdr"));
+        rig.seams.messages.confirm = yes ? MsgResult::Yes : MsgResult::No;
+        form.btnExecute().click();
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.seams.messages.shown.empty(), 30000);
+
+        const auto& question = rig.seams.messages.shown[0];
+        QCOMPARE(question.kind, MsgKind::Confirmation);
+        QCOMPARE(
+            fromSjis(question.text),
+            u("RD-XS40（") + address + u("）には予約が2件あります。\r\n") +
+                u("これらをすべて削除してから、ファイルの予約3件を登録します。よろしいですか？"));
+        if (!yes) {
+            QTRY_VERIFY(form.isEnabled());
+            QVERIFY(!form.progressBar().isVisible());
+            QCOMPARE(sim->reservations().size(), size_t{2});
+            QCOMPARE(sim->reservations()[1].field("title_name"), J("既存二"));
+            QCOMPARE(form.labelStatus().text(),
+                     u("読み込みを中止しました。ＲＤの予約は変更されていません。"));
+            QCOMPARE(lines(*target.listRecorder), (QStringList{u("既存"), u("既存二")}));
+            QCOMPARE(rig.seams.messages.shown.size(), size_t{1});
+            QVERIFY(form.btnExecute().isEnabled());
+            return;
+        }
+        // While it runs the bar counts the phase's items.
+        QTRY_VERIFY_WITH_TIMEOUT(form.progressBar().maximum() == 3 || !form.isEnabled(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.seams.messages.shown.size(), size_t{2}, 30000);
+        const SjisString done = J("RD-XS40の予約2件を削除し、ファイルの予約3件を登録しました。");
+        QVERIFY2(rig.seams.messages.has(MsgKind::Information, done),
+                 rig.seams.messages.shown[1].text.c_str());
+        QCOMPARE(form.labelStatus().text(), fromSjis(done));
+        QCOMPARE(sim->reservations().size(), size_t{3});
+        QCOMPARE(sim->reservations()[0].field("title_name"), J("朝ドラ"));
+        // The recorder side shows the list read back.
+        QCOMPARE(lines(*target.listRecorder), (QStringList{u("朝ドラ"), u("映画"), u("深夜")}));
+        QVERIFY(form.isEnabled());
+        QVERIFY(!form.progressBar().isVisible());
+    }
+
+    void loadInAdditionSaysWhatItEntered() {
+        auto sim = startRecorder({seed("既存", 5, "3")});
+        BackupRig rig;
+        BackupWindow& form = *rig.form;
+        form.cBoxAction().setCurrentIndex(2);
+        form.target().cBoxModel->setCurrentIndex(shared().models->indexOfName("RD-XS40"));
+        form.target().editAddress->setText(QStringLiteral("http://127.0.0.1:%1").arg(sim->port()));
+        writeReservations(rig.file("two.rdr"), {"朝ドラ", "映画"});
+        form.chooseSourceFile(rig.file("two.rdr"));
+        form.btnExecute().click();
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.seams.messages.shown.empty(), 30000);
+        QCOMPARE(rig.seams.messages.shown.size(), size_t{1});  // no question: nothing is deleted
+        QVERIFY(rig.seams.messages.has(MsgKind::Information,
+                                       J("RD-XS40にファイルの予約2件を登録しました。")));
+        QCOMPARE(sim->reservations().size(), size_t{3});
+    }
+
+    // A long title is not cut off by the file list's title column.
+    void titleColumnFitsTheTitles() {
+        BackupRig rig;
+        BackupWindow& form = *rig.form;
+        const char* longTitle = "金曜ロードショー・特別編　二時間半拡大版　完全ノーカット放送";
+        writeReservations(rig.file("long.rdr"), {"朝ドラ", longTitle});
+        form.chooseSourceFile(rig.file("long.rdr"));
+        VirtualListView& view = form.source().listFile->listView();
+        const int needed = QFontMetrics(view.font()).horizontalAdvance(u(longTitle));
+        QVERIFY2(view.columnWidth(5) > needed,
+                 qPrintable(QStringLiteral("%1 <= %2").arg(view.columnWidth(5)).arg(needed)));
+    }
+
     // A full recorder: the titles it did not keep are in the status text.
     void loadNamesWhatWasNotEntered() {
         auto sim = startRecorder({seed("既存", 5, "3")}, 2);
@@ -315,9 +405,10 @@ private slots:
         QCOMPARE(rig.seams.messages.shown[0].kind, MsgKind::Error);
         const QString status = form.labelStatus().text();
         QVERIFY2(status.startsWith(QStringLiteral("RD-XS40")), qPrintable(status));
-        QVERIFY2(status.contains(QStringLiteral("1 of 3 reservations were entered")),
+        QVERIFY2(status.contains(u("ファイルの予約3件のうち1件を登録しました。")),
                  qPrintable(status));
-        QVERIFY2(status.endsWith(u("\n映画\n深夜")), qPrintable(status));
+        QVERIFY2(!status.contains(u("削除されました")), qPrintable(status));
+        QVERIFY2(status.endsWith(u("登録されなかった予約：\n映画\n深夜")), qPrintable(status));
         QCOMPARE(sim->reservations().size(), size_t{2});
         QVERIFY(form.isEnabled());
     }
