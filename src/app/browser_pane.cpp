@@ -1,10 +1,13 @@
 #include "app/browser_pane.h"
 
+#include <unistd.h>
+
+#include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QTextBrowser>
-#include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEngineView>
 
 #include "app/start_page.h"
 #include "base/files.h"
@@ -34,7 +37,32 @@ public:
     }
 };
 
+// Links that ask for a new window (target="_blank", window.open) open in the tab itself:
+// the tab is the program's only browser.
+class TabBrowser final : public QWebEngineView {
+public:
+    using QWebEngineView::QWebEngineView;
+
+protected:
+    QWebEngineView* createWindow(QWebEnginePage::WebWindowType) override { return this; }
+};
+
+QUrl toUrl(const SjisString& address) {
+    const QString text = fromSjis(address).trimmed();
+    // Tolerant parsing keeps the percent-encoded CP932 bytes of a search address as they
+    // are; an address without a scheme ("www.example.com") is taken as a web address.
+    QUrl url(text, QUrl::TolerantMode);
+    if (url.scheme().isEmpty()) url = QUrl::fromUserInput(text);
+    return url;
+}
+
 }  // namespace
+
+void prepareWebEngine() {
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
 
 QTextBrowser* createWebBrowser(QWidget* parent) {
     auto* browser = new PageBrowser(parent);
@@ -47,20 +75,29 @@ BrowserPane::BrowserPane(QWidget* parent) : QWidget(parent) {
     setObjectName("FrameWeb");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    webBrowser1_ = createWebBrowser(this);
-    layout->addWidget(webBrowser1_);
+}
+
+BrowserPane::~BrowserPane() = default;
+
+QWebEngineView& BrowserPane::webBrowser() {
+    if (!webBrowser1_) {
+        prepareWebEngine();
+        webBrowser1_ = new TabBrowser(this);
+        webBrowser1_->setObjectName("WebBrowser1");
+        layout()->addWidget(webBrowser1_);
+        setFocusProxy(webBrowser1_);
+    }
+    return *webBrowser1_;
 }
 
 void BrowserPane::navigate(const SjisString& address) {
-    QString url = fromSjis(address);
-    QUrl parsed(url);
-    if (parsed.isLocalFile()) {
-        webBrowser1_->setSource(parsed);
-        return;
-    }
-    webBrowser1_->setHtml(
-        QStringLiteral("<p><a href=\"%1\">%2</a></p>")
-            .arg(parsed.toString(QUrl::FullyEncoded).toHtmlEscaped(), url.toHtmlEscaped()));
+    address_ = toUrl(address);
+    webBrowser().setUrl(address_);
+}
+
+void BrowserPane::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    webBrowser();
 }
 
 void showStartPage(QTextBrowser& browser, const std::filesystem::path& folder) {
