@@ -4,10 +4,10 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QLibrary>
 #include <QPixmap>
 #include <QTextBrowser>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 #include "app/start_page.h"
 #include "base/files.h"
@@ -37,15 +37,21 @@ public:
     }
 };
 
-// Links that ask for a new window (target="_blank", window.open) open in the tab itself:
-// the tab is the program's only browser.
-class TabBrowser final : public QWebEngineView {
-public:
-    using QWebEngineView::QWebEngineView;
-
-protected:
-    QWebEngineView* createWindow(QWebEnginePage::WebWindowType) override { return this; }
-};
+// The engine module beside the program; loaded once and never unloaded (WebEngine does
+// not survive an unload).
+using CreateTabBrowser = QWidget* (*)(QWidget* parent);
+CreateTabBrowser tabBrowserFactory() {
+    static const CreateTabBrowser create = [] {
+        QLibrary module(QCoreApplication::applicationDirPath() +
+                        QStringLiteral("/tavimora-webview"));
+        auto found = reinterpret_cast<CreateTabBrowser>(module.resolve("tavimoraCreateTabBrowser"));
+        if (!found)
+            qWarning("tavimora: the browser tab has no web engine: %s",
+                     qPrintable(module.errorString()));
+        return found;
+    }();
+    return create;
+}
 
 QUrl toUrl(const SjisString& address) {
     const QString text = fromSjis(address).trimmed();
@@ -79,10 +85,15 @@ BrowserPane::BrowserPane(QWidget* parent) : QWidget(parent) {
 
 BrowserPane::~BrowserPane() = default;
 
-QWebEngineView& BrowserPane::webBrowser() {
+QWidget& BrowserPane::webBrowser() {
     if (!webBrowser1_) {
         prepareWebEngine();
-        webBrowser1_ = new TabBrowser(this);
+        if (CreateTabBrowser create = tabBrowserFactory()) {
+            webBrowser1_ = create(this);
+            engine_ = true;
+        } else {
+            webBrowser1_ = createWebBrowser(this);
+        }
         webBrowser1_->setObjectName("WebBrowser1");
         layout()->addWidget(webBrowser1_);
         setFocusProxy(webBrowser1_);
@@ -92,7 +103,19 @@ QWebEngineView& BrowserPane::webBrowser() {
 
 void BrowserPane::navigate(const SjisString& address) {
     address_ = toUrl(address);
-    webBrowser().setUrl(address_);
+    QWidget& browser = webBrowser();
+    if (engine_) {
+        browser.setProperty("url", address_);
+        return;
+    }
+    auto& plain = static_cast<QTextBrowser&>(browser);
+    if (address_.isLocalFile()) {
+        plain.setSource(address_);
+        return;
+    }
+    plain.setHtml(QStringLiteral("<p><a href=\"%1\">%2</a></p>")
+                      .arg(address_.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                           fromSjis(address).toHtmlEscaped()));
 }
 
 void BrowserPane::showEvent(QShowEvent* event) {

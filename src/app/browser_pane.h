@@ -9,7 +9,6 @@
 #include "base/text_encoding.h"
 
 class QTextBrowser;
-class QWebEngineView;
 
 class BrowserPane final : public QWidget {
     Q_OBJECT
@@ -19,10 +18,13 @@ public:
     BrowserPane(const BrowserPane&) = delete;
     BrowserPane& operator=(const BrowserPane&) = delete;
 
-    // The embedded browser. Chromium is started on first use (the tab first shown or a
-    // search opened), so a window that never shows the tab never pays for it.
-    QWebEngineView& webBrowser();
+    // The embedded browser, a QWebEngineView. Chromium is loaded and started on first
+    // use (the tab first shown or a search opened), so a run that never shows the tab
+    // never pays for it. Without the engine module the tab shows a plain page offering
+    // the address as a link for the system's browser.
+    QWidget& webBrowser();
     bool hasWebBrowser() const { return webBrowser1_ != nullptr; }
+    bool hasWebEngine() const { return engine_; }
     // Opens `address` (CP932; a search address comes percent-encoded) in the browser.
     void navigate(const SjisString& address);
     // The address last handed to the browser (empty before any).
@@ -32,7 +34,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QWebEngineView* webBrowser1_ = nullptr;
+    QWidget* webBrowser1_ = nullptr;
+    bool engine_ = false;
     QUrl address_;
 };
 

@@ -6,7 +6,6 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 #include "app/about_dialog.h"
 #include "app/browser_pane.h"

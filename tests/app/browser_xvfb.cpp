@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QWebEngineView>
 #include <QtTest>
 #include <string>
 
@@ -78,6 +77,11 @@ bool showsTheBand(const QImage& image) {
 
 class BrowserXvfbTest : public QObject {
     Q_OBJECT
+public:
+    // Before the application object, as the program's entry does: the browser tab's
+    // engine is loaded later and needs it.
+    static void initMain() { prepareWebEngine(); }
+
 private slots:
     void searchPageLoadsAndShowsInTheTab() {
         HttpServer site(searchPage);
@@ -90,15 +94,16 @@ private slots:
 
         const std::string address = site.baseUrl() + "/search?q=" + urlEncode(J("ニュース"));
         form.showWebSearch(address, "search_google.gif");
-        QWebEngineView& browser = form.browserPane().webBrowser();
-        QSignalSpy loaded(&browser, &QWebEngineView::loadFinished);
+        QVERIFY(form.browserPane().hasWebEngine());
+        QWidget& browser = form.browserPane().webBrowser();
+        QSignalSpy loaded(&browser, SIGNAL(loadFinished(bool)));
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), kLoadTimeoutMs);
         QCOMPARE(loaded.first().first().toBool(), true);
 
         // The title's CP932 bytes went out percent-encoded (an encoded letter may go out
         // as the letter, which means the same) and came back as the page's.
         QCOMPARE(percentDecode(site.requests().front().query), "q=" + J("ニュース"));
-        QCOMPARE(browser.title(), u("検索結果 ニュース"));
+        QCOMPARE(browser.property("title").toString(), u("検索結果 ニュース"));
         QCOMPARE(form.pCtrl().currentWidget()->objectName(), QStringLiteral("TabSheetWeb"));
         // Chromium has drawn the page into the tab.
         QTRY_VERIFY_WITH_TIMEOUT(showsTheBand(browser.grab().toImage()), kLoadTimeoutMs);

@@ -12,7 +12,6 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextBrowser>
-#include <QWebEngineView>
 #include <QtTest>
 
 #include "app/about_dialog.h"
@@ -49,6 +48,11 @@ QStringList items(const QComboBox& combo) {
 
 class WindowsTest : public QObject {
     Q_OBJECT
+public:
+    // Before the application object, as the program's entry does: the browser tab's
+    // engine is loaded later and needs it.
+    static void initMain() { prepareWebEngine(); }
+
 private slots:
     void defaultWindow() {
         AppFixture data;
@@ -273,12 +277,14 @@ private slots:
         form.showWebSearch("http://127.0.0.1:9/search?q=%94%D4&x=1", "search_google.gif");
         QCOMPARE(form.pCtrl().currentWidget()->objectName(), QStringLiteral("TabSheetWeb"));
         QVERIFY(form.browserPane().hasWebBrowser());
-        QWebEngineView& browser = form.browserPane().webBrowser();
+        QVERIFY(form.browserPane().hasWebEngine());
+        QWidget& browser = form.browserPane().webBrowser();
         QCOMPARE(browser.objectName(), QStringLiteral("WebBrowser1"));
+        QVERIFY(browser.inherits("QWebEngineView"));
         // The CP932 bytes of the title go out percent-encoded as the engine built them.
         QCOMPARE(form.browserPane().address().toString(QUrl::FullyEncoded),
                  QStringLiteral("http://127.0.0.1:9/search?q=%94%D4&x=1"));
-        QCOMPARE(browser.url().toString(QUrl::FullyEncoded),
+        QCOMPARE(browser.property("url").toUrl().toString(QUrl::FullyEncoded),
                  QStringLiteral("http://127.0.0.1:9/search?q=%94%D4&x=1"));
         std::string page = readFileBytes(data.folder() / "default.htm");
         QVERIFY(page.find("<IMG name=\"SearchEngine\" src=\"search_google.gif\" border=\"0\"") !=
