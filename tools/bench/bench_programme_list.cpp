@@ -1,7 +1,8 @@
 // Programme list figures (offscreen Qt): the first screenful of a 20,000-programme guide,
 // a sort by each key and a filter change. Each reports the time until the first
 // screenful is drawn, and, as counters, the whole background fill that follows: its
-// ticks, their CPU time together and the longest one (the most the window waits).
+// ticks, their CPU time together and the longest one (the most the window waits; the
+// timer leaves 500 ms between ticks).
 //
 //   tavimora-gui-bench --benchmark_filter=ProgrammeList
 
@@ -9,8 +10,8 @@
 
 #include <QApplication>
 #include <QPixmap>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "base/keyed_record.h"
@@ -45,6 +46,12 @@ void ensureApplication() {
         if (!text.contains(QLatin1String("propagateSizeHints")))
             fprintf(stderr, "%s%s\n", type == QtDebugMsg ? "" : "qt: ", qPrintable(text));
     });
+}
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // The cache's load timer is never used: the programmes are added directly.
@@ -107,14 +114,14 @@ struct ListRig {
         double totalMs = 0;
         double longestMs = 0;
     };
-    // The background fill run tick after tick without the timer's wait.
+    // The background fill run tick after tick without the timer's wait, in CPU time of
+    // the window's thread (the machine may be busy with other work).
     Fill fillAll() {
-        using Ms = std::chrono::duration<double, std::milli>;
         Fill fill;
         while (list->pending()) {
-            const auto start = std::chrono::steady_clock::now();
+            const double start = threadCpuMs();
             list->fillStep();
-            const double ms = Ms(std::chrono::steady_clock::now() - start).count();
+            const double ms = threadCpuMs() - start;
             fill.totalMs += ms;
             fill.longestMs = std::max(fill.longestMs, ms);
             ++fill.ticks;
@@ -125,8 +132,8 @@ struct ListRig {
     void report(benchmark::State& state, const Fill& fill) const {
         state.counters["rows"] = list->rowCount();
         state.counters["fill_ticks"] = fill.ticks;
-        state.counters["fill_total_ms"] = fill.totalMs;
-        state.counters["fill_longest_tick_ms"] = fill.longestMs;
+        state.counters["fill_cpu_ms"] = fill.totalMs;
+        state.counters["fill_longest_tick_cpu_ms"] = fill.longestMs;
     }
 
     RecorderModels models;
