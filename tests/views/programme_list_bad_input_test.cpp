@@ -158,7 +158,12 @@ private slots:
         for (int guard = 0; list.pending() && guard < 100; ++guard) list.fillStep();
         QVERIFY(!list.pending());
         QCOMPARE(list.rowCount(), bad.rows);
-        QVERIFY(!list.grab().isNull());
+        const QPixmap drawn = list.grab();
+        QVERIFY(!drawn.isNull());
+        // To look at: TAVIMORA_SHOT_DIR keeps each case's picture.
+        if (const QByteArray shots = qgetenv("TAVIMORA_SHOT_DIR"); !shots.isEmpty())
+            drawn.save(QString::fromLocal8Bit(shots) +
+                       QStringLiteral("/list-bad-%1.png").arg(index));
 
         const QFontMetrics metrics(list.listView().font());
         for (int row = 0; row < list.rowCount(); ++row) {
