@@ -105,6 +105,10 @@ private slots:
         QCOMPARE(percentDecode(site.requests().front().query), "q=" + J("ニュース"));
         QCOMPARE(browser.property("title").toString(), u("検索結果 ニュース"));
         QCOMPARE(form.pCtrl().currentWidget()->objectName(), QStringLiteral("TabSheetWeb"));
+        // The keyboard goes to the page (Chromium's widget inside the view) as soon as
+        // the window is active (Xvfb has no window manager to make it so).
+        QWidget* focus = form.focusWidget();
+        QVERIFY(focus && (focus == &browser || browser.isAncestorOf(focus)));
         // Chromium has drawn the page into the tab.
         QTRY_VERIFY_WITH_TIMEOUT(showsTheBand(browser.grab().toImage()), kLoadTimeoutMs);
 

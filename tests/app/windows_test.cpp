@@ -281,6 +281,8 @@ private slots:
         QWidget& browser = form.browserPane().webBrowser();
         QCOMPARE(browser.objectName(), QStringLiteral("WebBrowser1"));
         QVERIFY(browser.inherits("QWebEngineView"));
+        QWidget* focus = form.focusWidget();
+        QVERIFY(focus && (focus == &browser || browser.isAncestorOf(focus)));
         // The CP932 bytes of the title go out percent-encoded as the engine built them.
         QCOMPARE(form.browserPane().address().toString(QUrl::FullyEncoded),
                  QStringLiteral("http://127.0.0.1:9/search?q=%94%D4&x=1"));
