@@ -147,9 +147,15 @@ struct ListRig {
     std::unique_ptr<ProgrammeListPanel> list;
 };
 
-// The guide is loaded; the list shows its first screenful.
+// The guide is loaded; the list shows its first screenful. With an argument, every
+// title is that many double-byte characters long (a damaged or hostile guide).
 void bmProgrammeListFirstScreen(benchmark::State& state) {
     ListRig rig;
+    if (const int length = static_cast<int>(state.range(0)); length > 0) {
+        SjisString title;
+        for (int i = 0; i < length; ++i) title += J("番");
+        for (int i = 0; i < rig.guide->count(); ++i) rig.guide->item(i).title = title;
+    }
     ListRig::Fill fill;
     for (auto _ : state) {
         rig.list->restart();
@@ -161,7 +167,11 @@ void bmProgrammeListFirstScreen(benchmark::State& state) {
     rig.report(state, fill);
     if (rig.list->rowCount() != kProgrammes) state.SkipWithError("not every programme listed");
 }
-BENCHMARK(bmProgrammeListFirstScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(bmProgrammeListFirstScreen)
+    ->ArgName("title_chars")
+    ->Arg(0)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond);
 
 // A header click on the column of `mode` in a full list: the first screenful in the new
 // order, then the fill.
