@@ -7,7 +7,7 @@ packages=(
     libcurl4-openssl-dev
     libgtest-dev googletest libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    fonts-ipafont-gothic xvfb xauth
+    fonts-ipafont-gothic xvfb xauth time
 )
 missing=()
 for p in "${packages[@]}"; do
