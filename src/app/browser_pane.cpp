@@ -88,7 +88,12 @@ BrowserPane::~BrowserPane() = default;
 QWidget& BrowserPane::webBrowser() {
     if (!webBrowser1_) {
         prepareWebEngine();
-        if (CreateTabBrowser create = tabBrowserFactory()) {
+        // Chromium draws through a context shared from the start of the application: an
+        // application made without it (prepareWebEngine came too late) gets the plain
+        // page instead of a crash.
+        const bool shared = QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts);
+        if (!shared) qWarning("tavimora: prepareWebEngine() was not called before QApplication");
+        if (CreateTabBrowser create = shared ? tabBrowserFactory() : nullptr) {
             webBrowser1_ = create(this);
             engine_ = true;
         } else {

@@ -20,8 +20,9 @@ public:
 
     // The embedded browser, a QWebEngineView. Chromium is loaded and started on first
     // use (the tab first shown or a search opened), so a run that never shows the tab
-    // never pays for it. Without the engine module the tab shows a plain page offering
-    // the address as a link for the system's browser.
+    // never pays for it. Without the engine module (or without prepareWebEngine before
+    // the application) the tab shows a plain page offering the address as a link for
+    // the system's browser.
     QWidget& webBrowser();
     bool hasWebBrowser() const { return webBrowser1_ != nullptr; }
     bool hasWebEngine() const { return engine_; }
