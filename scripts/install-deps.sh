@@ -3,11 +3,11 @@
 set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev libgl1-mesa-dev qt6-translations-l10n
+    qt6-base-dev libgl1-mesa-dev qt6-translations-l10n qt6-webengine-dev
     libcurl4-openssl-dev
     libgtest-dev googletest libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    fonts-ipafont-gothic xvfb xauth
+    fonts-ipafont-gothic xvfb xauth time
 )
 missing=()
 for p in "${packages[@]}"; do

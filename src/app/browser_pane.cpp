@@ -1,9 +1,12 @@
 #include "app/browser_pane.h"
 
+#include <unistd.h>
+
+#include <QCoreApplication>
 #include <QImage>
+#include <QLibrary>
 #include <QPixmap>
 #include <QTextBrowser>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/start_page.h"
@@ -34,7 +37,38 @@ public:
     }
 };
 
+// The engine module beside the program; loaded once and never unloaded (WebEngine does
+// not survive an unload).
+using CreateTabBrowser = QWidget* (*)(QWidget* parent);
+CreateTabBrowser tabBrowserFactory() {
+    static const CreateTabBrowser create = [] {
+        QLibrary module(QCoreApplication::applicationDirPath() +
+                        QStringLiteral("/tavimora-webview"));
+        auto found = reinterpret_cast<CreateTabBrowser>(module.resolve("tavimoraCreateTabBrowser"));
+        if (!found)
+            qWarning("tavimora: the browser tab has no web engine: %s",
+                     qPrintable(module.errorString()));
+        return found;
+    }();
+    return create;
+}
+
+QUrl toUrl(const SjisString& address) {
+    const QString text = fromSjis(address).trimmed();
+    // Tolerant parsing keeps the percent-encoded CP932 bytes of a search address as they
+    // are; an address without a scheme ("www.example.com") is taken as a web address.
+    QUrl url(text, QUrl::TolerantMode);
+    if (url.scheme().isEmpty()) url = QUrl::fromUserInput(text);
+    return url;
+}
+
 }  // namespace
+
+void prepareWebEngine() {
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
 
 QTextBrowser* createWebBrowser(QWidget* parent) {
     auto* browser = new PageBrowser(parent);
@@ -47,20 +81,51 @@ BrowserPane::BrowserPane(QWidget* parent) : QWidget(parent) {
     setObjectName("FrameWeb");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    webBrowser1_ = createWebBrowser(this);
-    layout->addWidget(webBrowser1_);
+}
+
+BrowserPane::~BrowserPane() = default;
+
+QWidget& BrowserPane::webBrowser() {
+    if (!webBrowser1_) {
+        prepareWebEngine();
+        // Chromium draws through a context shared from the start of the application: an
+        // application made without it (prepareWebEngine came too late) gets the plain
+        // page instead of a crash.
+        const bool shared = QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts);
+        if (!shared) qWarning("tavimora: prepareWebEngine() was not called before QApplication");
+        if (CreateTabBrowser create = shared ? tabBrowserFactory() : nullptr) {
+            webBrowser1_ = create(this);
+            engine_ = true;
+        } else {
+            webBrowser1_ = createWebBrowser(this);
+        }
+        webBrowser1_->setObjectName("WebBrowser1");
+        layout()->addWidget(webBrowser1_);
+        setFocusProxy(webBrowser1_);
+    }
+    return *webBrowser1_;
 }
 
 void BrowserPane::navigate(const SjisString& address) {
-    QString url = fromSjis(address);
-    QUrl parsed(url);
-    if (parsed.isLocalFile()) {
-        webBrowser1_->setSource(parsed);
+    address_ = toUrl(address);
+    QWidget& browser = webBrowser();
+    if (engine_) {
+        browser.setProperty("url", address_);
         return;
     }
-    webBrowser1_->setHtml(
-        QStringLiteral("<p><a href=\"%1\">%2</a></p>")
-            .arg(parsed.toString(QUrl::FullyEncoded).toHtmlEscaped(), url.toHtmlEscaped()));
+    auto& plain = static_cast<QTextBrowser&>(browser);
+    if (address_.isLocalFile()) {
+        plain.setSource(address_);
+        return;
+    }
+    plain.setHtml(QStringLiteral("<p><a href=\"%1\">%2</a></p>")
+                      .arg(address_.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                           fromSjis(address).toHtmlEscaped()));
+}
+
+void BrowserPane::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    webBrowser();
 }
 
 void showStartPage(QTextBrowser& browser, const std::filesystem::path& folder) {

@@ -1,6 +1,8 @@
 #pragma once
-// The browser tab of the default window and the start-page strips: a Qt HTML view.
+// The browser tab of the default window (an embedded Chromium, Qt WebEngine) and the
+// start-page strips of both windows (a light Qt HTML view over "default.htm").
 
+#include <QUrl>
 #include <QWidget>
 #include <filesystem>
 
@@ -12,19 +14,39 @@ class BrowserPane final : public QWidget {
     Q_OBJECT
 public:
     explicit BrowserPane(QWidget* parent = nullptr);
+    ~BrowserPane() override;
     BrowserPane(const BrowserPane&) = delete;
     BrowserPane& operator=(const BrowserPane&) = delete;
 
-    QTextBrowser& webBrowser() { return *webBrowser1_; }
-    // The HTML view shows local pages only; a web address is offered as a link that
-    // opens in the system's browser.
+    // The embedded browser, a QWebEngineView. Chromium is loaded and started on first
+    // use (the tab first shown or a search opened), so a run that never shows the tab
+    // never pays for it. Without the engine module (or without prepareWebEngine before
+    // the application) the tab shows a plain page offering the address as a link for
+    // the system's browser.
+    QWidget& webBrowser();
+    bool hasWebBrowser() const { return webBrowser1_ != nullptr; }
+    bool hasWebEngine() const { return engine_; }
+    // Opens `address` (CP932; a search address comes percent-encoded) in the browser.
     void navigate(const SjisString& address);
+    // The address last handed to the browser (empty before any).
+    const QUrl& address() const { return address_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
-    QTextBrowser* webBrowser1_;
+    QWidget* webBrowser1_ = nullptr;
+    bool engine_ = false;
+    QUrl address_;
 };
 
-// A view set up the way every browser of the windows is: links open externally.
+// Settings Chromium reads once, when the first browser is made: call before the
+// QApplication is constructed (and again harmlessly later). Running as root, the
+// Chromium sandbox is switched off (QTWEBENGINE_DISABLE_SANDBOX), since Chromium
+// refuses to start with it there.
+void prepareWebEngine();
+
+// A view set up the way every start-page strip is: links open externally.
 QTextBrowser* createWebBrowser(QWidget* parent);
 
 // Shows "default.htm" of `folder` (CP932) in `browser`, with relative images resolved

@@ -8,6 +8,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "app/browser_pane.h"
 #include "app/guide_window.h"
 #include "app/run_mode.h"
 #include "app/signal_closer.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    prepareWebEngine();  // before the application object: Chromium reads it once
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);  // closing the main window ends the loop
     installJapaneseFont();

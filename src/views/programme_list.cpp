@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/sjis_text.h"
 #include "guide/guide_cache.h"
 #include "records/channel_table.h"
 #include "records/list_columns.h"
@@ -37,6 +38,27 @@ std::array<QString, 3> datePieces(const ProgrammeTime& start) {
     return {QStringLiteral("%1").arg(start.day, 2, 10, QLatin1Char('0')) + qj("日("),
             weekday >= 1 && weekday <= 7 ? weekdays[static_cast<size_t>(weekday - 1)] : QString(),
             QStringLiteral(")")};
+}
+
+// Guide text for a cell. A text cut inside its last double-byte character (a lone lead
+// byte at the end) loses that half rather than showing a replacement mark.
+QString cellSjis(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) i += isLeadByte(text.substr(i)) ? 2 : 1;
+    if (i > text.size()) text.remove_suffix(1);
+    return fromSjis(text);
+}
+
+// `text` cut to `width` pixels: whole characters and an ellipsis when it is wider.
+QString fitted(const QFontMetrics& metrics, QString text, int width) {
+    width = std::max(0, width);
+    // No character is narrower than a pixel, so what lies beyond `width` characters
+    // never shows: a 5,000-character title is not laid out in full at every paint.
+    if (text.size() > width + 1) {
+        text.truncate(width + 1);
+        if (text.back().isHighSurrogate()) text.chop(1);
+    }
+    return metrics.elidedText(text, Qt::ElideRight, width);
 }
 
 }  // namespace
@@ -252,7 +274,7 @@ QString ProgrammeListPanel::cellText(int row, int column) const {
         case kColumnReserved: {
             const Recorders& recorders = sources_.recorders;
             if (p.reserved && p.reservedRecorder >= 0 && p.reservedRecorder < recorders.count())
-                return fromSjis(recorders.item(p.reservedRecorder).markText);
+                return cellSjis(recorders.item(p.reservedRecorder).markText);
             return fullWidthSpace();
         }
         case kColumnExtended:
@@ -269,19 +291,25 @@ QString ProgrammeListPanel::cellText(int row, int column) const {
             return QStringLiteral("%1").arg(p.durationMinutes(), 4) + qj("分");
         case kColumnChannel:
             if (p.channel >= 0 && p.channel < sources_.channels.count())
-                return fromSjis(sources_.channels.item(p.channel).name);
+                return cellSjis(sources_.channels.item(p.channel).name);
             return {};
         case kColumnTitle:
-            return fromSjis(p.title);
+            return cellSjis(p.title);
         case kColumnEpisodeNumber:
             return p.episodeNumber > 0 ? QString::number(p.episodeNumber) : QString();
         case kColumnEpisodeCount:
             return p.episodeCount > 0 ? QString::number(p.episodeCount) : QString();
         case kColumnGenre:
-            return fromSjis(p.genreText);
+            return cellSjis(p.genreText);
         default:
             return {};
     }
+}
+
+QString ProgrammeListPanel::shownText(int row, int column) const {
+    if (column < 0 || column >= view_->columnCount()) return {};
+    return fitted(QFontMetrics(view_->font()), cellText(row, column),
+                  view_->columnWidth(column) - 1);
 }
 
 void ProgrammeListPanel::drawCell(QPainter& painter, int column, int row, bool selected,
@@ -301,7 +329,9 @@ void ProgrammeListPanel::drawCell(QPainter& painter, int column, int row, bool s
             const bool marked =
                 p.reserved && p.reservedRecorder >= 0 && p.reservedRecorder < recorders.count();
             painter.setPen(marked ? fromBgr(recorders.item(p.reservedRecorder).markColour) : text);
-            painter.drawText(textRect, kTextFlags, cellText(row, column));
+            painter.drawText(
+                textRect, kTextFlags,
+                fitted(painter.fontMetrics(), cellText(row, column), textRect.width()));
             break;
         }
         case kColumnDate: {
@@ -314,7 +344,10 @@ void ProgrammeListPanel::drawCell(QPainter& painter, int column, int row, bool s
             for (size_t i = 0; i < pieces.size(); ++i) {
                 painter.setPen(i == 1 ? weekdayColour : text);
                 const QRect piece(x, textRect.top(), textRect.right() - x + 1, textRect.height());
-                painter.drawText(piece, kTextFlags, pieces[i]);
+                // In a narrow column the piece that does not fit ends the text.
+                const QString shown = fitted(painter.fontMetrics(), pieces[i], piece.width());
+                painter.drawText(piece, kTextFlags, shown);
+                if (shown != pieces[i]) break;
                 x += painter.fontMetrics().horizontalAdvance(pieces[i]);
             }
             break;
@@ -324,7 +357,9 @@ void ProgrammeListPanel::drawCell(QPainter& painter, int column, int row, bool s
             break;
         default:
             painter.setPen(text);
-            painter.drawText(textRect, kTextFlags, cellText(row, column));
+            painter.drawText(
+                textRect, kTextFlags,
+                fitted(painter.fontMetrics(), cellText(row, column), textRect.width()));
             break;
     }
 }

@@ -76,6 +76,8 @@ public:
     void columnClick(int position);
     // The text a cell shows (the three pieces of a date joined; empty for the marks).
     QString cellText(int row, int column) const;
+    // What the cell draws of it: cut to the column, whole characters and "…".
+    QString shownText(int row, int column) const;
     // Repaints after reservation marks changed.
     void refreshMarks();
 

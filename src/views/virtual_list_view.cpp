@@ -164,14 +164,20 @@ void VirtualListView::setRows(std::vector<const void*> rows) {
         const QSignalBlocker blocker(selectionModel());
         model_.setRows(std::move(rows));
     }
-    const int newTop = topData ? indexOfData(topData) : -1;
-    setTopRow(newTop >= 0 ? newTop : top);
+    // The scroll range follows the new row count only at the next layout; without it
+    // the top row below would be clamped to the old range.
+    updateGeometries();
+    // A list seen from its first row stays there (rows sorted in above show at the top);
+    // otherwise the top row's object keeps its place.
+    const int newTopData = topData ? indexOfData(topData) : -1;
+    const int newTop = top == 0 ? 0 : newTopData >= 0 ? newTopData : top;
+    setTopRow(newTop);
     const int newSelected = selectedData ? indexOfData(selectedData) : -1;
     if (newSelected >= 0) {
         const QSignalBlocker blocker(selectionModel());
         setItemIndex(newSelected);
         // Keep the view where it was rather than scrolling to the selection.
-        setTopRow(newTop >= 0 ? newTop : top);
+        setTopRow(newTop);
     }
     // Only losing the selected object is news; its moving to another row is not.
     if (selectedData && newSelected < 0) emit selectedRowChanged(-1);

@@ -79,8 +79,8 @@ public:
     int indexOfData(const void* data) const;
     void insertRow(int position, const void* data) { model_.insertRow(position, data); }
     void removeRow(int position) { model_.removeRow(position); }
-    // Replaces every row. The selected object and the top row's object keep their
-    // place on screen while they are still listed.
+    // Replaces every row. The selected object stays selected while it is listed; a view
+    // at its first row stays there, otherwise the top row's object keeps its place.
     void setRows(std::vector<const void*> rows);
     void clearRows() { model_.clearRows(); }
     const std::vector<const void*>& rows() const { return model_.rows(); }

@@ -39,6 +39,20 @@ private slots:
                            : found.value<QImage>();
         QCOMPARE(image.size(), QSize(10, 8));
     }
+
+    // This application was made without prepareWebEngine: the tab does without Chromium
+    // (rather than crash) and offers the address as a link for the system's browser.
+    void withoutTheEngineTheAddressIsALink() {
+        BrowserPane pane;
+        pane.navigate("http://127.0.0.1:9/search?q=%94%D4");
+        QVERIFY(pane.hasWebBrowser());
+        QVERIFY(!pane.hasWebEngine());
+        auto* page = qobject_cast<QTextBrowser*>(&pane.webBrowser());
+        QVERIFY(page);
+        QCOMPARE(page->objectName(), QStringLiteral("WebBrowser1"));
+        QVERIFY(page->openExternalLinks());
+        QVERIFY(page->toHtml().contains(QStringLiteral("http://127.0.0.1:9/search?q=%94%D4")));
+    }
 };
 
 QTEST_MAIN(BrowserPaneTest)

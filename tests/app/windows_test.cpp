@@ -48,6 +48,11 @@ QStringList items(const QComboBox& combo) {
 
 class WindowsTest : public QObject {
     Q_OBJECT
+public:
+    // Before the application object, as the program's entry does: the browser tab's
+    // engine is loaded later and needs it.
+    static void initMain() { prepareWebEngine(); }
+
 private slots:
     void defaultWindow() {
         AppFixture data;
@@ -59,8 +64,8 @@ private slots:
         QCOMPARE(tabs.widget(0)->objectName(), QStringLiteral("TabSheetTv"));
         QCOMPARE(tabs.widget(1)->objectName(), QStringLiteral("TabSheetRd"));
         QCOMPARE(tabs.widget(2)->objectName(), QStringLiteral("TabSheetWeb"));
-        QVERIFY(child<BrowserPane>(*tabs.widget(2), "FrameWeb")
-                    .findChild<QTextBrowser*>("WebBrowser1"));
+        // Chromium starts only when the browser tab is first shown or a search opens.
+        QVERIFY(!child<BrowserPane>(*tabs.widget(2), "FrameWeb").hasWebBrowser());
 
         QMenuBar* menu = form.menuBar();
         QCOMPARE(menu->objectName(), QStringLiteral("MMenu"));
@@ -267,13 +272,36 @@ private slots:
         GuideWindow form(data.make(), {});
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.showWebSearch("https://www.example.com/search?q=%94%D4", "search_google.gif");
+        QVERIFY(!form.browserPane().hasWebBrowser());
+        // A closed local port: the address is what counts, not the page.
+        form.showWebSearch("http://127.0.0.1:9/search?q=%94%D4&x=1", "search_google.gif");
         QCOMPARE(form.pCtrl().currentWidget()->objectName(), QStringLiteral("TabSheetWeb"));
-        QVERIFY(
-            form.browserPane().webBrowser().toHtml().contains(u("https://www.example.com/search")));
+        QVERIFY(form.browserPane().hasWebBrowser());
+        QVERIFY(form.browserPane().hasWebEngine());
+        QWidget& browser = form.browserPane().webBrowser();
+        QCOMPARE(browser.objectName(), QStringLiteral("WebBrowser1"));
+        QVERIFY(browser.inherits("QWebEngineView"));
+        QWidget* focus = form.focusWidget();
+        QVERIFY(focus && (focus == &browser || browser.isAncestorOf(focus)));
+        // The CP932 bytes of the title go out percent-encoded as the engine built them.
+        QCOMPARE(form.browserPane().address().toString(QUrl::FullyEncoded),
+                 QStringLiteral("http://127.0.0.1:9/search?q=%94%D4&x=1"));
+        QCOMPARE(browser.property("url").toUrl().toString(QUrl::FullyEncoded),
+                 QStringLiteral("http://127.0.0.1:9/search?q=%94%D4&x=1"));
         std::string page = readFileBytes(data.folder() / "default.htm");
         QVERIFY(page.find("<IMG name=\"SearchEngine\" src=\"search_google.gif\" border=\"0\"") !=
                 std::string::npos);
+    }
+
+    void showingTheBrowserTabStartsTheBrowser() {
+        AppFixture data;
+        data.copyShippedData();
+        GuideWindow form(data.make(), {});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.pCtrl().setCurrentIndex(2);
+        QTRY_VERIFY(form.browserPane().hasWebBrowser());
+        QVERIFY(form.browserPane().address().isEmpty());
     }
 
     void versionDialog() {

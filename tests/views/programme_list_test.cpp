@@ -333,6 +333,35 @@ private slots:
         QTRY_COMPARE(rig.list->rowCount(), kCount);
     }
 
+    // After a sort the list is looked at from its top: the rows the fill sorts in above
+    // the first screenful show there, rather than pushing the view down the list.
+    void aListAtItsTopStaysThereWhileItFills() {
+        ListRig rig(false);
+        constexpr int kCount = 1500;
+        // Titles in descending order: every batch sorts in above the rows shown.
+        for (int i = 0; i < kCount; ++i) {
+            auto p = programme(i % 3, at(2026, 12, 13, 4, 0), 5);
+            p->title = J("番組") + std::to_string(90000 - i);
+            rig.guide.addItem(std::move(p));
+        }
+        rig.list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.list.get()));
+        rig.list->columnClick(kColumnTitle);
+        QCOMPARE(rig.list->sortKey(), ProgrammeSortKey::Title);
+        rig.fillAll();
+        QCOMPARE(rig.list->rowCount(), kCount);
+        QCOMPARE(rig.list->listView().topRow(), 0);
+        QCOMPARE(fromSjis(rig.list->programmeAt(0)->title),
+                 u("番組") + QString::number(90000 - kCount + 1));
+
+        // Scrolled down, the rows in view stay in view.
+        rig.list->listView().setTopRow(700);
+        const Programme* shown = rig.list->programmeAt(700);
+        rig.guide.addItem(programme(0, at(2026, 12, 13, 4, 0), 5, "あ"));
+        rig.fillAll();
+        QCOMPARE(rig.list->programmeAt(rig.list->listView().topRow()), shown);
+    }
+
     void followsTheCache() {
         ListRig rig;
         rig.list->setFillInterval(1);

@@ -19,6 +19,7 @@
 #include "guide/programme_filter.h"
 #include "records/channel_table.h"
 #include "records/genres.h"
+#include "sim/demo_guide.h"
 
 namespace fs = std::filesystem;
 
@@ -67,28 +68,7 @@ const FieldDateTime kNow(2026, 12, 12, 4, 0);
 
 // `count` programmes spread over the channels, back to back on each channel from now.
 std::vector<std::unique_ptr<Programme>> makeProgrammes(int count, unsigned seed) {
-    std::mt19937 rng(seed);
-    const SjisString titles[] = {J("ニュース７"), J("連続ドラマ"), J("映画劇場"), J("天気予報"),
-                                 J("アニメ")};
-    const SjisString comment = J("出演者と見どころの紹介。今週は特集をお送りします。");
-    const SjisString genres[] = {J("ドラマ"), J("映画"), J("ニュース"), J("アニメ")};
-    std::vector<ProgrammeTime> next(kChannels, ProgrammeTime(2026, 12, 12, 4, 0));
-    std::vector<std::unique_ptr<Programme>> out;
-    for (int i = 0; i < count; ++i) {
-        int ch = i % kChannels;
-        auto p = std::make_unique<Programme>();
-        p->channel = ch;
-        p->dateTimeStart.assign(next[static_cast<size_t>(ch)]);
-        p->dateTimeStop.assign(p->dateTimeStart);
-        p->dateTimeStop.incMinutes(15 + static_cast<int>(rng() % 8) * 15);
-        next[static_cast<size_t>(ch)].assign(p->dateTimeStop);
-        p->title = titles[rng() % 5] + std::to_string(i);
-        p->genreText = genres[rng() % 4];
-        p->comment = comment + (rng() % 10 == 0 ? J("映画の話題も。") : SjisString());
-        p->status.setValue(static_cast<int>(rng() % 13), true);
-        out.push_back(std::move(p));
-    }
-    return out;
+    return makeDemoProgrammes(count, kChannels, ProgrammeTime(2026, 12, 12, 4, 0), seed);
 }
 
 class TempFolder {
