@@ -32,15 +32,7 @@ namespace {
 constexpr int kDebugLogLines = 5000;
 
 // The same listed reservation (the list may have been read again meanwhile).
-bool sameListed(const Reservation& a, const Reservation& b) {
-    return a.title == b.title && a.channelText == b.channelText && a.encoder == b.encoder &&
-           a.dateTimeStart.mode == b.dateTimeStart.mode &&
-           a.dateTimeStart.year == b.dateTimeStart.year &&
-           a.dateTimeStart.month == b.dateTimeStart.month &&
-           a.dateTimeStart.day == b.dateTimeStart.day &&
-           a.dateTimeStart.hour == b.dateTimeStart.hour &&
-           a.dateTimeStart.minute == b.dateTimeStart.minute;
-}
+constexpr unsigned kChosenKeys = kKeyTitle | kKeyChannel | kKeyEncoder | kKeyDays | kKeyStart;
 
 QWidget* addTab(QTabWidget& tabs, const char* name, const char* caption) {
     auto* sheet = new QWidget(&tabs);
@@ -300,9 +292,10 @@ void SimpleWindow::bBtnRecDelClick() {
     // saw, wherever it is now, and nothing when it is gone.
     if (recorderIndex >= runners.count()) return;
     const ReservationList& list = runners.items(recorderIndex).items;
-    int index = item < list.count() && sameListed(list.items(item), chosen) ? item : -1;
+    int index =
+        item < list.count() && sameReservation(list.items(item), chosen, kChosenKeys) ? item : -1;
     for (int i = 0; index < 0 && i < list.count(); ++i)
-        if (sameListed(list.items(i), chosen)) index = i;
+        if (sameReservation(list.items(i), chosen, kChosenKeys)) index = i;
     if (index < 0) return;
     // A recorder busy with another job refuses; its progress message says what it does.
     runners.items(recorderIndex).startDelete(index);

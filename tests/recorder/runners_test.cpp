@@ -344,8 +344,10 @@ TEST_F(RecorderRunnersTest, EntryOrDeleteWithoutEffectWarnsWithTheTitle) {
         EXPECT_EQ(sim.reservations().size(), 1u);
         EXPECT_TRUE(tp_.messages.shown.empty());
 
-        // On the recorder itself "夜" is deleted and entered again (a new number) behind
-        // another one: the delete of "夜" by its old position or number misses it.
+        // On the recorder itself "夜" is deleted and entered again behind another one.
+        // The frame pages show the same reservation at position 1, and the delete follows
+        // it there; on the script pages it has a new number, so it is another reservation
+        // and the one asked for is gone: nothing is deleted.
         RecorderState state = sim.state();
         state.reservations.clear();
         addSeededReservation(sim.family(), state, seed("昼", 12));
@@ -354,8 +356,16 @@ TEST_F(RecorderRunnersTest, EntryOrDeleteWithoutEffectWarnsWithTheTitle) {
         ASSERT_EQ(s(0).items.count(), 1);
         ASSERT_TRUE(s(0).startDelete(0));
         ASSERT_TRUE(pump([this] { return idle(0); }));
-        ASSERT_EQ(tp_.messages.shown.size(), 1u);
-        EXPECT_EQ(tp_.messages.shown[0].text, J("予約の削除に失敗しました。\n夜"));
+        if (sim.family() == RecorderFamily::Frame) {
+            ASSERT_EQ(sim.reservations().size(), 1u);
+            EXPECT_EQ(sim.reservations()[0].field("title_name"), J("昼"));
+            EXPECT_TRUE(tp_.messages.shown.empty());
+        } else {
+            EXPECT_EQ(sim.reservations().size(), 2u);
+            EXPECT_EQ(countRequests(sim, "delete.htm"), 1u);  // the earlier delete only
+            ASSERT_EQ(tp_.messages.shown.size(), 1u);
+            EXPECT_EQ(tp_.messages.shown[0].text, J("予約の削除に失敗しました。\n夜"));
+        }
         schedules_.reset();
     }
 }
@@ -427,7 +437,7 @@ TEST_F(RecorderRunnersTest, WaitingJobFollowsItsReservationThroughTheRead) {
     ASSERT_TRUE(s(0).startChange(0, changed));
     ASSERT_TRUE(pump([this] { return idle(0); }));
     ASSERT_EQ(tp_.messages.shown.size(), 1u);
-    EXPECT_EQ(tp_.messages.shown[0].text, J("予約の変更に失敗しました。"));
+    EXPECT_EQ(tp_.messages.shown[0].text, J("予約の変更に失敗しました。\n昼"));
     EXPECT_TRUE(sim.reservations().empty());
     EXPECT_EQ(countRequests(sim, "entry.htm"), 0u);
 }
