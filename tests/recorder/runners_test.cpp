@@ -635,8 +635,8 @@ TEST_F(RecorderRunnersTest, JobsActOnTheirReservationWhereTheRecorderHoldsItNow)
             if (c.job == Change && !warning) {
                 // Changed in place: it keeps the recorder's number.
                 for (size_t i = 0; i < before.size(); ++i) {
-                    if (u(before[i].field("title_name")) + "+" == titles[i])
-                        EXPECT_EQ(sim.reservations()[i].recorderNumber, before[i].recorderNumber);
+                    if (u(before[i].field("title_name")) + "+" != titles[i]) continue;
+                    EXPECT_EQ(sim.reservations()[i].recorderNumber, before[i].recorderNumber);
                 }
             }
             if (c.detailAt >= 0) {
