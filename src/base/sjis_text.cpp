@@ -148,15 +148,20 @@ void splitTrailingNumbers(std::string_view title, std::vector<SjisString>& out) 
     // Read from the end; pieces are kept as views and joined once, so that a long title
     // costs no more than its length.
     out.clear();
-    std::vector<std::string_view> chars = splitChars(title);
+    // A Shift-JIS text can only be cut into characters from its start: mark where each
+    // one starts (a bit a byte, where a list of the characters took sixteen bytes each).
+    std::vector<bool> starts(title.size(), false);
+    for (size_t i = 0; i < title.size(); i += charSize(title, i)) starts[i] = true;
     std::vector<std::string_view> kept;  // the title's characters after `head`, last first
     size_t head = 0;                     // title[0, head) is kept whole
     size_t digitsBegin = 0;
     size_t digitsEnd = 0;  // the number being read is title[digitsBegin, digitsEnd)
     bool numbersSeen = false;
-    for (size_t i = chars.size(); i-- > 0;) {
-        std::string_view ch = chars[i];
-        const auto at = static_cast<size_t>(ch.data() - title.data());
+    for (size_t end = title.size(); end > 0;) {
+        size_t at = end - 1;
+        while (!starts[at]) --at;
+        const std::string_view ch = title.substr(at, end - at);
+        end = at;
         if (isSeparator(ch)) {
             if (digitsEnd > digitsBegin) {
                 out.emplace_back(title.substr(digitsBegin, digitsEnd - digitsBegin));
