@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -111,6 +112,42 @@ void csSheet(benchmark::State& state, bool analogue) {
 void bmCsAnalogSheet(benchmark::State& state) { csSheet<CsAnalogReader>(state, true); }
 void bmCsDigitalSheet(benchmark::State& state) { csSheet<CsDigitalReader>(state, false); }
 
+// A CS analogue sheet whose title and description cells never close.
+void bmCsAnalogSheetUnclosed(benchmark::State& state) {
+    GuideSim sim;
+    ChannelTable channels;
+    sim.addCsAnalogChannels(channels);
+    const int number = channels.item(0).sourceNumber;
+    const SjisString page = rows(
+        "<html><body><table class=\"sheet\">\r\n",
+        [](int i) {
+            const int minute = i % 1440;
+            char time[32];
+            std::snprintf(time, sizeof time, "%02d:%02d-%02d:%02d", minute / 60, minute % 60,
+                          minute / 60, minute % 60);
+            return "<tr><td align=\"left\"><span class=\"time\">" + SjisString(time) +
+                   "</td>\r\n<td><div align=\"left\"><span class=\"title\">" + J("番組") +
+                   "</div></td>\r\n<td align=\"left\"><span class=\"text\">" + J("説明") +
+                   "</td></tr>\r\n";
+        },
+        "</span></table>" + J("このホームページ内の番組情報") + "</body></html>\r\n",
+        static_cast<size_t>(state.range(0)));
+    HeadlessLoop loop;
+    FieldDateTime now(2006, 12, 6, 4, 0);
+    GuideSiteAddresses sites;
+    CsAnalogReader reader({loop, now, channels, sites});
+    reader.buildChannelList();
+    ProgrammeTime day;
+    day.setDateTime(kDay);
+    int programmes = 0;
+    for (auto _ : state) {
+        reader.preparePage(number, day);
+        reader.pageReceived(page);
+        programmes = reader.items.count();
+    }
+    finish(state, page.size(), programmes);
+}
+
 void bmAreaPage(benchmark::State& state) {
     const SjisString page = rows(
         J("<html><body><div class=\"ad\">広告</div><!-- ad banner ends -->\r\n<table>\r\n"),
@@ -194,6 +231,7 @@ void bmCsDigitalChannelPage(benchmark::State& state) {
     BENCHMARK(bm)->Arg(1)->Arg(2)->Arg(4)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond)
 PAGE_SIZES(bmTerrestrialGridPage);
 PAGE_SIZES(bmCsAnalogSheet);
+PAGE_SIZES(bmCsAnalogSheetUnclosed);
 PAGE_SIZES(bmCsDigitalSheet);
 PAGE_SIZES(bmAreaPage);
 PAGE_SIZES(bmChannelGridPage);
