@@ -152,8 +152,9 @@ void splitTrailingNumbers(std::string_view title, std::vector<SjisString>& out) 
     // one starts (a bit a byte, where a list of the characters took sixteen bytes each).
     std::vector<bool> starts(title.size(), false);
     for (size_t i = 0; i < title.size(); i += charSize(title, i)) starts[i] = true;
-    std::vector<std::string_view> kept;  // the title's characters after `head`, last first
-    size_t head = 0;                     // title[0, head) is kept whole
+    std::vector<std::string_view> numbers;  // last first
+    std::vector<std::string_view> kept;     // the title's characters after `head`, last first
+    size_t head = 0;                        // title[0, head) is kept whole
     size_t digitsBegin = 0;
     size_t digitsEnd = 0;  // the number being read is title[digitsBegin, digitsEnd)
     bool numbersSeen = false;
@@ -164,7 +165,7 @@ void splitTrailingNumbers(std::string_view title, std::vector<SjisString>& out) 
         end = at;
         if (isSeparator(ch)) {
             if (digitsEnd > digitsBegin) {
-                out.emplace_back(title.substr(digitsBegin, digitsEnd - digitsBegin));
+                numbers.push_back(title.substr(digitsBegin, digitsEnd - digitsBegin));
                 digitsBegin = digitsEnd = 0;
                 kept.clear();
                 numbersSeen = true;
@@ -183,8 +184,9 @@ void splitTrailingNumbers(std::string_view title, std::vector<SjisString>& out) 
     }
     SjisString text(title.substr(0, head));
     for (size_t k = kept.size(); k-- > 0;) text.append(kept[k]);
+    out.reserve(numbers.size() + 1);
     if (!text.empty()) out.push_back(std::move(text));
-    std::reverse(out.begin(), out.end());
+    for (size_t k = numbers.size(); k-- > 0;) out.emplace_back(numbers[k]);
 }
 
 std::string urlEncode(std::string_view text) {
