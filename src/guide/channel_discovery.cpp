@@ -80,16 +80,23 @@ void takeCsGenre(std::string_view& rest, SjisString& genre) {
 }
 
 // The next cell of the CS digital list: lower-case tags when there is such a cell,
-// otherwise upper-case ones.
-SjisString nextCsDigitalCell(std::string_view& rest) {
-    std::string_view lower = rest;
-    std::string_view upper = rest;
-    SjisString cell = takeBetween("<td ", "</td>", lower);
-    if (!cell.empty()) {
-        rest = lower;
-        return cell;
+// otherwise upper-case ones. Once no lower-case cell can end in what is left, none will
+// further on: `noLowerCell` saves looking through the rest of the page for each cell.
+SjisString nextCsDigitalCell(std::string_view& rest, bool& noLowerCell) {
+    if (!noLowerCell) {
+        std::string_view lower = rest;
+        cutAfter("<td ", lower);
+        const size_t end = lower.find("</td>");
+        if (end == std::string_view::npos) {
+            noLowerCell = true;
+        } else if (end > 0) {
+            SjisString cell(lower.substr(0, end));
+            rest = lower.substr(end + 5);
+            return cell;
+        }
     }
-    cell = takeBetween("<TD ", "</TD>", upper);
+    std::string_view upper = rest;
+    SjisString cell = takeBetween("<TD ", "</TD>", upper);
     rest = upper;
     return cell;
 }
@@ -229,8 +236,9 @@ void parseCsAnalogChannelPage(std::string_view page, SjisString& genre, ChannelT
 void parseCsDigitalChannelPage(std::string_view page, SjisString& genre, ChannelTable& channels) {
     KnownNumbers numbers(channels, &Channel::sourceNumber);
     std::string_view rest = page;
+    bool noLowerCell = false;
     for (;;) {
-        SjisString cell = nextCsDigitalCell(rest);
+        SjisString cell = nextCsDigitalCell(rest, noLowerCell);
         if (cell.empty()) return;
         SjisString alt = peekBetween("alt=\"", "\"", cell);
         if (!alt.empty()) {
@@ -239,7 +247,8 @@ void parseCsDigitalChannelPage(std::string_view page, SjisString& genre, Channel
         }
         SjisString numberText = peekBetween("html\">", "<", cell);
         if (numberText.empty()) continue;
-        SjisString name = discoveredName(peekBetween("html\">", "<", nextCsDigitalCell(rest)));
+        SjisString name =
+            discoveredName(peekBetween("html\">", "<", nextCsDigitalCell(rest, noLowerCell)));
         if (name.empty()) continue;
         int number = numberOr(numberText, -1);
         if (number == -1 || !numbers.take(number)) continue;

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -206,8 +207,8 @@ void bmCsAnalogChannelPage(benchmark::State& state) {
     finish(state, page.size(), found);
 }
 
-void bmCsDigitalChannelPage(benchmark::State& state) {
-    const SjisString page = rows(
+SjisString csDigitalChannelPage(size_t mb, bool upperCase) {
+    SjisString page = rows(
         "<table>\r\n<tr><td colspan=\"2\"><img src=\"genre.gif\" alt=\"" + J("映画") +
             "\"></td></tr>\r\n",
         [](int i) {
@@ -216,7 +217,22 @@ void bmCsDigitalChannelPage(benchmark::State& state) {
                    "</a></td><td class=\"name\">" + link + J("局") + std::to_string(i) +
                    "</a></td></tr>\r\n";
         },
-        "</table>\r\n", static_cast<size_t>(state.range(0)));
+        "</table>\r\n", mb);
+    if (upperCase) {
+        for (const char* tag : {"<td ", "</td>"}) {
+            const std::string lower = tag;
+            std::string upper = lower;
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (size_t at = page.find(lower); at != SjisString::npos; at = page.find(lower, at))
+                page.replace(at, lower.size(), upper);
+        }
+    }
+    return page;
+}
+
+void csDigitalChannels(benchmark::State& state, bool upperCase) {
+    const SjisString page = csDigitalChannelPage(static_cast<size_t>(state.range(0)), upperCase);
     int found = 0;
     for (auto _ : state) {
         ChannelTable channels;
@@ -226,6 +242,10 @@ void bmCsDigitalChannelPage(benchmark::State& state) {
     }
     finish(state, page.size(), found);
 }
+
+void bmCsDigitalChannelPage(benchmark::State& state) { csDigitalChannels(state, false); }
+// The same list with upper-case cell tags, which the parser takes when there are no others.
+void bmCsDigitalChannelPageUpperCase(benchmark::State& state) { csDigitalChannels(state, true); }
 
 #define PAGE_SIZES(bm) \
     BENCHMARK(bm)->Arg(1)->Arg(2)->Arg(4)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond)
@@ -237,5 +257,6 @@ PAGE_SIZES(bmAreaPage);
 PAGE_SIZES(bmChannelGridPage);
 PAGE_SIZES(bmCsAnalogChannelPage);
 PAGE_SIZES(bmCsDigitalChannelPage);
+PAGE_SIZES(bmCsDigitalChannelPageUpperCase);
 
 }  // namespace
