@@ -113,7 +113,8 @@ public:
     // Adds a copy of every programme of `source` that has not ended before `now` and is
     // not the same programme as one already here (the first one kept wins). The readers
     // call it once per programme of a page: it finds the programmes here by channel and
-    // start, which must not change while they are in the list.
+    // start, kept between calls, so the programmes here keep both, and the list grows only
+    // by add or starts again by clear.
     void mergeUnique(const ProgrammeList& source, const FieldDateTime& now,
                      const ChannelTable& channels);
 
