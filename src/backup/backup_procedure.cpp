@@ -10,14 +10,16 @@ namespace {
 // What a reservation read back from the list page must still show: title, date or
 // repeat, start and stop. The channel is left out: the file holds the posted value,
 // the list its caption.
-std::string identity(const Reservation& r) {
-    const ReservationTime& s = r.dateTimeStart;
-    const ReservationTime& e = r.dateTimeStop;
-    std::string key = r.title;
-    for (int v : {static_cast<int>(s.mode), s.mode == 0 ? s.year : 0, s.mode == 0 ? s.month : 0,
-                  s.mode == 0 ? s.day : 0, s.hour, s.minute, e.hour, e.minute})
-        key += "\t" + std::to_string(v);
-    return key;
+constexpr unsigned kEnteredKeys = kKeyTitle | kKeyDays | kKeyStart | kKeyStop;
+
+// Takes one reservation like `wanted` out of `found`; false when there is none.
+bool takeOne(std::vector<const Reservation*>& found, const Reservation& wanted) {
+    auto at = std::find_if(found.begin(), found.end(), [&wanted](const Reservation* r) {
+        return sameReservation(*r, wanted, kEnteredKeys);
+    });
+    if (at == found.end()) return false;
+    found.erase(at);
+    return true;
 }
 
 }  // namespace
@@ -168,7 +170,7 @@ void BackupProcedure::targetRead() {
     if (onEndMessage) onEndMessage();
     total_ = target_->items.count();
     held_.clear();
-    for (int i = 0; i < total_; ++i) held_.push_back(identity(target_->items[i]));
+    held_.assignFrom(target_->items);
     if (!replace_) {
         enterFileReservations();
         return;
@@ -201,22 +203,14 @@ void BackupProcedure::verifyEntries() {
     if (onEndMessage) onEndMessage();
     // The recorder's list now, less what it held before (load in addition), must hold
     // each reservation of the file; duplicates count one by one.
-    std::vector<std::string> found;
-    for (int i = 0; i < target_->items.count(); ++i) found.push_back(identity(target_->items[i]));
+    std::vector<const Reservation*> found;
+    for (int i = 0; i < target_->items.count(); ++i) found.push_back(&target_->items[i]);
     if (!replace_) {
-        for (const std::string& old : held_) {
-            auto at = std::find(found.begin(), found.end(), old);
-            if (at != found.end()) found.erase(at);
-        }
+        for (int i = 0; i < held_.count(); ++i) takeOne(found, held_[i]);
     }
     missing_.clear();
-    for (int i = 0; i < fromFile_.count(); ++i) {
-        auto at = std::find(found.begin(), found.end(), identity(fromFile_[i]));
-        if (at != found.end())
-            found.erase(at);
-        else
-            missing_.push_back(fromFile_[i].title);
-    }
+    for (int i = 0; i < fromFile_.count(); ++i)
+        if (!takeOne(found, fromFile_[i])) missing_.push_back(fromFile_[i].title);
     entered_ = fromFile_.count() - static_cast<int>(missing_.size());
     if (missing_.empty()) {
         succeed({});

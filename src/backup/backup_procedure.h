@@ -127,8 +127,8 @@ private:
     bool replace_ = false;
     int total_ = 0;    // reservations on the recorder before deleting
     int entered_ = 0;  // reservations entered so far
-    // What identifies the target's reservations before entering (load in addition).
-    std::vector<std::string> held_;
+    // The target's reservations before entering (load in addition).
+    ReservationList held_;
     std::vector<SjisString> missing_;
     std::string entryError_;  // why entering stopped, when it did
     bool emptied_ = false;

@@ -148,18 +148,24 @@ void splitTrailingNumbers(std::string_view title, std::vector<SjisString>& out) 
     // Read from the end; pieces are kept as views and joined once, so that a long title
     // costs no more than its length.
     out.clear();
-    std::vector<std::string_view> chars = splitChars(title);
-    std::vector<std::string_view> kept;  // the title's characters after `head`, last first
-    size_t head = 0;                     // title[0, head) is kept whole
+    // A Shift-JIS text can only be cut into characters from its start: mark where each
+    // one starts (a bit a byte, where a list of the characters took sixteen bytes each).
+    std::vector<bool> starts(title.size(), false);
+    for (size_t i = 0; i < title.size(); i += charSize(title, i)) starts[i] = true;
+    std::vector<std::string_view> numbers;  // last first
+    std::vector<std::string_view> kept;     // the title's characters after `head`, last first
+    size_t head = 0;                        // title[0, head) is kept whole
     size_t digitsBegin = 0;
     size_t digitsEnd = 0;  // the number being read is title[digitsBegin, digitsEnd)
     bool numbersSeen = false;
-    for (size_t i = chars.size(); i-- > 0;) {
-        std::string_view ch = chars[i];
-        const auto at = static_cast<size_t>(ch.data() - title.data());
+    for (size_t end = title.size(); end > 0;) {
+        size_t at = end - 1;
+        while (!starts[at]) --at;
+        const std::string_view ch = title.substr(at, end - at);
+        end = at;
         if (isSeparator(ch)) {
             if (digitsEnd > digitsBegin) {
-                out.emplace_back(title.substr(digitsBegin, digitsEnd - digitsBegin));
+                numbers.push_back(title.substr(digitsBegin, digitsEnd - digitsBegin));
                 digitsBegin = digitsEnd = 0;
                 kept.clear();
                 numbersSeen = true;
@@ -178,8 +184,9 @@ void splitTrailingNumbers(std::string_view title, std::vector<SjisString>& out) 
     }
     SjisString text(title.substr(0, head));
     for (size_t k = kept.size(); k-- > 0;) text.append(kept[k]);
+    out.reserve(numbers.size() + 1);
     if (!text.empty()) out.push_back(std::move(text));
-    std::reverse(out.begin(), out.end());
+    for (size_t k = numbers.size(); k-- > 0;) out.emplace_back(numbers[k]);
 }
 
 std::string urlEncode(std::string_view text) {

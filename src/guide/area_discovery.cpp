@@ -1,6 +1,7 @@
 #include "guide/area_discovery.h"
 
 #include <cstdio>
+#include <unordered_set>
 
 #include "base/field_date_time.h"
 #include "base/sjis_text.h"
@@ -33,6 +34,9 @@ SjisString areaSelectQuery(const FieldDateTime& now) {
 }
 
 void parseAreaPage(std::string_view page, Areas& areas) {
+    // The codes taken so far, so that a page of many areas is not searched area by area.
+    std::unordered_set<SjisString> known;
+    for (int i = 0; i < areas.count(); ++i) known.insert(areas.item(i).addressNumber);
     std::string_view rest = page;
     cutAfter("<!-- ad banner ends -->", rest);
     for (;;) {
@@ -40,7 +44,7 @@ void parseAreaPage(std::string_view page, Areas& areas) {
         SjisString link = takeBetween("<A href=\"javascript:sendUrl(0,", "</A>", rest);
         if (link.empty()) return;
         SjisString addressNumber = "0" + charCopy(link, 2, 3);
-        if (areas.find(addressNumber)) continue;
+        if (!known.insert(addressNumber).second) continue;
         Area& area = areas.add();
         area.addressNumber = std::move(addressNumber);
         area.name = discoveredName(charCopy(link, 9, charLength(link)));

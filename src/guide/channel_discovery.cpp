@@ -1,6 +1,7 @@
 #include "guide/channel_discovery.h"
 
 #include <cstdio>
+#include <unordered_set>
 
 #include "base/field_date_time.h"
 #include "base/keyed_record.h"
@@ -31,21 +32,28 @@ const SjisString& csGenreMarker() {
     return marker;
 }
 
-bool hasNumber(const ChannelTable& channels, int number) {
-    for (int i = 0; i < channels.count(); ++i)
-        if (channels.item(i).sourceNumber == number) return true;
-    return false;
-}
+// The numbers of the channels a page has given so far: a page of thousands of channels
+// must not ask the whole table about each one.
+class KnownNumbers {
+public:
+    KnownNumbers(const ChannelTable& channels, int Channel::*field) {
+        for (int i = 0; i < channels.count(); ++i) numbers_.insert(channels.item(i).*field);
+    }
+    // False when the number is known already; true, and it is known from now on, when not.
+    bool take(int number) { return numbers_.insert(number).second; }
+
+private:
+    std::unordered_set<int> numbers_;
+};
 
 // One "title=" segment of a grid cell: a station link with its code, name and number.
 bool examineSegment(std::string_view segment, const DiscoveredChannel& item, int pageNo,
-                    ChannelTable& channels) {
+                    ChannelTable& channels, KnownNumbers& codes) {
     static const SjisString genre = J("地上波・BS・CS");
     SjisString codeText = peekBetween("ch=", "\"", segment);
     if (codeText.empty()) return false;
     int code = numberOr(codeText, 0);
-    for (int i = 0; i < channels.count(); ++i)
-        if (channels.item(i).guideCode == code) return false;  // the first occurrence wins
+    if (!codes.take(code)) return false;  // the first occurrence wins
     Channel& c = channels.add();
     c.name = discoveredName(peekBetween("<b>", "</b>", segment));
     c.guideCode = code;
@@ -57,12 +65,12 @@ bool examineSegment(std::string_view segment, const DiscoveredChannel& item, int
     return true;
 }
 
-// `marker` occurs in `text`, and before `other` when that occurs too.
+// `marker` occurs in `text`, and before `other` when that occurs too. Only the text up to
+// `other` is searched: the callers move on to `other` next, so the walk stays linear.
 bool occursBefore(std::string_view marker, std::string_view other, std::string_view text) {
-    size_t m = text.find(marker);
-    if (m == std::string_view::npos) return false;
-    size_t o = text.find(other);
-    return o == std::string_view::npos || m < o;
+    const size_t o = text.find(other);
+    if (o == std::string_view::npos) return text.find(marker) != std::string_view::npos;
+    return text.substr(0, o + marker.size() - 1).find(marker) != std::string_view::npos;
 }
 
 void takeCsGenre(std::string_view& rest, SjisString& genre) {
@@ -72,16 +80,23 @@ void takeCsGenre(std::string_view& rest, SjisString& genre) {
 }
 
 // The next cell of the CS digital list: lower-case tags when there is such a cell,
-// otherwise upper-case ones.
-SjisString nextCsDigitalCell(std::string_view& rest) {
-    std::string_view lower = rest;
-    std::string_view upper = rest;
-    SjisString cell = takeBetween("<td ", "</td>", lower);
-    if (!cell.empty()) {
-        rest = lower;
-        return cell;
+// otherwise upper-case ones. Once no lower-case cell can end in what is left, none will
+// further on: `noLowerCell` saves looking through the rest of the page for each cell.
+SjisString nextCsDigitalCell(std::string_view& rest, bool& noLowerCell) {
+    if (!noLowerCell) {
+        std::string_view lower = rest;
+        cutAfter("<td ", lower);
+        const size_t end = lower.find("</td>");
+        if (end == std::string_view::npos) {
+            noLowerCell = true;
+        } else if (end > 0) {
+            SjisString cell(lower.substr(0, end));
+            rest = lower.substr(end + 5);
+            return cell;
+        }
     }
-    cell = takeBetween("<TD ", "</TD>", upper);
+    std::string_view upper = rest;
+    SjisString cell = takeBetween("<TD ", "</TD>", upper);
     rest = upper;
     return cell;
 }
@@ -169,6 +184,7 @@ SjisString channelGridQuery(std::string_view addressNumber, int pageNo, const Fi
 int parseChannelGridPage(std::string_view page, const DiscoveredChannel& item, int pageNo,
                          ChannelTable& channels) {
     int added = 0;
+    KnownNumbers codes(channels, &Channel::guideCode);
     std::string_view rest = page;
     cutAfter(gridStart(), rest);
     for (;;) {
@@ -186,7 +202,7 @@ int parseChannelGridPage(std::string_view page, const DiscoveredChannel& item, i
                 size_t code = segment.find("ch=");
                 if (code == std::string_view::npos) break;
                 knownCode = at + code + 1;
-                if (examineSegment(segment, item, pageNo, channels)) ++added;
+                if (examineSegment(segment, item, pageNo, channels, codes)) ++added;
             }
             if (!fromSecondMatch("title=", segment, segment)) break;
         }
@@ -195,6 +211,7 @@ int parseChannelGridPage(std::string_view page, const DiscoveredChannel& item, i
 }
 
 void parseCsAnalogChannelPage(std::string_view page, SjisString& genre, ChannelTable& channels) {
+    KnownNumbers numbers(channels, &Channel::sourceNumber);
     std::string_view rest = page;
     for (;;) {
         if (occursBefore(csGenreMarker(), "channel/", rest)) takeCsGenre(rest, genre);
@@ -207,7 +224,7 @@ void parseCsAnalogChannelPage(std::string_view page, SjisString& genre, ChannelT
         if (number == -1) continue;
         cutAfter("channel/", rest);
         SjisString name = discoveredName(takeBetween("\">", "</a></span>", rest));
-        if (hasNumber(channels, number)) continue;  // listed under two genres: the first wins
+        if (!numbers.take(number)) continue;  // listed under two genres: the first wins
         Channel& c = channels.add();
         c.name = std::move(name);
         c.sourceNumber = number;
@@ -217,9 +234,11 @@ void parseCsAnalogChannelPage(std::string_view page, SjisString& genre, ChannelT
 }
 
 void parseCsDigitalChannelPage(std::string_view page, SjisString& genre, ChannelTable& channels) {
+    KnownNumbers numbers(channels, &Channel::sourceNumber);
     std::string_view rest = page;
+    bool noLowerCell = false;
     for (;;) {
-        SjisString cell = nextCsDigitalCell(rest);
+        SjisString cell = nextCsDigitalCell(rest, noLowerCell);
         if (cell.empty()) return;
         SjisString alt = peekBetween("alt=\"", "\"", cell);
         if (!alt.empty()) {
@@ -228,10 +247,11 @@ void parseCsDigitalChannelPage(std::string_view page, SjisString& genre, Channel
         }
         SjisString numberText = peekBetween("html\">", "<", cell);
         if (numberText.empty()) continue;
-        SjisString name = discoveredName(peekBetween("html\">", "<", nextCsDigitalCell(rest)));
+        SjisString name =
+            discoveredName(peekBetween("html\">", "<", nextCsDigitalCell(rest, noLowerCell)));
         if (name.empty()) continue;
         int number = numberOr(numberText, -1);
-        if (number == -1 || hasNumber(channels, number)) continue;
+        if (number == -1 || !numbers.take(number)) continue;
         Channel& c = channels.add();
         c.name = std::move(name);
         c.sourceNumber = number;

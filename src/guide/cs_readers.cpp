@@ -5,6 +5,11 @@
 
 namespace {
 
+// `text` up to the next `marker`, or all of it.
+std::string_view upToNext(std::string_view marker, std::string_view text) {
+    return text.substr(0, text.find(marker));
+}
+
 constexpr std::string_view kTimeCell = "<td align=\"left\"><span class";
 constexpr std::string_view kTitleCell = "<div align=\"left\"><span class=";
 constexpr std::string_view kSheetStart = "<!--program sheet table starts here -->";
@@ -291,21 +296,27 @@ bool CsAnalogReader::parsePage(const SjisString& text) {
 
     std::string_view rest = text;
     // Each programme begins with its time cell; without one the sheet is done (and the
-    // loop always consumes text, so it ends).
+    // loop always consumes text, so it ends). A row is read in two parts, each up to the
+    // next cell of the kind that opens the time and the description: a sheet whose cells
+    // never close then costs no more than its length, rather than the rest of the sheet
+    // per row.
     while (cutAfter(kTimeCell, rest) != 0) {
-        int startHour = timeValue(peekBetween(">", ":", rest), 23);
-        int startMinute = timeValue(peekBetween(":", "-", rest), 59);
+        std::string_view row = upToNext(kTimeCell, rest);
+        int startHour = timeValue(peekBetween(">", ":", row), 23);
+        int startMinute = timeValue(peekBetween(":", "-", row), 59);
         if (startHour < 0 || startMinute < 0) break;
-        int stopHour = timeValue(peekBetween("-", ":", rest), 23);
-        cutAfter("-", rest);
-        int stopMinute = timeValue(peekBetween(":", "<", rest), 59);
+        int stopHour = timeValue(peekBetween("-", ":", row), 23);
+        cutAfter("-", row);
+        int stopMinute = timeValue(peekBetween(":", "<", row), 59);
 
         std::unique_ptr<Programme> p = newProgramme();
         p->genreText = genre;
-        cutAfter(kTitleCell, rest);
-        p->title = peekBetween(">", "</span>", rest);
+        cutAfter(kTitleCell, row);
+        p->title = peekBetween(">", "</span>", row);
+        rest.remove_prefix(static_cast<size_t>(row.data() + row.size() - rest.data()));
         cutAfter(kTimeCell, rest);
-        p->comment = trimControls(replaceAll(peekBetween(">", "</span>", rest), "<br>", "\r\n"));
+        p->comment = trimControls(
+            replaceAll(peekBetween(">", "</span>", upToNext(kTimeCell, rest)), "<br>", "\r\n"));
 
         // A stop that is not a time would make a programme without an end.
         if (stopHour < 0 || stopMinute < 0) continue;

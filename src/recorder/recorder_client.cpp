@@ -27,6 +27,14 @@ const FamilySteps kEnterReservations{{13, 1, 3, 4, 9, 5, 19, 24},
 const FamilySteps kDeleteReservation{{14, 4, 6, 1, 2, 3, 4, 8, 9, 12, 16, 18},
                                      {14, 10, 4, 6, 1, 2, 3, 10, 4, 11, 7, 9, 12, 16, 18}};
 const Steps kDeleteAll{14, 25};
+// The jobs on a listed reservation: the same with the list read first (delete) and the
+// reservation found again in it (26) before anything is selected.
+const FamilySteps kEnterPlaced{{13, 1, 3, 26, 4, 9, 5, 1, 2, 3, 4, 9, 12, 16, 18},
+                               {13, 1, 3, 26, 10, 4, 11, 9, 5, 1, 2, 3, 10, 4, 11, 9, 12, 16, 18}};
+const FamilySteps kDeletePlaced{{14, 1, 3, 26, 4, 6, 1, 2, 3, 4, 8, 9, 12, 16, 18},
+                                {14, 1, 3, 26, 10, 4, 6, 1, 2, 3, 10, 4, 11, 7, 9, 12, 16, 18}};
+const FamilySteps kReadDetailPlaced{{15, 1, 2, 3, 26, 4, 7, 9, 12, 18, 17},
+                                    {15, 1, 2, 3, 26, 10, 4, 11, 7, 9, 12, 18, 17}};
 const FamilySteps kReadDetail{{15, 1, 2, 3, 4, 7, 9, 12, 18, 17},
                               {15, 1, 2, 3, 10, 4, 11, 7, 9, 12, 18, 17}};
 const FamilySteps kReadAllDetails{{15, 1, 2, 3, 4, 7, 9, 23}, {15, 1, 2, 3, 10, 4, 7, 11, 9, 23}};
@@ -107,8 +115,9 @@ bool RecorderClient::raise(const Event& event, Args&&... args) {
 
 // --- jobs -------------------------------------------------------------------
 
-void RecorderClient::startJob(std::vector<int> codes, bool indexFromList) {
+void RecorderClient::startJob(std::vector<int> codes, bool indexFromList, Placement placement) {
     ++serial_;
+    placement_ = placement;
     retries = 0;
     running_ = true;
     bulkIndexFromList_ = indexFromList;
@@ -155,6 +164,64 @@ void RecorderClient::deleteAllReservations() {
 void RecorderClient::readDetail(int position) {
     index = position;
     startJob(kReadDetail.forFamily(isScriptModel()));
+}
+
+unsigned RecorderClient::listedKeys() const {
+    // The script pages number reservations; a reservation deleted and entered again
+    // under the same title is another one there.
+    return kListedKeys | (isScriptModel() ? kKeyRecorderNumber : 0u);
+}
+
+void RecorderClient::setTarget(const Reservation& listed) {
+    if (&listed == &target_) return;
+    target_.assign(listed);
+    target_.recorderNumber = listed.recorderNumber;
+}
+
+void RecorderClient::enterNewReservation(const Reservation& reservation) {
+    if (&reservation != &workItem) workItem.assign(reservation);
+    index = items.count();
+    startJob(kEnterPlaced.forFamily(isScriptModel()), false, Placement::NewSlot);
+}
+
+void RecorderClient::changeReservation(const Reservation& listed, const Reservation& changed) {
+    setTarget(listed);
+    if (&changed != &workItem) workItem.assign(changed);
+    index = -1;
+    startJob(kEnterPlaced.forFamily(isScriptModel()), false, Placement::Listed);
+}
+
+void RecorderClient::deleteReservation(const Reservation& listed) {
+    setTarget(listed);
+    index = -1;
+    startJob(kDeletePlaced.forFamily(isScriptModel()), false, Placement::Listed);
+}
+
+void RecorderClient::readDetail(const Reservation& listed) {
+    setTarget(listed);
+    index = -1;
+    startJob(kReadDetailPlaced.forFamily(isScriptModel()), false, Placement::Listed);
+}
+
+// Step 26 on the list just read: Index := the job's place in it. False when the job
+// stopped (its reservation is missing) or a handler took over.
+bool RecorderClient::place() {
+    if (placement_ == Placement::NewSlot) {
+        index = items.count();
+    } else if (placement_ == Placement::Listed) {
+        const unsigned keys = listedKeys();
+        index = findOnly(items, target_, keys);
+        if (index < 0) {
+            const bool several = countSame(items, target_, keys) > 1;
+            running_ = false;
+            errorText_ = several ? "the reservation is listed more than once"
+                                 : "the reservation is no longer listed";
+            if (!raise(onEndMessage)) return false;
+            raise(onTargetMissing, several);
+            return false;
+        }
+    }
+    return raise(onPlaced);
 }
 
 void RecorderClient::readAllDetails() {
@@ -219,6 +286,9 @@ bool RecorderClient::runLocalStep(int code) {
             break;
         case StepAllDeleted:
             if (!raise(onAllDeleted)) return false;
+            break;
+        case StepPlace:
+            if (!place()) return false;
             break;
         case StepLoopDetails:
             ++index;

@@ -27,32 +27,33 @@ class Recorder;
 
 // Step codes. 1..11 request a page; the rest are local.
 enum JobStep : int {
-    StepEnd = 0,            // end of the job
-    StepFrameCheck = 1,     // frame page: the page number (frameNo)
-    StepClearList = 2,      // clear Items
-    StepList = 3,           // list page: the reservations
-    StepDetailOpen = 4,     // select the reservation (or empty slot) at Index
-    StepEntry = 5,          // post the entry form built from workItem
-    StepDelete = 6,         // delete the selected reservation
-    StepDetail = 7,         // detail form page into Items[Index]
-    StepBasicInfo = 8,      // detail form page: map channel captions
-    StepListInfo = 9,       // detail form page: option lists, then map channel captions
-    StepDetailOpenF = 10,   // reservation-info frame page (script-page models)
-    StepDetailF = 11,       // the same page again (script-page models)
-    StepEndMessage = 12,    // onEndMessage
-    StepMsgEntry = 13,      // onMessage "予約を登録中です"
-    StepMsgDelete = 14,     // onMessage "予約を削除しています"
-    StepMsgInfo = 15,       // onMessage "情報を取得しています"
-    StepListRead = 16,      // onListRead
-    StepDetailRead = 17,    // onDetailRead
-    StepFinished = 18,      // onFinished
-    StepItemDone = 19,      // onItemDone (Index)
-    StepLoopDone = 20,      // onLoopDone
-    StepDeleted = 21,       // onDeleted (deleteCount)
-    StepAllDeleted = 22,    // onAllDeleted
-    StepLoopDetails = 23,   // next pass of readAllDetails
-    StepLoopEntries = 24,   // next pass of enterReservations
-    StepLoopDeleteAll = 25  // next pass of deleteAllReservations
+    StepEnd = 0,             // end of the job
+    StepFrameCheck = 1,      // frame page: the page number (frameNo)
+    StepClearList = 2,       // clear Items
+    StepList = 3,            // list page: the reservations
+    StepDetailOpen = 4,      // select the reservation (or empty slot) at Index
+    StepEntry = 5,           // post the entry form built from workItem
+    StepDelete = 6,          // delete the selected reservation
+    StepDetail = 7,          // detail form page into Items[Index]
+    StepBasicInfo = 8,       // detail form page: map channel captions
+    StepListInfo = 9,        // detail form page: option lists, then map channel captions
+    StepDetailOpenF = 10,    // reservation-info frame page (script-page models)
+    StepDetailF = 11,        // the same page again (script-page models)
+    StepEndMessage = 12,     // onEndMessage
+    StepMsgEntry = 13,       // onMessage "予約を登録中です"
+    StepMsgDelete = 14,      // onMessage "予約を削除しています"
+    StepMsgInfo = 15,        // onMessage "情報を取得しています"
+    StepListRead = 16,       // onListRead
+    StepDetailRead = 17,     // onDetailRead
+    StepFinished = 18,       // onFinished
+    StepItemDone = 19,       // onItemDone (Index)
+    StepLoopDone = 20,       // onLoopDone
+    StepDeleted = 21,        // onDeleted (deleteCount)
+    StepAllDeleted = 22,     // onAllDeleted
+    StepLoopDetails = 23,    // next pass of readAllDetails
+    StepLoopEntries = 24,    // next pass of enterReservations
+    StepLoopDeleteAll = 25,  // next pass of deleteAllReservations
+    StepPlace = 26           // find the job's reservation (or the empty slot) in the list
 };
 
 // The step's name for the debug logs ("フレームチェック", ...); "" for local steps.
@@ -134,6 +135,24 @@ public:
     // Deletes the reservation at index, then reads the list back. Works on the frameNo of
     // an earlier list read. onMessage, onEndMessage, onListRead, onFinished.
     void deleteReservation(int index);
+    // Jobs that act on a reservation the caller saw in a list read earlier: the recorder
+    // may have dropped or gained reservations since (recorded one-time reservations go,
+    // the front panel or another PC adds some), so each reads the list first and acts on
+    // where the fresh list has it, found by kListedKeys (and the recorder's number on the
+    // script-page models); a new entry goes into the fresh list's empty slot. onPlaced
+    // tells the position found. When `listed` is not in the fresh list, or not once, the
+    // job stops before it selects anything: onEndMessage, then onTargetMissing.
+    //
+    // enterReservation into the empty slot of the list read now.
+    void enterNewReservation(const Reservation& reservation);
+    // enterReservation at the position of `listed`.
+    void changeReservation(const Reservation& listed, const Reservation& changed);
+    // deleteReservation at the position of `listed`; the list is read before the delete.
+    void deleteReservation(const Reservation& listed);
+    // readDetail at the position of `listed`.
+    void readDetail(const Reservation& listed);
+    // What identifies a listed reservation for this client's family.
+    unsigned listedKeys() const;
     // Deletes the first reservation and reads the list again until the list is empty;
     // an empty list (the earlier one included) ends it without a delete request. Works on
     // the frameNo and Items of an earlier list read. onMessage, onDeleted (passes so far,
@@ -177,9 +196,19 @@ public:
     // deleteAllReservations: `count` passes completed before this one's end.
     std::function<void(RecorderClient& sender, int count)> onDeleted;
     std::function<void(RecorderClient& sender)> onAllDeleted;
+    // The job has found its place in the list it read first: Index is the reservation it
+    // acts on, or the empty slot of a new entry.
+    std::function<void(RecorderClient& sender)> onPlaced;
+    // The reservation the job was to act on is missing from the fresh list (`several`:
+    // more than one reservation looks like it). The job has stopped; nothing was sent.
+    std::function<void(RecorderClient& sender, bool several)> onTargetMissing;
 
 private:
-    void startJob(std::vector<int> steps, bool indexFromList = false);
+    enum class Placement { None, NewSlot, Listed };
+    void startJob(std::vector<int> steps, bool indexFromList = false,
+                  Placement placement = Placement::None);
+    void setTarget(const Reservation& listed);
+    bool place();
     void perform();
     bool runLocalStep(int code);
     void request(int code);
@@ -209,5 +238,7 @@ private:
     bool running_ = false;
     bool bulkIndexFromList_ = false;  // enterReservations: take Index from the next list read
     int deletePassCount_ = -1;        // deleteAllReservations: the list's count at the last pass
+    Placement placement_ = Placement::None;
+    Reservation target_;  // Placement::Listed: the reservation as the caller saw it
     std::string errorText_;
 };

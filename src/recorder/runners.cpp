@@ -29,37 +29,28 @@ SjisString failureText(std::uint8_t kind) {
     }
 }
 
-// The same reservation as far as the recorder's list page tells.
-bool sameListEntry(const Reservation& a, const Reservation& b) {
-    const ReservationTime &as = a.dateTimeStart, &bs = b.dateTimeStart;
-    return a.title == b.title && a.channelText == b.channelText && a.encoder == b.encoder &&
-           as.mode == bs.mode && as.year == bs.year && as.month == bs.month && as.day == bs.day &&
-           as.hour == bs.hour && as.minute == bs.minute &&
-           a.dateTimeStop.hour == b.dateTimeStop.hour &&
-           a.dateTimeStop.minute == b.dateTimeStop.minute;
+// What an entry or delete must have changed in the list read back: how many reservations
+// look like it by title, start and stop time.
+constexpr unsigned kEffectKeys = kKeyTitle | kKeyStart | kKeyStop;
+
+// A copy that keeps the recorder's own number, which identifies it on the script pages.
+void copyListed(Reservation& to, const Reservation& from) {
+    to.assign(from);
+    to.recorderNumber = from.recorderNumber;
 }
 
-// Where `wanted` is in `list`: at `hint` when it is still there, else its first
-// occurrence; -1 when it is gone.
-int relocate(const ReservationList& list, const Reservation& wanted, int hint) {
-    if (hint >= 0 && hint < list.count() && sameListEntry(list.items(hint), wanted)) return hint;
-    for (int i = 0; i < list.count(); ++i)
-        if (sameListEntry(list.items(i), wanted)) return i;
-    return -1;
+void takeList(ReservationList& to, const ReservationList& from) {
+    to.assignFrom(from);
+    for (int i = 0; i < from.count(); ++i)
+        to.items(i).recorderNumber = from.items(i).recorderNumber;
 }
 
-// How many reservations of `list` look like `wanted` by title, start and stop time: what
-// an entry or delete must have changed in the list read back.
-int countLike(const ReservationList& list, const Reservation& wanted) {
-    int n = 0;
-    for (int i = 0; i < list.count(); ++i) {
-        const Reservation& r = list.items(i);
-        n += r.title == wanted.title && r.dateTimeStart.hour == wanted.dateTimeStart.hour &&
-             r.dateTimeStart.minute == wanted.dateTimeStart.minute &&
-             r.dateTimeStop.hour == wanted.dateTimeStop.hour &&
-             r.dateTimeStop.minute == wanted.dateTimeStop.minute;
-    }
-    return n;
+// Whether two reads of the list hold the same reservations in the same order.
+bool sameOrder(const ReservationList& a, const ReservationList& b, unsigned keys) {
+    if (a.count() != b.count()) return false;
+    for (int i = 0; i < a.count(); ++i)
+        if (!sameReservation(a.items(i), b.items(i), keys)) return false;
+    return true;
 }
 
 }  // namespace
@@ -67,9 +58,7 @@ int countLike(const ReservationList& list, const Reservation& wanted) {
 // A user job admitted while the list read runs.
 struct RecorderRunner::Pending {
     std::uint8_t kind = kJobIdle;
-    int index = 0;
     std::unique_ptr<Reservation> reservation;  // entry and change
-    std::unique_ptr<Reservation> target;       // the listed reservation it acts on
 };
 
 // --- RecorderRunner ---------------------------------------------------------------
@@ -103,18 +92,28 @@ RecorderRunner::RecorderRunner(RecorderRunners& owner, const Recorder& recorder,
             jobEnded();
     };
     c.onListRead = [this](RecorderClient& client) {
-        items.assignFrom(client.items);
+        takeList(items, client.items);
         readOk = true;
         listState = kListRead;
         owner_.markReservedProgrammes();
         if (onListChanged) onListChanged(*this);
     };
     c.onDetailRead = [this](RecorderClient& client) {
-        items.mergeDetails(client.items);
         const int index = detailIndex_;
         detailIndex_ = -1;
+        if (sameOrder(items, client.items, client.listedKeys())) {
+            items.mergeDetails(client.items);
+        } else {
+            // The read found the list changed: the details go with the reservations as
+            // the recorder holds them now.
+            takeList(items, client.items);
+            owner_.markReservedProgrammes();
+            if (onListChanged) onListChanged(*this);
+        }
         if (onDetailChanged) onDetailChanged(*this, index);
     };
+    c.onPlaced = [this](RecorderClient& client) { placed(client); };
+    c.onTargetMissing = [this](RecorderClient&, bool) { targetMissing(); };
     c.onMessage = [this](RecorderClient&, const SjisString& text) { showMessage(text); };
     c.onEndMessage = [this](RecorderClient&) { endMessage(); };
     c.onRequestLog = [this](RecorderClient&, const SjisString& step, const SjisString& text) {
@@ -128,16 +127,23 @@ RecorderRunner::RecorderRunner(RecorderRunners& owner, const Recorder& recorder,
 RecorderRunner::~RecorderRunner() = default;
 
 bool RecorderRunner::startEntry(const Reservation& reservation) {
-    return admit(kJobEntry, 0, &reservation);
+    return admit(kJobEntry, nullptr, &reservation);
 }
 
 bool RecorderRunner::startChange(int index, const Reservation& reservation) {
-    return admit(kJobChange, index, &reservation);
+    if (index < 0 || index >= items.count()) return false;
+    return admit(kJobChange, &items.items(index), &reservation);
 }
 
-bool RecorderRunner::startDelete(int index) { return admit(kJobDelete, index, nullptr); }
+bool RecorderRunner::startDelete(int index) {
+    if (index < 0 || index >= items.count()) return false;
+    return admit(kJobDelete, &items.items(index), nullptr);
+}
 
-bool RecorderRunner::startReadDetail(int index) { return admit(kJobDetail, index, nullptr); }
+bool RecorderRunner::startReadDetail(int index) {
+    if (index < 0 || index >= items.count()) return false;
+    return admit(kJobDetail, &items.items(index), nullptr);
+}
 
 void RecorderRunner::reset() {
     countdown = 0;
@@ -161,66 +167,53 @@ void RecorderRunner::stop() {
     hideMessages();
 }
 
-bool RecorderRunner::admit(std::uint8_t kind, int index, const Reservation* reservation) {
+bool RecorderRunner::admit(std::uint8_t kind, const Reservation* listed,
+                           const Reservation* reservation) {
     if (jobKind != kJobIdle) return false;
     jobKind = kind;
+    // The reservation the user picked, as the list showed it: the job finds it again in
+    // the list it reads first, wherever the recorder has moved it by then.
+    target_.reset();
+    if (listed) {
+        target_ = std::make_unique<Reservation>();
+        copyListed(*target_, *listed);
+    }
     if (!listReadRunning_) {
-        startJob(kind, index, reservation);
+        startJob(kind, reservation);
         return true;
     }
     // Starting now would replace the read's steps and leave a half-read list behind:
     // the job waits for the read instead.
     pending_ = std::make_unique<Pending>();
     pending_->kind = kind;
-    pending_->index = index;
     if (reservation) {
         pending_->reservation = std::make_unique<Reservation>();
         pending_->reservation->assign(*reservation);
-    }
-    // The read may move the reservation the caller picked from the list it saw.
-    if (kind != kJobEntry && index >= 0 && index < items.count()) {
-        pending_->target = std::make_unique<Reservation>();
-        pending_->target->assign(items.items(index));
     }
     return true;
 }
 
 void RecorderRunner::startPending() {
     std::unique_ptr<Pending> job = std::move(pending_);
-    int index = job->index;
-    if (job->target) {
-        index = relocate(items, *job->target, job->index);
-        if (index < 0) {
-            // The fresh list no longer holds it: acting on its old position would hit
-            // another reservation.
-            const SjisString text = failureText(job->kind);
-            jobKind = kJobIdle;
-            owner_.warn(recorderIndex, text);
-            return;
-        }
-    }
-    if (job->kind == kJobDetail && owner_.detailRecorderIndex == recorderIndex)
-        owner_.detailItemIndex = index;
-    startJob(job->kind, index, job->reservation.get());
+    startJob(job->kind, job->reservation.get());
 }
 
-void RecorderRunner::startJob(std::uint8_t kind, int index, const Reservation* reservation) {
+void RecorderRunner::startJob(std::uint8_t kind, const Reservation* reservation) {
     asked_.reset();
     switch (kind) {
         case kJobEntry:
             remember(*reservation);
-            client_->enterReservation(items.count(), *reservation);
+            client_->enterNewReservation(*reservation);
             break;
         case kJobChange:
-            client_->enterReservation(index, *reservation);
+            client_->changeReservation(*target_, *reservation);
             break;
         case kJobDelete:
-            if (index >= 0 && index < items.count()) remember(items.items(index));
-            client_->deleteReservation(index);
+            remember(*target_);
+            client_->deleteReservation(*target_);
             break;
         case kJobDetail:
-            detailIndex_ = index;
-            client_->readDetail(index);
+            client_->readDetail(*target_);
             break;
         default:
             break;
@@ -230,17 +223,40 @@ void RecorderRunner::startJob(std::uint8_t kind, int index, const Reservation* r
 void RecorderRunner::remember(const Reservation& reservation) {
     asked_ = std::make_unique<Reservation>();
     asked_->assign(reservation);
-    askedBefore_ = countLike(items, reservation);
+}
+
+void RecorderRunner::placed(const RecorderClient& client) {
+    // Counted in the list the job has just read, not in the runner's older copy.
+    if (asked_) askedBefore_ = countSame(client.items, *asked_, kEffectKeys);
+    if (jobKind == kJobDetail) {
+        detailIndex_ = client.index;
+        if (owner_.detailRecorderIndex == recorderIndex) owner_.detailItemIndex = client.index;
+    }
+}
+
+void RecorderRunner::targetMissing() {
+    const std::uint8_t kind = jobKind;
+    jobKind = kJobIdle;
+    asked_.reset();
+    detailIndex_ = -1;
+    const std::unique_ptr<Reservation> target = std::move(target_);
+    // The list on show is out of date: read it again at the next tick.
+    reset();
+    SjisString text = failureText(kind);
+    if (target) text += "\n" + target->title;
+    // Last: the box is modal, and nothing of this runner is touched after it.
+    if (!text.empty()) owner_.warn(recorderIndex, text);
 }
 
 void RecorderRunner::jobEnded() {
     const std::uint8_t kind = jobKind;
     jobKind = kJobIdle;
+    target_.reset();
     if (!asked_) return;
     const std::unique_ptr<Reservation> asked = std::move(asked_);
     // The recorder answers a refused entry (a full recorder) like a kept one: only the
     // list read back tells.
-    const int after = countLike(items, *asked);
+    const int after = countSame(items, *asked, kEffectKeys);
     const bool tookEffect = kind == kJobEntry ? after > askedBefore_ : after < askedBefore_;
     if (tookEffect) return;
     const SjisString text = failureText(kind) + "\n" + asked->title;
@@ -259,6 +275,7 @@ void RecorderRunner::jobFailed() {
     const std::uint8_t kind = jobKind;
     jobKind = kJobIdle;
     detailIndex_ = -1;
+    target_.reset();
     SjisString text = failureText(kind);
     if (asked_) text += "\n" + asked_->title;
     asked_.reset();
@@ -355,7 +372,9 @@ void RecorderRunners::stopAll() {
 bool RecorderRunners::readDetail(int recorderIndex, int itemIndex) {
     if (recorderIndex < 0 || recorderIndex >= count()) return false;
     // A refused request must not relabel the detail read that is running.
-    if (items(recorderIndex).jobKind != kJobIdle) return false;
+    const RecorderRunner& runner = items(recorderIndex);
+    if (runner.jobKind != kJobIdle || itemIndex < 0 || itemIndex >= runner.items.count())
+        return false;
     detailRecorderIndex = recorderIndex;
     detailItemIndex = itemIndex;
     return items(recorderIndex).startReadDetail(itemIndex);

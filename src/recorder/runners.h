@@ -68,10 +68,13 @@ public:
     int encoderBase = 0;  // encoderMax of every recorder before this one
 
     // Each true when the job was admitted; false (nothing done) while another user job
-    // of this recorder is admitted. A job asked for while an automatic list read runs
-    // is admitted and waits for the read to end, then starts; a change, delete or
-    // detail read then follows its reservation to where the fresh list has it (and
-    // fails with its warning when the reservation is gone).
+    // of this recorder is admitted, or when `index` is not a position of `items`. A job
+    // asked for while an automatic list read runs is admitted and waits for the read to
+    // end, then starts. Every job reads the list first: a new entry goes into the empty
+    // slot of that list, and a change, delete or detail read acts on reservation `index`
+    // of `items` where the fresh list has it. When it is gone, or the fresh list holds
+    // more than one like it, the job stops before it touches the recorder and the warning
+    // of its kind names it (its title); the list is read again at the next tick.
     bool startEntry(const Reservation& reservation);
     bool startChange(int index, const Reservation& reservation);
     bool startDelete(int index);
@@ -95,10 +98,12 @@ public:
 
 private:
     struct Pending;
-    bool admit(std::uint8_t kind, int index, const Reservation* reservation);
+    bool admit(std::uint8_t kind, const Reservation* listed, const Reservation* reservation);
     void startPending();
-    void startJob(std::uint8_t kind, int index, const Reservation* reservation);
+    void startJob(std::uint8_t kind, const Reservation* reservation);
     void remember(const Reservation& reservation);
+    void placed(const RecorderClient& client);
+    void targetMissing();
     void jobEnded();
     void readEnded();
     void jobFailed();
@@ -116,6 +121,8 @@ private:
     // Entry and delete: the reservation asked for, and how many like it the list held
     // before the job (the list read back must show one more or one fewer).
     std::unique_ptr<Reservation> asked_;
+    // Change, delete, detail: the listed reservation the job acts on.
+    std::unique_ptr<Reservation> target_;
     int askedBefore_ = 0;
     int shownMessages_ = 0;  // progress messages shown and not yet taken away
 };
@@ -137,7 +144,8 @@ public:
     // Stops every client's transfers and the timer.
     void stopAll();
     // Reads the detail of reservation `itemIndex` of recorder `recorderIndex`; ends with
-    // onDetailChanged. False when the recorder is busy or does not exist.
+    // onDetailChanged with the position the reservation has in the list the job read.
+    // False when the recorder is busy, or the recorder or reservation does not exist.
     bool readDetail(int recorderIndex, int itemIndex);
 
     RecorderRunner& items(int i) { return *items_.at(static_cast<size_t>(i)); }
@@ -164,7 +172,8 @@ public:
     const std::filesystem::path& folder() const { return folder_; }
     bool timerEnabled() const { return timer_->enabled(); }
 
-    // The recorder and reservation of the last readDetail that was admitted.
+    // The recorder and reservation of the last readDetail that was admitted (the
+    // reservation's position follows the list the job read).
     int detailRecorderIndex = -1;
     int detailItemIndex = -1;
 

@@ -371,24 +371,63 @@ int Programme::compareByStartAndChannel(const Programme& a, const Programme& b) 
 
 void ProgrammeList::add(std::unique_ptr<Programme> item) { items_.push_back(std::move(item)); }
 
-void ProgrammeList::clear() { items_.clear(); }
+void ProgrammeList::clear() {
+    items_.clear();
+    byStart_.clear();
+    indexed_ = 0;
+    lastIndexed_ = nullptr;
+}
+
+ProgrammeList::StartKey ProgrammeList::startKey(int channel, const FieldDateTime& start) {
+    return {channel, start.year, start.month, start.day, start.hour, start.minute};
+}
+
+// Brings the lookup up to the list: programmes added since the last merge are taken in;
+// a list that was emptied or replaced behind its back is indexed anew.
+void ProgrammeList::indexStarts() {
+    if (indexed_ > items_.size() || (indexed_ > 0 && items_[indexed_ - 1].get() != lastIndexed_)) {
+        byStart_.clear();
+        indexed_ = 0;
+    }
+    for (; indexed_ < items_.size(); ++indexed_) {
+        const Programme& p = *items_[indexed_];
+        byStart_.emplace(startKey(p.channel, p.dateTimeStart), &p);
+    }
+    lastIndexed_ = items_.empty() ? nullptr : items_.back().get();
+}
+
+// Whether a programme here isSameProgramme with `incoming`. That needs the same channel
+// and, on CS channels, a start within five minutes (isWithin's bounds), elsewhere the same
+// start: only the programmes between those bounds are asked.
+bool ProgrammeList::holdsSame(const Programme& incoming, const ChannelTable& channels) const {
+    const int channel = incoming.channel;
+    if (channel < 0 || channel >= channels.count()) return false;
+    const int kind = channels.item(channel).mode;
+    FieldDateTime first(incoming.dateTimeStart);
+    FieldDateTime last(incoming.dateTimeStart);
+    if (kind == kKindCsAnalog || kind == kKindCsDigital) {
+        first.decMinutes(5);
+        last.incMinutes(5);
+    }
+    const StartKey upper = startKey(channel, last);
+    for (auto it = byStart_.lower_bound(startKey(channel, first));
+         it != byStart_.end() && !(upper < it->first); ++it) {
+        if (it->second->isSameProgramme(incoming, channels)) return true;
+    }
+    return false;
+}
 
 void ProgrammeList::mergeUnique(const ProgrammeList& source, const FieldDateTime& now,
                                 const ChannelTable& channels) {
     if (&source == this) return;  // every programme is already here
+    indexStarts();
     for (const auto& incoming : source.items_) {
         if (incoming->dateTimeStop.compare(now) < 0) continue;
-        bool known = false;
-        for (const auto& mine : items_) {
-            if (mine->isSameProgramme(*incoming, channels)) {
-                known = true;
-                break;
-            }
-        }
-        if (known) continue;
+        if (holdsSame(*incoming, channels)) continue;
         auto copy = std::make_unique<Programme>();
         copy->assign(*incoming);
         applyReservedMark(*copy);
         add(std::move(copy));
+        indexStarts();
     }
 }

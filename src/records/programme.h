@@ -3,6 +3,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -110,7 +111,10 @@ public:
     virtual void clear();
 
     // Adds a copy of every programme of `source` that has not ended before `now` and is
-    // not the same programme as one already here (the first one kept wins).
+    // not the same programme as one already here (the first one kept wins). The readers
+    // call it once per programme of a page: it finds the programmes here by channel and
+    // start, kept between calls, so the programmes here keep both, and the list grows only
+    // by add or starts again by clear.
     void mergeUnique(const ProgrammeList& source, const FieldDateTime& now,
                      const ChannelTable& channels);
 
@@ -119,4 +123,14 @@ protected:
         if (markReservedProgramme) markReservedProgramme(item);
     }
     std::vector<std::unique_ptr<Programme>> items_;
+
+private:
+    // mergeUnique's lookup: channel, then the start's fields in the order compare uses.
+    using StartKey = std::array<int, 6>;
+    static StartKey startKey(int channel, const FieldDateTime& start);
+    void indexStarts();
+    bool holdsSame(const Programme& incoming, const ChannelTable& channels) const;
+    std::multimap<StartKey, const Programme*> byStart_;
+    size_t indexed_ = 0;  // items_[0, indexed_) are in byStart_
+    const Programme* lastIndexed_ = nullptr;
 };

@@ -785,3 +785,36 @@ bool RecordingPresets::sameAs(const RecordingPresets& other) const {
         if (!items(i).sameSettings(other.items(i))) return false;
     return true;
 }
+
+bool sameReservation(const Reservation& a, const Reservation& b, unsigned keys) {
+    const ReservationTime &as = a.dateTimeStart, &bs = b.dateTimeStart;
+    const ReservationTime &ae = a.dateTimeStop, &be = b.dateTimeStop;
+    if ((keys & kKeyTitle) && a.title != b.title) return false;
+    if ((keys & kKeyChannel) && a.channelText != b.channelText) return false;
+    if ((keys & kKeyEncoder) && a.encoder != b.encoder) return false;
+    // A repeating reservation read from a list carries no date; one from a file may.
+    if ((keys & kKeyDays) &&
+        (as.mode != bs.mode ||
+         (as.mode == 0 && (as.year != bs.year || as.month != bs.month || as.day != bs.day))))
+        return false;
+    if ((keys & kKeyStart) && (as.hour != bs.hour || as.minute != bs.minute)) return false;
+    if ((keys & kKeyStop) && (ae.hour != be.hour || ae.minute != be.minute)) return false;
+    if ((keys & kKeyRecorderNumber) && a.recorderNumber != b.recorderNumber) return false;
+    return true;
+}
+
+int countSame(const ReservationList& list, const Reservation& wanted, unsigned keys) {
+    int n = 0;
+    for (int i = 0; i < list.count(); ++i) n += sameReservation(list.items(i), wanted, keys);
+    return n;
+}
+
+int findOnly(const ReservationList& list, const Reservation& wanted, unsigned keys) {
+    int found = -1;
+    for (int i = 0; i < list.count(); ++i) {
+        if (!sameReservation(list.items(i), wanted, keys)) continue;
+        if (found >= 0) return -1;
+        found = i;
+    }
+    return found;
+}

@@ -213,6 +213,31 @@ private:
 // Whether two reservations record on the same encoder at the same time.
 bool reservationsConflict(const Reservation& a, const Reservation& b);
 
+// What tells one reservation from another when it is looked for in a list read at
+// another time. Callers pick the fields they can trust: a list read back names the
+// channel by its caption, a reservation file by its posted value, so a check against a
+// file leaves the channel out.
+enum ReservationKey : unsigned {
+    kKeyTitle = 1u << 0,
+    kKeyChannel = 1u << 1,  // the channel as the list page shows it
+    kKeyEncoder = 1u << 2,
+    kKeyDays = 1u << 3,   // repeat mode, and the date of a one-time reservation
+    kKeyStart = 1u << 4,  // start hour and minute
+    kKeyStop = 1u << 5,   // stop hour and minute
+    kKeyRecorderNumber = 1u << 6,
+};
+// Everything the recorder's list page shows of a reservation.
+inline constexpr unsigned kListedKeys =
+    kKeyTitle | kKeyChannel | kKeyEncoder | kKeyDays | kKeyStart | kKeyStop;
+
+// Equal in every field `keys` names.
+bool sameReservation(const Reservation& a, const Reservation& b, unsigned keys);
+// How many reservations of `list` are the same as `wanted` by `keys`.
+int countSame(const ReservationList& list, const Reservation& wanted, unsigned keys);
+// The position of the one reservation of `list` that is the same as `wanted`; -1 when
+// there is none, and when there are several (a position would then be a guess).
+int findOnly(const ReservationList& list, const Reservation& wanted, unsigned keys);
+
 // The recording presets (configuration section "RDRate", old file "ratelist.txt").
 // Created holding one preset with the defaults.
 class RecordingPresets final : public ReservationList {

@@ -378,6 +378,40 @@ TEST(CsReader, EpisodesOfATitleAndProgrammesOfASheetAreCapped) {
     }
 }
 
+// A row whose cells never close keeps to its own row: it neither takes the rows behind
+// it into its title and description nor costs the rest of the sheet (a sheet of such rows
+// would cost its length squared).
+TEST(CsReader, AnalogueRowWithUnclosedCellsKeepsToItsRow) {
+    CsRig rig(kSites[0]);
+    rig.now = FieldDateTime(2006, 1, 1, 4, 0);
+    auto row = [](const char* time, const char* title, const char* comment, bool closed) {
+        const SjisString end = closed ? "</span>" : "";
+        return "<tr><td align=\"left\"><span class=\"time\">" + SjisString(time) +
+               "</span></td>\r\n<td><div align=\"left\"><span class=\"title\">" + J(title) + end +
+               "</div></td>\r\n<td align=\"left\"><span class=\"text\">" + J(comment) + end +
+               "</td></tr>\r\n";
+    };
+    const SjisString page = "<html><body><table class=\"sheet\">\r\n" +
+                            row("06:00-07:00", "朝の番組", "朝の説明", false) +
+                            row("07:00-08:00", "昼の番組", "昼の説明", true) +
+                            row("08:00-09:00", "夜の番組", "夜の説明", true) + "</table>" +
+                            J("このホームページ内の番組情報") + "</body></html>\r\n";
+    ProgrammeTime day;
+    day.setDateTime({2006, 12, 24, 4, 0, 0});
+    rig.reader->preparePage(300, day);
+    rig.reader->pageReceived(page);
+    const ProgrammeList& got = rig.reader->items;
+    ASSERT_EQ(got.count(), 3);
+    EXPECT_EQ(got.item(0).title.find(J("朝の番組")), 0u);
+    EXPECT_EQ(got.item(0).title.find("07:00"), SjisString::npos);
+    EXPECT_EQ(got.item(0).comment.find(J("朝の説明")), 0u);
+    EXPECT_EQ(got.item(0).comment.find("07:00"), SjisString::npos);
+    EXPECT_EQ(got.item(1).title, J("昼の番組"));
+    EXPECT_EQ(got.item(1).comment, J("昼の説明"));
+    EXPECT_EQ(got.item(2).title, J("夜の番組"));
+    EXPECT_EQ(got.item(2).dateTimeStart.hour, 8);
+}
+
 TEST(CsReader, AnIncompleteSheetIsAskedForAgainAfterAPause) {
     for (const Site& site : kSites) {
         SCOPED_TRACE(site.name);

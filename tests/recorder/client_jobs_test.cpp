@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -385,6 +387,78 @@ TEST_P(RecorderJobs, BulkEntryOnAStaleListNeverOverwrites) {
     ASSERT_EQ(stored.size(), 4u);
     EXPECT_EQ(u(stored[0].field("title_name")), "ニュース");
     EXPECT_EQ(stored[3].field("title_name"), list[0].title);
+}
+
+// The jobs on a listed reservation send the requests of their index-based forms, behind
+// a fresh list read where the form has none (delete), at the position the fresh list
+// gives; a reservation that is missing stops the job behind that read.
+TEST_P(RecorderJobs, JobsOnAListedReservationFindItInTheListTheyRead) {
+    using Start = std::function<void(RecorderClient&, const Reservation&, int)>;
+    const struct {
+        const char* name;
+        Start listed;   // the job on the reservation as it was listed
+        Start indexed;  // the same job by position
+        bool readsListFirst;
+    } jobs[] = {
+        {"change", [](RecorderClient& c, const Reservation& r, int) { c.changeReservation(r, r); },
+         [](RecorderClient& c, const Reservation& r, int i) { c.enterReservation(i, r); }, true},
+        {"delete", [](RecorderClient& c, const Reservation& r, int) { c.deleteReservation(r); },
+         [](RecorderClient& c, const Reservation&, int i) { c.deleteReservation(i); }, false},
+        {"detail", [](RecorderClient& c, const Reservation& r, int) { c.readDetail(r); },
+         [](RecorderClient& c, const Reservation&, int i) { c.readDetail(i); }, true},
+    };
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.name);
+        // The requests of the job by position, on a recorder that did not change.
+        Harness plain(GetParam());
+        plain.seed(3);
+        ASSERT_TRUE(plain.runJob([](RecorderClient& c) { c.readList(); }));
+        Reservation second;
+        second.assign(plain.client.items[1]);
+        second.recorderNumber = plain.client.items[1].recorderNumber;
+        plain.requestSteps.clear();
+        ASSERT_TRUE(plain.runJob([&](RecorderClient& c) { job.indexed(c, second, 1); }));
+        std::vector<std::string> expected = plain.requestSteps;
+        if (!job.readsListFirst)
+            expected.insert(expected.begin(), {"フレームチェック", "録画予約リスト取得"});
+
+        // The same job after the recorder dropped its first reservation.
+        h_.sim->setState(defaultRecorderState());
+        h_.seed(3);
+        readList();
+        Reservation listed;
+        listed.assign(h_.client.items[1]);
+        listed.recorderNumber = h_.client.items[1].recorderNumber;
+        RecorderState state = h_.sim->state();
+        state.reservations.erase(state.reservations.begin());
+        h_.sim->setState(state);
+        h_.requestSteps.clear();
+        h_.sim->clearRequestLog();
+        ASSERT_TRUE(h_.runJob([&](RecorderClient& c) { job.listed(c, listed, 1); }));
+        EXPECT_FALSE(h_.raised("Error")) << h_.client.errorText();
+        EXPECT_EQ(h_.eventsLike("Placed"), std::vector<std::string>{"Placed:0"});
+        EXPECT_EQ(h_.requestSteps, expected);
+        // The selection went to the reservation's place now.
+        const std::vector<std::string> log = h_.sim->requestLog();
+        const auto select = std::find_if(log.begin(), log.end(), [](const std::string& r) {
+            return r.find("b_proginfo.htm") != std::string::npos ||
+                   r.find("/rsvinfo.htm?") != std::string::npos;
+        });
+        ASSERT_NE(select, log.end());
+        EXPECT_EQ(select->substr(select->find('?') + 1),
+                  script() ? std::to_string(listed.recorderNumber) + "&1" : "0");
+
+        // Gone from the recorder: the job ends behind the list read.
+        h_.sim->setState(defaultRecorderState());
+        h_.requestSteps.clear();
+        ASSERT_TRUE(h_.runJob([&](RecorderClient& c) { job.listed(c, listed, 1); }));
+        EXPECT_EQ(h_.requestSteps,
+                  (std::vector<std::string>{"フレームチェック", "録画予約リスト取得"}));
+        EXPECT_EQ(h_.events.back(), "TargetMissing");
+        EXPECT_EQ(h_.eventsLike("EndMessage").size(), 1u);
+        EXPECT_FALSE(h_.raised("Error"));
+        EXPECT_FALSE(h_.raised("Finished"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, RecorderJobs, ::testing::ValuesIn(allVariants()), variantName);

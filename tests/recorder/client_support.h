@@ -201,6 +201,12 @@ private:
             events.push_back("Deleted:" + std::to_string(count));
         };
         client.onAllDeleted = [this](RecorderClient&) { events.push_back("AllDeleted"); };
+        client.onPlaced = [this](RecorderClient& c) {
+            events.push_back("Placed:" + std::to_string(c.index));
+        };
+        client.onTargetMissing = [this](RecorderClient&, bool several) {
+            events.push_back(several ? "TargetMissing:several" : "TargetMissing");
+        };
         client.onRequestLog = [this](RecorderClient&, const SjisString& step, const SjisString&) {
             requestSteps.push_back(u(step));
         };

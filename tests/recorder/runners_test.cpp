@@ -25,6 +25,7 @@
 #include "records/recorder_models.h"
 #include "records/settings_file.h"
 #include "sim/recorder_sim.h"
+#include "text_support.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -351,8 +352,10 @@ TEST_F(RecorderRunnersTest, EntryOrDeleteWithoutEffectWarnsWithTheTitle) {
         EXPECT_EQ(sim.reservations().size(), 1u);
         EXPECT_TRUE(tp_.messages.shown.empty());
 
-        // On the recorder itself "夜" is deleted and entered again (a new number) behind
-        // another one: the delete of "夜" by its old position or number misses it.
+        // On the recorder itself "夜" is deleted and entered again behind another one.
+        // The frame pages show the same reservation at position 1, and the delete follows
+        // it there; on the script pages it has a new number, so it is another reservation
+        // and the one asked for is gone: nothing is deleted.
         RecorderState state = sim.state();
         state.reservations.clear();
         addSeededReservation(sim.family(), state, seed("昼", 12));
@@ -361,8 +364,16 @@ TEST_F(RecorderRunnersTest, EntryOrDeleteWithoutEffectWarnsWithTheTitle) {
         ASSERT_EQ(s(0).items.count(), 1);
         ASSERT_TRUE(s(0).startDelete(0));
         ASSERT_TRUE(pump([this] { return idle(0); }));
-        ASSERT_EQ(tp_.messages.shown.size(), 1u);
-        EXPECT_EQ(tp_.messages.shown[0].text, J("予約の削除に失敗しました。\n夜"));
+        if (sim.family() == RecorderFamily::Frame) {
+            ASSERT_EQ(sim.reservations().size(), 1u);
+            EXPECT_EQ(sim.reservations()[0].field("title_name"), J("昼"));
+            EXPECT_TRUE(tp_.messages.shown.empty());
+        } else {
+            EXPECT_EQ(sim.reservations().size(), 2u);
+            EXPECT_EQ(countRequests(sim, "delete.htm"), 1u);  // the earlier delete only
+            ASSERT_EQ(tp_.messages.shown.size(), 1u);
+            EXPECT_EQ(tp_.messages.shown[0].text, J("予約の削除に失敗しました。\n夜"));
+        }
         schedules_.reset();
     }
 }
@@ -434,9 +445,218 @@ TEST_F(RecorderRunnersTest, WaitingJobFollowsItsReservationThroughTheRead) {
     ASSERT_TRUE(s(0).startChange(0, changed));
     ASSERT_TRUE(pump([this] { return idle(0); }));
     ASSERT_EQ(tp_.messages.shown.size(), 1u);
-    EXPECT_EQ(tp_.messages.shown[0].text, J("予約の変更に失敗しました。"));
+    EXPECT_EQ(tp_.messages.shown[0].text, J("予約の変更に失敗しました。\n昼"));
     EXPECT_TRUE(sim.reservations().empty());
     EXPECT_EQ(countRequests(sim, "entry.htm"), 0u);
+}
+
+// Between the list read and a user job the recorder drops or gains reservations (a
+// recorded one-time reservation goes, the front panel adds one). Every job reads the list
+// first and acts on its reservation where the recorder holds it now; when it is gone or
+// no longer told apart, the job stops before it selects anything and names it.
+TEST_F(RecorderRunnersTest, JobsActOnTheirReservationWhereTheRecorderHoldsItNow) {
+    using Mutation = std::function<void(RecorderFamily, RecorderState&)>;
+    const RecorderSeed morning = seed("朝", 7), noon = seed("昼", 12), night = seed("夜", 21);
+    const Mutation dropFirst = [](RecorderFamily, RecorderState& st) {
+        st.reservations.erase(st.reservations.begin());
+    };
+    const Mutation addBehind = [](RecorderFamily family, RecorderState& st) {
+        addSeededReservation(family, st, seed("晩", 19, "4"));
+    };
+    const Mutation addInFront = [](RecorderFamily family, RecorderState& st) {
+        addSeededReservation(family, st, seed("晩", 19, "4"));
+        std::rotate(st.reservations.begin(), st.reservations.end() - 1, st.reservations.end());
+    };
+    const Mutation dropNoon = [](RecorderFamily, RecorderState& st) {
+        st.reservations.erase(st.reservations.begin() + 1);
+    };
+    const Mutation noonTwice = [noon](RecorderFamily family, RecorderState& st) {
+        addSeededReservation(family, st, noon);
+    };
+    enum Job { Entry, Change, Delete, Detail };
+    struct Case {
+        const char* name;
+        Mutation mutate;
+        Job job;
+        int index;  // in the list the runner read before the change
+        // Titles the recorder holds afterwards ("+" marks the changed one), and the warning.
+        std::vector<const char*> after;
+        const char* warning;
+        int detailAt;  // where the detail lands in the fresh list; -1 none
+        // The script pages number reservations: a second "昼" entered on the recorder is
+        // another reservation there, and the first is still found by its number.
+        std::vector<const char*> scriptAfter = {};
+    };
+    const Case cases[] = {
+        {"entry after one was added",
+         addBehind,
+         Entry,
+         0,
+         {"朝", "昼", "夜", "晩", "新番組"},
+         nullptr,
+         -1},
+        {"entry after the first was dropped",
+         dropFirst,
+         Entry,
+         0,
+         {"昼", "夜", "新番組"},
+         nullptr,
+         -1},
+        {"delete after the first was dropped", dropFirst, Delete, 1, {"夜"}, nullptr, -1},
+        {"delete after one was added in front",
+         addInFront,
+         Delete,
+         1,
+         {"晩", "朝", "夜"},
+         nullptr,
+         -1},
+        {"change after the list shrank", dropFirst, Change, 2, {"昼", "夜+"}, nullptr, -1},
+        {"change after one was added in front",
+         addInFront,
+         Change,
+         1,
+         {"晩", "朝", "昼+", "夜"},
+         nullptr,
+         -1},
+        {"detail after the first was dropped", dropFirst, Detail, 2, {"昼", "夜"}, nullptr, 1},
+        {"delete of a dropped one",
+         dropNoon,
+         Delete,
+         1,
+         {"朝", "夜"},
+         "予約の削除に失敗しました。\n昼",
+         -1},
+        {"change of a dropped one",
+         dropNoon,
+         Change,
+         1,
+         {"朝", "夜"},
+         "予約の変更に失敗しました。\n昼",
+         -1},
+        {"detail of a dropped one",
+         dropNoon,
+         Detail,
+         1,
+         {"朝", "夜"},
+         "予約データの詳細取得に失敗しました。\n昼",
+         -1},
+        {"delete of one listed twice",
+         noonTwice,
+         Delete,
+         1,
+         {"朝", "昼", "夜", "昼"},
+         "予約の削除に失敗しました。\n昼",
+         -1,
+         {"朝", "夜", "昼"}},
+        {"change of one listed twice",
+         noonTwice,
+         Change,
+         1,
+         {"朝", "昼", "夜", "昼"},
+         "予約の変更に失敗しました。\n昼",
+         -1,
+         {"朝", "昼+", "夜", "昼"}},
+    };
+    auto withDetail = [](RecorderSeed s) {
+        s.detail = s.title + J("の説明");
+        return s;
+    };
+    for (const char* model : {"RD-XS40", "RD-XD91"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(model) + ": " + c.name);
+            config_->recorders.clear();
+            schedules_.reset();
+            sims_.clear();
+            tp_.messages.shown.clear();
+            RecorderSim& sim = addRecorder(
+                model, "RD1", {withDetail(morning), withDetail(noon), withDetail(night)});
+            const bool script = sim.family() == RecorderFamily::Script;
+            build();
+            std::vector<int> details;
+            schedules_->onDetailChanged = [&details](RecorderRunners&, int, int item) {
+                details.push_back(item);
+            };
+            readLists();
+            // As the recorder tab does before a change: the detail gives the channel value.
+            for (int i = 0; i < 3; ++i) {
+                ASSERT_TRUE(schedules_->readDetail(0, i));
+                ASSERT_TRUE(pump([&] { return idle(0) && details.size() == size_t(i) + 1; }));
+            }
+            details.clear();
+            ASSERT_EQ(s(0).items.count(), 3);
+
+            RecorderState state = sim.state();
+            c.mutate(sim.family(), state);
+            sim.setState(state);
+            const std::vector<RecorderReservation> before = sim.reservations();
+            sim.clearRequestLog();
+
+            Reservation reservation;
+            if (c.job == Change) {
+                reservation.assign(s(0).items[c.index]);
+                reservation.title += "+";
+            } else {
+                reservation.execution = true;
+                reservation.title = J("新番組");
+                reservation.channelValue = "4";
+                reservation.dateTimeStart.setFields(2026, 12, 12, 22, 0);
+                reservation.dateTimeStop.setFields(2026, 12, 12, 22, 45);
+            }
+            switch (c.job) {
+                case Entry:
+                    ASSERT_TRUE(s(0).startEntry(reservation));
+                    break;
+                case Change:
+                    ASSERT_TRUE(s(0).startChange(c.index, reservation));
+                    break;
+                case Delete:
+                    ASSERT_TRUE(s(0).startDelete(c.index));
+                    break;
+                case Detail:
+                    ASSERT_TRUE(schedules_->readDetail(0, c.index));
+                    break;
+            }
+            ASSERT_TRUE(pump([this] { return idle(0); }));
+
+            const std::vector<const char*>& after =
+                script && !c.scriptAfter.empty() ? c.scriptAfter : c.after;
+            const char* warning = script && !c.scriptAfter.empty() ? nullptr : c.warning;
+            std::vector<std::string> titles;
+            for (const RecorderReservation& r : sim.reservations())
+                titles.push_back(u(r.field("title_name")));
+            EXPECT_EQ(titles, std::vector<std::string>(after.begin(), after.end()));
+            if (warning) {
+                ASSERT_EQ(tp_.messages.shown.size(), 1u);
+                EXPECT_EQ(tp_.messages.shown[0].kind, MsgKind::Warning);
+                EXPECT_EQ(tp_.messages.shown[0].text, J(warning));
+                // Stopped behind the list read: nothing selected, posted or deleted.
+                EXPECT_EQ(sim.reservations(), before);
+                EXPECT_EQ(sim.requestCount(), 2u);
+                EXPECT_EQ(countRequests(sim, "program.htm"), 1u);
+                EXPECT_TRUE(details.empty());
+                EXPECT_EQ(s(0).listState, kListDue);  // the list on show is read again
+                EXPECT_TRUE(progress_.messages.empty());
+            } else {
+                EXPECT_TRUE(tp_.messages.shown.empty());
+            }
+            if (c.job == Change && !warning) {
+                // Changed in place: it keeps the recorder's number.
+                for (size_t i = 0; i < before.size(); ++i) {
+                    if (u(before[i].field("title_name")) + "+" != titles[i]) continue;
+                    EXPECT_EQ(sim.reservations()[i].recorderNumber, before[i].recorderNumber);
+                }
+            }
+            if (c.detailAt >= 0) {
+                ASSERT_EQ(details, std::vector<int>{c.detailAt});
+                const Reservation& read = s(0).items[c.detailAt];
+                EXPECT_EQ(u(read.title), after[static_cast<size_t>(c.detailAt)]);
+                EXPECT_TRUE(read.hasDetail);
+                EXPECT_EQ(read.comment, read.title + J("の説明"));
+                EXPECT_EQ(schedules_->detailItemIndex, c.detailAt);
+            }
+        }
+    }
+    schedules_.reset();
 }
 
 TEST_F(RecorderRunnersTest, ProgressShowsBothRecordersAndClosesAfterTheLast) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "guide_support.h"
 
 namespace {
@@ -293,6 +297,137 @@ TEST(ProgrammeList, MergeUniqueKeepsTheFirstAndDropsEnded) {
     EXPECT_EQ(page.count(), 4);  // the source keeps its programmes
     items.mergeUnique(items, now, channels);
     EXPECT_EQ(items.count(), 2);
+}
+
+// What mergeUnique did before it looked programmes up by start: every programme of the
+// list asked about each incoming one.
+void mergeByScan(ProgrammeList& items, const ProgrammeList& source, const FieldDateTime& now,
+                 const ChannelTable& channels) {
+    for (int i = 0; i < source.count(); ++i) {
+        const Programme& incoming = source.item(i);
+        if (incoming.dateTimeStop.compare(now) < 0) continue;
+        bool known = false;
+        for (int j = 0; j < items.count() && !known; ++j)
+            known = items.item(j).isSameProgramme(incoming, channels);
+        if (known) continue;
+        auto copy = std::make_unique<Programme>();
+        copy->assign(incoming);
+        items.add(std::move(copy));
+    }
+}
+
+std::vector<std::string> titles(const ProgrammeList& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.count(); ++i) out.push_back(sjisToUtf8(list.item(i).title));
+    return out;
+}
+
+TEST(ProgrammeList, MergeUniqueKeepsWhatTheWholeListScanKept) {
+    ChannelTable channels;
+    makeChannels(channels, {kKindTerrestrial, kKindCsAnalog, kKindCsDigital, kKindBsDigital});
+    const ProgrammeTime now = at(2026, 12, 12, 19, 0);
+    struct Row {
+        int channel;
+        ProgrammeTime start;
+        int minutes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+    };
+    const Case cases[] = {
+        {"CS starts five minutes apart",
+         {{1, at(2026, 12, 12, 20, 0), 30},
+          {1, at(2026, 12, 12, 20, 5), 30},
+          {1, at(2026, 12, 12, 20, 6), 30},
+          {1, at(2026, 12, 12, 19, 55), 30},
+          {1, at(2026, 12, 12, 19, 54), 30}}},
+        {"CS lengths six and seven minutes apart",
+         {{2, at(2026, 12, 12, 20, 0), 30},
+          {2, at(2026, 12, 12, 20, 2), 36},
+          {2, at(2026, 12, 12, 20, 3), 37},
+          {2, at(2026, 12, 12, 20, 1), 24}}},
+        {"terrestrial and BS: the same minute only",
+         {{0, at(2026, 12, 12, 21, 0), 30},
+          {0, at(2026, 12, 12, 21, 0), 45},
+          {0, at(2026, 12, 12, 21, 1), 30},
+          {3, at(2026, 12, 12, 21, 0), 30},
+          {3, at(2026, 12, 12, 21, 0), 5}}},
+        {"across midnight and the year's end",
+         {{1, at(2026, 12, 31, 23, 58), 30},
+          {1, at(2027, 1, 1, 0, 2), 30},
+          {1, at(2027, 1, 1, 0, 4), 30},
+          {1, at(2026, 12, 31, 23, 55), 30}}},
+        {"channels outside the table are never the same",
+         {{-1, at(2026, 12, 12, 20, 0), 30},
+          {-1, at(2026, 12, 12, 20, 0), 30},
+          {4, at(2026, 12, 12, 20, 0), 30},
+          {4, at(2026, 12, 12, 20, 0), 30}}},
+        {"the same times on other channels",
+         {{1, at(2026, 12, 12, 22, 0), 30},
+          {2, at(2026, 12, 12, 22, 0), 30},
+          {0, at(2026, 12, 12, 22, 0), 30}}},
+        {"ended programmes and one ending now",
+         {{1, at(2026, 12, 12, 18, 0), 59},
+          {1, at(2026, 12, 12, 18, 0), 60},
+          {1, at(2026, 12, 12, 18, 2), 58}}},
+        {"fields out of range",
+         {{1, at(2026, 12, 12, 25, 75), 30},
+          {1, at(2026, 12, 12, 25, 75), 30},
+          {1, at(2026, 12, 12, 26, 18), 30},
+          {0, at(2026, 13, 0, 0, 0), 30},
+          {0, at(2026, 13, 0, 0, 0), 10}}},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // And a crowd of overlapping rows on every kind of channel.
+    std::mt19937 random(11);
+    Case crowd{"a crowd of overlapping rows", {}};
+    for (int i = 0; i < 600; ++i) {
+        ProgrammeTime start = at(2026, 12, 12, 18, 50);
+        start.incMinutes(static_cast<int>(random() % 180));
+        crowd.rows.push_back({static_cast<int>(random() % 5) - (i % 50 == 0 ? 2 : 0), start,
+                              1 + static_cast<int>(random() % 40)});
+    }
+    all.push_back(crowd);
+
+    for (const Case& c : all) {
+        SCOPED_TRACE(c.name);
+        ProgrammeList sheet;
+        for (size_t i = 0; i < c.rows.size(); ++i)
+            sheet.add(programme(c.rows[i].channel, c.rows[i].start, c.rows[i].minutes,
+                                "row " + std::to_string(i)));
+        ProgrammeList expected;
+        mergeByScan(expected, sheet, now, channels);
+        ASSERT_GT(expected.count(), 0);
+
+        // Whole, as one call.
+        ProgrammeList whole;
+        whole.mergeUnique(sheet, now, channels);
+        EXPECT_EQ(titles(whole), titles(expected));
+        // Row by row, as the readers merge, and again after the list was emptied.
+        ProgrammeList rows;
+        for (int round = 0; round < 2; ++round) {
+            rows.clear();
+            for (int i = 0; i < sheet.count(); ++i) {
+                ProgrammeList one;
+                one.add(programme(0, now, 0));
+                one.item(0).assign(sheet.item(i));
+                rows.mergeUnique(one, now, channels);
+            }
+            EXPECT_EQ(titles(rows), titles(expected));
+        }
+        // Into a list that holds programmes added by other means.
+        ProgrammeList held, heldExpected;
+        for (int i = 0; i < sheet.count() / 2; ++i) {
+            held.add(programme(0, now, 0));
+            held.item(i).assign(sheet.item(i));
+            heldExpected.add(programme(0, now, 0));
+            heldExpected.item(i).assign(sheet.item(i));
+        }
+        held.mergeUnique(sheet, now, channels);
+        mergeByScan(heldExpected, sheet, now, channels);
+        EXPECT_EQ(titles(held), titles(heldExpected));
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -837,6 +838,71 @@ TEST(Presets, LegacyFile) {
     std::filesystem::create_directory(other / "ratelist.txt");
     EXPECT_EQ(presets.loadLegacyFile(other.path()), RecordingPresets::NotFound);
     EXPECT_EQ(presets.count(), 2);
+}
+
+// A reservation is looked for in a list read at another time by the fields its caller
+// can trust. A repeating reservation read from a list carries no date, one from a file
+// may: the date tells one-time reservations apart only.
+TEST(SameReservation, ComparesTheFieldsAsked) {
+    auto make = [](Reservation& r, const char* title, ReservationTime start) {
+        r.title = J(title);
+        r.channelText = J("NHK");
+        r.dateTimeStart.assign(start);
+        r.dateTimeStop.assign(start);
+        r.dateTimeStop.hour = start.hour + 1;
+    };
+    Reservation listed;
+    make(listed, "ニュース", at(0, 0, 0, 19, 0, 8));
+    listed.recorderNumber = 4;
+    const struct {
+        const char* name;
+        std::function<void(Reservation&)> change;
+        unsigned keys;
+        bool same;
+    } cases[] = {
+        {"itself", [](Reservation&) {}, kListedKeys | kKeyRecorderNumber, true},
+        {"a repeating one with a date", [](Reservation& r) { r.dateTimeStart.day = 3; },
+         kListedKeys, true},
+        {"another repeat mode", [](Reservation& r) { r.dateTimeStart.setMode(9); }, kListedKeys,
+         false},
+        {"another stop", [](Reservation& r) { r.dateTimeStop.minute = 5; }, kListedKeys, false},
+        {"another stop, stop not asked", [](Reservation& r) { r.dateTimeStop.minute = 5; },
+         kListedKeys & ~kKeyStop, true},
+        {"another channel caption", [](Reservation& r) { r.channelText = "BS1"; }, kListedKeys,
+         false},
+        {"another channel, channel not asked", [](Reservation& r) { r.channelText = "BS1"; },
+         kKeyTitle | kKeyDays | kKeyStart | kKeyStop, true},
+        {"another encoder", [](Reservation& r) { r.encoder = 1; }, kListedKeys, false},
+        {"another recorder number", [](Reservation& r) { r.recorderNumber = 5; }, kListedKeys,
+         true},
+        {"another recorder number, asked", [](Reservation& r) { r.recorderNumber = 5; },
+         kListedKeys | kKeyRecorderNumber, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reservation other;
+        other.assign(listed);
+        other.recorderNumber = listed.recorderNumber;
+        c.change(other);
+        EXPECT_EQ(sameReservation(listed, other, c.keys), c.same);
+        EXPECT_EQ(sameReservation(other, listed, c.keys), c.same);
+    }
+
+    // One-time reservations differ by their date.
+    Reservation monday, nextMonday;
+    make(monday, "ドラマ", at(2004, 5, 3, 21, 0));
+    make(nextMonday, "ドラマ", at(2004, 5, 10, 21, 0));
+    EXPECT_FALSE(sameReservation(monday, nextMonday, kListedKeys));
+
+    // Found only when it is there once.
+    ReservationList list;
+    list.add().assign(monday);
+    list.add().assign(nextMonday);
+    EXPECT_EQ(findOnly(list, nextMonday, kListedKeys), 1);
+    EXPECT_EQ(findOnly(list, listed, kListedKeys), -1);
+    list.add().assign(nextMonday);
+    EXPECT_EQ(findOnly(list, nextMonday, kListedKeys), -1);
+    EXPECT_EQ(countSame(list, nextMonday, kListedKeys), 2);
 }
 
 }  // namespace
