@@ -1,0 +1,174 @@
+#pragma once
+// "RDの設定": the list of recorders and, for the selected one, its name, model, address,
+// port, login and reservation mark ("基本設定") and its channel assignments
+// ("チャンネル設定"); and "画質・音質設定": the named recording presets with their genre
+// links. Both work on the settings window's working copy of the configuration.
+
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class ColourCombo;
+class Configuration;
+class Recorder;
+class RecorderModels;
+class RecordingPresets;
+class Reservation;
+
+// What the address field holds once tidied: "http://" + host name, and a port when the
+// text carried one ("rd-xs40:8080").
+struct RecorderAddress {
+    QString host;
+    std::optional<int> port;
+};
+
+// Tidies an address as typed: surrounding blanks go, "http://" is added when no scheme
+// is given, a trailing "/" goes, a ":port" is taken out. Otherwise the message that
+// tells what is wrong (another scheme, blanks inside, a path, a bad port, no host).
+std::optional<RecorderAddress> tidyRecorderAddress(const QString& text, QString* message);
+// What keeps a recorder from being saved (empty name, bad address, port outside
+// 1..65535), or an empty text.
+QString recorderProblem(const Recorder& recorder);
+
+// The selected recorder's fields. Each edit writes back when the field is left; the
+// model, colour and security box at once.
+class RecorderEntryPane final : public QWidget {
+    Q_OBJECT
+public:
+    RecorderEntryPane(const RecorderModels& models, QWidget* parent = nullptr);
+
+    // Shows `recorder` (null: nothing, disabled).
+    void load(Recorder* recorder);
+    // Writes the text fields back into the recorder (as leaving them would).
+    void commit();
+    // Moves to the field named by a problem and selects its text.
+    void focusProblem(const Recorder& recorder);
+
+    QTabWidget& pages() { return *pages_; }
+    QWidget& channelPage() { return *channelPage_; }
+    QLineEdit& nameEdit() { return *name_; }
+    QComboBox& modelCombo() { return *model_; }
+    QLineEdit& hostEdit() { return *host_; }
+    QLineEdit& portEdit() { return *port_; }
+    QCheckBox& securityBox() { return *security_; }
+    QLineEdit& userEdit() { return *user_; }
+    QLineEdit& passwordEdit() { return *password_; }
+    QComboBox& markCombo() { return *mark_; }
+    ColourCombo& colourCombo() { return *colour_; }
+    QLabel& hostNote() { return *hostNote_; }
+
+signals:
+    // The name changed (the list shows it).
+    void nameChanged();
+    // The model changed (the channel assignments depend on it).
+    void modelChanged();
+
+private:
+    void fillModels();
+    void hostLeft();
+    void showSecurity();
+
+    const RecorderModels& models_;
+    Recorder* recorder_ = nullptr;
+    QTabWidget* pages_;
+    QWidget* channelPage_;
+    QLineEdit* name_;
+    QComboBox* model_;
+    QLineEdit* host_;
+    QLabel* hostNote_;
+    QLineEdit* port_;
+    QCheckBox* security_;
+    QLineEdit* user_;
+    QLineEdit* password_;
+    QComboBox* mark_;
+    ColourCombo* colour_;
+};
+
+class RecorderSettingsPane final : public QWidget {
+    Q_OBJECT
+public:
+    RecorderSettingsPane(const RecorderModels& models, QWidget* parent = nullptr);
+
+    // Works on `config` from now on: the list from its recorders, keeping the selection
+    // when still in range (else the first), the selected recorder loaded.
+    void refresh(Configuration& config);
+    // The selected recorder's channel lines follow the channel table again.
+    void channelsChanged();
+    void commit() { entry_->commit(); }
+
+    int selected() const { return selected_; }
+    void select(int index);
+    QListWidget& nameList() { return *list_; }
+    RecorderEntryPane& entry() { return *entry_; }
+
+    // "▲", "▼", "追加", "削除".
+    void moveUp();
+    void moveDown();
+    void addRecorder();
+    void deleteRecorder();
+
+signals:
+    // The selected recorder was loaded (its channel page wants rebuilding).
+    void recorderLoaded(Recorder* recorder, int index);
+
+private:
+    void fillList();
+    void loadSelected();
+
+    Configuration* config_ = nullptr;
+    int selected_ = -1;
+    QListWidget* list_;
+    RecorderEntryPane* entry_;
+};
+
+// "画質・音質設定": the named recording presets, each with the genre it is linked to,
+// whether it applies by itself, and the programme attributes it asks for.
+class PresetSettingsPane final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PresetSettingsPane(QWidget* parent = nullptr);
+
+    // Works on `presets` from now on; keeps the selection (clamped to the last preset,
+    // the first when nothing was selected) and loads the selected preset.
+    void refresh(RecordingPresets& presets);
+    // Renames the selected preset from the name field (as leaving it does).
+    void commit();
+
+    int selected() const { return selected_; }
+    void select(int index);
+    void addPreset();
+    void deletePreset();
+
+    QListWidget& presetList() { return *list_; }
+    QLineEdit& nameEdit() { return *name_; }
+    QComboBox& genreCombo() { return *genre_; }
+    QCheckBox& autoBox() { return *auto_; }
+    QListWidget& attributeList() { return *attributes_; }
+    // Where the recording options of the selected preset are edited.
+    QWidget& optionsArea() { return *options_; }
+
+signals:
+    // The selected preset was loaded (null: none); the options editor follows it.
+    void presetLoaded(Reservation* preset);
+
+private:
+    void fillList();
+    void loadSelected();
+    Reservation* current();
+
+    RecordingPresets* presets_ = nullptr;
+    int selected_ = -1;
+    QListWidget* list_;
+    QLineEdit* name_;
+    QComboBox* genre_;
+    QCheckBox* auto_;
+    QListWidget* attributes_;
+    QWidget* options_;
+};
