@@ -12,7 +12,10 @@
 #include "guide/guide_cache.h"
 #include "recorder/runners.h"
 #include "records/configuration.h"
+#include "records/list_columns.h"
+#include "records/settings_file.h"
 #include "runtime/shared_objects.h"
+#include "setup/display_items.h"
 #include "ui/qt_text.h"
 #include "views/reservation_summary.h"
 
@@ -67,12 +70,13 @@ void GuideWindow::buildDesign() {
 
     QMenu* tools = mMenu->addMenu(qj("ツール(&T)"));
     tools->setObjectName("MenuTool");
-    // Each waits for its dialog: the settings window, and the display-items dialog in
-    // list mode and in grid mode.
-    // ItemSettingClick: OpenSettings in edit mode, then settingsAccepted with its mask.
+    // ItemSettingClick waits for OpenSettings in edit mode, then settingsAccepted with its
+    // mask.
     addItem(*tools, "ItemSetting", "環境オプション")->setEnabled(false);
-    addItem(*tools, "ItemTvListCfg", "ＴＶ番組表示項目設定")->setEnabled(false);
-    addItem(*tools, "ItemTvSchConfig", "新聞形式項目設定")->setEnabled(false);
+    QAction* itemTvListCfg = addItem(*tools, "ItemTvListCfg", "ＴＶ番組表示項目設定");
+    connect(itemTvListCfg, &QAction::triggered, this, &GuideWindow::itemTvListCfgClick);
+    QAction* itemTvSchConfig = addItem(*tools, "ItemTvSchConfig", "新聞形式項目設定");
+    connect(itemTvSchConfig, &QAction::triggered, this, &GuideWindow::itemTvSchConfigClick);
 
     QMenu* help = mMenu->addMenu(qj("ヘルプ(&H)"));
     help->setObjectName("MenuHelp");
@@ -152,6 +156,22 @@ void GuideWindow::settingsAccepted(unsigned char changes) {
     if (changes & kConfigChannels) restartGuideReading();
     startRunners();
     reservationSummary_->fill(*shared().recorderRunners);
+}
+
+void GuideWindow::itemTvListCfgClick() {
+    SharedObjects& objects = shared();
+    DisplayItemsDialog form(*objects.columns, *objects.defaultColumns, objects.settings->store(),
+                            this);
+    // Accepted, the guide frame's programme list lays out the new column set.
+    form.exec();
+}
+
+void GuideWindow::itemTvSchConfigClick() {
+    SharedObjects& objects = shared();
+    DisplayItemsDialog form(*objects.gridColumns, objects.config->channels,
+                            objects.settings->store(), this);
+    // Accepted, the programme grid takes the new channel order.
+    form.exec();
 }
 
 void GuideWindow::itemVersionClick() {
