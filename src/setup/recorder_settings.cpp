@@ -18,6 +18,7 @@
 #include "records/recorder_models.h"
 #include "records/recorders.h"
 #include "records/reservation.h"
+#include "setup/channel_assignment.h"
 #include "ui/qt_text.h"
 #include "views/colour_combo.h"
 
@@ -53,7 +54,8 @@ std::optional<RecorderAddress> tidyRecorderAddress(const QString& text, QString*
         return std::nullopt;
     };
     QString rest = text.trimmed();
-    if (rest.contains(QRegularExpression(QStringLiteral("\\s"))))
+    if (rest.contains(QRegularExpression(QStringLiteral("\\s"),
+                                         QRegularExpression::UseUnicodePropertiesOption)))
         return fail("ホスト名に空白は使えません。");
     const int scheme = rest.indexOf(QStringLiteral("://"));
     if (scheme >= 0) {
@@ -298,6 +300,15 @@ RecorderSettingsPane::RecorderSettingsPane(const RecorderModels& models, QWidget
     layout->addWidget(group);
     entry_ = new RecorderEntryPane(models, this);
     layout->addWidget(entry_, 1);
+    QWidget& channelPage = entry_->channelPage();
+    channelNote_ = new QLabel(&channelPage);
+    channelNote_->setObjectName("LabelChannelNote");
+    channelNote_->setStyleSheet(QStringLiteral("color: #FF0000"));
+    channelNote_->setWordWrap(true);
+    channelNote_->hide();
+    channelPage.layout()->addWidget(channelNote_);
+    assignments_ = new ChannelAssignmentPanel(&channelPage);
+    channelPage.layout()->addWidget(assignments_);
 
     connect(up, &QPushButton::clicked, this, &RecorderSettingsPane::moveUp);
     connect(down, &QPushButton::clicked, this, &RecorderSettingsPane::moveDown);
@@ -336,6 +347,23 @@ void RecorderSettingsPane::loadSelected() {
         syncWithChannels(config_->channels, recorder->channels);
     }
     entry_->load(recorder);
+    if (recorder) {
+        const ReservationList* read = channelSource_ ? channelSource_(*recorder) : nullptr;
+        assignments_->bind(*config_, *recorder, -1, read);
+        // A script-page model chooses from the channels the recorder itself lists: without
+        // them the drop-down is empty, and the user should know why.
+        const bool unread = assignments_->scriptFamily() && (!read || read->channelTexts.empty());
+        channelNote_->setText(
+            unread ? qj("RD「%1」からチャンネル一覧を読み込めていません。RDの電源とホスト名・"
+                        "ポート番号を確かめ、設定を保存してRDと通信できてからもう一度開いて"
+                        "ください。今の割り当てはそのまま残ります。")
+                         .arg(fromSjis(recorder->name))
+                   : QString());
+        channelNote_->setVisible(unread);
+    } else {
+        assignments_->unbind();
+        channelNote_->hide();
+    }
     emit recorderLoaded(recorder, recorder ? selected_ : -1);
 }
 
@@ -374,6 +402,7 @@ void RecorderSettingsPane::deleteRecorder() {
     if (!config_ || selected_ < 0 || selected_ >= config_->recorders.count()) return;
     // The fields belong to the recorder going away: nothing to write back.
     entry_->load(nullptr);
+    assignments_->unbind();
     config_->recorders.remove(selected_);
     // The one before it; the first falls back to the new first.
     selected_ = std::max(0, selected_ - 1);

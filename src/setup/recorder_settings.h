@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -15,12 +16,14 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
+class ChannelAssignmentPanel;
 class ColourCombo;
 class Configuration;
 class Recorder;
 class RecorderModels;
 class RecordingPresets;
 class Reservation;
+class ReservationList;
 
 // What the address field holds once tidied: "http://" + host name, and a port when the
 // text carried one ("rd-xs40:8080").
@@ -94,7 +97,12 @@ private:
 class RecorderSettingsPane final : public QWidget {
     Q_OBJECT
 public:
+    // The channel list last read from a recorder (null when it was never read).
+    using ChannelSource = std::function<const ReservationList*(const Recorder&)>;
+
     RecorderSettingsPane(const RecorderModels& models, QWidget* parent = nullptr);
+    // Where script-page models take their recorder channels from.
+    void setChannelSource(ChannelSource source) { channelSource_ = std::move(source); }
 
     // Works on `config` from now on: the list from its recorders, keeping the selection
     // when still in range (else the first), the selected recorder loaded.
@@ -107,6 +115,9 @@ public:
     void select(int index);
     QListWidget& nameList() { return *list_; }
     RecorderEntryPane& entry() { return *entry_; }
+    ChannelAssignmentPanel& assignments() { return *assignments_; }
+    // Says so when a script-page recorder's channels could not be read.
+    QLabel& channelNote() { return *channelNote_; }
 
     // "▲", "▼", "追加", "削除".
     void moveUp();
@@ -123,9 +134,12 @@ private:
     void loadSelected();
 
     Configuration* config_ = nullptr;
+    ChannelSource channelSource_;
     int selected_ = -1;
     QListWidget* list_;
     RecorderEntryPane* entry_;
+    ChannelAssignmentPanel* assignments_;
+    QLabel* channelNote_;
 };
 
 // "画質・音質設定": the named recording presets, each with the genre it is linked to,

@@ -15,6 +15,7 @@
 #include "base/field_date_time.h"
 #include "guide/guide_cache.h"
 #include "guide/reading_driver.h"
+#include "recorder/runners.h"
 #include "records/channel_table.h"
 #include "records/configuration.h"
 #include "records/recorder_models.h"
@@ -54,6 +55,7 @@ SettingsWindow::SettingsWindow(Configuration& copy, const SettingsLinks& links, 
     channels_ = new ChannelSettingsPane(links.discovery, links.kinds, tabs_);
     addTab(*tabs_, channels_, "TabSheetChannel", "チャンネル設定");
     recorders_ = new RecorderSettingsPane(links.models, tabs_);
+    recorders_->setChannelSource(links.recorderChannels);
     addTab(*tabs_, recorders_, "TabSheetRd", "RDの設定");
     presets_ = new PresetSettingsPane(tabs_);
     addTab(*tabs_, presets_, "TabSheetRate", "画質・音質設定");
@@ -194,6 +196,24 @@ void SettingsWindow::saveClick() {
     if (checkCopy()) accept();
 }
 
+namespace {
+
+// The list of the runner that talks to the same recorder (address, port and model), once
+// it has been read: the copy's recorders need not be in the runners' order any more.
+const ReservationList* readChannels(const RecorderRunners* runners, const Recorder& recorder) {
+    if (!runners) return nullptr;
+    for (int i = 0; i < runners->count(); ++i) {
+        const RecorderRunner& runner = runners->items(i);
+        const Recorder& talked = runner.recorder();
+        if (talked.host == recorder.host && talked.port == recorder.port &&
+            talked.modelIndex == recorder.modelIndex)
+            return runner.readOk ? &runner.items : nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 bool runSettingsWindow(Configuration& copy, QWidget* parent) {
     SharedObjects& objects = shared();
     // The window's transfers hand their results over through its own dispatcher, which
@@ -208,7 +228,11 @@ bool runSettingsWindow(Configuration& copy, QWidget* parent) {
                            .kinds = *objects.broadcastKinds,
                            .discovery = {dispatcher, *objects.clock, sites},
                            .messages = messages,
-                           .guide = objects.guide.get()},
+                           .guide = objects.guide.get(),
+                           .recorderChannels =
+                               [&objects](const Recorder& recorder) {
+                                   return readChannels(objects.recorderRunners.get(), recorder);
+                               }},
                           parent);
     return window.exec() == QDialog::Accepted;
 }

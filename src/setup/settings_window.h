@@ -3,6 +3,7 @@
 // opener takes over only when "設定保存" found it complete.
 
 #include <QDialog>
+#include <functional>
 
 #include "guide/channel_discovery.h"
 
@@ -19,8 +20,10 @@ class GenreAssignmentPane;
 class IMessageBox;
 class PresetSettingsPane;
 class ProgrammeList;
+class Recorder;
 class RecorderModels;
 class RecorderSettingsPane;
+class ReservationList;
 
 // What the window works with besides the copy; everything outlives it.
 struct SettingsLinks {
@@ -29,6 +32,8 @@ struct SettingsLinks {
     ChannelDiscoveryLinks discovery;  // the guide sites, for finding channels again
     IMessageBox& messages;            // the warning when the copy is refused
     const ProgrammeList* guide;       // genre texts to offer; may be null
+    // The channel list last read from a recorder like this one; may be empty.
+    std::function<const ReservationList*(const Recorder&)> recorderChannels;
 };
 
 class SettingsWindow final : public QDialog {
