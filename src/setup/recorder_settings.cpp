@@ -21,6 +21,7 @@
 #include "setup/channel_assignment.h"
 #include "ui/qt_text.h"
 #include "views/colour_combo.h"
+#include "views/reservation_dialog.h"
 
 namespace {
 
@@ -450,11 +451,9 @@ PresetSettingsPane::PresetSettingsPane(QWidget* parent) : QWidget(parent) {
     leftWidget->setLayout(left);
     leftWidget->setFixedWidth(200);
     layout->addWidget(leftWidget);
-    options_ = new QWidget(this);
-    options_->setObjectName("PanelRateOptions");
-    auto* optionsLayout = new QVBoxLayout(options_);
-    optionsLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(options_, 1);
+    editor_ = new ReservationEditor(this);
+    editor_->setMode(ReservationEditor::PresetMode);
+    layout->addWidget(editor_, 1, Qt::AlignTop);
 
     connect(add, &QPushButton::clicked, this, &PresetSettingsPane::addPreset);
     connect(remove, &QPushButton::clicked, this, &PresetSettingsPane::deletePreset);
@@ -477,6 +476,11 @@ PresetSettingsPane::PresetSettingsPane(QWidget* parent) : QWidget(parent) {
         if (preset && i >= 0 && i < MarkCount)
             preset->linkStatus.mark(i).value = item->checkState() == Qt::Checked;
     });
+}
+
+void PresetSettingsPane::setModel(const RecorderModel& model) {
+    editor_->setModel(model);
+    editor_->loadControls();
 }
 
 Reservation* PresetSettingsPane::current() {
@@ -502,8 +506,10 @@ void PresetSettingsPane::fillList() {
 
 void PresetSettingsPane::loadSelected() {
     Reservation* preset = current();
-    for (QWidget* w : std::initializer_list<QWidget*>{name_, genre_, auto_, attributes_})
+    for (QWidget* w : std::initializer_list<QWidget*>{name_, genre_, auto_, attributes_, editor_})
         w->setEnabled(preset != nullptr);
+    editor_->setReservation(preset);
+    editor_->loadControls();
     QSignalBlocker blockAttributes(attributes_);
     if (!preset) {
         name_->clear();

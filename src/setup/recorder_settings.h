@@ -20,8 +20,10 @@ class ChannelAssignmentPanel;
 class ColourCombo;
 class Configuration;
 class Recorder;
+class RecorderModel;
 class RecorderModels;
 class RecordingPresets;
+class ReservationEditor;
 class Reservation;
 class ReservationList;
 
@@ -149,6 +151,9 @@ class PresetSettingsPane final : public QWidget {
 public:
     explicit PresetSettingsPane(QWidget* parent = nullptr);
 
+    // The model whose options the presets offer.
+    void setModel(const RecorderModel& model);
+
     // Works on `presets` from now on; keeps the selection (clamped to the last preset,
     // the first when nothing was selected) and loads the selected preset.
     void refresh(RecordingPresets& presets);
@@ -165,8 +170,8 @@ public:
     QComboBox& genreCombo() { return *genre_; }
     QCheckBox& autoBox() { return *auto_; }
     QListWidget& attributeList() { return *attributes_; }
-    // Where the recording options of the selected preset are edited.
-    QWidget& optionsArea() { return *options_; }
+    // The recording options of the selected preset.
+    ReservationEditor& optionsEditor() { return *editor_; }
 
 signals:
     // The selected preset was loaded (null: none); the options editor follows it.
@@ -184,5 +189,5 @@ private:
     QComboBox* genre_;
     QCheckBox* auto_;
     QListWidget* attributes_;
-    QWidget* options_;
+    ReservationEditor* editor_;
 };

@@ -153,6 +153,9 @@ void SettingsWindow::formShow() {
     recorders_->refresh(copy_);
     channels_->refresh(copy_);
     genres_->refresh(copy_.genres, links_.guide);
+    // Presets offer the options of the newest model.
+    if (links_.models.count() > 0)
+        presets_->setModel(links_.models.item(links_.models.count() - 1));
     presets_->refresh(*copy_.presets);
     refreshBasic();
     const bool hasArea = !copy_.addressCode.empty() && copy_.addressCode != "0";

@@ -29,6 +29,7 @@
 #include "setup/genre_assignment.h"
 #include "setup/recorder_settings.h"
 #include "ui/qt_text.h"
+#include "views/reservation_dialog.h"
 #include "widget_support.h"
 
 namespace {
@@ -141,6 +142,7 @@ private slots:
             {"preset name", kConfigPresets},
             {"preset genre", kConfigPresets},
             {"genre assignment", kConfigGenres},
+            {"preset medium", kConfigPresets},
         };
         int i = 0;
         for (const auto& [name, mask] : cases) QTest::newRow(name) << i++ << mask;
@@ -195,6 +197,14 @@ private slots:
                 emit w.genrePane().assignCombo().activated(4);
                 QVERIFY(w.genrePane().genreList().item(0)->text().startsWith(u("【スポーツ】")));
                 break;
+            case 12: {
+                auto& medium = child<QComboBox>(w.presetPane().optionsEditor(), "CBoxMedhia");
+                QVERIFY(medium.isVisibleTo(&w.presetPane()));
+                medium.setCurrentIndex(1);
+                emit medium.activated(1);
+                QCOMPARE(int(rig.copy.presets->items(0).medium), 1);
+                break;
+            }
         }
         child<QPushButton>(w, "BtnSave").click();
         QCOMPARE(w.result(), int(QDialog::Accepted));
