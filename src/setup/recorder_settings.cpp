@@ -430,30 +430,48 @@ PresetSettingsPane::PresetSettingsPane(QWidget* parent) : QWidget(parent) {
     buttons->addWidget(add);
     buttons->addWidget(remove);
     left->addLayout(buttons);
-    left->addWidget(new QLabel(qj("対応するジャンル"), this));
-    genre_ = new QComboBox(this);
+    auto* leftWidget = new QWidget(this);
+    leftWidget->setLayout(left);
+    leftWidget->setFixedWidth(200);
+    layout->addWidget(leftWidget);
+
+    // The options on the right, and under them which programmes the preset is for.
+    auto* right = new QVBoxLayout;
+    editor_ = new ReservationEditor(this);
+    editor_->setMode(ReservationEditor::PresetMode);
+    right->addWidget(editor_);
+    auto* link = new QGroupBox(qj("番組との対応"), this);
+    link->setObjectName("GroupBoxLink");
+    auto* linkLayout = new QVBoxLayout(link);
+    auto* genreRow = new QHBoxLayout;
+    genreRow->addWidget(new QLabel(qj("ジャンル"), link));
+    genre_ = new QComboBox(link);
     genre_->setObjectName("CBoxLinkGenre");
     genre_->addItem(qj("すべてのジャンル"));
     for (const SjisString& name : recorderGenreNames()) genre_->addItem(fromSjis(name));
-    left->addWidget(genre_);
-    auto_ = new QCheckBox(qj("自動的に対応する"), this);
+    genreRow->addWidget(genre_);
+    auto_ = new QCheckBox(qj("自動的に対応する"), link);
     auto_->setObjectName("ChkBoxLink");
-    left->addWidget(auto_);
-    attributes_ = new QListWidget(this);
+    genreRow->addWidget(auto_);
+    genreRow->addStretch();
+    linkLayout->addLayout(genreRow);
+    attributes_ = new QListWidget(link);
     attributes_->setObjectName("CheckListStatus");
+    // The thirteen attributes in columns, so all show at once.
+    attributes_->setFlow(QListView::TopToBottom);
+    attributes_->setWrapping(true);
+    attributes_->setResizeMode(QListView::Adjust);
+    attributes_->setGridSize(QSize(120, attributes_->fontMetrics().height() + 8));
+    attributes_->setFixedHeight(5 * (attributes_->fontMetrics().height() + 8) + 8);
     for (int i = 0; i < MarkCount; ++i) {
         auto* item = new QListWidgetItem(fromSjis(markCaption(i)), attributes_);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    left->addWidget(attributes_, 1);
-    auto* leftWidget = new QWidget(this);
-    leftWidget->setLayout(left);
-    leftWidget->setFixedWidth(200);
-    layout->addWidget(leftWidget);
-    editor_ = new ReservationEditor(this);
-    editor_->setMode(ReservationEditor::PresetMode);
-    layout->addWidget(editor_, 1, Qt::AlignTop);
+    linkLayout->addWidget(attributes_);
+    right->addWidget(link);
+    right->addStretch();
+    layout->addLayout(right, 1);
 
     connect(add, &QPushButton::clicked, this, &PresetSettingsPane::addPreset);
     connect(remove, &QPushButton::clicked, this, &PresetSettingsPane::deletePreset);
