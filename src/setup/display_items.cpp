@@ -134,6 +134,12 @@ void DisplayItemsDialog::redraw() {
     }
     refill(*shown_, shown, shownRow);
     refill(*hidden_, hidden, hiddenRow);
+    if (grid_) return;
+    // Captions are short ("延"): the description tells what a column shows.
+    for (int i = 0; i < shown_->count(); ++i)
+        shown_->item(i)->setToolTip(fromSjis(workColumns_.columns.item(i).comment));
+    for (int i = 0; i < hidden_->count(); ++i)
+        hidden_->item(i)->setToolTip(fromSjis(hiddenColumns_.item(i).comment));
 }
 
 // In grid mode a listed row is not always the same position of the order: entries

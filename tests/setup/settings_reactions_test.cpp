@@ -1,0 +1,100 @@
+// What each main window does with accepted settings: a new channel table restarts guide
+// reading (and, in the simple window, refills the channel box); the job runners are
+// rebuilt from the recorder list whatever changed; the reservation views follow them.
+
+#include <QComboBox>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "app/guide_window.h"
+#include "app/simple_window.h"
+#include "app_seams.h"
+#include "guide/guide_cache.h"
+#include "recorder/runners.h"
+#include "records/configuration.h"
+#include "records/programme.h"
+#include "runtime/shared_objects.h"
+#include "ui/qt_text.h"
+#include "views/reservation_summary.h"
+#include "widget_support.h"
+
+namespace {
+
+// A recorder nobody answers for: the runners exist, their reads fail in the background.
+std::string quietRecorder(const char* name) { return recorderEntry(name, 9); }
+
+// The live configuration as an accepted dialog leaves it: one more recorder and one more
+// shown channel, whatever the mask says changed.
+void changeLiveConfiguration() {
+    Configuration& config = *shared().config;
+    Recorder& added = config.recorders.add();
+    added.name = "RD2";
+    added.host = "http://127.0.0.1";
+    added.port = 9;
+    Channel& channel = config.channels.add();
+    channel.name = J("テレビ東京");
+    channel.visible = 1;
+}
+
+}  // namespace
+
+class SettingsReactionsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void reactions_data() {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<bool>("guideRestarted");
+        QTest::newRow("nothing") << 0 << false;
+        QTest::newRow("general") << int(kConfigGeneral) << false;
+        QTest::newRow("channels") << int(kConfigChannels) << true;
+        QTest::newRow("recorders") << int(kConfigRecorders) << false;
+        QTest::newRow("presets") << int(kConfigPresets) << false;
+        QTest::newRow("genres") << int(kConfigGenres) << false;
+        QTest::newRow("channels and recorders") << int(kConfigChannels | kConfigRecorders) << true;
+        QTest::newRow("everything") << 31 << true;
+    }
+
+    void reactions() {
+        QFETCH(int, mask);
+        QFETCH(bool, guideRestarted);
+        for (bool simple : {false, true}) {
+            AppFixture data;
+            data.copyShippedData();
+            writeConfig(data, {quietRecorder("RD1")},
+                        {"Name=ＮＨＫ総合・東京,ChannelTv=1,Visible=1,Mode=0,ChannelEx=1"});
+            QtSeams seams;
+            std::unique_ptr<MainWindowBase> form;
+            if (simple)
+                form = std::make_unique<SimpleWindow>(seams.make(data.folder()),
+                                                      std::filesystem::path{});
+            else
+                form = std::make_unique<GuideWindow>(seams.make(data.folder()),
+                                                     std::filesystem::path{});
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+            RecorderRunners& runners = *shared().recorderRunners;
+            QCOMPARE(runners.count(), 1);
+            shared().guide->addItem(std::make_unique<Programme>());
+            QComboBox* channelBox = simple ? &child<QComboBox>(*form, "CBoxChannel") : nullptr;
+            if (channelBox) QCOMPARE(channelBox->count(), 2);
+
+            changeLiveConfiguration();
+            form->settingsAccepted(static_cast<unsigned char>(mask));
+
+            // Rebuilt and restarted whatever the mask.
+            QCOMPARE(runners.count(), 2);
+            QVERIFY(runners.timerEnabled());
+            ReservationSummaryView& view =
+                simple ? static_cast<SimpleWindow&>(*form).reservationSummary()
+                       : static_cast<GuideWindow&>(*form).reservationSummary();
+            QCOMPARE(view.topLevelItemCount(), 2);
+            // Guide reading starts over (an empty guide) only for a new channel table.
+            QCOMPARE(shared().guide->count(), guideRestarted ? 0 : 1);
+            if (channelBox) QCOMPARE(channelBox->count(), guideRestarted ? 3 : 2);
+            form->close();
+        }
+    }
+};
+
+QTEST_MAIN(SettingsReactionsTest)
+#include "settings_reactions_test.moc"
