@@ -259,6 +259,8 @@ void ChannelSettingsPane::channelToggled(int row) {
 }
 
 void ChannelSettingsPane::showPage() {
+    // A search under way keeps its page (its table is empty until it ends).
+    if (pages_->currentWidget() == discoveryPage_) return;
     const bool hasChannels = config_ && config_->channels.count() > 0;
     pages_->setCurrentWidget(hasChannels ? channelPage_ : areaPage_);
 }

@@ -150,6 +150,8 @@ private slots:
         // window goes on.
         QCOMPARE(pane.currentPage(), int(ChannelSettingsPane::DiscoveryPage));
         QVERIFY(!pane.retryButton().isEnabled());
+        pane.showPage();  // the tab shown again meanwhile
+        QCOMPARE(pane.currentPage(), int(ChannelSettingsPane::DiscoveryPage));
         QCOMPARE(rig.memo().split(QLatin1Char('\n')),
                  (QStringList{u("SkyPerfecTV!を呼び出しています。"),
                               u("ON TV JAPANを呼び出しています。")}));
