@@ -322,7 +322,10 @@ RecorderSettingsPane::RecorderSettingsPane(const RecorderModels& models, QWidget
         loadSelected();
     });
     connect(entry_, &RecorderEntryPane::nameChanged, this, &RecorderSettingsPane::fillList);
-    connect(entry_, &RecorderEntryPane::modelChanged, this, &RecorderSettingsPane::loadSelected);
+    connect(entry_, &RecorderEntryPane::modelChanged, this, [this] {
+        entry_->commit();
+        loadSelected();
+    });
 }
 
 void RecorderSettingsPane::refresh(Configuration& config) {

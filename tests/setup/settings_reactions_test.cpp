@@ -2,7 +2,11 @@
 // reading (and, in the simple window, refills the channel box); the job runners are
 // rebuilt from the recorder list whatever changed; the reservation views follow them.
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -12,8 +16,13 @@
 #include "guide/guide_cache.h"
 #include "recorder/runners.h"
 #include "records/configuration.h"
+#include "records/definitions_file.h"
 #include "records/programme.h"
+#include "records/recorder_models.h"
 #include "runtime/shared_objects.h"
+#include "setup/channel_assignment.h"
+#include "setup/recorder_settings.h"
+#include "setup/settings_window.h"
 #include "ui/qt_text.h"
 #include "views/reservation_summary.h"
 #include "widget_support.h"
@@ -93,6 +102,71 @@ private slots:
             if (channelBox) QCOMPARE(channelBox->count(), guideRestarted ? 3 : 2);
             form->close();
         }
+    }
+
+    // The settings window asks the job runners for what a recorder listed: one that
+    // never answered leaves a script-page recorder without channels to choose, and the
+    // window says so instead of showing an empty choice.
+    void recorderThatDoesNotAnswer() {
+        AppFixture data;
+        data.copyShippedData();
+        writeConfig(data, {"Name=RD1,Host=http://127.0.0.1,MatineCode=RD-XD91,Port=9"},
+                    {"Name=ＮＨＫ総合・東京,ChannelTv=1,Visible=1,Mode=0,ChannelEx=1"});
+        QtSeams seams;
+        SimpleWindow form(seams.make(data.folder()), {});
+        form.show();
+        RecorderRunners& runners = *shared().recorderRunners;
+        QCOMPARE(runners.count(), 1);
+        Configuration& live = *shared().config;
+        Configuration copy(live.save(), live.models(), *shared().genres);
+        copy.assign(live);
+        bool seen = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* window = qobject_cast<SettingsWindow*>(QApplication::activeModalWidget());
+            QVERIFY(window);
+            seen = true;
+            QLabel& note = window->recorderPane().channelNote();
+            QVERIFY(!note.isHidden());
+            QVERIFY(note.text().contains(u("RD「RD1」からチャンネル一覧を読み込めていません。")));
+            child<QPushButton>(*window, "BtnCancel").click();
+        });
+        QVERIFY(!runSettingsWindow(copy, &form));
+        QVERIFY(seen);
+    }
+
+    // One that answered: its channels are offered, without the note.
+    void recorderThatAnswered() {
+        RecorderModels models;
+        models.load(DefinitionsFile(TAVIMORA_SHIPPED_DATA));
+        RecorderSimConfig config;
+        config.model = models.item(models.indexOfName("RD-XD91"));
+        config.family = RecorderFamily::Script;
+        RecorderSim sim(std::move(config));
+        AppFixture data;
+        data.copyShippedData();
+        writeConfig(data,
+                    {"Name=RD1,Host=http://127.0.0.1,MatineCode=RD-XD91,Port=" +
+                     std::to_string(sim.port())},
+                    {"Name=ＮＨＫ総合・東京,ChannelTv=1,Visible=1,Mode=0,ChannelEx=1"});
+        QtSeams seams;
+        SimpleWindow form(seams.make(data.folder()), {});
+        form.show();
+        RecorderRunners& runners = *shared().recorderRunners;
+        QTRY_VERIFY_WITH_TIMEOUT(runners.items(0).readOk, 20000);
+        Configuration& live = *shared().config;
+        Configuration copy(live.save(), live.models(), *shared().genres);
+        copy.assign(live);
+        bool seen = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* window = qobject_cast<SettingsWindow*>(QApplication::activeModalWidget());
+            QVERIFY(window);
+            seen = true;
+            QVERIFY(window->recorderPane().channelNote().isHidden());
+            QVERIFY(!window->recorderPane().assignments().choices().empty());
+            child<QPushButton>(*window, "BtnCancel").click();
+        });
+        QVERIFY(!runSettingsWindow(copy, &form));
+        QVERIFY(seen);
     }
 };
 
