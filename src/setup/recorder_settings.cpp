@@ -378,7 +378,10 @@ void RecorderSettingsPane::select(int index) {
     loadSelected();
 }
 
-void RecorderSettingsPane::channelsChanged() { loadSelected(); }
+void RecorderSettingsPane::channelsChanged() {
+    entry_->commit();
+    loadSelected();
+}
 
 void RecorderSettingsPane::moveUp() {
     if (!config_ || selected_ <= 0 || selected_ >= config_->recorders.count()) return;
