@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -431,19 +432,15 @@ QWidget* SetupWizard::buildRecorderPart() {
     layoutOf(page).addStretch();
 
     page = addPage(p, "TabSheetIDPass", nullptr);
-    auto* grid = new QHBoxLayout;
-    grid->addWidget(new QLabel(qj("ユーザー"), page));
+    auto* form = new QFormLayout;
     editUser_ = new QLineEdit(page);
     editUser_->setObjectName("EditUser");
-    grid->addWidget(editUser_);
-    layoutOf(page).addLayout(grid);
-    grid = new QHBoxLayout;
-    grid->addWidget(new QLabel(qj("パスワード"), page));
+    form->addRow(qj("ユーザー"), editUser_);
     editPassword_ = new QLineEdit(page);
     editPassword_->setObjectName("EditPassword");
     editPassword_->setEchoMode(QLineEdit::Password);
-    grid->addWidget(editPassword_);
-    layoutOf(page).addLayout(grid);
+    form->addRow(qj("パスワード"), editPassword_);
+    layoutOf(page).addLayout(form);
     layoutOf(page).addStretch();
     connect(editUser_, &QLineEdit::textEdited, this, &SetupWizard::updateLogin);
     connect(editPassword_, &QLineEdit::textEdited, this, &SetupWizard::updateLogin);

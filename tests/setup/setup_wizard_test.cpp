@@ -88,6 +88,7 @@ private slots:
     void recorderDoesNotAnswer();
     void answeringNoAddsNoRecorder();
     void loginPagesFollowTheAnswer();
+    void pictures();
 };
 
 void SetupWizardTest::addresses_data() {
@@ -381,6 +382,88 @@ void SetupWizardTest::loginPagesFollowTheAnswer() {
     rig.wizard->next();
     // No login: straight on to the recorder's channels.
     QCOMPARE(rig.wizard->pageName(), QString("TabSheetRdCh"));
+}
+
+// Each page as a user sees it, into $TAVIMORA_SHOTS_DIR (only when that is set).
+void SetupWizardTest::pictures() {
+    const QString dir = qEnvironmentVariable("TAVIMORA_SHOTS_DIR");
+    if (dir.isEmpty()) QSKIP("TAVIMORA_SHOTS_DIR is not set");
+    struct Shot {
+        const char* file;
+        const char* page;
+        std::function<void(WizardRig&)> prepare;
+        std::function<void(WizardRig&)> before = {};
+    };
+    auto tick = [](WizardRig& rig) {
+        auto& kinds = child<QListWidget>(*rig.wizard, "ListKinds");
+        for (int i : {0, 2}) kinds.item(i)->setCheckState(Qt::Checked);
+    };
+    auto typeArea = [](WizardRig& rig) {
+        typeInto(child<QLineEdit>(*rig.wizard, "EditAreaCode"), "0013");
+    };
+    const std::vector<Shot> shots = {
+        {"01-start", "TabSheetStart", {}},
+        {"02-channels-start", "TabSheetTvCh/TabSheetStart", {}},
+        {"03-kinds", "TabSheetTvCh/TabSheetChMode", tick},
+        {"04-area-site-down", "TabSheetTvCh/TabSheetAdrGet",
+         [](WizardRig& rig) {
+             QVERIFY(
+                 QTest::qWaitFor([&] { return rig.label("LabelAreaStatus").isVisible(); }, 15000));
+         },
+         [](WizardRig& rig) { rig.guide.stop(); }},
+        {"05-area", "TabSheetTvCh/TabSheetAdr", typeArea},
+        {"06-channel-site-down", "TabSheetTvCh/TabSheetAdr",
+         [typeArea](WizardRig& rig) {
+             typeArea(rig);
+             rig.guide.setDropConnections(true);
+             rig.wizard->next();
+             QVERIFY(QTest::qWaitFor([&] { return rig.label("LabelChannelStatus").isVisible(); },
+                                     60000));
+         }},
+        {"07-channels", "TabSheetTvCh/TabSheetTvCh",
+         [](WizardRig& rig) {
+             auto& list = child<QListWidget>(*rig.wizard, "ListChannels");
+             for (int i : {0, 1, 2}) list.item(i)->setCheckState(Qt::Checked);
+         }},
+        {"08-recorder-used", "TabSheetRdUsed", {}},
+        {"09-model", "TabSheetRdDef/TabSheetModel", {}},
+        {"10-name", "TabSheetRdDef/TabSheetName", {}},
+        {"11-address-refused", "TabSheetRdDef/TabSheetUrl",
+         [](WizardRig& rig) {
+             typeInto(child<QLineEdit>(*rig.wizard, "EditHost"), "192.168. 0.10");
+         }},
+        {"12-port-refused", "TabSheetRdDef/TabSheetPort",
+         [](WizardRig& rig) { typeInto(child<QLineEdit>(*rig.wizard, "EditPort"), "70000"); }},
+        {"13-login-used", "TabSheetRdDef/TabSheetIDPassUse", {}},
+        {"14-login", "TabSheetRdDef/TabSheetIDPass", {}},
+        {"15-recorder-read", "TabSheetRdCh/TabSheetStart",
+         [](WizardRig& rig) {
+             QVERIFY(QTest::qWaitFor([&] { return rig.button("BtnNext").isEnabled(); }, 30000));
+         }},
+        {"16-recorder-down", "TabSheetRdCh/TabSheetStart",
+         [](WizardRig& rig) {
+             QVERIFY(QTest::qWaitFor([&] { return rig.button("BtnRdRetry").isVisible(); }, 30000));
+         },
+         [](WizardRig& rig) { rig.recorder->down(); }},
+        {"17-terrestrial-assignment", "TabSheetRdCh/TabSheetTvSel",
+         [](WizardRig& rig) {
+             auto& panel = child<ChannelAssignmentPanel>(*rig.wizard, "PanelTv");
+             panel.editRow(0);
+             emit panel.dropDown().activated(panel.dropDown().findData(4));
+             panel.editRow(1);
+         }},
+        {"18-cs-analogue-assignment", "TabSheetRdCh/TabSheetCsASel", {}},
+        {"19-stop", "TabSheetStop", {}},
+    };
+    for (const Shot& shot : shots) {
+        WizardRig rig;
+        rig.answers.login = QString(shot.page).endsWith("IDPass");
+        if (shot.before) shot.before(rig);
+        QVERIFY2(rig.walkTo(shot.page), shot.file);
+        if (shot.prepare) shot.prepare(rig);
+        QTest::qWait(50);
+        QVERIFY(rig.wizard->grab().save(dir + "/" + shot.file + ".png"));
+    }
 }
 
 QTEST_MAIN(SetupWizardTest)
