@@ -124,12 +124,9 @@ void GuideWindow::formCreate() {
     reservationSummary_ = new ReservationSummaryView(tabSheetRecorder_);
     tabSheetRecorder_->layout()->addWidget(reservationSummary_);
     refreshStartPage();
-    if (firstRun()) {
-        // The settings wizard runs here: OpenSettings in wizard mode; accepted, guide
-        // reading restarts; cancelled, the window closes and the program ends. Until it
-        // exists the defaults the configuration wrote stand, and "config.ini" is written
-        // at shut-down.
-    }
+    // First start: the settings wizard; accepted, guide reading starts afresh;
+    // cancelled, the window closes and the program ends.
+    if (runFirstStart() == FirstStart::Accepted) restartGuideReading();
 }
 
 void GuideWindow::formShow() {

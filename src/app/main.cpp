@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <type_traits>
 
 #include "app/guide_window.h"
 #include "app/run_mode.h"
@@ -48,6 +49,9 @@ int run(QApplication& app, const Platform& platform, const fs::path& exeFolder,
         reportStartFailure(platform.messages, e.what());
         return 1;
     }
+    // A cancelled first-start wizard has closed the window already.
+    if constexpr (std::is_base_of_v<MainWindowBase, Form>)
+        if (form->firstStartCancelled()) return 0;
     ProgressWindow progressWindow;
     form->setProgressForm(&progressWindow);
     // The main windows' reservation dialog (ReservationDialog) is created here.
@@ -91,6 +95,7 @@ int main(int argc, char** argv) {
     fs::path exeFolder = QCoreApplication::applicationDirPath().toStdString();
     fs::path folder = cmd.dataDir.empty() ? exeFolder : fs::absolute(cmd.dataDir);
     QtPlatform qtPlatform(isHeadlessPlatform());
+    MainWindowBase::setUnattended(!cmd.screenshot.empty());
     Platform platform = qtPlatform.make(folder);
 
     switch (cmd.mode) {

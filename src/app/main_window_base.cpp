@@ -14,9 +14,26 @@
 #include "guide/reading_driver.h"
 #include "recorder/runners.h"
 #include "records/configuration.h"
+#include "records/genres.h"
+#include "records/settings_file.h"
 #include "runtime/shared_objects.h"
+#include "setup/setup_wizard.h"
 #include "ui/progress_window.h"
+#include "ui/qt_platform.h"
 #include "ui/qt_text.h"
+#if __has_include("setup/settings_window.h")
+#include "setup/settings_window.h"
+#define TAVIMORA_SETTINGS_WINDOW 1
+#endif
+
+namespace {
+
+MainWindowBase::SettingsDialogRunner& dialogRunner() {
+    static MainWindowBase::SettingsDialogRunner runner;
+    return runner;
+}
+
+}  // namespace
 
 MainWindowBase::MainWindowBase(const Platform& platform, std::filesystem::path fallbackFolder,
                                LayoutKeys keys, int panelWebHeight, QWidget* parent)
@@ -62,6 +79,58 @@ void MainWindowBase::freeShared() {
     programmeAdded_.setSender(nullptr);
     programmesCleared_.setSender(nullptr);
     shared_.reset();
+}
+
+void MainWindowBase::setSettingsDialogRunner(SettingsDialogRunner runner) {
+    dialogRunner() = std::move(runner);
+}
+
+namespace {
+bool unattendedRun = false;
+}  // namespace
+
+void MainWindowBase::setUnattended(bool unattended) { unattendedRun = unattended; }
+
+bool MainWindowBase::openSettings(unsigned char& changes, bool editMode) {
+    SharedObjects& s = shared();
+    Configuration& live = *s.config;
+    // The dialog has no owner and edits a copy; the live configuration is untouched
+    // until it ends with OK.
+    Configuration copy(live.save(), live.models(), *s.genres);
+    copy.assign(live);
+    bool accepted = false;
+    if (dialogRunner()) {
+        accepted = dialogRunner()(copy, editMode, nullptr);
+    } else if (!editMode) {
+        accepted = runSetupWizard(copy, platform_, nullptr);
+    } else {
+#ifdef TAVIMORA_SETTINGS_WINDOW
+        accepted = runSettingsWindow(copy, nullptr);
+#endif
+    }
+    if (!accepted) return false;
+    copy.writeSections(live);
+    changes = copy.changeMask;
+    live.assign(copy);
+    try {
+        s.settings->save();
+    } catch (const FileError& e) {
+        if (s.settings->onSaveError) s.settings->onSaveError(e.what());
+    }
+    return true;
+}
+
+MainWindowBase::FirstStart MainWindowBase::runFirstStart() {
+    if (!firstRun_ || ((isHeadlessPlatform() || unattendedRun) && !dialogRunner()))
+        return FirstStart::Skipped;
+    unsigned char changes = 0;
+    if (openSettings(changes, false)) return FirstStart::Accepted;
+    // The defaults the configuration wrote into the store stay out of "config.ini", and
+    // so does everything written at shut-down; the layout of the window closing now stays.
+    shared().settings->limitTo({"Desktop"});
+    firstStartCancelled_ = true;
+    close();
+    return FirstStart::Cancelled;
 }
 
 void MainWindowBase::hookRunners() {

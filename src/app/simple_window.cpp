@@ -231,11 +231,12 @@ void SimpleWindow::formCreate() {
     connect(reservationSummary_, &QTreeWidget::itemSelectionChanged, this,
             &SimpleWindow::recSelectionChanged);
     refreshStartPage();
-    if (firstRun()) {
-        // The settings wizard runs here: OpenSettings in wizard mode; accepted, the
-        // programme list is refreshed; cancelled, the window closes and the program ends.
-        // Until it exists the defaults the configuration wrote stand, and "config.ini"
-        // is written at shut-down.
+    // First start: the settings wizard; accepted, guide reading starts afresh for the
+    // new channels and the programme list follows; cancelled, the window closes and the
+    // program ends.
+    if (runFirstStart() == FirstStart::Accepted) {
+        restartGuideReading();
+        programmeList_->restart();
     }
 }
 

@@ -110,7 +110,7 @@ ChannelAssignmentPanel::ChannelAssignmentPanel(QWidget* parent) : QWidget(parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     list_ = new QListWidget(this);
-    list_->setObjectName("ListChannels");
+    list_->setObjectName("ListRdChannels");
     list_->setFont(rowFont());
     list_->setUniformItemSizes(true);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
