@@ -70,9 +70,8 @@ void GuideWindow::buildDesign() {
 
     QMenu* tools = mMenu->addMenu(qj("ツール(&T)"));
     tools->setObjectName("MenuTool");
-    // ItemSettingClick waits for OpenSettings in edit mode, then settingsAccepted with its
-    // mask.
-    addItem(*tools, "ItemSetting", "環境オプション")->setEnabled(false);
+    QAction* itemSetting = addItem(*tools, "ItemSetting", "環境オプション");
+    connect(itemSetting, &QAction::triggered, this, &GuideWindow::editSettings);
     QAction* itemTvListCfg = addItem(*tools, "ItemTvListCfg", "ＴＶ番組表示項目設定");
     connect(itemTvListCfg, &QAction::triggered, this, &GuideWindow::itemTvListCfgClick);
     QAction* itemTvSchConfig = addItem(*tools, "ItemTvSchConfig", "新聞形式項目設定");

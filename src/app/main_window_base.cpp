@@ -17,14 +17,11 @@
 #include "records/genres.h"
 #include "records/settings_file.h"
 #include "runtime/shared_objects.h"
+#include "setup/settings_window.h"
 #include "setup/setup_wizard.h"
 #include "ui/progress_window.h"
 #include "ui/qt_platform.h"
 #include "ui/qt_text.h"
-#if __has_include("setup/settings_window.h")
-#include "setup/settings_window.h"
-#define TAVIMORA_SETTINGS_WINDOW 1
-#endif
 
 namespace {
 
@@ -104,9 +101,10 @@ bool MainWindowBase::openSettings(unsigned char& changes, bool editMode) {
     } else if (!editMode) {
         accepted = runSetupWizard(copy, platform_, nullptr);
     } else {
-#ifdef TAVIMORA_SETTINGS_WINDOW
-        accepted = runSettingsWindow(copy, nullptr);
-#endif
+        // Its "設定ウイザード" runs the wizard over the window's own copy.
+        accepted = runSettingsWindow(copy, nullptr, [this](Configuration& wizardCopy) {
+            return runSetupWizard(wizardCopy, platform_, nullptr);
+        });
     }
     if (!accepted) return false;
     copy.writeSections(live);
@@ -118,6 +116,11 @@ bool MainWindowBase::openSettings(unsigned char& changes, bool editMode) {
         if (s.settings->onSaveError) s.settings->onSaveError(e.what());
     }
     return true;
+}
+
+void MainWindowBase::editSettings() {
+    unsigned char changes = 0;
+    if (openSettings(changes, true)) settingsAccepted(changes);
 }
 
 MainWindowBase::FirstStart MainWindowBase::runFirstStart() {

@@ -56,9 +56,10 @@ public:
     // The settings on a copy of the live configuration, in the wizard or (editMode) the
     // settings window. OK: the copy's sections go into the settings store, `changes` gets
     // the change mask, the live configuration takes the copy over and "config.ini" is
-    // saved at once; true. Any other end changes nothing; false. Edit mode is false for
-    // as long as the program has no settings window.
+    // saved at once; true. Any other end changes nothing; false.
     bool openSettings(unsigned char& changes, bool editMode);
+    // "環境オプション" / "設定": the settings window, then what its changes call for.
+    void editSettings();
     // The wizard of a first start was cancelled: the window has closed in its creation
     // and the program ends without showing it.
     bool firstStartCancelled() const { return firstStartCancelled_; }

@@ -175,10 +175,8 @@ void SimpleWindow::buildDesign() {
     logLayout->addWidget(memoDebugLog_);
 
     auto* bottom = new QHBoxLayout;
-    // Settings wait for the settings window: OpenSettings in edit mode, then
-    // settingsAccepted with its mask.
     QPushButton* btnSetting = addButton(*client, "BtnSetting", "設定");
-    btnSetting->setEnabled(false);
+    connect(btnSetting, &QPushButton::clicked, this, &SimpleWindow::editSettings);
     QPushButton* bBtnClose = addButton(*client, "BBtnClose", "終了");
     bBtnClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     connect(bBtnClose, &QPushButton::clicked, this, &QWidget::close);

@@ -49,49 +49,25 @@ int portFromText(const QString& text) {
 
 }  // namespace
 
-std::optional<RecorderAddress> tidyRecorderAddress(const QString& text, QString* message) {
-    auto fail = [message](const char* why) -> std::optional<RecorderAddress> {
-        if (message) *message = qj(why);
-        return std::nullopt;
-    };
-    QString rest = text.trimmed();
-    if (rest.contains(QRegularExpression(QStringLiteral("\\s"),
-                                         QRegularExpression::UseUnicodePropertiesOption)))
-        return fail("ホスト名に空白は使えません。");
-    const int scheme = rest.indexOf(QStringLiteral("://"));
-    if (scheme >= 0) {
-        if (rest.left(scheme).compare(QStringLiteral("http"), Qt::CaseInsensitive) != 0)
-            return fail(
-                "ホスト名は「http://」で始めてください。RDは「https://」などでは応答しません。");
-        rest = rest.mid(scheme + 3);
+RecorderAddress tidyRecorderAddress(const QString& text) {
+    const QString typed = text.trimmed();
+    // A full-width blank is as wrong as a plain one, and easy to type with a Japanese IME.
+    if (typed.contains(QRegularExpression(QStringLiteral("\\s"),
+                                          QRegularExpression::UseUnicodePropertiesOption))) {
+        RecorderAddress refused;
+        refused.error = J("アドレスに空白は使えません。");
+        return refused;
     }
-    if (rest.endsWith(QLatin1Char('/'))) rest.chop(1);
-    if (rest.contains(QLatin1Char('/')))
-        return fail(
-            "ホスト名にはRDの名前かIPアドレスだけを入力してください（「/」から後は使えません）。");
-    RecorderAddress address;
-    const int colon = rest.indexOf(QLatin1Char(':'));
-    if (colon >= 0) {
-        bool ok = false;
-        const int port = rest.mid(colon + 1).toInt(&ok);
-        if (!ok || port < 1 || port > kMaxPort)
-            return fail("ホスト名の「:」の後のポート番号が正しくありません。");
-        address.port = port;
-        rest = rest.left(colon);
-    }
-    if (rest.isEmpty()) return fail("ホスト名を入力してください。");
-    address.host = QStringLiteral("http://") + rest;
-    return address;
+    return parseRecorderAddress(toSjis(typed));
 }
 
 QString recorderProblem(const Recorder& recorder) {
     if (fromSjis(recorder.name).trimmed().isEmpty()) return qj("名称を入力してください。");
-    QString message;
-    std::optional<RecorderAddress> address = tidyRecorderAddress(fromSjis(recorder.host), &message);
-    if (!address) return message;
+    const RecorderAddress address = tidyRecorderAddress(fromSjis(recorder.host));
+    if (!address.ok) return fromSjis(address.error);
     // A tidied address that still differs was not taken over; what the recorder holds is
     // the address it will be called at.
-    if (address->port || address->host != fromSjis(recorder.host))
+    if (address.port != 0 || address.host != recorder.host)
         return qj("ホスト名は「http://」とRDの名前かIPアドレスで入力してください。");
     if (recorder.port < 1 || recorder.port > kMaxPort)
         return qj("ポート番号は1から65535までの数字で入力してください。");
@@ -233,17 +209,17 @@ void RecorderEntryPane::showSecurity() {
 
 void RecorderEntryPane::hostLeft() {
     if (!recorder_) return;
-    QString message;
-    if (std::optional<RecorderAddress> address = tidyRecorderAddress(host_->text(), &message)) {
-        host_->setText(address->host);
-        if (address->port) {
-            recorder_->port = *address->port;
-            port_->setText(QString::number(*address->port));
+    const RecorderAddress address = tidyRecorderAddress(host_->text());
+    if (address.ok) {
+        host_->setText(fromSjis(address.host));
+        if (address.port != 0) {
+            recorder_->port = address.port;
+            port_->setText(QString::number(address.port));
         }
         hostNote_->hide();
     } else {
         // Kept as typed: saving refuses it with the same message.
-        hostNote_->setText(message);
+        hostNote_->setText(fromSjis(address.error));
         hostNote_->show();
     }
     recorder_->host = toSjis(host_->text());
@@ -267,7 +243,7 @@ void RecorderEntryPane::focusProblem(const Recorder& recorder) {
     QLineEdit* field = host_;
     if (fromSjis(recorder.name).trimmed().isEmpty())
         field = name_;
-    else if (tidyRecorderAddress(fromSjis(recorder.host), nullptr))
+    else if (tidyRecorderAddress(fromSjis(recorder.host)).ok)
         field = port_;
     field->setFocus();
     field->selectAll();

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include "setup/setup_wizard.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -27,17 +29,9 @@ class ReservationEditor;
 class Reservation;
 class ReservationList;
 
-// What the address field holds once tidied: "http://" + host name, and a port when the
-// text carried one ("rd-xs40:8080").
-struct RecorderAddress {
-    QString host;
-    std::optional<int> port;
-};
-
-// Tidies an address as typed: surrounding blanks go, "http://" is added when no scheme
-// is given, a trailing "/" goes, a ":port" is taken out. Otherwise the message that
-// tells what is wrong (another scheme, blanks inside, a path, a bad port, no host).
-std::optional<RecorderAddress> tidyRecorderAddress(const QString& text, QString* message);
+// An address as typed, with the wizard's rules (scheme optional, a ":port" taken out,
+// no path) and blanks of any width refused.
+RecorderAddress tidyRecorderAddress(const QString& text);
 // What keeps a recorder from being saved (empty name, bad address, port outside
 // 1..65535), or an empty text.
 QString recorderProblem(const Recorder& recorder);

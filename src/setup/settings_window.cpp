@@ -67,10 +67,10 @@ SettingsWindow::SettingsWindow(Configuration& copy, const SettingsLinks& links, 
     save->setObjectName("BtnSave");
     auto* cancel = new QPushButton(qj("キャンセル"), this);
     cancel->setObjectName("BtnCancel");
-    // The wizard over the copy joins once it is there.
     auto* wizard = new QPushButton(qj("設定ウイザード"), this);
     wizard->setObjectName("BtnWizard");
-    wizard->hide();
+    wizard->setVisible(static_cast<bool>(links.runWizard));
+    connect(wizard, &QPushButton::clicked, this, &SettingsWindow::wizardClick);
     buttons->addWidget(wizard);
     buttons->addStretch();
     buttons->addWidget(save);
@@ -199,6 +199,21 @@ void SettingsWindow::saveClick() {
     if (checkCopy()) accept();
 }
 
+void SettingsWindow::wizardClick() {
+    if (!links_.runWizard) return;
+    recorders_->commit();
+    presets_->commit();
+    // The wizard adds the recorder it sets up. Its copy starts without recorders; the
+    // working copy keeps its own until the wizard ends with OK, so that a cancelled
+    // wizard loses nothing.
+    Configuration wizardCopy(copy_.save(), copy_.models(), copy_.genres);
+    wizardCopy.assign(copy_);
+    wizardCopy.recorders.clear();
+    if (!links_.runWizard(wizardCopy)) return;
+    copy_.assign(wizardCopy);
+    formShow();
+}
+
 namespace {
 
 // The list of the runner that talks to the same recorder (address, port and model), once
@@ -217,7 +232,8 @@ const ReservationList* readChannels(const RecorderRunners* runners, const Record
 
 }  // namespace
 
-bool runSettingsWindow(Configuration& copy, QWidget* parent) {
+bool runSettingsWindow(Configuration& copy, QWidget* parent,
+                       std::function<bool(Configuration& copy)> runWizard) {
     SharedObjects& objects = shared();
     // The window's transfers hand their results over through its own dispatcher, which
     // goes after the window and drops what arrives later.
@@ -235,7 +251,8 @@ bool runSettingsWindow(Configuration& copy, QWidget* parent) {
                            .recorderChannels =
                                [&objects](const Recorder& recorder) {
                                    return readChannels(objects.recorderRunners.get(), recorder);
-                               }},
+                               },
+                           .runWizard = std::move(runWizard)},
                           parent);
     return window.exec() == QDialog::Accepted;
 }

@@ -34,6 +34,8 @@ struct SettingsLinks {
     const ProgrammeList* guide;       // genre texts to offer; may be null
     // The channel list last read from a recorder like this one; may be empty.
     std::function<const ReservationList*(const Recorder&)> recorderChannels;
+    // Runs the settings wizard modally on a configuration; empty: no "設定ウイザード".
+    std::function<bool(Configuration& copy)> runWizard;
 };
 
 class SettingsWindow final : public QDialog {
@@ -48,6 +50,9 @@ public:
     void formShow();
     // "設定保存": closes with OK when the copy is complete, otherwise warns and stays.
     void saveClick();
+    // "設定ウイザード": the wizard on a copy of the working copy, started without
+    // recorders; on OK the working copy takes its result and every tab is filled again.
+    void wizardClick();
 
     QTabWidget& tabs() { return *tabs_; }
     ChannelSettingsPane& channelPane() { return *channels_; }
@@ -85,5 +90,6 @@ private:
 
 // Runs the window modally over `copy` (which the caller filled from the live
 // configuration) with the shared objects' models, kinds, guide sites and guide. True
-// when it ended with "設定保存".
-bool runSettingsWindow(Configuration& copy, QWidget* parent);
+// when it ended with "設定保存". `runWizard` serves "設定ウイザード" (hidden when empty).
+bool runSettingsWindow(Configuration& copy, QWidget* parent,
+                       std::function<bool(Configuration& copy)> runWizard = {});

@@ -2,9 +2,12 @@
 // reading (and, in the simple window, refills the channel box); the job runners are
 // rebuilt from the recorder list whatever changed; the reservation views follow them.
 
+#include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -19,6 +22,7 @@
 #include "records/definitions_file.h"
 #include "records/programme.h"
 #include "records/recorder_models.h"
+#include "records/settings_file.h"
 #include "runtime/shared_objects.h"
 #include "setup/channel_assignment.h"
 #include "setup/recorder_settings.h"
@@ -167,6 +171,116 @@ private slots:
         });
         QVERIFY(!runSettingsWindow(copy, &form));
         QVERIFY(seen);
+    }
+
+    // "環境オプション" and "設定" open the settings window in edit mode; what it accepts
+    // reaches the live configuration and the window reacts to its mask.
+    void menuItemAndButtonOpenTheSettings() {
+        for (bool simple : {false, true}) {
+            AppFixture data;
+            data.copyShippedData();
+            writeConfig(data, {quietRecorder("RD1")},
+                        {"Name=ＮＨＫ総合・東京,ChannelTv=1,Visible=1,Mode=0,ChannelEx=1"});
+            QtSeams seams;
+            std::unique_ptr<MainWindowBase> form;
+            if (simple)
+                form = std::make_unique<SimpleWindow>(seams.make(data.folder()),
+                                                      std::filesystem::path{});
+            else
+                form = std::make_unique<GuideWindow>(seams.make(data.folder()),
+                                                     std::filesystem::path{});
+            form->show();
+            shared().guide->addItem(std::make_unique<Programme>());
+            int asked = 0;
+            MainWindowBase::setSettingsDialogRunner(
+                [&asked](Configuration& copy, bool editMode, QWidget*) {
+                    ++asked;
+                    if (!editMode) return false;
+                    copy.readDays = 5;
+                    copy.recorders.add().name = "RD2";
+                    return true;
+                });
+            if (simple) {
+                QPushButton& button = child<QPushButton>(*form, "BtnSetting");
+                QVERIFY(button.isEnabled());
+                button.click();
+            } else {
+                QAction& item = child<QAction>(*form, "ItemSetting");
+                QVERIFY(item.isEnabled());
+                item.trigger();
+            }
+            MainWindowBase::setSettingsDialogRunner({});
+            QCOMPARE(asked, 1);
+            QCOMPARE(shared().config->readDays, 5);
+            QCOMPARE(shared().recorderRunners->count(), 2);
+            QCOMPARE(shared().guide->count(), 1);  // no new channel table: reading goes on
+            SectionedText saved;
+            data.loadConfig(saved);
+            QCOMPARE(saved.section("Root")->readInteger("TvReadDay", 0), 5);
+            form->close();
+        }
+    }
+
+    void theRealWindowOpensAndCancelChangesNothing() {
+        AppFixture data;
+        data.copyShippedData();
+        writeConfig(data, {quietRecorder("RD1")},
+                    {"Name=ＮＨＫ総合・東京,ChannelTv=1,Visible=1,Mode=0,ChannelEx=1"});
+        QtSeams seams;
+        GuideWindow form(seams.make(data.folder()), {});
+        form.show();
+        bool seen = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* window = qobject_cast<SettingsWindow*>(QApplication::activeModalWidget());
+            QVERIFY(window);
+            seen = true;
+            QVERIFY(child<QPushButton>(*window, "BtnWizard").isVisibleTo(window));
+            window->askPerReservationBox().click();
+            child<QPushButton>(*window, "BtnCancel").click();
+        });
+        child<QAction>(form, "ItemSetting").trigger();
+        QVERIFY(seen);
+        QCOMPARE(int(shared().config->askPerReservation), 0);
+    }
+
+    // "設定ウイザード" runs the wizard on a copy without recorders; its OK replaces the
+    // working copy, its cancel leaves it whole.
+    void wizardButton() {
+        AppFixture data;
+        data.copyShippedData();
+        writeConfig(data, {quietRecorder("RD1")},
+                    {"Name=ＮＨＫ総合・東京,ChannelTv=1,Visible=1,Mode=0,ChannelEx=1"});
+        QtSeams seams;
+        GuideWindow form(seams.make(data.folder()), {});
+        Configuration& live = *shared().config;
+        Configuration copy(live.save(), live.models(), *shared().genres);
+        copy.assign(live);
+        bool accept = false;
+        int recordersSeen = -1;
+        QtDispatcher dispatcher;
+        GuideSiteAddresses sites;
+        SettingsWindow window(copy, {.models = *shared().models,
+                                     .kinds = *shared().broadcastKinds,
+                                     .discovery = {dispatcher, *shared().clock, sites},
+                                     .messages = seams.messages,
+                                     .guide = nullptr,
+                                     .recorderChannels = {},
+                                     .runWizard = [&](Configuration& wizardCopy) {
+                                         recordersSeen = wizardCopy.recorders.count();
+                                         wizardCopy.recorders.add().name = "RD-new";
+                                         return accept;
+                                     }});
+        window.show();
+        QPushButton& wizard = child<QPushButton>(window, "BtnWizard");
+        wizard.click();
+        QCOMPARE(recordersSeen, 0);
+        QCOMPARE(copy.recorders.count(), 1);
+        QCOMPARE(copy.recorders.item(0).name, SjisString("RD1"));
+        accept = true;
+        wizard.click();
+        QCOMPARE(copy.recorders.count(), 1);
+        QCOMPARE(copy.recorders.item(0).name, SjisString("RD-new"));
+        QCOMPARE(window.recorderPane().nameList().item(0)->text(), u("RD-new"));
     }
 };
 

@@ -72,7 +72,8 @@ struct Rig {
                 .discovery = {dispatcher, now, sites},
                 .messages = messages,
                 .guide = nullptr,
-                .recorderChannels = recorderChannels};
+                .recorderChannels = recorderChannels,
+                .runWizard = {}};
     }
     // The window over the copy, shown as the opener shows it.
     std::unique_ptr<SettingsWindow> open() {
@@ -228,38 +229,44 @@ private slots:
         QTest::addColumn<QString>("refusal");  // empty: accepted
         QTest::addColumn<QString>("savedHost");
         QTest::addColumn<int>("savedPort");
-        const QString nhk = u("RD1");
-        QTest::newRow("address with the scheme") << nhk << u("http://192.168.0.9") << u("80")
-                                                 << QString() << u("http://192.168.0.9") << 80;
-        QTest::newRow("address without a scheme")
-            << nhk << u("  rd-xs40  ") << u("80") << QString() << u("http://rd-xs40") << 80;
-        QTest::newRow("address with a port") << nhk << u("http://rd-xs40:8080/") << u("80")
-                                             << QString() << u("http://rd-xs40") << 8080;
-        QTest::newRow("address with spaces") << nhk << u("http://rd xs40") << u("80")
-                                             << u("ホスト名に空白は使えません。") << QString() << 0;
-        QTest::newRow("address with a full-width space")
-            << nhk << u("rd　xs40") << u("80") << u("ホスト名に空白は使えません。") << QString()
-            << 0;
-        QTest::newRow("another scheme") << nhk << u("https://rd-xs40") << u("80")
-                                        << u("「http://」で始めてください") << QString() << 0;
-        QTest::newRow("address with a path") << nhk << u("http://rd-xs40/index.htm") << u("80")
-                                             << u("「/」から後は使えません") << QString() << 0;
-        QTest::newRow("port in the address out of range")
-            << nhk << u("rd-xs40:70000") << u("80") << u("ポート番号が正しくありません")
-            << QString() << 0;
-        QTest::newRow("no address") << nhk << u("http://") << u("80")
-                                    << u("ホスト名を入力してください。") << QString() << 0;
-        QTest::newRow("port 0") << nhk << u("rd-xs40") << u("0")
-                                << u("ポート番号は1から65535までの数字で入力してください。")
-                                << QString() << 0;
-        QTest::newRow("port above 65535")
-            << nhk << u("rd-xs40") << u("65536")
-            << u("ポート番号は1から65535までの数字で入力してください。") << QString() << 0;
-        QTest::newRow("port not a number")
-            << nhk << u("rd-xs40") << u("http")
-            << u("ポート番号は1から65535までの数字で入力してください。") << QString() << 0;
-        QTest::newRow("empty name") << u("  ") << u("rd-xs40") << u("80")
-                                    << u("名称を入力してください。") << QString() << 0;
+        struct Row {
+            const char* tag;
+            const char* name;
+            const char* host;
+            const char* port;
+            const char* refusal;  // empty: accepted
+            const char* savedHost;
+            int savedPort;
+        };
+        const Row rows[] = {
+            {"address with the scheme", "RD1", "http://192.168.0.9", "80", "", "http://192.168.0.9",
+             80},
+            {"address without a scheme", "RD1", "  rd-xs40  ", "80", "", "http://rd-xs40", 80},
+            {"address with a port", "RD1", "http://rd-xs40:8080/", "80", "", "http://rd-xs40",
+             8080},
+            {"address with https", "RD1", "HTTPS://rd-xs40", "80", "", "https://rd-xs40", 80},
+            {"address with spaces", "RD1", "http://rd xs40", "80", "アドレスに空白は使えません。",
+             "", 0},
+            {"address with a full-width space", "RD1", "rd　xs40", "80",
+             "アドレスに空白は使えません。", "", 0},
+            {"another scheme", "RD1", "ftp://rd-xs40", "80", "「http://」で始めるか", "", 0},
+            {"address with a path", "RD1", "http://rd-xs40/index.htm", "80",
+             "ホスト名またはＩＰアドレスだけを入力してください。", "", 0},
+            {"port in the address out of range", "RD1", "rd-xs40:70000", "80",
+             "アドレスの後のポート番号が正しくありません。", "", 0},
+            {"no address", "RD1", "http://", "80",
+             "アクセス名またはＩＰアドレスを入力してください。", "", 0},
+            {"port 0", "RD1", "rd-xs40", "0",
+             "ポート番号は1から65535までの数字で入力してください。", "", 0},
+            {"port above 65535", "RD1", "rd-xs40", "65536",
+             "ポート番号は1から65535までの数字で入力してください。", "", 0},
+            {"port not a number", "RD1", "rd-xs40", "http",
+             "ポート番号は1から65535までの数字で入力してください。", "", 0},
+            {"empty name", "  ", "rd-xs40", "80", "名称を入力してください。", "", 0},
+        };
+        for (const Row& r : rows)
+            QTest::newRow(r.tag) << u(r.name) << u(r.host) << u(r.port) << u(r.refusal)
+                                 << u(r.savedHost) << r.savedPort;
     }
     void badInput() {
         QFETCH(QString, name);
@@ -308,7 +315,7 @@ private slots:
         child<QPushButton>(*form, "BtnSave").click();
         QCOMPARE(form->result(), int(QDialog::Rejected));
         QCOMPARE(fromSjis(rig.messages.shown.at(0).text),
-                 u("RD「居間」の設定: ホスト名に空白は使えません。"));
+                 u("RD「居間」の設定: アドレスに空白は使えません。"));
         QCOMPARE(form->recorderPane().selected(), 1);
         QCOMPARE(form->recorderPane().nameList().currentRow(), 1);
     }
