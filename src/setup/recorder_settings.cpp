@@ -238,13 +238,16 @@ void RecorderEntryPane::commit() {
     recorder_->markText = toSjis(mark_->currentText());
 }
 
-void RecorderEntryPane::focusProblem(const Recorder& recorder) {
+void RecorderEntryPane::focusProblem(const Recorder& recorder, const QString& problem) {
     pages_->setCurrentIndex(0);
     QLineEdit* field = host_;
     if (fromSjis(recorder.name).trimmed().isEmpty())
         field = name_;
     else if (tidyRecorderAddress(fromSjis(recorder.host)).ok)
         field = port_;
+    // The note under the address stays with the field once the warning box is gone.
+    hostNote_->setText(problem);
+    hostNote_->setVisible(field == host_);
     field->setFocus();
     field->selectAll();
 }

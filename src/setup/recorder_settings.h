@@ -47,8 +47,9 @@ public:
     void load(Recorder* recorder);
     // Writes the text fields back into the recorder (as leaving them would).
     void commit();
-    // Moves to the field named by a problem and selects its text.
-    void focusProblem(const Recorder& recorder);
+    // Moves to the field named by a problem and selects its text; an address problem
+    // is also written under the address.
+    void focusProblem(const Recorder& recorder, const QString& problem);
 
     QTabWidget& pages() { return *pages_; }
     QWidget& channelPage() { return *channelPage_; }

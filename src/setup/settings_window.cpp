@@ -185,7 +185,7 @@ bool SettingsWindow::checkCopy() {
         if (problem.isEmpty()) continue;
         tabs_->setCurrentIndex(RecorderTab);
         recorders_->select(i);
-        recorders_->entry().focusProblem(recorder);
+        recorders_->entry().focusProblem(recorder, problem);
         const QString name = fromSjis(recorder.name).trimmed();
         const QString which =
             name.isEmpty() ? qj("%1台目のRD").arg(i + 1) : qj("RD「%1」").arg(name);

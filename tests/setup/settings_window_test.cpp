@@ -299,6 +299,10 @@ private slots:
         // The window shows where: the recorder tab and page.
         QCOMPARE(form->tabs().currentIndex(), int(SettingsWindow::RecorderTab));
         QCOMPARE(entry.pages().currentIndex(), 0);
+        // An address problem stays written under the address.
+        const bool addressProblem = text.contains(u("アドレス")) || text.contains(u("アクセス名"));
+        QCOMPARE(!entry.hostNote().isHidden(), addressProblem);
+        if (addressProblem) QVERIFY(text.endsWith(entry.hostNote().text()));
         // Fixed, the same window saves.
         entry.nameEdit().setText(u("RD1"));
         entry.hostEdit().setText(u("rd-xs40"));
