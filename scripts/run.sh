@@ -4,11 +4,20 @@
 # Without a desktop ($DISPLAY unset) the window opens on a virtual X server, whose
 # display is printed. The emulators stop when the program ends.
 #
-#   TAVIMORA_DEMO_DIR   demo folder (default build/demo)
+#   TAVIMORA_DEMO_DIR   demo folder (default build/demo; with --wizard build/demo-wizard)
 #   TAVIMORA_BUILD_DIR  build folder to build and run from (default build)
+# With --wizard as the first argument the program makes a first start instead: a fresh
+# demo folder whose define.ini points the guide sites at the guide emulator and which has
+# no config.ini, so the settings wizard opens; the recorder emulator's address to type
+# on its address page is printed.
 # Further arguments go to tavimora ("-e" for the simple window, "-b" for the backup tool).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+wizard=0
+if [[ "${1:-}" == "--wizard" ]]; then
+    wizard=1
+    shift
+fi
 scripts/install-deps.sh
 build="${TAVIMORA_BUILD_DIR:-build}"
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
@@ -16,7 +25,14 @@ if [[ ! -f "$build/CMakeCache.txt" ]]; then
 fi
 cmake --build "$build" --target tavimora tavimora-sim
 bin="$(cd "$build/bin" && pwd)"
-demo="${TAVIMORA_DEMO_DIR:-$PWD/build/demo}"
+if [[ $wizard == 1 ]]; then
+    demo="${TAVIMORA_DEMO_DIR:-$PWD/build/demo-wizard}"
+    # The folder of our own making starts afresh; a folder named by the user is left as it
+    # is (demo-config refuses one that holds a config.ini).
+    if [[ -z "${TAVIMORA_DEMO_DIR:-}" ]]; then rm -rf "$demo"; fi
+else
+    demo="${TAVIMORA_DEMO_DIR:-$PWD/build/demo}"
+fi
 mkdir -p "$demo"
 demo="$(cd "$demo" && pwd)"
 
@@ -59,9 +75,16 @@ start "$demo/guide-sim.log" "$bin/tavimora-sim" guide --port 0
 guide="$(address_of "$demo/guide-sim.log" "${pids[-1]}")"
 echo "run.sh: recorder emulator on $recorder, guide sites on $guide" >&2
 
-# A new demo folder gets a whole configuration; an existing one keeps the user's
-# settings and only follows the emulators to their new ports.
-"$bin/tavimora-sim" demo-config --data-dir "$demo" --recorder "$recorder" --guide "$guide" >&2
+if [[ $wizard == 1 ]]; then
+    # No config.ini: the wizard asks for everything.
+    "$bin/tavimora-sim" demo-config --data-dir "$demo" --recorder "$recorder" --guide "$guide" \
+        --first-start >&2
+    echo "run.sh: first start; on the wizard's address page type ${recorder#http://}" >&2
+else
+    # A new demo folder gets a whole configuration; an existing one keeps the user's
+    # settings and only follows the emulators to their new ports.
+    "$bin/tavimora-sim" demo-config --data-dir "$demo" --recorder "$recorder" --guide "$guide" >&2
+fi
 
 if [[ -z "${DISPLAY:-}" ]]; then
     # Xvfb picks a free display and writes its number into the file. It runs in a session

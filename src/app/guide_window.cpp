@@ -19,6 +19,7 @@
 #include "records/search_history.h"
 #include "records/settings_file.h"
 #include "runtime/shared_objects.h"
+#include "setup/display_items.h"
 #include "ui/qt_text.h"
 #include "views/guide_pane.h"
 #include "views/programme_grid.h"
@@ -81,12 +82,12 @@ void GuideWindow::buildDesign() {
 
     QMenu* tools = mMenu->addMenu(qj("ツール(&T)"));
     tools->setObjectName("MenuTool");
-    // Each waits for its dialog: the settings window, and the display-items dialog in
-    // list mode and in grid mode.
-    // ItemSettingClick: OpenSettings in edit mode, then settingsAccepted with its mask.
-    addItem(*tools, "ItemSetting", "環境オプション")->setEnabled(false);
-    addItem(*tools, "ItemTvListCfg", "ＴＶ番組表示項目設定")->setEnabled(false);
-    addItem(*tools, "ItemTvSchConfig", "新聞形式項目設定")->setEnabled(false);
+    QAction* itemSetting = addItem(*tools, "ItemSetting", "環境オプション");
+    connect(itemSetting, &QAction::triggered, this, &GuideWindow::editSettings);
+    QAction* itemTvListCfg = addItem(*tools, "ItemTvListCfg", "ＴＶ番組表示項目設定");
+    connect(itemTvListCfg, &QAction::triggered, this, &GuideWindow::itemTvListCfgClick);
+    QAction* itemTvSchConfig = addItem(*tools, "ItemTvSchConfig", "新聞形式項目設定");
+    connect(itemTvSchConfig, &QAction::triggered, this, &GuideWindow::itemTvSchConfigClick);
 
     QMenu* help = mMenu->addMenu(qj("ヘルプ(&H)"));
     help->setObjectName("MenuHelp");
@@ -168,12 +169,9 @@ void GuideWindow::formCreate() {
         recorderTab_->showWarning(warningLine(sender, recorderIndex, text));
     };
     refreshStartPage();
-    if (firstRun()) {
-        // The settings wizard runs here: OpenSettings in wizard mode; accepted, guide
-        // reading restarts; cancelled, the window closes and the program ends. Until it
-        // exists the defaults the configuration wrote stand, and "config.ini" is written
-        // at shut-down.
-    }
+    // First start: the settings wizard; accepted, guide reading starts afresh;
+    // cancelled, the window closes and the program ends.
+    if (runFirstStart() == FirstStart::Accepted) restartGuideReading();
 }
 
 void GuideWindow::formShow() {
@@ -213,6 +211,23 @@ void GuideWindow::settingsAccepted(unsigned char changes) {
     recorderTab_->rebuildPages();
     timeChart_->update();
     guideFrame_->refreshMarks();  // the rebuilt runners hold no list yet
+}
+
+void GuideWindow::itemTvListCfgClick() {
+    SharedObjects& objects = shared();
+    DisplayItemsDialog form(*objects.columns, *objects.defaultColumns, objects.settings->store(),
+                            this);
+    // Accepted, the guide frame's programme list lays out the new column set.
+    if (form.exec() == QDialog::Accepted) guideFrame_->programmeList().firstPage();
+}
+
+void GuideWindow::itemTvSchConfigClick() {
+    SharedObjects& objects = shared();
+    DisplayItemsDialog form(*objects.gridColumns, objects.config->channels,
+                            objects.settings->store(), this);
+    // Accepted, the programme grid takes the new channel order.
+    if (form.exec() == QDialog::Accepted)
+        guideFrame_->programmeGrid().setColumns(*objects.gridColumns);
 }
 
 void GuideWindow::itemVersionClick() {

@@ -41,6 +41,8 @@ private:
     void formShow() override;
     void formClose() override;
     void recorderListChanged(int recorderIndex) override;
+    void itemTvListCfgClick();
+    void itemTvSchConfigClick();
     void itemVersionClick();
 
     QTabWidget* pCtrl_;

@@ -51,6 +51,9 @@ int run(QApplication& app, const Platform& platform, const fs::path& exeFolder,
         reportStartFailure(platform.messages, e.what());
         return 1;
     }
+    // A cancelled first-start wizard has closed the window already.
+    if constexpr (std::is_base_of_v<MainWindowBase, Form>)
+        if (form->firstStartCancelled()) return 0;
     ProgressWindow progressWindow;
     form->setProgressForm(&progressWindow);
     // The main windows share one reservation dialog; the backup tool has none.
@@ -100,6 +103,7 @@ int main(int argc, char** argv) {
     fs::path exeFolder = QCoreApplication::applicationDirPath().toStdString();
     fs::path folder = cmd.dataDir.empty() ? exeFolder : fs::absolute(cmd.dataDir);
     QtPlatform qtPlatform(isHeadlessPlatform());
+    MainWindowBase::setUnattended(!cmd.screenshot.empty());
     Platform platform = qtPlatform.make(folder);
 
     switch (cmd.mode) {

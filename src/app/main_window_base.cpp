@@ -15,11 +15,16 @@
 #include "guide/reading_driver.h"
 #include "recorder/runners.h"
 #include "records/configuration.h"
+#include "records/genres.h"
 #include "records/programme.h"
 #include "records/reservation.h"
+#include "records/settings_file.h"
 #include "runtime/reservation_planning.h"
 #include "runtime/shared_objects.h"
+#include "setup/settings_window.h"
+#include "setup/setup_wizard.h"
 #include "ui/progress_window.h"
+#include "ui/qt_platform.h"
 #include "ui/qt_text.h"
 #include "views/reservation_dialog.h"
 
@@ -28,6 +33,15 @@ namespace {
 // A job for a busy recorder is tried again this often, for up to a minute.
 constexpr int kBusyRetryMs = 500;
 constexpr int kBusyTries = 120;
+
+}  // namespace
+
+namespace {
+
+MainWindowBase::SettingsDialogRunner& dialogRunner() {
+    static MainWindowBase::SettingsDialogRunner runner;
+    return runner;
+}
 
 }  // namespace
 
@@ -75,6 +89,64 @@ void MainWindowBase::freeShared() {
     programmeAdded_.setSender(nullptr);
     programmesCleared_.setSender(nullptr);
     shared_.reset();
+}
+
+void MainWindowBase::setSettingsDialogRunner(SettingsDialogRunner runner) {
+    dialogRunner() = std::move(runner);
+}
+
+namespace {
+bool unattendedRun = false;
+}  // namespace
+
+void MainWindowBase::setUnattended(bool unattended) { unattendedRun = unattended; }
+
+bool MainWindowBase::openSettings(unsigned char& changes, bool editMode) {
+    SharedObjects& s = shared();
+    Configuration& live = *s.config;
+    // The dialog has no owner and edits a copy; the live configuration is untouched
+    // until it ends with OK.
+    Configuration copy(live.save(), live.models(), *s.genres);
+    copy.assign(live);
+    bool accepted = false;
+    if (dialogRunner()) {
+        accepted = dialogRunner()(copy, editMode, nullptr);
+    } else if (!editMode) {
+        accepted = runSetupWizard(copy, platform_, nullptr);
+    } else {
+        // Its "設定ウイザード" runs the wizard over the window's own copy.
+        accepted = runSettingsWindow(copy, nullptr, [this](Configuration& wizardCopy) {
+            return runSetupWizard(wizardCopy, platform_, nullptr);
+        });
+    }
+    if (!accepted) return false;
+    copy.writeSections(live);
+    changes = copy.changeMask;
+    live.assign(copy);
+    try {
+        s.settings->save();
+    } catch (const FileError& e) {
+        if (s.settings->onSaveError) s.settings->onSaveError(e.what());
+    }
+    return true;
+}
+
+void MainWindowBase::editSettings() {
+    unsigned char changes = 0;
+    if (openSettings(changes, true)) settingsAccepted(changes);
+}
+
+MainWindowBase::FirstStart MainWindowBase::runFirstStart() {
+    if (!firstRun_ || ((isHeadlessPlatform() || unattendedRun) && !dialogRunner()))
+        return FirstStart::Skipped;
+    unsigned char changes = 0;
+    if (openSettings(changes, false)) return FirstStart::Accepted;
+    // The defaults the configuration wrote into the store stay out of "config.ini", and
+    // so does everything written at shut-down; the layout of the window closing now stays.
+    shared().settings->limitTo({"Desktop"});
+    firstStartCancelled_ = true;
+    close();
+    return FirstStart::Cancelled;
 }
 
 void MainWindowBase::hookRunners() {

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,6 +16,7 @@
 #include "base/field_date_time.h"
 #include "base/platform.h"
 
+class Configuration;
 class QLabel;
 class QTextBrowser;
 class Programme;
@@ -55,6 +57,27 @@ public:
     QWidget& panelWeb() { return *panelWeb_; }
     QTextBrowser& startPageBrowser() { return *webBrowser1_; }
 
+    // Runs a settings dialog modally on `copy` (the wizard, or the settings window in
+    // edit mode) and tells whether it ended with OK. Empty: the program's dialogs.
+    using SettingsDialogRunner =
+        std::function<bool(Configuration& copy, bool editMode, QWidget* parent)>;
+    // For the whole process. On the offscreen platform nobody could answer a first-start
+    // wizard: there a first start keeps the defaults unless a runner answers for it.
+    static void setSettingsDialogRunner(SettingsDialogRunner runner);
+    // A run nobody attends (a screenshot run) has no first-start wizard either.
+    static void setUnattended(bool unattended);
+
+    // The settings on a copy of the live configuration, in the wizard or (editMode) the
+    // settings window. OK: the copy's sections go into the settings store, `changes` gets
+    // the change mask, the live configuration takes the copy over and "config.ini" is
+    // saved at once; true. Any other end changes nothing; false.
+    bool openSettings(unsigned char& changes, bool editMode);
+    // "環境オプション" / "設定": the settings window, then what its changes call for.
+    void editSettings();
+    // The wizard of a first start was cancelled: the window has closed in its creation
+    // and the program ends without showing it.
+    bool firstStartCancelled() const { return firstStartCancelled_; }
+
     // What accepted settings lead to (OpenSettings returned true with `changes`, the
     // change mask): a new channel table restarts guide reading; the job runners are
     // rebuilt from the recorder list and restarted whatever changed.
@@ -70,6 +93,11 @@ protected:
 
     // Creation: the shared objects; first-run state. Throws what the start-up throws.
     void startShared();
+    // First start ("config.ini" missing at creation): the wizard. Accepted, "config.ini"
+    // has been written. Cancelled, nothing but the window layout is kept and the window
+    // closes. Skipped headless without a dialog runner: the defaults stand.
+    enum class FirstStart { Skipped, Accepted, Cancelled };
+    FirstStart runFirstStart();
     // Destruction: frees the shared objects. Call after the views are gone.
     void freeShared();
 
@@ -137,5 +165,6 @@ private:
     ProgrammeReceiver programmesCleared_;
     bool countPending_ = false;
     bool firstRun_ = false;
+    bool firstStartCancelled_ = false;
     bool shown_ = false;
 };

@@ -164,10 +164,8 @@ void SimpleWindow::buildDesign() {
     logLayout->addWidget(memoDebugLog_);
 
     auto* bottom = new QHBoxLayout;
-    // Settings wait for the settings window: OpenSettings in edit mode, then
-    // settingsAccepted with its mask.
     QPushButton* btnSetting = addButton(*client, "BtnSetting", "設定");
-    btnSetting->setEnabled(false);
+    connect(btnSetting, &QPushButton::clicked, this, &SimpleWindow::editSettings);
     QPushButton* bBtnClose = addButton(*client, "BBtnClose", "終了");
     bBtnClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     connect(bBtnClose, &QPushButton::clicked, this, &QWidget::close);
@@ -224,11 +222,12 @@ void SimpleWindow::formCreate() {
         recorderTabBar_->showWarning(warningLine(sender, recorderIndex, text));
     };
     refreshStartPage();
-    if (firstRun()) {
-        // The settings wizard runs here: OpenSettings in wizard mode; accepted, the
-        // programme list is refreshed; cancelled, the window closes and the program ends.
-        // Until it exists the defaults the configuration wrote stand, and "config.ini"
-        // is written at shut-down.
+    // First start: the settings wizard; accepted, guide reading starts afresh for the
+    // new channels and the programme list follows; cancelled, the window closes and the
+    // program ends.
+    if (runFirstStart() == FirstStart::Accepted) {
+        restartGuideReading();
+        programmeList_->restart();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "records/settings_file.h"
 
+#include <algorithm>
+
 #include "base/files.h"
 
 namespace fs = std::filesystem;
@@ -19,7 +21,15 @@ SettingsFile::~SettingsFile() {
 
 void SettingsFile::save() const {
     std::vector<SjisString> lines;
-    store_.saveToLines(lines);
+    if (only_) {
+        SectionedText kept;
+        for (int i = 0; i < store_.count(); ++i)
+            if (std::find(only_->begin(), only_->end(), store_.name(i)) != only_->end())
+                kept.setSection(store_.name(i), store_.section(store_.name(i))->lines);
+        kept.saveToLines(lines);
+    } else {
+        store_.saveToLines(lines);
+    }
     // It holds the recorders' passwords in plain text, as its format has it.
     writeDataFile(folder_, "config.ini", lines, FileAccess::OwnerOnly);
 }

@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/keyed_record.h"
 
@@ -21,10 +23,14 @@ public:
     const std::filesystem::path& folder() const { return folder_; }
     // Writes the whole store to "config.ini" (atomically). Throws FileError.
     void save() const;
+    // From now on save writes only the sections named here, in store order (a first
+    // start that was cancelled leaves nothing but the window layout).
+    void limitTo(std::vector<std::string> sections) { only_ = std::move(sections); }
 
     std::function<void(const std::string& message)> onSaveError;
 
 private:
     std::filesystem::path folder_;
     SectionedText store_;
+    std::optional<std::vector<std::string>> only_;
 };

@@ -35,4 +35,20 @@ TEST(SettingsFileAccess, ConfigIniIsReadableByItsOwnerOnly) {
     EXPECT_NE(modeOf(dir.path() / "tvguide.txt") & 0044, 0u);
 }
 
+// Once limited, the file keeps only the named sections, whatever is written into the
+// store afterwards; the store itself keeps everything.
+TEST(SettingsFileLimit, SavesOnlyTheNamedSections) {
+    TempDir dir;
+    {
+        SettingsFile settings(dir.path());
+        settings.store().setSection("Root", std::vector<SjisString>{"ModePro=0"});
+        settings.store().setSection("Desktop", std::vector<SjisString>{"TvProForm=1"});
+        settings.limitTo({"Desktop"});
+        settings.store().setSection("TvRead", std::vector<SjisString>{"Version=3"});
+        EXPECT_NE(settings.store().section("Root"), nullptr);
+    }
+    EXPECT_EQ(readFileLines(dir.path() / "config.ini"),
+              (std::vector<SjisString>{"[Desktop]", "TvProForm=1"}));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -92,6 +93,25 @@ void addDemoRecorder(Configuration& config, int port) {
     }
 }
 
+// The guide sites' section, pointing at the guide emulator.
+std::vector<SjisString> guideSites(const std::string& base) {
+    return {"TvGuide=" + base + std::string(GuideSim::kTvPrefix),
+            "CsAnalog=" + base + std::string(GuideSim::kCsAnalogPrefix),
+            "CsDigital=" + base + std::string(GuideSim::kCsDigitalPrefix)};
+}
+
+// A first start: the folder's own "define.ini" (the shipped one) points the guide sites
+// at the emulator, and no "config.ini" is written, so the program opens its wizard.
+void prepareFirstStart(const DemoOptions& options) {
+    if (fileExistsNoCase(options.folder, "config.ini"))
+        throw std::runtime_error("config.ini exists in " + options.folder.string() +
+                                 "; a first start needs a folder without it");
+    DefinitionsFile definitions(options.folder, programFolder());
+    definitions.store().setSection(GuideSiteAddresses::kSection, guideSites(options.guideBase));
+    definitions.store().saveToFile((options.folder / "define.ini").string());
+    std::cout << "wrote " << (options.folder / "define.ini").string() << std::endl;
+}
+
 void configure(const DemoOptions& options) {
     const bool existed = fileExistsNoCase(options.folder, "config.ini");
     DefinitionsFile definitions(options.folder, programFolder());
@@ -120,11 +140,7 @@ void configure(const DemoOptions& options) {
     }
     config.writeSections(config);
     const std::string& base = options.guideBase;
-    save.store().setSection(
-        GuideSiteAddresses::kSection,
-        std::vector<SjisString>{"TvGuide=" + base + std::string(GuideSim::kTvPrefix),
-                                "CsAnalog=" + base + std::string(GuideSim::kCsAnalogPrefix),
-                                "CsDigital=" + base + std::string(GuideSim::kCsDigitalPrefix)});
+    save.store().setSection(GuideSiteAddresses::kSection, guideSites(base));
     save.save();
     std::cout << (existed ? "re-pointed " : "wrote ") << (options.folder / "config.ini").string()
               << std::endl;
@@ -133,25 +149,36 @@ void configure(const DemoOptions& options) {
 int runDemoConfig(const std::vector<std::string>& args) {
     DemoOptions options;
     std::string recorder;
-    for (size_t i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--data-dir")
-            options.folder = args[i + 1];
-        else if (args[i] == "--recorder")
-            recorder = args[i + 1];
-        else if (args[i] == "--guide")
-            options.guideBase = args[i + 1];
+    std::vector<std::string> rest;
+    bool firstStart = false;
+    for (const std::string& arg : args) {
+        if (arg == "--first-start")
+            firstStart = true;
+        else
+            rest.push_back(arg);
+    }
+    for (size_t i = 0; i + 1 < rest.size(); i += 2) {
+        if (rest[i] == "--data-dir")
+            options.folder = rest[i + 1];
+        else if (rest[i] == "--recorder")
+            recorder = rest[i + 1];
+        else if (rest[i] == "--guide")
+            options.guideBase = rest[i + 1];
         else
             options.folder.clear();
     }
     options.recorderPort = localPort(recorder);
-    if (args.size() % 2 != 0 || options.folder.empty() || options.recorderPort == 0 ||
+    if (rest.size() % 2 != 0 || options.folder.empty() || options.recorderPort == 0 ||
         localPort(options.guideBase) == 0) {
         std::cerr << "usage: tavimora-sim demo-config --data-dir DIR --recorder "
-                     "http://127.0.0.1:PORT --guide http://127.0.0.1:PORT\n";
+                     "http://127.0.0.1:PORT --guide http://127.0.0.1:PORT [--first-start]\n";
         return 2;
     }
     try {
-        configure(options);
+        if (firstStart)
+            prepareFirstStart(options);
+        else
+            configure(options);
     } catch (const std::exception& e) {
         std::cerr << "tavimora-sim demo-config: " << e.what() << "\n";
         return 1;
@@ -161,7 +188,7 @@ int runDemoConfig(const std::vector<std::string>& args) {
 
 const SimRegistrar registrar{{"demo-config",
                               "demo-config --data-dir DIR --recorder http://127.0.0.1:PORT "
-                              "--guide http://127.0.0.1:PORT",
+                              "--guide http://127.0.0.1:PORT [--first-start]",
                               &runDemoConfig}};
 
 }  // namespace
