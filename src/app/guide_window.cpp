@@ -23,6 +23,7 @@
 #include "ui/qt_text.h"
 #include "views/guide_pane.h"
 #include "views/programme_grid.h"
+#include "views/programme_list.h"
 #include "views/recorder_tab.h"
 #include "views/reservation_dialog.h"
 #include "views/time_chart.h"

@@ -11,6 +11,7 @@
 #include "app/browser_pane.h"
 #include "app/guide_window.h"
 #include "app_fixture.h"
+#include "app_seams.h"
 #include "base/sjis_text.h"
 #include "sim/http_server.h"
 #include "widget_support.h"
@@ -87,6 +88,7 @@ private slots:
         HttpServer site(searchPage);
         AppFixture data;
         data.copyShippedData();
+        writeConfig(data, {});  // not a first start: no wizard waits for an answer
         GuideWindow form(data.make(), {});
         form.resize(900, 640);
         form.show();

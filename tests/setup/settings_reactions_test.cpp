@@ -3,8 +3,8 @@
 // rebuilt from the recorder list whatever changed; the reservation views follow them.
 
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -28,7 +28,7 @@
 #include "setup/recorder_settings.h"
 #include "setup/settings_window.h"
 #include "ui/qt_text.h"
-#include "views/reservation_summary.h"
+#include "views/recorder_tab.h"
 #include "widget_support.h"
 
 namespace {
@@ -97,10 +97,11 @@ private slots:
             // Rebuilt and restarted whatever the mask.
             QCOMPARE(runners.count(), 2);
             QVERIFY(runners.timerEnabled());
-            ReservationSummaryView& view =
-                simple ? static_cast<SimpleWindow&>(*form).reservationSummary()
-                       : static_cast<GuideWindow&>(*form).reservationSummary();
-            QCOMPARE(view.topLevelItemCount(), 2);
+            // The reservation views follow: a page (or a tab after "すべて") per recorder.
+            if (simple)
+                QCOMPARE(static_cast<SimpleWindow&>(*form).recorderTabBar().tabBar().count(), 3);
+            else
+                QCOMPARE(static_cast<GuideWindow&>(*form).recorderTab().pageCount(), 2);
             // Guide reading starts over (an empty guide) only for a new channel table.
             QCOMPARE(shared().guide->count(), guideRestarted ? 0 : 1);
             if (channelBox) QCOMPARE(channelBox->count(), guideRestarted ? 3 : 2);
