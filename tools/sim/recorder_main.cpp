@@ -96,6 +96,19 @@ int runRecorder(const std::vector<std::string>& args) {
             return usage("--capacity N needs a number of reservations");
         config.capacity = static_cast<size_t>(capacity);
     }
+    const auto changeState = option(args, "--change-state");
+    const auto changeAt = option(args, "--change-at-frame");
+    if (changeState.has_value() != changeAt.has_value())
+        return usage("--change-state and --change-at-frame go together");
+    if (changeAt) {
+        if (!parseInt(*changeAt, config.changeAtFrame) || config.changeAtFrame < 1)
+            return usage("--change-at-frame N needs a count from 1");
+        try {
+            config.changeTo = std::make_unique<RecorderState>(loadRecorderStateFile(*changeState));
+        } catch (const std::exception& e) {
+            return usage("--change-state " + *changeState + ": " + e.what());
+        }
+    }
     if (flag(args, "--demo") && (config.stateFile.empty() || !fs::exists(config.stateFile)))
         config.initial =
             std::make_unique<RecorderState>(demoRecorderState(family, SystemClock().now()));
@@ -122,7 +135,8 @@ int runRecorder(const std::vector<std::string>& args) {
 
 const SimRegistrar registrar{{"recorder",
                               "recorder --family frame|script --port N [--model NAME] "
-                              "[--user U --password P] [--state FILE] [--capacity N] [--demo]",
+                              "[--user U --password P] [--state FILE] [--capacity N] [--demo] "
+                              "[--change-state FILE --change-at-frame N]",
                               &runRecorder}};
 
 }  // namespace

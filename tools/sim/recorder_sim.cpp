@@ -525,6 +525,8 @@ RecorderSim::RecorderSim(RecorderSimConfig config)
       password_(std::move(config.password)),
       stateFile_(std::move(config.stateFile)),
       capacity_(config.capacity),
+      changeAtFrame_(config.changeAtFrame),
+      changeTo_(std::move(config.changeTo)),
       port_(config.port) {
     if (!stateFile_.empty() && std::filesystem::exists(stateFile_))
         state_ = loadRecorderStateFile(stateFile_);
@@ -591,6 +593,10 @@ RecorderState RecorderSim::state() const {
 
 void RecorderSim::setState(RecorderState state) {
     std::lock_guard lock(mutex_);
+    replaceState(std::move(state));
+}
+
+void RecorderSim::replaceState(RecorderState state) {
     state.pageNo = state_.pageNo;
     for (const RecorderReservation& r : state.reservations)
         state.nextRecorderNumber = std::max(state.nextRecorderNumber, r.recorderNumber + 1);
@@ -734,8 +740,13 @@ void RecorderSim::deleteSelected() {
 HttpResponse RecorderSim::serve(const HttpRequest& request) {
     const bool script = family_ == RecorderFamily::Script;
     std::string_view path = request.path;
-    if (path == (script ? "/reserve/b_rsv.htm" : "/program/b_prgrm.htm"))
+    if (path == (script ? "/reserve/b_rsv.htm" : "/program/b_prgrm.htm")) {
+        if (changeTo_ && ++frameRequests_ == changeAtFrame_) {
+            replaceState(std::move(*changeTo_));
+            changeTo_.reset();
+        }
         return makePage(framePage());
+    }
 
     // "/<folder>/<page number>/<name>"
     if (path.empty() || path.front() != '/') return notFound();

@@ -127,6 +127,11 @@ struct RecorderSimConfig {
     // A full recorder: new entries beyond this many reservations are answered as usual
     // but not kept. 0: no limit.
     size_t capacity = 0;
+    // Another device changing the reservations between two of a client's jobs: when the
+    // frame page is asked for the changeAtFrame-th time (from 1), the state becomes
+    // changeTo (the page number of this start stays) before the page is served. 0: never.
+    int changeAtFrame = 0;
+    std::unique_ptr<RecorderState> changeTo;
 };
 
 class RecorderSim final {
@@ -176,7 +181,8 @@ public:
 
 private:
     void start();
-    void save() const;  // with mutex_ held
+    void save() const;                       // with mutex_ held
+    void replaceState(RecorderState state);  // with mutex_ held
     HttpResponse serve(const HttpRequest& request);
     SjisString framePage() const;
     SjisString listPageLocked() const;
@@ -192,6 +198,9 @@ private:
     const std::string password_;
     const std::filesystem::path stateFile_;
     const size_t capacity_;
+    int changeAtFrame_;
+    std::unique_ptr<RecorderState> changeTo_;
+    int frameRequests_ = 0;
     mutable std::mutex mutex_;
     RecorderState state_;
     int selectedRecorderNumber_ = 0;  // the reservation selected, 0 none
