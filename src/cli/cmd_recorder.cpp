@@ -206,11 +206,6 @@ bool selected(const Options& o, const Reservation& r) {
     return !o.hasDate || r.dateTimeStart.occursOn(o.date);
 }
 
-// The same reservation as the list page shows it, to count it before and after.
-bool sameListed(const Reservation& a, const Reservation& b) {
-    return formatReservation(a) == formatReservation(b);
-}
-
 // Points the client at the recorder the options name; `done` and `failed` follow its job.
 void attachClient(RecorderClient& client, Recorder& record, const Options& o,
                   const RecorderModels& models, bool& done, bool& failed) {
@@ -251,20 +246,33 @@ int runDelete(const Options& o, const RecorderModels& models) {
         for (int i : matches) std::cerr << "  " << formatReservation(client.items[i]) << "\n";
         return 1;
     }
-    // Deleted right behind the fresh list read, so the position is still the one found.
+    // The delete job reads the list again and acts only where it finds this reservation
+    // once: between the two reads the recorder may have dropped it, or gained a twin.
     Reservation target;
     target.assign(client.items[matches[0]]);
-    auto count = [&] {
-        int n = 0;
-        for (int i = 0; i < client.items.count(); ++i) n += sameListed(client.items[i], target);
-        return n;
+    target.recorderNumber = client.items[matches[0]].recorderNumber;
+    bool missing = false, several = false;
+    client.onTargetMissing = [&](RecorderClient&, bool twins) {
+        missing = done = true;
+        several = twins;
     };
-    const int before = count();
     done = failed = false;
-    client.deleteReservation(matches[0]);
+    client.deleteReservation(target);
     if (int status = run("deleting a reservation of")) return status;
+    if (missing) {
+        std::cerr << "tavimora-cli recorder: the reservation "
+                  << (several ? "is now listed more than once by " : "is no longer listed by ")
+                  << recorderName(o) << "; nothing was deleted: " << formatReservation(target)
+                  << "\n";
+        if (several) {
+            for (int i = 0; i < client.items.count(); ++i)
+                if (sameReservation(client.items[i], target, client.listedKeys()))
+                    std::cerr << "  " << formatReservation(client.items[i]) << "\n";
+        }
+        return 1;
+    }
     // The list read back tells whether the recorder really dropped it.
-    if (count() != before - 1) {
+    if (countSame(client.items, target, client.listedKeys()) != 0) {
         std::cerr << "tavimora-cli recorder: " << recorderName(o)
                   << " still holds the reservation after deleting it: " << formatReservation(target)
                   << "\n";

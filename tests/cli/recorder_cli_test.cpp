@@ -381,4 +381,102 @@ TEST(RecorderCli, DeleteRemovesTheOneMatchingReservation) {
     }
 }
 
+// The recorder's own numbers of the reservations the emulator holds, in list order.
+std::vector<int> heldNumbers(const fs::path& state) {
+    std::vector<int> out;
+    for (const RecorderReservation& r : loadRecorderStateFile(state).reservations)
+        out.push_back(r.recorderNumber);
+    return out;
+}
+
+// Between the list delete chose from and the delete itself, another device changes the
+// recorder's list: the delete acts on the reservation it chose, or on none.
+TEST(RecorderCli, DeleteFollowsAListChangedMeanwhile) {
+    enum Change { Vanished, EarlierGone, Twin, BackAfterDelete };
+    const struct {
+        const char* name;
+        Change change;
+        int changeAtFrame;  // 2: before the delete's own list read; 3: before the read-back
+        int status;
+        std::vector<int> frameHeld;   // recorder numbers afterwards
+        std::vector<int> scriptHeld;  // the same for the script pages, which number them
+        const char* message;
+    } cases[] = {
+        {"vanished", Vanished, 2, 1, {1, 3}, {1, 3}, "is no longer listed by"},
+        {"an earlier one gone", EarlierGone, 2, 0, {3}, {3}, "deleted OFF\tR1\t毎日\t19:15-20:00"},
+        {"a twin appeared", Twin, 2, 1, {1, 2, 3, 4}, {1, 3, 4}, "listed more than once by"},
+        {"back after the delete",
+         BackAfterDelete,
+         3,
+         1,
+         {1, 2, 3},
+         {1, 2, 3},
+         "still holds the reservation after deleting it"},
+    };
+    for (const auto& f : kFamilies) {
+        for (const auto& c : cases) {
+            const bool script = f.kind == RecorderFamily::Script;
+            SCOPED_TRACE(std::string(f.family) + " " + c.name);
+            TempDir dir;
+            RecorderState seeded = defaultRecorderState();
+            for (const RecorderSeed& s : {seed("朝ドラ", "2026/12/12(土)", 8, "1", 0, true),
+                                          seed("ニュース", "11", 19, "3", 1, false),
+                                          seed("天気", "2026/12/13(日)", 7, "3", 1, true)})
+                addSeededReservation(f.kind, seeded, s);
+            ASSERT_EQ(seeded.reservations.size(), 3u);
+            RecorderState changed = seeded;
+            auto& list = changed.reservations;
+            switch (c.change) {
+                case Vanished:
+                    list.erase(list.begin() + 1);
+                    break;
+                case EarlierGone:
+                    list.erase(list.begin());
+                    break;
+                case Twin: {
+                    RecorderReservation twin = list[1];
+                    twin.recorderNumber = 4;
+                    list.push_back(twin);
+                    break;
+                }
+                case BackAfterDelete:
+                    break;
+            }
+            const fs::path state = dir / "state.txt";
+            const fs::path changeTo = dir / "changed.txt";
+            writeFileAtomic(state, formatRecorderState(seeded));
+            writeFileAtomic(changeTo, formatRecorderState(changed));
+            SimProcess sim(f.family, f.model, state,
+                           {"--change-state", changeTo.string(), "--change-at-frame",
+                            std::to_string(c.changeAtFrame)});
+            ASSERT_GT(sim.port(), 0);
+            ProcessOutcome outcome =
+                runCli(dir, recorderArgs(f.model, sim, dir, {"delete", "--title", "ニュース"}));
+
+            const int status = c.change == Twin && script ? 0 : c.status;
+            EXPECT_EQ(outcome.status, status) << outcome.err;
+            EXPECT_EQ(heldNumbers(state), script ? c.scriptHeld : c.frameHeld);
+            if (status == 0) {
+                EXPECT_NE(outcome.out.find("deleted OFF\tR1\t毎日\t19:15-20:00"), std::string::npos)
+                    << outcome.out;
+                continue;
+            }
+            EXPECT_TRUE(outcome.out.empty()) << outcome.out;
+            EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+            // The reservation is named, and the recorder.
+            EXPECT_NE(outcome.err.find("19:15-20:00\tNHK教育\tニュース\n"), std::string::npos)
+                << outcome.err;
+            EXPECT_NE(outcome.err.find(sim.url()), std::string::npos) << outcome.err;
+            if (c.change == Twin) {
+                // Both candidates are listed.
+                const std::string line = "  OFF\tR1\t毎日\t19:15-20:00\tNHK教育\tニュース\n";
+                const size_t first = outcome.err.find(line);
+                ASSERT_NE(first, std::string::npos) << outcome.err;
+                EXPECT_NE(outcome.err.find(line, first + line.size()), std::string::npos)
+                    << outcome.err;
+            }
+        }
+    }
+}
+
 }  // namespace
