@@ -82,7 +82,7 @@ ProgressWindow* MainWindowBase::progressForm() const { return progressWindow_; }
 
 void MainWindowBase::startShared() {
     shared_ = std::make_unique<SharedObjectsScope>(platform_, fallbackFolder_);
-    firstRun_ = !configFileExists(folder());
+    firstRun_ = !configurationSaved(folder());
 }
 
 void MainWindowBase::freeShared() {

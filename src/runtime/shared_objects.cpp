@@ -4,6 +4,7 @@
 
 #include "base/field_date_time.h"
 #include "base/files.h"
+#include "base/keyed_record.h"
 #include "guide/guide_cache.h"
 #include "guide/reading_driver.h"
 #include "recorder/runners.h"
@@ -118,3 +119,14 @@ void freeSharedObjects() {
 }
 
 bool configFileExists(const fs::path& folder) { return fileExistsNoCase(folder, "config.ini"); }
+
+bool configurationSaved(const fs::path& folder) {
+    if (!configFileExists(folder)) return false;
+    SectionedText file;
+    try {
+        file.loadFromFile(findFileNoCase(folder, "config.ini").string());
+    } catch (const FileError&) {
+        return true;  // a file that cannot be read is not overwritten by a wizard
+    }
+    return file.section("Root") != nullptr;
+}

@@ -72,5 +72,9 @@ public:
     SharedObjectsScope& operator=(const SharedObjectsScope&) = delete;
 };
 
-// Whether "config.ini" exists in `folder` (any letter case): false means a first run.
+// Whether "config.ini" exists in `folder` (any letter case).
 bool configFileExists(const std::filesystem::path& folder);
+// Whether "config.ini" in `folder` holds a configuration (a "Root" section): false means a
+// first start. A first start whose wizard was cancelled leaves the window layout alone
+// in the file, and the next start is a first start again.
+bool configurationSaved(const std::filesystem::path& folder);

@@ -76,6 +76,10 @@ private slots:
     void cancelledOnAnyPage_data();
     void cancelledOnAnyPage();
     void aStartWithConfigRunsNoWizard();
+    void startedAgainAfterACancel_data();
+    void startedAgainAfterACancel();
+    void whatIsAFirstStart_data();
+    void whatIsAFirstStart();
 };
 
 void FirstStartTest::walkedToTheEnd_data() {
@@ -205,6 +209,97 @@ void FirstStartTest::aStartWithConfigRunsNoWizard() {
     GuideWindow form(rig.platform, {});
     QVERIFY(!rig.ran);
     QVERIFY(!form.firstStartCancelled());
+}
+
+namespace {
+QStringList sectionNames(const AppFixture& data) {
+    SectionedText store;
+    data.loadConfig(store);
+    QStringList names;
+    for (int i = 0; i < store.count(); ++i) names << QString::fromStdString(store.name(i));
+    return names;
+}
+}  // namespace
+
+void FirstStartTest::startedAgainAfterACancel_data() { walkedToTheEnd_data(); }
+
+// A cancelled wizard leaves "config.ini" with the layout alone: the next start is still a
+// first start, until a wizard is accepted.
+void FirstStartTest::startedAgainAfterACancel() {
+    QFETCH(WindowMaker, make);
+    FirstStartRig rig;
+    for (int start = 1; start <= 2; ++start) {
+        rig.ran = false;
+        rig.answerWith("TabSheetStart");
+        std::unique_ptr<MainWindowBase> form = make(rig);
+        QVERIFY2(rig.ran, qPrintable(QString("start %1").arg(start)));
+        QVERIFY(form->firstRun());
+        QVERIFY(form->firstStartCancelled());
+        form.reset();
+        QCOMPARE(sectionNames(rig.data), QStringList{"Desktop"});
+    }
+
+    rig.ran = false;
+    rig.answerWith();
+    std::unique_ptr<MainWindowBase> accepted = make(rig);
+    QVERIFY(rig.ran);
+    QVERIFY(rig.walked);
+    QVERIFY(!accepted->firstStartCancelled());
+    // Saved at once, behind the layout kept from before.
+    QCOMPARE(sectionNames(rig.data),
+             (QStringList{"Desktop", "Root", "RDRate", "Channel", "RDConfig", "Genru"}));
+    SectionedText store;
+    rig.data.loadConfig(store);
+    QCOMPARE(store.section("Root")->readString("AddressCode", ""), SjisString("0013"));
+    accepted.reset();
+    {
+        // The same answers on a start that never saw a cancel keep the same configuration
+        // (the recorder's section names the other rig's port).
+        FirstStartRig straight;
+        straight.answerWith();
+        make(straight).reset();
+        SectionedText other;
+        straight.data.loadConfig(other);
+        for (const char* name : {"Root", "RDRate", "Channel", "Genru"}) {
+            QVERIFY2(other.section(name), name);
+            QCOMPARE(store.section(name)->lines, other.section(name)->lines);
+        }
+    }
+
+    rig.ran = false;
+    rig.answerWith();
+    std::unique_ptr<MainWindowBase> again = make(rig);
+    QVERIFY(!rig.ran);
+    QVERIFY(!again->firstRun());
+    QVERIFY(!again->firstStartCancelled());
+}
+
+void FirstStartTest::whatIsAFirstStart_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("wizard");
+    QTest::newRow("layout only") << QStringList{"[Desktop]", "TvProForm=0,0,800,600,0"} << true;
+    QTest::newRow("empty file") << QStringList{} << true;
+    QTest::newRow("no section header") << QStringList{"Root", "VisibleCM=1"} << true;
+    // "[Root" names the section "Roo".
+    QTest::newRow("cut header") << QStringList{"[Desktop]", "[Root", "VisibleCM=1"} << true;
+    QTest::newRow("root after the layout")
+        << QStringList{"[Desktop]", "TvProForm=0,0,800,600,0", "[Root]", "VisibleCM=1"} << false;
+    QTest::newRow("root in lower case") << QStringList{"[root]", "VisibleCM=1"} << false;
+    QTest::newRow("empty root") << QStringList{"[Root]"} << false;
+}
+
+void FirstStartTest::whatIsAFirstStart() {
+    QFETCH(QStringList, lines);
+    QFETCH(bool, wizard);
+    FirstStartRig rig;
+    std::vector<std::string> utf8;
+    for (const QString& line : lines) utf8.push_back(line.toStdString());
+    rig.data.writeSjis("config.ini", utf8);
+    rig.answerWith("TabSheetStart");
+    GuideWindow form(rig.platform, {});
+    QCOMPARE(rig.ran, wizard);
+    QCOMPARE(form.firstRun(), wizard);
+    QCOMPARE(form.firstStartCancelled(), wizard);
 }
 
 QTEST_MAIN(FirstStartTest)
