@@ -205,8 +205,12 @@ struct Rig {
         form->guidePane().pageControl().setCurrentIndex(0);
         VirtualListView& view = pane().programmeList().listView();
         QTRY_VERIFY_WITH_TIMEOUT(view.indexOfData(&programme) >= 0, kTimeoutMs);
-        view.setItemIndex(view.indexOfData(&programme));
-        emit pane().programmeList().programmeActivated(&programme);
+        const int row = view.indexOfData(&programme);
+        view.setTopRow(row);
+        const QRect cell = view.visualRect(view.model()->index(row, 0));
+        QCOMPARE(view.hitRow(cell.center()), row);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, cell.center());
     }
 
     int tabRowOf(const SjisString& title) {
