@@ -252,15 +252,16 @@ void MainWindowBase::changeReservation(int recorderIndex, int itemIndex) {
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
         return;
     }
-    prepareDialog(ReservationEditor::ChangeMode,
-                  runners.items(recorderIndex).items.items(itemIndex), recorderIndex);
+    // Kept before the dialog: a list read while the user edits may move or drop the row,
+    // and the hand-over looks the reservation up by this copy.
+    auto listed = std::make_shared<Reservation>();
+    listed->assign(runners.items(recorderIndex).items.items(itemIndex));
+    prepareDialog(ReservationEditor::ChangeMode, *listed, recorderIndex);
     dialog.selectSettingsSet(-1);
     dialog.setEditIndex(itemIndex);
     if (dialog.exec() != QDialog::Accepted || !reservationDialog_) return;
     // The runners may have been rebuilt while the dialog was open.
     if (recorderIndex >= runners.count()) return;
-    auto listed = std::make_shared<Reservation>();
-    listed->assign(runners.items(recorderIndex).items.items(itemIndex));
     auto changed = std::make_unique<Reservation>();
     changed->assign(dialog.reservation());
     handOver(recorderIndex, itemIndex, std::move(listed), std::move(changed), kBusyTries);

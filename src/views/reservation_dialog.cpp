@@ -662,7 +662,13 @@ void ReservationEditor::checkOverlap() {
 
 void ReservationEditor::showOverlapDetail() {
     while (QLayoutItem* item = overlapLines_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        // Deleted later (a line's own button may have called), but gone from the panel now:
+        // inside the dialog's loop the deletion waits until the dialog closes.
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
         delete item;
     }
     const ReservationList* list = overlapList();

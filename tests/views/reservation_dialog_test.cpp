@@ -386,6 +386,17 @@ private slots:
                  u("  12/14(月) 20:30-21:30  R1  ニュース"));
         QCOMPARE(editor.otherAirings().size(), 1u);
         QCOMPARE(editor.otherAirings()[0], &guide.item(1));
+        // Shown again (as each opening of the dialog does), only the new lines show: the
+        // old ones may outlive the rebuild until the dialog's loop ends.
+        editor.loadControls();
+        auto shown = [&editor](const char* name) {
+            int count = 0;
+            for (QWidget* w : editor.findChildren<QWidget*>(QString::fromLatin1(name)))
+                count += w->isVisibleTo(&editor) ? 1 : 0;
+            return count;
+        };
+        QCOMPARE(shown("LabelInTheWayItem"), 1);
+        QCOMPARE(shown("BtnSwitchAiring"), 1);
 
         // Its button moves the reservation there; the warning goes.
         QPushButton* button = editor.findChild<QPushButton*>("BtnSwitchAiring");
