@@ -252,6 +252,7 @@ ProgrammeGrid::ProgrammeGrid(const ProgrammeGridSources& sources, QWidget* paren
             // One programme leaves: its cell must not outlive it.
             if (selected_ == item) selected_ = nullptr;
             std::erase_if(cells_, [item](const GridCell& c) { return c.programme == item; });
+            texts_.erase(item);
             surface_->update();
             return;
         }
@@ -373,6 +374,7 @@ void ProgrammeGrid::relayout() {
         hourBar_->setPageStep(hourCount_ / 2 + 1);
     }
     layoutCells();
+    layoutTexts();
     layoutMarks();
     surface_->update();
 }
@@ -526,13 +528,16 @@ QColor ProgrammeGrid::genreColour(int genre) {
     return QColor(0xFF, 0xFF, 0xFF);
 }
 
-QStringList ProgrammeGrid::wrapLines(const QString& text, const QFontMetrics& metrics, int width,
-                                     int height) {
+namespace {
+
+// The wrapping rule, with the pixel width of a text from `advance`.
+template <typename Advance>
+QStringList splitLines(const QString& text, const Advance& advance, int width, int height) {
     if (width <= 0 || height <= 0 || text.isEmpty()) return {};
     // A text longer than the width in pixels cannot fit; measure only shorter ones.
-    if (text.size() <= width && metrics.horizontalAdvance(text) <= width) return {text};
-    const int perLine = std::max(1, width / kLinePitch);
-    const int lineCount = std::max(1, height / kLinePitch);
+    if (text.size() <= width && advance(text) <= width) return {text};
+    const int perLine = std::max(1, width / ProgrammeGrid::kLinePitch);
+    const int lineCount = std::max(1, height / ProgrammeGrid::kLinePitch);
     QStringList lines;
     qsizetype pos = 0;
     while (pos < text.size() && lines.size() < lineCount) {
@@ -549,6 +554,15 @@ QStringList ProgrammeGrid::wrapLines(const QString& text, const QFontMetrics& me
         last = last.left(std::max<qsizetype>(0, cut)) + QChar(0x2026);
     }
     return lines;
+}
+
+}  // namespace
+
+QStringList ProgrammeGrid::wrapLines(const QString& text, const QFontMetrics& metrics, int width,
+                                     int height) {
+    return splitLines(
+        text, [&metrics](const QString& line) { return metrics.horizontalAdvance(line); }, width,
+        height);
 }
 
 void ProgrammeGrid::paintSurface(QPainter& painter, const QRect& exposed) {
@@ -638,22 +652,22 @@ void ProgrammeGrid::paintSurface(QPainter& painter, const QRect& exposed) {
     // Cell texts, below the channel row, each inside its cell.
     const QRect textArea = QRect(0, kHeaderHeight, w, h - kHeaderHeight).intersected(exposed);
     // Titles first, then descriptions below them: one font change per pass, not two per
-    // cell (each change looks the font up again).
-    std::vector<int> tops(cells_.size(), -1);
-    for (int part = 0; part < 2; ++part) {
-        painter.setFont(part == 0 ? boldFont_ : font_);
-        painter.setPen(part == 0 ? kBlue : QColor(Qt::black));
-        const QFontMetrics metrics = painter.fontMetrics();
-        for (size_t i = 0; i < cells_.size(); ++i) {
-            const GridCell& cell = cells_[i];
-            if (part == 0 && textArea.intersects(drawnRect(cell.rect)))
-                tops[i] = drawCellText(painter, metrics, cell, textArea, cell.programme->title,
-                                       cell.rect.top + 2);
-            else if (part == 1 && tops[i] >= 0)
-                drawCellText(painter, metrics, cell, textArea, cell.programme->comment, tops[i]);
+    // cell (each change looks the font up again, and shaped lines are kept per font).
+    if (!textArea.isEmpty()) {
+        for (int part = 0; part < 2; ++part) {
+            painter.setFont(part == 0 ? boldFont_ : font_);
+            painter.setPen(part == 0 ? kBlue : QColor(Qt::black));
+            for (const GridCell& cell : cells_) {
+                if (!textArea.intersects(drawnRect(cell.rect))) continue;
+                const CellText& text = cellText(cell);
+                if (part == 0)
+                    drawCellLines(painter, cell, textArea, 0, text.titleLines);
+                else
+                    drawCellLines(painter, cell, textArea, text.commentTop, text.commentLines);
+            }
         }
+        painter.setClipRect(exposed);
     }
-    painter.setClipRect(exposed);
 
     // The current time.
     const long long now = ProgrammeTime(sources_.now.year, sources_.now.month, sources_.now.day,
@@ -680,31 +694,84 @@ void ProgrammeGrid::paintSurface(QPainter& painter, const QRect& exposed) {
     }
 }
 
-int ProgrammeGrid::drawCellText(QPainter& painter, const QFontMetrics& metrics,
-                                const GridCell& cell, const QRect& area, const SjisString& text,
-                                int top) {
-    const int left = cell.rect.left + 2;
-    const int right = cell.rect.right - 2, bottom = cell.rect.bottom - 2;
-    const int width = right - left;
+const ProgrammeGrid::ShapedLine& ProgrammeGrid::shapedLine(LineTable& table,
+                                                           const QFontMetrics& metrics,
+                                                           const QString& line) {
+    auto it = table.find(line);
+    if (it == table.end()) {
+        ShapedLine shaped;
+        shaped.text.setText(line);
+        shaped.text.setTextFormat(Qt::PlainText);
+        shaped.advance = metrics.horizontalAdvance(line);
+        it = table.insert(line, shaped);
+    }
+    it->generation = generation_;
+    return *it;
+}
+
+int ProgrammeGrid::wrapInto(LineTable& table, const QFontMetrics& metrics, int width, int top,
+                            int bottom, const QString& text, std::vector<QStaticText>& lines) {
     const int lineHeight = metrics.height();
     if (width <= 0 || bottom - top < lineHeight) return -1;
-    const QStringList lines = wrapLines(oneLine(text), metrics, width, bottom - top);
-    if (lines.isEmpty()) return top;
-    // Plain runs drawn at a point are far cheaper than laid-out text in a box; the cell's
-    // inside clips them.
-    painter.setClipRect(
-        QRect(left, cell.rect.top + 2, width, bottom - cell.rect.top - 2).intersected(area));
-    const int ascent = metrics.ascent();
-    if (lines.size() == 1 && metrics.horizontalAdvance(lines.front()) <= width) {
-        painter.drawText(QPoint(left, top + ascent), lines.front());
-        return top + lineHeight;
+    auto advance = [&](const QString& line) { return shapedLine(table, metrics, line).advance; };
+    const QStringList parts = splitLines(text, advance, width, bottom - top);
+    if (parts.isEmpty()) return top;
+    lines.reserve(static_cast<size_t>(parts.size()));
+    for (const QString& part : parts) lines.push_back(shapedLine(table, metrics, part).text);
+    if (parts.size() == 1 && advance(parts.front()) <= width) return top + lineHeight;
+    return top + static_cast<int>(parts.size()) * kLinePitch;
+}
+
+const ProgrammeGrid::CellText& ProgrammeGrid::cellText(const GridCell& cell) {
+    const Programme& p = *cell.programme;
+    const int width = cell.rect.right - cell.rect.left - 4;
+    const int height = cell.rect.bottom - cell.rect.top - 4;
+    CellText& text = texts_[cell.programme];
+    text.generation = generation_;
+    if (text.width == width && text.height == height && text.title == p.title &&
+        text.comment == p.comment)
+        return text;
+    text.title = p.title;
+    text.comment = p.comment;
+    text.width = width;
+    text.height = height;
+    text.titleLines.clear();
+    text.commentLines.clear();
+    text.commentTop = wrapInto(titleLines_, QFontMetrics(boldFont_, surface_), width, 0, height,
+                               oneLine(p.title), text.titleLines);
+    if (text.commentTop >= 0)
+        wrapInto(commentLines_, QFontMetrics(font_, surface_), width, text.commentTop, height,
+                 oneLine(p.comment), text.commentLines);
+    return text;
+}
+
+void ProgrammeGrid::layoutTexts() {
+    ++generation_;
+    for (const GridCell& cell : cells_) cellText(cell);
+    // The cells of the last few layouts stay, so scrolling back and forth reuses them.
+    if (texts_.size() > 3 * cells_.size() + 64)
+        std::erase_if(texts_, [this](const auto& entry) {
+            return generation_ - entry.second.generation > 8;
+        });
+    for (LineTable* table : {&titleLines_, &commentLines_})
+        if (table->size() > 16 * static_cast<qsizetype>(cells_.size()) + 256)
+            table->removeIf(
+                [this](LineTable::iterator it) { return generation_ - it->generation > 8; });
+}
+
+void ProgrammeGrid::drawCellLines(QPainter& painter, const GridCell& cell, const QRect& area,
+                                  int top, const std::vector<QStaticText>& lines) {
+    if (lines.empty()) return;
+    const int left = cell.rect.left + 2, insideTop = cell.rect.top + 2;
+    // The cell's inside clips the lines.
+    painter.setClipRect(QRect(left, insideTop, cell.rect.right - cell.rect.left - 4,
+                              cell.rect.bottom - cell.rect.top - 4)
+                            .intersected(area));
+    int y = insideTop + top;
+    for (const QStaticText& line : lines) {
+        painter.drawStaticText(QPoint(left, y), line);
+        y += kLinePitch;
     }
-    int offset = 0;
-    for (const QString& line : lines) {
-        painter.drawText(QPoint(left, top + offset + ascent), line);
-        offset += kLinePitch;
-    }
-    return top + offset;
 }
 
 QString ProgrammeGrid::toolTipAt(int x, int y) const {
@@ -840,6 +907,9 @@ void ProgrammeGrid::guideCleared() {
     // Every programme is gone: nothing may keep pointing at one.
     refreshTimer_.stop();
     cells_.clear();
+    texts_.clear();
+    titleLines_.clear();
+    commentLines_.clear();
     selected_ = nullptr;
     moveToGuideDay();
     relayout();

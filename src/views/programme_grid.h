@@ -7,8 +7,11 @@
 // size or the scroll position changes.
 
 #include <QColor>
+#include <QHash>
+#include <QStaticText>
 #include <QTimer>
 #include <QWidget>
+#include <unordered_map>
 #include <vector>
 
 #include "base/broadcast.h"
@@ -160,16 +163,41 @@ private:
     class Surface;
     friend class Surface;
 
+    // A cell's texts split into lines and kept shaped: a paint only places glyphs, and a
+    // scroll lays out again only the cells whose inside changed size.
+    struct CellText {
+        SjisString title, comment;    // as laid out: a programme can change in place
+        int width = -1, height = -1;  // the cell's inside; -1: not laid out yet
+        int commentTop = -1;          // from the inside's top; -1: no room even for the title
+        std::vector<QStaticText> titleLines, commentLines;
+        unsigned generation = 0;  // the last layout that used it
+    };
+
     void placeChildren();
     void relayout();
     void layoutCells();
     void layoutMarks();
     void updateWindow();
     void paintSurface(QPainter& painter, const QRect& exposed);
-    // Draws one text of a cell from `top` by the wrapping rule; the top for the next
-    // text, or -1 when the cell has no room left.
-    int drawCellText(QPainter& painter, const QFontMetrics& metrics, const GridCell& cell,
-                     const QRect& area, const SjisString& text, int top);
+    // Shaped lines by their text, one table per font: a cell laid out again at another
+    // height (at the window's edges while scrolling) finds most of its lines shaped.
+    struct ShapedLine {
+        QStaticText text;
+        int advance = 0;
+        unsigned generation = 0;
+    };
+    using LineTable = QHash<QString, ShapedLine>;
+    const ShapedLine& shapedLine(LineTable& table, const QFontMetrics& metrics,
+                                 const QString& line);
+    // Splits `text` by the wrapping rule into `lines` from `top` of a box `width` wide
+    // down to `bottom`; the top for the next text, or -1 when the box has no room left.
+    int wrapInto(LineTable& table, const QFontMetrics& metrics, int width, int top, int bottom,
+                 const QString& text, std::vector<QStaticText>& lines);
+    // The cell's laid-out texts, laid out again only when its inside or texts changed.
+    const CellText& cellText(const GridCell& cell);
+    void layoutTexts();
+    void drawCellLines(QPainter& painter, const GridCell& cell, const QRect& area, int top,
+                       const std::vector<QStaticText>& lines);
     QString toolTipAt(int x, int y) const;
     void programmeAdded(const Programme* programme);
     void guideCleared();
@@ -206,5 +234,8 @@ private:
     long long windowStartMinutes_ = 0;
     std::vector<GridCell> cells_;
     std::vector<GridMark> marks_;
+    std::unordered_map<const Programme*, CellText> texts_;
+    LineTable titleLines_, commentLines_;
+    unsigned generation_ = 0;
     const Programme* selected_ = nullptr;
 };

@@ -464,6 +464,24 @@ private slots:
         QCOMPARE(activated.count(), 1);
     }
 
+    // A merge changes a programme in place: its cell shows the new texts, as a grid
+    // that never saw the old ones does.
+    void programmeChangedInPlaceIsDrawnAnew() {
+        GuideRig rig;
+        Programme& p = rig.add(0, 12, 10, 0, 120, "ニュース");
+        p.comment = J("天気予報");
+        rig.add(1, 12, 10, 0, 60, "映画");
+        auto grid = makeGrid(rig);
+        const QImage before = surfaceImage(*grid);
+        p.title = J("ニュース特集スペシャル");
+        p.comment = J("出演者");
+        grid->redraw();
+        const QImage changed = surfaceImage(*grid);
+        QVERIFY(changed != before);
+        auto fresh = makeGrid(rig);
+        QCOMPARE(changed, surfaceImage(*fresh));
+    }
+
     void currentTimeLine() {
         GuideRig rig;
         rig.now.setFields(2026, 12, 12, 10, 30);

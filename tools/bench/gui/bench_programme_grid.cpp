@@ -134,6 +134,21 @@ void BM_GridScrollChannel(benchmark::State& state) {
 }
 BENCHMARK(BM_GridScrollChannel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Scrolling on through the guide day an hour at a time (and back to its start): every
+// step brings new programmes and cuts others at the window's edges.
+void BM_GridScrollOnward(benchmark::State& state) {
+    GridBench& b = rig();
+    zoom(b, static_cast<int>(state.range(0)));
+    b.grid->setFirstColumn(0);
+    const int positions = 25 - b.grid->hourCount();  // the guide holds one day from 04:00
+    int step = 0;
+    for (auto _ : state) {
+        b.grid->setHourPosition(step++ % positions);
+        b.paint();
+    }
+}
+BENCHMARK(BM_GridScrollOnward)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
