@@ -22,6 +22,7 @@
 #include "records/recorder_models.h"
 #include "runtime/shared_objects.h"
 #include "ui/qt_text.h"
+#include "views/filter_combos.h"
 #include "views/programme_list.h"
 #include "views/recorder_tab.h"
 #include "views/virtual_list_view.h"
@@ -317,38 +318,18 @@ void SimpleWindow::hookFilterBar() {
 }
 
 void SimpleWindow::fillCombos() {
-    cBoxGenre_->clear();
-    cBoxGenre_->addItem(qj("全てのジャンル"), -1);
-    int genre = 0;
-    for (const SjisString& name : recorderGenreNames())
-        cBoxGenre_->addItem(fromSjis(name), genre++);
-
+    fillGenreCombo(*cBoxGenre_);
     fillChannelCombo();
-
-    cBoxTimeRect_->clear();
-    cBoxTimeRect_->addItem(qj("全て"), -1);
     if (const TimeBands* bands = shared().timeBands.get())
-        for (int i = 0; i < bands->count(); ++i)
-            cBoxTimeRect_->addItem(fromSjis(bands->item(i).name), i);
-
-    cBoxNewEnd_->clear();
-    cBoxNewEnd_->addItem(qj("全て"), -1);
-    cBoxNewEnd_->addItem(qj("新番組"), 0);
-    cBoxNewEnd_->addItem(qj("最終回"), 1);
-
+        fillTimeBandCombo(*cBoxTimeRect_, *bands);
+    fillNewFinalCombo(*cBoxNewEnd_);
     for (QComboBox* combo : {cBoxGenre_, cBoxChannel_, cBoxTimeRect_, cBoxNewEnd_})
         combo->setCurrentIndex(0);
 }
 
 void SimpleWindow::fillChannelCombo() {
-    cBoxChannel_->clear();
-    cBoxChannel_->addItem(qj("全てのチャンネル"), -1);
-    if (const Configuration* config = shared().config.get()) {
-        for (int i = 0; i < config->channels.count(); ++i) {
-            const Channel& channel = config->channels.item(i);
-            if (channel.visible) cBoxChannel_->addItem(fromSjis(channel.name), i);
-        }
-    }
+    if (const Configuration* config = shared().config.get())
+        ::fillChannelCombo(*cBoxChannel_, config->channels);
     cBoxChannel_->setCurrentIndex(0);
 }
 

@@ -22,6 +22,7 @@
 #include "records/search_engines.h"
 #include "records/search_history.h"
 #include "ui/qt_text.h"
+#include "views/filter_combos.h"
 #include "views/programme_grid.h"
 #include "views/programme_list.h"
 
@@ -180,41 +181,22 @@ void GuidePane::fillSearchHistory() {
 }
 
 void GuidePane::fillCombos() {
-    {
-        const QSignalBlocker block(cBoxGenre_);
-        cBoxGenre_->clear();
-        cBoxGenre_->addItem(qj("全てのジャンル"), -1);
-        int genre = 0;
-        for (const SjisString& name : recorderGenreNames())
-            cBoxGenre_->addItem(fromSjis(name), genre++);
-    }
-    fillChannelCombo();
-    {
-        const QSignalBlocker block(cBoxTimeBand_);
-        cBoxTimeBand_->clear();
-        cBoxTimeBand_->addItem(qj("全て"), -1);
-        for (int i = 0; i < sources_.timeBands.count(); ++i)
-            cBoxTimeBand_->addItem(fromSjis(sources_.timeBands.item(i).name), i);
-    }
-    {
-        const QSignalBlocker block(cBoxNewEnd_);
-        cBoxNewEnd_->clear();
-        cBoxNewEnd_->addItem(qj("全て"), -1);
-        cBoxNewEnd_->addItem(qj("新番組"), 0);
-        cBoxNewEnd_->addItem(qj("最終回"), 1);
-    }
-    for (QComboBox* combo : {cBoxGenre_, cBoxChannel_, cBoxTimeBand_, cBoxNewEnd_})
+    // Filled quietly: the filters are set apart from the boxes.
+    const auto refill = [](QComboBox* combo, const auto& fill) {
+        const QSignalBlocker block(combo);
+        fill(*combo);
         combo->setCurrentIndex(0);
+    };
+    refill(cBoxGenre_, fillGenreCombo);
+    fillChannelCombo();
+    refill(cBoxTimeBand_,
+           [this](QComboBox& combo) { fillTimeBandCombo(combo, sources_.timeBands); });
+    refill(cBoxNewEnd_, fillNewFinalCombo);
 }
 
 void GuidePane::fillChannelCombo() {
     const QSignalBlocker block(cBoxChannel_);
-    cBoxChannel_->clear();
-    cBoxChannel_->addItem(qj("全てのチャンネル"), -1);
-    for (int i = 0; i < sources_.channels.count(); ++i) {
-        const Channel& channel = sources_.channels.item(i);
-        if (channel.visible) cBoxChannel_->addItem(fromSjis(channel.name), i);
-    }
+    ::fillChannelCombo(*cBoxChannel_, sources_.channels);
     cBoxChannel_->setCurrentIndex(0);
 }
 
