@@ -34,9 +34,9 @@ namespace {
 constexpr int kBusyRetryMs = 500;
 constexpr int kBusyTries = 120;
 
-}  // namespace
-
-namespace {
+// Test seams for the whole process: the first start runs inside a window's creation,
+// before anyone could set them on the window.
+bool unattendedRun = false;
 
 MainWindowBase::SettingsDialogRunner& dialogRunner() {
     static MainWindowBase::SettingsDialogRunner runner;
@@ -94,10 +94,6 @@ void MainWindowBase::freeShared() {
 void MainWindowBase::setSettingsDialogRunner(SettingsDialogRunner runner) {
     dialogRunner() = std::move(runner);
 }
-
-namespace {
-bool unattendedRun = false;
-}  // namespace
 
 void MainWindowBase::setUnattended(bool unattended) { unattendedRun = unattended; }
 
