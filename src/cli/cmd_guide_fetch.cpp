@@ -13,6 +13,7 @@
 #include "base/field_date_time.h"
 #include "base/files.h"
 #include "base/keyed_record.h"
+#include "cli/cli_platform.h"
 #include "cli/guide_verbs.h"
 #include "guide/area_discovery.h"
 #include "guide/channel_discovery.h"
@@ -55,12 +56,6 @@ private:
     void (*previousInt_)(int);
     void (*previousTerm_)(int);
 };
-
-fs::path executableFolder() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path() : exe.parent_path();
-}
 
 int integerOption(const CliArgs& args, const std::string& option, int def, int minute) {
     std::string text = optionValue(args, option);
@@ -115,14 +110,6 @@ GuideSiteAddresses sitesOf(const fs::path& folder) {
 
 std::string utf8(const SjisString& text) { return sjisToUtf8(text); }
 
-// The platform of a headless run.
-struct Headless {
-    SystemClock clock;
-    HeadlessLoop loop;
-    StderrMessageBox messages;
-    Platform make(const fs::path& folder) { return Platform{clock, loop, messages, loop, folder}; }
-};
-
 bool readable(GuideReadingDriver& driver) {
     return driver.tvGuide().groups().count() + driver.csAnalog().channels().count() +
                driver.csDigital().channels().count() >
@@ -140,7 +127,7 @@ int runFetch(const CliArgs& args) {
         return 1;
     }
 
-    Headless headless;
+    HeadlessPlatform headless;
     SharedObjectsScope scope(headless.make(folder), executableFolder());
     SharedObjects& s = shared();
     GuideReadingDriver& driver = *s.readingDriver;
@@ -206,7 +193,7 @@ int runAreas(const CliArgs& args) {
     const fs::path folder = dataFolder(args);
     const GuideSiteAddresses sites = sitesOf(folder);
 
-    Headless headless;
+    HeadlessPlatform headless;
     AppClock now(headless.clock, headless.loop);
     AreaDiscovery discovery(ChannelDiscoveryLinks{headless.loop, now, sites});
     bool finished = false;
@@ -270,7 +257,7 @@ const char* kindName(int mode) {
 // guide site over the area codes. Their channels are merged in that order.
 bool discover(const GuideSiteAddresses& sites, const std::string& area, const Kinds& kinds,
               ChannelTable& table) {
-    Headless headless;
+    HeadlessPlatform headless;
     AppClock now(headless.clock, headless.loop);
     const ChannelDiscoveryLinks links{headless.loop, now, sites};
     CsAnalogChannelDiscovery csAnalog(links);
@@ -312,7 +299,7 @@ bool discover(const GuideSiteAddresses& sites, const std::string& area, const Ki
 // there keep their visibility and extension minutes, new ones are shown.
 void saveChannels(const fs::path& folder, const std::string& area, const Kinds& kinds,
                   const ChannelTable& table) {
-    Headless headless;
+    HeadlessPlatform headless;
     SharedObjectsScope scope(headless.make(folder), executableFolder());
     SharedObjects& s = shared();
     Configuration& config = *s.config;

@@ -15,6 +15,7 @@
 #include "base/files.h"
 #include "base/keyed_record.h"
 #include "cli/cli.h"
+#include "cli/cli_platform.h"
 #include "net/http_client.h"
 #include "recorder/recorder_client.h"
 #include "records/definitions_file.h"
@@ -36,12 +37,6 @@ constexpr const char* kUsage =
 // Each request gives up after 5 s without progress and a job after three failures; this
 // only bounds a recorder that keeps answering slowly.
 constexpr auto kRunLimit = std::chrono::minutes(60);
-
-fs::path executableFolder() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path() : exe.parent_path();
-}
 
 SjisString toSjis(const std::string& utf8, const char* what) {
     try {

@@ -13,6 +13,7 @@
 #include "base/files.h"
 #include "base/keyed_record.h"
 #include "cli/cli.h"
+#include "cli/cli_platform.h"
 #include "guide/guide_cache.h"
 #include "recorder/runners.h"
 #include "records/channel_table.h"
@@ -36,19 +37,6 @@ constexpr const char* kUsage =
 
 // A list read and an entry each retry three times with 5 s limits; this bounds the rest.
 constexpr auto kStepLimit = std::chrono::minutes(5);
-
-fs::path executableFolder() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path() : exe.parent_path();
-}
-
-struct Headless {
-    SystemClock clock;
-    HeadlessLoop loop;
-    StderrMessageBox messages;
-    Platform make(const fs::path& folder) { return Platform{clock, loop, messages, loop, folder}; }
-};
 
 std::string twoDigits(int v) {
     char buf[16];
@@ -155,7 +143,7 @@ int runReserve(const CliArgs& args) {
         throw CliError{"--channel has characters that Shift-JIS cannot hold"};
     }
 
-    Headless headless;
+    HeadlessPlatform headless;
     SharedObjectsScope scope(headless.make(folder), executableFolder());
     SharedObjects& s = shared();
     const Configuration& config = *s.config;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "cli/cli.h"
+#include "cli/cli_platform.h"
 
 namespace {
 
@@ -86,4 +87,10 @@ int main(int argc, char** argv) {
         std::cerr << "tavimora-cli " << argv[1] << ": " << e.what() << "\n";
         return 1;
     }
+}
+
+std::filesystem::path executableFolder() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path() : exe.parent_path();
 }
