@@ -121,9 +121,11 @@ int runFetch(const CliArgs& args) {
     const fs::path folder = dataFolder(args);
     const int days = integerOption(args, "--days", 0, 1);
     const int stallSeconds = integerOption(args, "--stall-timeout", 120, 1);
-    if (!configFileExists(folder)) {
-        std::cerr << "tavimora-cli guide fetch: no config.ini in " << folder.string()
-                  << " (choose channels first, e.g. with 'guide channels --save')\n";
+    // A config.ini left by a cancelled first start holds only the window layout.
+    if (!configurationSaved(folder)) {
+        std::cerr << "tavimora-cli guide fetch: no configuration in " << folder.string()
+                  << " (config.ini is missing or holds no settings; choose channels first,"
+                     " e.g. with 'guide channels --save')\n";
         return 1;
     }
 

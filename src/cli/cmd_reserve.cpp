@@ -134,8 +134,9 @@ int runReserve(const CliArgs& args) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
         throw CliError{"--data-dir " + folder.string() + " is not a folder"};
-    if (!configFileExists(folder))
-        return failWith("no config.ini in " + folder.string() + " (no recorders configured)");
+    if (!configurationSaved(folder))
+        return failWith("no configuration in " + folder.string() +
+                        " (config.ini is missing or holds no settings; no recorders configured)");
     SjisString wantedChannel;
     try {
         wantedChannel = utf8ToSjisStrict(channelName);

@@ -271,6 +271,22 @@ TEST(ReserveCli, UsageAndBadOptions) {
     out = runCli(dir, {"reserve", "--start", "2026/12/01 10:00"});
     EXPECT_EQ(out.status, 2);
     EXPECT_NE(out.err.find("--channel NAME is required"), std::string::npos) << out.err;
+
+    // No configuration: none at all, or only the layout a cancelled first start leaves.
+    const std::vector<std::string> args{"reserve",          "--channel",        "x",
+                                        "--start",          "2026/12/01 10:00", "--data-dir",
+                                        dir.path().string()};
+    out = runCli(dir, args);
+    EXPECT_EQ(out.status, 1);
+    EXPECT_NE(out.err.find("no configuration"), std::string::npos) << out.err;
+    {
+        SettingsFile layoutOnly(dir.path());
+        layoutOnly.store().setSection("Desktop", std::vector<SjisString>{"Left=10"});
+        layoutOnly.save();
+    }
+    out = runCli(dir, args);
+    EXPECT_EQ(out.status, 1);
+    EXPECT_NE(out.err.find("no configuration"), std::string::npos) << out.err;
 }
 
 }  // namespace

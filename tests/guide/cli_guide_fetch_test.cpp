@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "records/settings_file.h"
 #include "driver_rig.h"
 #include "process.h"
 
@@ -167,7 +168,17 @@ TEST(CliGuideFetch, FailuresEndWithStatusOneAndWholeFiles) {
     TempDir dir;
     ProcessOutcome none = runCli(dir, {"guide", "fetch", "--data-dir", dir.path().string()});
     EXPECT_EQ(none.status, 1);
-    EXPECT_NE(none.err.find("no config.ini"), std::string::npos) << none.err;
+    EXPECT_NE(none.err.find("no configuration"), std::string::npos) << none.err;
+    {
+        // What a cancelled first start leaves: the window layout and nothing else.
+        SettingsFile layoutOnly(dir.path());
+        layoutOnly.store().setSection("Desktop", std::vector<SjisString>{"Left=10"});
+        layoutOnly.save();
+    }
+    ProcessOutcome layout = runCli(dir, {"guide", "fetch", "--data-dir", dir.path().string()});
+    EXPECT_EQ(layout.status, 1);
+    EXPECT_NE(layout.err.find("no configuration"), std::string::npos) << layout.err;
+    EXPECT_FALSE(fileExistsNoCase(dir.path(), "tvguide.txt"));
 
     // Sites that never answer: the fetch gives up, keeping readable files behind.
     GuideSim sim;
