@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,8 +162,13 @@ void GuidePane::buildFilterBar() {
 }
 
 bool GuidePane::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == cBoxSearch_->lineEdit() && event->type() == QEvent::FocusOut)
-        keepSearchInHistory();
+    if (watched == cBoxSearch_->lineEdit() && event->type() == QEvent::FocusOut) {
+        // The box's own list opening, or another window coming up for a while, takes
+        // the focus without the user leaving the box.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            keepSearchInHistory();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -197,6 +197,28 @@ private slots:
         QCOMPARE(search.currentText(), u("映画"));
     }
 
+    // Opening the box's own list, or another window taking the focus for a while, is
+    // not leaving the box: the history stays as it is.
+    void searchStaysOutOfTheHistoryWhileTheFocusIsAwayForAMoment() {
+        PaneRig r;
+        QComboBox& search = child<QComboBox>(*r.pane, "CBoxSearch");
+        r.rig.history.add(J("ドラマ"));
+        r.pane->loadViews();  // the box's list holds the history
+        r.pane->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(r.pane.get()));
+        search.lineEdit()->setFocus();
+        QTRY_VERIFY(search.lineEdit()->hasFocus());
+        search.lineEdit()->insert(u("映画"));
+        search.showPopup();
+        QTRY_VERIFY(search.view()->isVisible());
+        QCOMPARE(r.rig.history.count(), 1);
+        search.hidePopup();
+        QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(search.lineEdit(), &away);
+        QCOMPARE(r.rig.history.count(), 1);
+        QCOMPARE(search.currentText(), u("映画"));
+    }
+
     void choiceInEitherViewShowsItsDescription() {
         PaneRig r;
         QSignalSpy chosen(r.pane.get(), &GuidePane::programmeSelected);
