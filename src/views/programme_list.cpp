@@ -104,6 +104,9 @@ ProgrammeListPanel::ProgrammeListPanel(const ProgrammeListSources& sources, QWid
 
     connect(view_, &VirtualListView::selectedRowChanged, this,
             [this] { emit programmeSelected(selected()); });
+    // The other view may have chosen another programme since this row was selected.
+    connect(view_, &VirtualListView::selectedRowPressed, this,
+            [this] { emit programmeSelected(selected()); });
     connect(view_, &VirtualListView::rowDoubleClicked, this, [this](int row) {
         if (row >= 0 && row < rowCount()) emit programmeActivated(programmeAt(row));
     });

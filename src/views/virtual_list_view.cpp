@@ -1,6 +1,7 @@
 #include "views/virtual_list_view.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -220,4 +221,11 @@ void VirtualListView::wheelEvent(QWheelEvent* event) {
         bar->setValue(bar->value() - notches * wheelStep_);
     }
     event->accept();
+}
+
+void VirtualListView::mousePressEvent(QMouseEvent* event) {
+    const int before = itemIndex();
+    QTableView::mousePressEvent(event);
+    const int row = hitRow(event->position().toPoint());
+    if (before >= 0 && row == before && itemIndex() == before) emit selectedRowPressed(row);
 }

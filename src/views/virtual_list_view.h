@@ -101,6 +101,9 @@ signals:
     void rowDoubleClicked(int row);
     // Another row was selected, by mouse or keyboard, or the selected one went (-1).
     void selectedRowChanged(int row);
+    // A mouse button went down on the row selected already: nothing changed here, but
+    // the owner may have to report the row again.
+    void selectedRowPressed(int row);
     // A header was clicked outside its resize zone.
     void columnClicked(int column);
     // The user finished resizing a column.
@@ -108,6 +111,7 @@ signals:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     VirtualListModel model_;

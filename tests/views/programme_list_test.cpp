@@ -422,6 +422,31 @@ private slots:
         QCOMPARE(view.hitRow(QPoint(5, view.viewport()->height() - 1)), -1);
     }
 
+    // The other view may have chosen another programme since: a click, or a right click
+    // for the menu, on the row selected already reports it again.
+    void pressOnTheSelectedRowReportsItAgain() {
+        ListRig rig;
+        rig.list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.list.get()));
+        rig.list->firstPage();
+        rig.fillAll();
+        VirtualListView& view = rig.list->listView();
+        view.setItemIndex(2);
+        QSignalSpy selected(rig.list.get(), &ProgrammeListPanel::programmeSelected);
+        const QPoint row2 = view.visualRect(view.model()->index(2, 7)).center();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, row2);
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(selected.at(0).at(0).value<const Programme*>(), rig.list->programmeAt(2));
+        QTest::mouseClick(view.viewport(), Qt::RightButton, {}, row2);
+        QCOMPARE(selected.count(), 2);
+        QCOMPARE(selected.at(1).at(0).value<const Programme*>(), rig.list->programmeAt(2));
+        // Another row: reported once, as before.
+        const QPoint row3 = view.visualRect(view.model()->index(3, 7)).center();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, row3);
+        QCOMPARE(selected.count(), 3);
+        QCOMPARE(selected.at(2).at(0).value<const Programme*>(), rig.list->programmeAt(3));
+    }
+
     void weekdayColours() {
         ListRig rig;
         rig.list->show();
