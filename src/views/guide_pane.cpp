@@ -128,7 +128,10 @@ GuidePane::GuidePane(const GuidePaneSources& sources, QWidget* parent)
 
     deleted_.onReceive = [this](ProgrammeReceiver&, Programme* item) {
         // A cleared guide (none) or the programme itself going takes the choice along.
-        if (!item || item == current_) current_ = nullptr;
+        if (!item || item == current_) {
+            current_ = nullptr;
+            enableSearchItems();
+        }
     };
     deleted_.setSender(&sources_.guide.onItemDeleted);
 
@@ -235,6 +238,7 @@ void GuidePane::refreshMarks() {
 
 void GuidePane::selectProgramme(const Programme* programme) {
     current_ = programme;
+    enableSearchItems();
     if (!programme) return;
     memoComment_->setPlainText(fromSjis(programme->comment));
     emit programmeSelected(programme);
@@ -308,6 +312,12 @@ void GuidePane::preparePopup() {
         }
     }
     menuRec_->menuAction()->setEnabled(!menuRec_->actions().isEmpty());
-    for (QAction* item : menuSearch_->actions()) item->setEnabled(current_ != nullptr);
+    enableSearchItems();
     menuSearch_->menuAction()->setEnabled(!menuSearch_->actions().isEmpty());
+}
+
+void GuidePane::enableSearchItems() {
+    // Their shortcuts work without the menu: they follow the choice, not the popup.
+    if (!menuSearch_) return;
+    for (QAction* item : menuSearch_->actions()) item->setEnabled(current_ != nullptr);
 }

@@ -98,6 +98,7 @@ private:
     void fillChannelCombo();
     void fillSearchHistory();
     void keepSearchInHistory();
+    void enableSearchItems();
     bool reserveConnected() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -114,7 +115,7 @@ private:
     QPlainTextEdit* memoComment_;
     QMenu* popup_;
     QMenu* menuRec_;
-    QMenu* menuSearch_;
+    QMenu* menuSearch_ = nullptr;
     const Programme* current_ = nullptr;
     ProgrammeReceiver deleted_;
 };

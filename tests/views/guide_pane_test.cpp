@@ -332,6 +332,28 @@ private slots:
         QCOMPARE(QString::fromStdString(asked[0].second), image);
     }
 
+    // An engine's shortcut searches for the programme chosen last, without the menu
+    // having been opened since.
+    void engineShortcutSearchesTheChosenProgramme() {
+        PaneRig r;
+        std::vector<SjisString> asked;
+        connect(
+            r.pane.get(), &GuidePane::webSearchRequested, r.pane.get(),
+            [&asked](const SjisString& address, const SjisString&) { asked.push_back(address); });
+        r.pane->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(r.pane.get()));
+        QTest::mouseClick(&r.grid().surface(), Qt::LeftButton, {}, QPoint(40, 60));
+        QCOMPARE(fromSjis(r.pane->currentProgramme()->title), u("映画の時間"));
+        QTest::keyClick(&r.grid(), Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(asked.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(asked[0]).left(34),
+                 QStringLiteral("https://www.google.co.jp/search?q="));
+        // The programme gone, the shortcut does nothing.
+        r.rig.guide.clear();
+        QTest::keyClick(&r.grid(), Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(asked.size(), size_t(1));
+    }
+
     // The default window on the guide emulator: its grid shows a cell for every programme
     // of the hours in view on every channel in view, and a reload starts over.
     void defaultWindowShowsTheEmulatedGuide() {
