@@ -486,6 +486,11 @@ void ReservationEditor::fillChannels() {
                 if (channelListIndexes_[k] == listIndex)
                     cBoxChannel_->setCurrentIndex(static_cast<int>(k));
             writeScriptChannel();
+        } else if (r.channelItem) {
+            // This recorder has no channel for the programme's: the value another recorder
+            // would post is no answer, the user chooses.
+            r.channelValue.clear();
+            cBoxChMedia_->setCurrentIndex(-1);
         } else {
             KeyedRecord parts;
             parts.splitFields(r.channelValue);
@@ -503,10 +508,9 @@ void ReservationEditor::fillChannels() {
         return;
     }
     if (!lists_) return;
-    if (r.channelItem && recorder_) {
-        const SjisString text = recorderChannelValue(*recorder_, model_, *r.channelItem, lists_);
-        if (!text.empty()) r.channelValue = text;
-    }
+    // Empty when this recorder has no channel for the programme's.
+    if (r.channelItem && recorder_)
+        r.channelValue = recorderChannelValue(*recorder_, model_, *r.channelItem, lists_);
     for (const SjisString& text : lists_->channelTexts) cBoxChannel_->addItem(fromSjis(text));
     int selected = -1;
     for (size_t j = 0; j < lists_->channelValues.size() && selected < 0; ++j)

@@ -423,6 +423,67 @@ private slots:
         QCOMPARE(overlap.last().at(0).value<const Reservation*>(), &list.items(1));
     }
 
+    // The programme's channel on the recorder chosen: one without a channel for it leaves
+    // the channel to the user, never with the channel the other recorder posts.
+    void recorderWithoutTheChannel_data() {
+        QTest::addColumn<int>("netNavi");
+        QTest::addColumn<QString>("firstValue");
+        QTest::addColumn<QString>("firstChannel");
+        QTest::newRow("frame pages") << 1 << "6"
+                                     << "TBS";
+        QTest::newRow("script pages") << 3 << "2,1,7"
+                                      << "ch102";
+    }
+    void recorderWithoutTheChannel() {
+        QFETCH(int, netNavi);
+        QFETCH(QString, firstValue);
+        QFETCH(QString, firstChannel);
+        AppFixture data;
+        SettingsFile save(data.folder());
+        RecorderModels models;
+        models.add() = model(netNavi, 1, false, 1);
+        GenreMap genres;
+        Configuration live(save, models, genres);
+        Channel& tbs = live.channels.add();
+        tbs.name = J("ＴＢＳ");
+        Recorder& known = live.recorders.add();
+        known.name = J("居間");
+        ChannelLine& line = known.channels.add();
+        line.name = tbs.name;
+        line.line = 6;
+        line.lineXd = 7;
+        live.recorders.add().name = J("書斎");  // no channel for "ＴＢＳ"
+        ReservationList lists;
+        if (netNavi == 3)
+            scriptLists(lists);
+        else
+            frameLists(lists);
+
+        ReservationDialog dialog;
+        dialog.takeConfiguration(live);
+        dialog.setListSource([&](int) { return &lists; });
+        dialog.setMode(ReservationEditor::NewMode);
+        Reservation& r = dialog.reservation();
+        setTimes(r, 14, 21, 0, 22, 0);
+        r.channelItem = &tbs;
+        dialog.selectRecorder(0);
+        dialog.selectSettingsSet(-1);
+        dialog.setEditIndex(-1);
+        dialog.show();
+        QComboBox& channel = child<QComboBox>(dialog, "CBoxChannel");
+        QCOMPARE(fromSjis(r.channelValue), firstValue);
+        QCOMPARE(channel.currentText(), firstChannel);
+
+        child<QComboBox>(dialog, "CBoxRdList").setCurrentIndex(1);
+        QCOMPARE(r.channelValue, SjisString());
+        QCOMPARE(channel.currentIndex(), -1);
+        // Back on the first recorder its channel is found again.
+        child<QComboBox>(dialog, "CBoxRdList").setCurrentIndex(0);
+        QCOMPARE(fromSjis(r.channelValue), firstValue);
+        QCOMPARE(channel.currentText(), firstChannel);
+        dialog.reject();
+    }
+
     void dialogChoosersAndModes() {
         AppFixture data;
         SettingsFile save(data.folder());
