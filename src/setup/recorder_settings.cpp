@@ -327,10 +327,12 @@ void RecorderSettingsPane::loadSelected() {
     Recorder* recorder = nullptr;
     if (config_ && selected_ >= 0 && selected_ < config_->recorders.count()) {
         recorder = &config_->recorders.item(selected_);
-        syncWithChannels(config_->channels, recorder->channels);
+        // Fitted to a table that is still being found, the lines of the channels not yet
+        // found would be dropped.
+        if (!channelsPending_) syncWithChannels(config_->channels, recorder->channels);
     }
     entry_->load(recorder);
-    if (recorder) {
+    if (recorder && !channelsPending_) {
         const ReservationList* read = channelSource_ ? channelSource_(*recorder) : nullptr;
         assignments_->bind(*config_, *recorder, -1, read);
         // A script-page model chooses from the channels the recorder itself lists: without
@@ -358,6 +360,13 @@ void RecorderSettingsPane::select(int index) {
 }
 
 void RecorderSettingsPane::channelsChanged() {
+    channelsPending_ = false;
+    entry_->commit();
+    loadSelected();
+}
+
+void RecorderSettingsPane::channelsCleared() {
+    channelsPending_ = true;
     entry_->commit();
     loadSelected();
 }
@@ -380,7 +389,7 @@ void RecorderSettingsPane::addRecorder() {
     if (!config_) return;
     entry_->commit();
     Recorder& added = config_->recorders.add();
-    syncWithChannels(config_->channels, added.channels);
+    if (!channelsPending_) syncWithChannels(config_->channels, added.channels);
     select(config_->recorders.count() - 1);
 }
 

@@ -106,6 +106,9 @@ public:
     void refresh(Configuration& config);
     // The selected recorder's channel lines follow the channel table again.
     void channelsChanged();
+    // The channel table is being found again: no recorder's lines follow it, and no
+    // assignments are shown, until channelsChanged.
+    void channelsCleared();
     void commit() { entry_->commit(); }
 
     int selected() const { return selected_; }
@@ -133,6 +136,7 @@ private:
     Configuration* config_ = nullptr;
     ChannelSource channelSource_;
     int selected_ = -1;
+    bool channelsPending_ = false;
     QListWidget* list_;
     RecorderEntryPane* entry_;
     ChannelAssignmentPanel* assignments_;
