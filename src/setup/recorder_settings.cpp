@@ -324,14 +324,21 @@ void RecorderSettingsPane::fillList() {
 }
 
 void RecorderSettingsPane::loadSelected() {
-    Recorder* recorder = nullptr;
-    if (config_ && selected_ >= 0 && selected_ < config_->recorders.count()) {
-        recorder = &config_->recorders.item(selected_);
-        // Fitted to a table that is still being found, the lines of the channels not yet
-        // found would be dropped.
-        if (!channelsPending_) syncWithChannels(config_->channels, recorder->channels);
-    }
+    Recorder* recorder = current();
+    // Fitted to a table that is still being found, the lines of the channels not yet
+    // found would be dropped.
+    if (recorder && !channelsPending_) syncWithChannels(config_->channels, recorder->channels);
     entry_->load(recorder);
+    bindAssignments(recorder);
+    emit recorderLoaded(recorder, recorder ? selected_ : -1);
+}
+
+Recorder* RecorderSettingsPane::current() {
+    if (!config_ || selected_ < 0 || selected_ >= config_->recorders.count()) return nullptr;
+    return &config_->recorders.item(selected_);
+}
+
+void RecorderSettingsPane::bindAssignments(Recorder* recorder) {
     if (recorder && !channelsPending_) {
         const ReservationList* read = channelSource_ ? channelSource_(*recorder) : nullptr;
         assignments_->bind(*config_, *recorder, -1, read);
@@ -349,7 +356,6 @@ void RecorderSettingsPane::loadSelected() {
         assignments_->unbind();
         channelNote_->hide();
     }
-    emit recorderLoaded(recorder, recorder ? selected_ : -1);
 }
 
 void RecorderSettingsPane::select(int index) {
@@ -361,14 +367,14 @@ void RecorderSettingsPane::select(int index) {
 
 void RecorderSettingsPane::channelsChanged() {
     channelsPending_ = false;
-    entry_->commit();
-    loadSelected();
+    // Only the rows follow: the line of a channel hidden stays until the recorder is loaded
+    // again, so that showing the channel again finds its assignment.
+    bindAssignments(current());
 }
 
 void RecorderSettingsPane::channelsCleared() {
     channelsPending_ = true;
-    entry_->commit();
-    loadSelected();
+    bindAssignments(current());
 }
 
 void RecorderSettingsPane::moveUp() {

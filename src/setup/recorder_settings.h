@@ -104,7 +104,9 @@ public:
     // Works on `config` from now on: the list from its recorders, keeping the selection
     // when still in range (else the first), the selected recorder loaded.
     void refresh(Configuration& config);
-    // The selected recorder's channel lines follow the channel table again.
+    // The channel table changed: the selected recorder's assignments list the channels
+    // shown now (a channel newly shown gains a line; a hidden one keeps its line until the
+    // recorder is loaded again).
     void channelsChanged();
     // The channel table is being found again: no recorder's lines follow it, and no
     // assignments are shown, until channelsChanged.
@@ -132,6 +134,8 @@ signals:
 private:
     void fillList();
     void loadSelected();
+    Recorder* current();
+    void bindAssignments(Recorder* recorder);
 
     Configuration* config_ = nullptr;
     ChannelSource channelSource_;

@@ -377,6 +377,32 @@ private slots:
         QCOMPARE(pane.entry().nameEdit().text(), u("RD1"));
     }
 
+    // A channel hidden leaves the assignment list but keeps its line until the recorder is
+    // loaded again, so showing it again (a slip of the mouse) finds its assignment.
+    void hidingAChannelKeepsItsAssignment() {
+        Rig rig;
+        rig.copy.recorders.item(0).channels.item(0).line = 4;
+        auto form = rig.open();
+        ChannelAssignmentPanel& panel = form->recorderPane().assignments();
+        QListWidget& list = form->channelPane().channelList();
+        QCOMPARE(panel.rowCount(), 1);
+        list.item(0)->setCheckState(Qt::Unchecked);
+        QCOMPARE(panel.rowCount(), 0);
+        QCOMPARE(rig.copy.recorders.item(0).channels.count(), 1);
+        list.item(1)->setCheckState(Qt::Checked);
+        QCOMPARE(panel.rowCount(), 1);
+        QCOMPARE(panel.rowChannel(0).name, J("テレビ東京"));
+        list.item(0)->setCheckState(Qt::Checked);
+        QCOMPARE(panel.rowCount(), 2);
+        QCOMPARE(panel.rowText(0), fromSjis(assignmentRowText(J("ＮＨＫ総合・東京"), "CH4")));
+        QCOMPARE(rig.copy.recorders.item(0).channels.findByName(J("ＮＨＫ総合・東京"))->line, 4);
+        // Loaded again, the recorder's lines are those of the shown channels.
+        list.item(1)->setCheckState(Qt::Unchecked);
+        form->recorderPane().select(0);
+        QCOMPARE(rig.copy.recorders.item(0).channels.count(), 1);
+        QCOMPARE(rig.copy.recorders.item(0).channels.item(0).line, 4);
+    }
+
     // While the channels are being found again the table is empty or half filled: the
     // recorder tab must neither show rows of the channels gone nor fit a recorder's
     // assignments to that table, or going on with the channels of before finds them lost.
