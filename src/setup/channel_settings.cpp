@@ -316,6 +316,7 @@ void ChannelSettingsPane::startRediscovery() {
     pages_->setCurrentWidget(discoveryPage_);
     channelPage_->setEnabled(false);
     config_->channels.clear();
+    emit channelsCleared();
     tvDiscovery_->readItems.clear();
     const SjisString area = config_->addressCode;
     for (int i = 0; i < kinds_->count() && i < 4; ++i) {

@@ -52,8 +52,11 @@ public:
     QPushButton& toChannelsButton() { return *toChannels_; }
 
 signals:
-    // A channel was shown or hidden.
+    // A channel was shown or hidden, or the channels found again are in the table.
     void channelsChanged();
+    // The table was emptied to be found again: until the next channelsChanged it holds
+    // nothing, or only part, of what it will hold.
+    void channelsCleared();
 
 private:
     void buildAreaPage();

@@ -324,13 +324,22 @@ void RecorderSettingsPane::fillList() {
 }
 
 void RecorderSettingsPane::loadSelected() {
-    Recorder* recorder = nullptr;
-    if (config_ && selected_ >= 0 && selected_ < config_->recorders.count()) {
-        recorder = &config_->recorders.item(selected_);
-        syncWithChannels(config_->channels, recorder->channels);
-    }
+    Recorder* recorder = current();
+    // Fitted to a table that is still being found, the lines of the channels not yet
+    // found would be dropped.
+    if (recorder && !channelsPending_) syncWithChannels(config_->channels, recorder->channels);
     entry_->load(recorder);
-    if (recorder) {
+    bindAssignments(recorder);
+    emit recorderLoaded(recorder, recorder ? selected_ : -1);
+}
+
+Recorder* RecorderSettingsPane::current() {
+    if (!config_ || selected_ < 0 || selected_ >= config_->recorders.count()) return nullptr;
+    return &config_->recorders.item(selected_);
+}
+
+void RecorderSettingsPane::bindAssignments(Recorder* recorder) {
+    if (recorder && !channelsPending_) {
         const ReservationList* read = channelSource_ ? channelSource_(*recorder) : nullptr;
         assignments_->bind(*config_, *recorder, -1, read);
         // A script-page model chooses from the channels the recorder itself lists: without
@@ -347,7 +356,6 @@ void RecorderSettingsPane::loadSelected() {
         assignments_->unbind();
         channelNote_->hide();
     }
-    emit recorderLoaded(recorder, recorder ? selected_ : -1);
 }
 
 void RecorderSettingsPane::select(int index) {
@@ -358,8 +366,15 @@ void RecorderSettingsPane::select(int index) {
 }
 
 void RecorderSettingsPane::channelsChanged() {
-    entry_->commit();
-    loadSelected();
+    channelsPending_ = false;
+    // Only the rows follow: the line of a channel hidden stays until the recorder is loaded
+    // again, so that showing the channel again finds its assignment.
+    bindAssignments(current());
+}
+
+void RecorderSettingsPane::channelsCleared() {
+    channelsPending_ = true;
+    bindAssignments(current());
 }
 
 void RecorderSettingsPane::moveUp() {
@@ -380,7 +395,7 @@ void RecorderSettingsPane::addRecorder() {
     if (!config_) return;
     entry_->commit();
     Recorder& added = config_->recorders.add();
-    syncWithChannels(config_->channels, added.channels);
+    if (!channelsPending_) syncWithChannels(config_->channels, added.channels);
     select(config_->recorders.count() - 1);
 }
 

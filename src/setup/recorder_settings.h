@@ -104,8 +104,13 @@ public:
     // Works on `config` from now on: the list from its recorders, keeping the selection
     // when still in range (else the first), the selected recorder loaded.
     void refresh(Configuration& config);
-    // The selected recorder's channel lines follow the channel table again.
+    // The channel table changed: the selected recorder's assignments list the channels
+    // shown now (a channel newly shown gains a line; a hidden one keeps its line until the
+    // recorder is loaded again).
     void channelsChanged();
+    // The channel table is being found again: no recorder's lines follow it, and no
+    // assignments are shown, until channelsChanged.
+    void channelsCleared();
     void commit() { entry_->commit(); }
 
     int selected() const { return selected_; }
@@ -129,10 +134,13 @@ signals:
 private:
     void fillList();
     void loadSelected();
+    Recorder* current();
+    void bindAssignments(Recorder* recorder);
 
     Configuration* config_ = nullptr;
     ChannelSource channelSource_;
     int selected_ = -1;
+    bool channelsPending_ = false;
     QListWidget* list_;
     RecorderEntryPane* entry_;
     ChannelAssignmentPanel* assignments_;

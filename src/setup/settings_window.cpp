@@ -84,6 +84,8 @@ SettingsWindow::SettingsWindow(Configuration& copy, const SettingsLinks& links, 
     });
     connect(channels_, &ChannelSettingsPane::channelsChanged, recorders_,
             &RecorderSettingsPane::channelsChanged);
+    connect(channels_, &ChannelSettingsPane::channelsCleared, recorders_,
+            &RecorderSettingsPane::channelsCleared);
 }
 
 SettingsWindow::~SettingsWindow() = default;

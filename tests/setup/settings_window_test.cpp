@@ -28,6 +28,7 @@
 #include "setup/channel_settings.h"
 #include "setup/genre_assignment.h"
 #include "setup/recorder_settings.h"
+#include "sim/guide_sim.h"
 #include "ui/qt_text.h"
 #include "views/reservation_dialog.h"
 #include "widget_support.h"
@@ -374,6 +375,73 @@ private slots:
         QCOMPARE(names(), (QStringList{u("RD1"), u("RD3")}));
         QCOMPARE(pane.selected(), 0);
         QCOMPARE(pane.entry().nameEdit().text(), u("RD1"));
+    }
+
+    // A channel hidden leaves the assignment list but keeps its line until the recorder is
+    // loaded again, so showing it again (a slip of the mouse) finds its assignment.
+    void hidingAChannelKeepsItsAssignment() {
+        Rig rig;
+        rig.copy.recorders.item(0).channels.item(0).line = 4;
+        auto form = rig.open();
+        ChannelAssignmentPanel& panel = form->recorderPane().assignments();
+        QListWidget& list = form->channelPane().channelList();
+        QCOMPARE(panel.rowCount(), 1);
+        list.item(0)->setCheckState(Qt::Unchecked);
+        QCOMPARE(panel.rowCount(), 0);
+        QCOMPARE(rig.copy.recorders.item(0).channels.count(), 1);
+        list.item(1)->setCheckState(Qt::Checked);
+        QCOMPARE(panel.rowCount(), 1);
+        QCOMPARE(panel.rowChannel(0).name, J("テレビ東京"));
+        list.item(0)->setCheckState(Qt::Checked);
+        QCOMPARE(panel.rowCount(), 2);
+        QCOMPARE(panel.rowText(0), fromSjis(assignmentRowText(J("ＮＨＫ総合・東京"), "CH4")));
+        QCOMPARE(rig.copy.recorders.item(0).channels.findByName(J("ＮＨＫ総合・東京"))->line, 4);
+        // Loaded again, the recorder's lines are those of the shown channels.
+        list.item(1)->setCheckState(Qt::Unchecked);
+        form->recorderPane().select(0);
+        QCOMPARE(rig.copy.recorders.item(0).channels.count(), 1);
+        QCOMPARE(rig.copy.recorders.item(0).channels.item(0).line, 4);
+    }
+
+    // While the channels are being found again the table is empty or half filled: the
+    // recorder tab must neither show rows of the channels gone nor fit a recorder's
+    // assignments to that table, or going on with the channels of before finds them lost.
+    void assignmentsOutliveAFailedRediscovery() {
+        GuideSimOptions options;
+        options.today = {2026, 12, 12, 0, 0, 0};
+        GuideSim sim(options);
+        sim.start();
+        Rig rig;
+        rig.sites = sim.sites();
+        rig.copy.channels.item(0).sourceNumber = 1;
+        rig.copy.channels.item(1).sourceNumber = 12;
+        rig.copy.recorders.item(0).channels.item(0).line = 4;
+        rig.copy.recorders.add().name = "RD2";
+        rig.copy.recorders.item(1).host = "http://192.168.0.6";
+        auto form = rig.open();
+        RecorderSettingsPane& recorders = form->recorderPane();
+        QCOMPARE(recorders.assignments().rowCount(), 1);
+        form->tabs().setCurrentIndex(SettingsWindow::ChannelTab);
+        ChannelSettingsPane& channels = form->channelPane();
+        channels.resetToAreaPage();
+        QTRY_VERIFY_WITH_TIMEOUT(channels.toChannelsButton().isEnabled(), 20000);
+        sim.setDropConnections(true);
+        channels.toChannelsButton().click();
+        QTRY_VERIFY_WITH_TIMEOUT(channels.goOnButton().isEnabled(), 20000);
+        QCOMPARE(rig.copy.channels.count(), 0);
+
+        form->tabs().setCurrentIndex(SettingsWindow::RecorderTab);
+        QCOMPARE(recorders.assignments().rowCount(), 0);
+        recorders.nameList().setCurrentRow(1);
+        recorders.nameList().setCurrentRow(0);
+        QCOMPARE(recorders.assignments().rowCount(), 0);
+
+        channels.goOnButton().click();
+        QCOMPARE(recorders.assignments().rowCount(), 1);
+        QCOMPARE(recorders.assignments().rowText(0).trimmed(),
+                 fromSjis(assignmentRowText(J("ＮＨＫ総合・東京"), "CH4")).trimmed());
+        QCOMPARE(rig.copy.recorders.item(0).channels.count(), 1);
+        QCOMPARE(rig.copy.recorders.item(0).channels.item(0).line, 4);
     }
 
     // A script-page recorder chooses its channels from the list it sent; when it never
