@@ -172,7 +172,10 @@ void GuideWindow::formCreate() {
     refreshStartPage();
     // First start: the settings wizard; accepted, guide reading starts afresh;
     // cancelled, the window closes and the program ends.
-    if (runFirstStart() == FirstStart::Accepted) restartGuideReading();
+    if (runFirstStart() == FirstStart::Accepted) {
+        reloadGridColumns();
+        restartGuideReading();
+    }
 }
 
 void GuideWindow::formShow() {
@@ -205,6 +208,7 @@ void GuideWindow::recorderListChanged(int recorderIndex) {
 
 void GuideWindow::settingsAccepted(unsigned char changes) {
     if (changes & kConfigChannels) {
+        reloadGridColumns();
         restartGuideReading();
         guideFrame_->resetFilters();
     }
@@ -212,6 +216,14 @@ void GuideWindow::settingsAccepted(unsigned char changes) {
     recorderTab_->rebuildPages();
     timeChart_->update();
     guideFrame_->refreshMarks();  // the rebuilt runners hold no list yet
+}
+
+void GuideWindow::reloadGridColumns() {
+    // The columns were made for the channel table of the start: a first start had none,
+    // and a new table may have other channels at the stored positions.
+    SharedObjects& objects = shared();
+    objects.gridColumns->reload(objects.config->channels, objects.settings->store());
+    guideFrame_->programmeGrid().setColumns(*objects.gridColumns);
 }
 
 void GuideWindow::itemTvListCfgClick() {

@@ -41,6 +41,8 @@ private:
     void formShow() override;
     void formClose() override;
     void recorderListChanged(int recorderIndex) override;
+    // The grid's channel columns as a start with the live channel table makes them.
+    void reloadGridColumns();
     void itemTvListCfgClick();
     void itemTvSchConfigClick();
     void itemVersionClick();

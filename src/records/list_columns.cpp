@@ -142,6 +142,10 @@ void ListColumnSet::assign(const ListColumnSet& other) {
 // --- grid columns
 
 GridColumns::GridColumns(const ChannelTable& channels, const SectionedText& store) {
+    reload(channels, store);
+}
+
+void GridColumns::reload(const ChannelTable& channels, const SectionedText& store) {
     setDefault(channels);
     loadUser(store, channels.count());
 }

@@ -101,6 +101,8 @@ public:
     GridColumns() = default;
     // Every visible channel, then the user's order from the settings store.
     GridColumns(const ChannelTable& channels, const SectionedText& store);
+    // The list as a start with this channel table would have it.
+    void reload(const ChannelTable& channels, const SectionedText& store);
     GridColumns(const GridColumns&) = delete;
     GridColumns& operator=(const GridColumns&) = delete;
 

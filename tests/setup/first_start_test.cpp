@@ -10,11 +10,14 @@
 #include "app/simple_window.h"
 #include "app_seams.h"
 #include "records/channel_table.h"
+#include "records/list_columns.h"
 #include "records/configuration.h"
 #include "records/recorder_models.h"
 #include "records/recorders.h"
 #include "runtime/shared_objects.h"
 #include "sim/guide_sim.h"
+#include "views/guide_pane.h"
+#include "views/programme_grid.h"
 #include "wizard_walk.h"
 
 namespace {
@@ -132,6 +135,13 @@ void FirstStartTest::walkedToTheEnd() {
         QVERIFY(c.mode == kKindTerrestrial || c.mode == kKindCsAnalog);
     }
     QCOMPARE(visible, 3);
+    // The grid, made before the wizard from an empty table, shows the channels chosen.
+    if (auto* guideWindow = dynamic_cast<GuideWindow*>(form.get())) {
+        const GridColumns& columns = guideWindow->guidePane().programmeGrid().columns();
+        QCOMPARE(columns.count(), visible);
+        for (int i = 0; i < columns.count(); ++i)
+            QVERIFY(channels.item(columns.item(i)).visible);
+    }
 
     // One recorder: the emulated one, with a line per shown channel.
     Recorders recorders(models);

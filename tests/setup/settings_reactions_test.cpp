@@ -18,6 +18,7 @@
 #include "app_seams.h"
 #include "guide/guide_cache.h"
 #include "recorder/runners.h"
+#include "records/list_columns.h"
 #include "records/configuration.h"
 #include "records/definitions_file.h"
 #include "records/programme.h"
@@ -28,6 +29,8 @@
 #include "setup/recorder_settings.h"
 #include "setup/settings_window.h"
 #include "ui/qt_text.h"
+#include "views/guide_pane.h"
+#include "views/programme_grid.h"
 #include "views/recorder_tab.h"
 #include "widget_support.h"
 
@@ -105,6 +108,11 @@ private slots:
             // Guide reading starts over (an empty guide) only for a new channel table.
             QCOMPARE(shared().guide->count(), guideRestarted ? 0 : 1);
             if (channelBox) QCOMPARE(channelBox->count(), guideRestarted ? 3 : 2);
+            // The grid gets a column for the new channel along with the new table.
+            if (!simple)
+                QCOMPARE(
+                    static_cast<GuideWindow&>(*form).guidePane().programmeGrid().columns().count(),
+                    guideRestarted ? 2 : 1);
             form->close();
         }
     }
