@@ -375,6 +375,10 @@ private slots:
         QCOMPARE(source.editUser->text(), QStringLiteral("TOSHIBA"));
         QVERIFY(source.editAddress->text().startsWith(QStringLiteral("http://")));
         QCOMPARE(source.editPassword->echoMode(), QLineEdit::Password);
+        for (const BackupWindow::Side* side : {&source, &target}) {
+            side->editPassword->setText(QStringLiteral("pw1"));
+            QCOMPARE(side->editPassword->displayText(), QStringLiteral("***"));
+        }
         QCOMPARE(source.checkSecurity->text(), u("セキュリティあり"));
         QVERIFY(!source.editUser->isEnabled());
         source.checkSecurity->setChecked(true);
