@@ -95,6 +95,19 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (!cmd.dataDir.empty()) {
+        // Everything of the run is kept there: a folder that does not exist yet is made,
+        // rather than losing the settings at the end.
+        std::error_code ec;
+        const fs::path dataFolder = fs::absolute(cmd.dataDir, ec);
+        if (!ec) fs::create_directories(dataFolder, ec);
+        if (ec || !fs::is_directory(dataFolder, ec)) {
+            std::cerr << "tavimora: cannot use " << cmd.dataDir << " as the data folder"
+                      << (ec ? ": " + ec.message() : std::string()) << std::endl;
+            return 2;
+        }
+    }
+
     prepareWebEngine();  // before the application object: Chromium reads it once
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);  // closing the main window ends the loop

@@ -267,6 +267,15 @@ void SimpleWindow::settingsAccepted(unsigned char changes) {
         fillChannelCombo();
         restartGuideReading();
         programmeList_->filter().reset();
+        // The bar shows what the reset search holds: all of everything.
+        for (QComboBox* combo : {cBoxGenre_, cBoxTimeRect_, cBoxNewEnd_}) {
+            const QSignalBlocker block(combo);
+            combo->setCurrentIndex(0);
+        }
+        {
+            const QSignalBlocker block(editSearch_);
+            editSearch_->clear();
+        }
         programmeList_->restart();
     }
     startRunners();

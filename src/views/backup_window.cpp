@@ -183,6 +183,8 @@ BackupWindow::Side BackupWindow::buildSide(QWidget& group, const char* prefix) {
     side.editPassword = new QLineEdit(side.recorderPage);
     side.editPassword->setObjectName(named(prefix, "EditPassword"));
     side.editPassword->setEchoMode(QLineEdit::Password);
+    // Each typed character shows as "*", whatever the style's own mask character is.
+    side.editPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     side.checkSecurity = new QCheckBox(qj("セキュリティあり"), side.recorderPage);
     side.checkSecurity->setObjectName(named(prefix, "CheckSecurity"));
     form->addRow(qj("機種"), side.cBoxModel);

@@ -277,6 +277,37 @@ private slots:
         QVERIFY(xvfb.waitForFinished(10000));
     }
 
+    // A data folder that does not exist yet is made, so that the settings of the run are
+    // kept (the backup tool: it reaches no guide site from the shipped define.ini).
+    void dataFolderIsMadeWhenMissing() {
+        AppFixture data;
+        const fs::path folder = data.folder() / "new" / "data";
+        QProcess process;
+        process.setProcessEnvironment(offscreen());
+        process.start(kProgram, {QStringLiteral("-b"), QStringLiteral("--data-dir"),
+                                 QString::fromStdString(folder.string())});
+        QVERIFY(process.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(catches(process.processId(), SIGTERM), 90000);
+        QVERIFY(terminate(process, SIGTERM));
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY2(fs::is_regular_file(folder / "config.ini"),
+                 process.readAllStandardError().constData());
+    }
+
+    // A path that cannot be a folder ends the program before any window.
+    void dataFolderThatIsAFileIsAnError() {
+        AppFixture data;
+        data.writeSjis("plain.txt", {"x"});
+        QProcess process;
+        process.setProcessEnvironment(offscreen());
+        process.start(kProgram, {QStringLiteral("--data-dir"),
+                                 QString::fromStdString((data.folder() / "plain.txt").string())});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY(process.readAllStandardError().contains("plain.txt"));
+        QVERIFY(fs::is_regular_file(data.folder() / "plain.txt"));
+    }
+
     void badCommandLineIsAUsageError() {
         QProcess process;
         process.setProcessEnvironment(offscreen());

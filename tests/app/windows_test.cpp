@@ -237,6 +237,24 @@ private slots:
         // The selected programme's description goes to the memo.
         list.listView().setItemIndex(1);
         QCOMPARE(child<QPlainTextEdit>(form, "MemoComment").toPlainText(), u("夜の説明"));
+
+        // A new channel table resets the list's search: the bar shows "all" again, so that
+        // what it shows is what the list holds.
+        child<QComboBox>(form, "CBoxJanru").setCurrentIndex(3);
+        child<QComboBox>(form, "CBoxTimeRect").setCurrentIndex(1);
+        child<QComboBox>(form, "CBoxNewEnd").setCurrentIndex(2);
+        search.insert(u("夜"));
+        QCOMPARE(list.filter().newOrFinal(), 1);
+        form.settingsAccepted(kConfigChannels);
+        for (const char* name : {"CBoxJanru", "CBoxChannel", "CBoxTimeRect", "CBoxNewEnd"}) {
+            const QComboBox& combo = child<QComboBox>(form, name);
+            QVERIFY2(combo.currentIndex() == 0, name);
+        }
+        QCOMPARE(search.text(), QString());
+        QCOMPARE(list.filter().genreNo(), -1);
+        QCOMPARE(list.filter().timeBandIndex(), -1);
+        QCOMPARE(list.filter().newOrFinal(), -1);
+        QCOMPARE(list.filter().keyword(), SjisString());
     }
 
     void startPageHiddenWithoutVisibleCm() {
@@ -375,6 +393,10 @@ private slots:
         QCOMPARE(source.editUser->text(), QStringLiteral("TOSHIBA"));
         QVERIFY(source.editAddress->text().startsWith(QStringLiteral("http://")));
         QCOMPARE(source.editPassword->echoMode(), QLineEdit::Password);
+        for (const BackupWindow::Side* side : {&source, &target}) {
+            side->editPassword->setText(QStringLiteral("pw1"));
+            QCOMPARE(side->editPassword->displayText(), QStringLiteral("***"));
+        }
         QCOMPARE(source.checkSecurity->text(), u("セキュリティあり"));
         QVERIFY(!source.editUser->isEnabled());
         source.checkSecurity->setChecked(true);
