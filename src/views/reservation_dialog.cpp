@@ -305,10 +305,8 @@ void ReservationEditor::build() {
     });
     connect(cBoxGenre_, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (loading_ || !reservation_ || i < 0) return;
-        // The recorder's value for the genre (its position when the value is no number).
-        const bool hasValue = lists_ && static_cast<size_t>(i) < lists_->genreValues.size();
-        reservation_->genre =
-            hasValue ? integerOr(lists_->genreValues[static_cast<size_t>(i)], i) : i;
+        // A reservation holds the genre's position; the form posts the value found there.
+        reservation_->genre = i;
         emit fieldChanged();
     });
     connect(cBoxRate_, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -527,14 +525,9 @@ void ReservationEditor::loadControls() {
 
     cBoxGenre_->clear();
     if (lists_ && mode_ != PresetMode) {
-        int selected = -1;
-        for (size_t i = 0; i < lists_->genreTexts.size(); ++i) {
-            cBoxGenre_->addItem(fromSjis(lists_->genreTexts[i]));
-            const SjisString value =
-                i < lists_->genreValues.size() ? lists_->genreValues[i] : SjisString();
-            if (selected < 0 && integerOr(value, -1) == r.genre) selected = static_cast<int>(i);
-        }
-        selectIfInside(*cBoxGenre_, selected);
+        for (const SjisString& text : lists_->genreTexts) cBoxGenre_->addItem(fromSjis(text));
+        // The position, as the list pages give it and the forms take it.
+        selectIfInside(*cBoxGenre_, r.genre);
     }
 
     if (mode_ != PresetMode) {

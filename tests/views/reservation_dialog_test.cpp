@@ -17,6 +17,7 @@
 #include "app_fixture.h"
 #include "records/channel_table.h"
 #include "records/configuration.h"
+#include "recorder/frame_pages.h"
 #include "records/genres.h"
 #include "records/programme.h"
 #include "records/recorder_models.h"
@@ -55,7 +56,8 @@ void setTimes(Reservation& r, int day, int h1, int m1, int h2, int m2) {
 void frameLists(ReservationList& lists) {
     lists.folderValues = {J("ルート"), J("ドラマ")};
     lists.folderTexts = lists.folderValues;
-    lists.genreValues = {"0", "1", "2"};
+    // Values apart from positions: a reservation keeps the position, the form posts the value.
+    lists.genreValues = {"10", "11", "12"};
     lists.genreTexts = {J("映画"), J("音楽"), J("ドラマ")};
     lists.channelValues = {"1", "6", "SP100"};
     lists.channelTexts = {J("NHK総合"), J("TBS"), J("スカパー 100")};
@@ -287,6 +289,7 @@ private slots:
         QCOMPARE(r.folder, J("ドラマ"));
         child<QComboBox>(editor, "CBoxJanru").setCurrentIndex(0);
         QCOMPARE(r.genre, 0);
+        QCOMPARE(genreFormValue(r, lists), SjisString("10"));
         child<QLineEdit>(editor, "EditTitle").setText(u("新しい題"));
         QCOMPARE(r.title, J("新しい題"));
     }
