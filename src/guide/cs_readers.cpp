@@ -173,6 +173,7 @@ void CsReader::preparePage(int channelNumber, const ProgrammeTime& day) {
     pageDate_.assign(day);
     sheetChannelNumber_ = channelNumber;
     previousStartHour_ = -1;
+    rowRead_ = false;
     // Prefer a channel of this guide: another kind may use the same number.
     int first = -1;
     int own = -1;
@@ -231,7 +232,8 @@ void CsReader::addProgramme(Programme& p, int startHour, int startMinute, int st
     p.dateTimeStart.minute = startMinute;
     p.dateTimeStop.hour = stopHour;
     p.dateTimeStop.minute = stopMinute;
-    const bool firstRow = previousStartHour_ == -1;
+    const bool firstRow = !rowRead_;
+    rowRead_ = true;
     const bool crossesMidnight = stopHour < startHour;
     if (firstRow && crossesMidnight) {
         // The sheet opens with a programme that began the evening before.
@@ -319,8 +321,10 @@ bool CsAnalogReader::parsePage(const SjisString& text) {
             replaceAll(peekBetween(">", "</span>", upToNext(kTimeCell, rest)), "<br>", "\r\n"));
 
         // A stop that is not a time would make a programme without an end.
-        if (stopHour < 0 || stopMinute < 0) continue;
-        if (p->title == offAir()) continue;
+        if (stopHour < 0 || stopMinute < 0 || p->title == offAir()) {
+            passOverRow();
+            continue;
+        }
         size_t mark = findChars(p->title, free);
         if (mark != std::string_view::npos) {
             p->title.erase(0, mark + free.size());
@@ -363,13 +367,19 @@ bool CsDigitalReader::parsePage(const SjisString& text) {
         if (startHour < 0 || startMinute < 0) continue;
         int stopHour = timeValue(splitAt(":", t), 23);
         int stopMinute = timeValue(t, 59);
-        if (stopHour < 0 || stopMinute < 0) continue;
+        if (stopHour < 0 || stopMinute < 0) {
+            passOverRow();
+            continue;
+        }
 
         std::unique_ptr<Programme> p = newProgramme();
         p->title = trimBlanks(peekBetween("<span class=\"basetxt\">", "</span>", titleCell));
         SjisString comment = peekBetween("<span class=\"basetxt\">", "</span>", commentCell);
         p->comment = trimBlanks(replaceAll(replaceAll(comment, "<br>", "\r\n"), "<BR>", "\r\n"));
-        if (p->title == offAir()) continue;
+        if (p->title == offAir()) {
+            passOverRow();
+            continue;
+        }
         addProgramme(*p, startHour, startMinute, stopHour, stopMinute);
     }
     return true;

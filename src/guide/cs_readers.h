@@ -91,6 +91,9 @@ protected:
     // crossing midnight began the evening before; between rows the sheet's day moves on
     // when the start hour goes back), analyses episodes and keeps what is new.
     void addProgramme(Programme& p, int startHour, int startMinute, int stopHour, int stopMinute);
+    // A row of the sheet that gives no programme (off the air, no stop time): the rows
+    // after it are no longer the sheet's opening row.
+    void passOverRow() { rowRead_ = true; }
     bool usesChannel(const Channel& channel) const;
     // Position := today's guide day, first channel, when it lies before it.
     void clampToToday();
@@ -104,6 +107,7 @@ private:
     int sheetChannelNumber_ = 0;
     int pageChannelIndex_ = 0;
     int previousStartHour_ = -1;
+    bool rowRead_ = false;  // a row of the sheet has been read, kept or not
     int retryCount_ = 0;
     int droppedEpisodes_ = 0;  // of the page being read, past the caps
     int droppedProgrammes_ = 0;

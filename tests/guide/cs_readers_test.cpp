@@ -228,6 +228,7 @@ TEST(CsReader, SheetTimesAroundMidnightMonthAndYearEnds) {
         DateTime day;  // the sheet's day
         std::vector<std::string> rows;
         std::vector<std::pair<DateTime, DateTime>> want;
+        std::vector<std::string> titles = {};  // "番組A", "番組B"... where not given
     } cases[] = {
         {"opens the evening before",
          {2006, 12, 24, 4, 0, 0},
@@ -267,6 +268,20 @@ TEST(CsReader, SheetTimesAroundMidnightMonthAndYearEnds) {
          {{{2006, 12, 31, 22, 0, 0}, {2007, 1, 1, 6, 0, 0}},
           {{2007, 1, 1, 6, 0, 0}, {2007, 1, 1, 8, 0, 0}},
           {{2007, 1, 1, 23, 0, 0}, {2007, 1, 2, 1, 0, 0}}}},
+        // Off the air but for the night: the night's programme is not the sheet's
+        // opening row, so it begins on the sheet's day.
+        {"off the air but for the night",
+         {2006, 12, 24, 4, 0, 0},
+         {"04:00-23:30", "23:30-00:30", "00:30-04:00"},
+         {{{2006, 12, 24, 23, 30, 0}, {2006, 12, 25, 0, 30, 0}}},
+         {"休止", "深夜映画", "休止"}},
+        {"opens off the air from the evening before",
+         {2006, 12, 24, 4, 0, 0},
+         {"22:00-06:00", "06:00-23:30", "23:30-00:30", "00:30-02:00"},
+         {{{2006, 12, 24, 6, 0, 0}, {2006, 12, 24, 23, 30, 0}},
+          {{2006, 12, 24, 23, 30, 0}, {2006, 12, 25, 0, 30, 0}},
+          {{2006, 12, 25, 0, 30, 0}, {2006, 12, 25, 2, 0, 0}}},
+         {"休止"}},
     };
     for (const Site& site : kSites) {
         CsRig rig(site);
@@ -276,7 +291,9 @@ TEST(CsReader, SheetTimesAroundMidnightMonthAndYearEnds) {
             ProgrammeTime day;
             day.setDateTime(c.day);
             rig.reader->preparePage(300, day);
-            rig.reader->pageReceived(sheet(site.analog, c.rows));
+            std::vector<SjisString> titles;
+            for (const std::string& t : c.titles) titles.push_back(J(t));
+            rig.reader->pageReceived(sheet(site.analog, c.rows, titles));
             const ProgrammeList& got = rig.reader->items;
             ASSERT_EQ(got.count(), static_cast<int>(c.want.size()));
             for (int i = 0; i < got.count(); ++i) {
