@@ -1,5 +1,6 @@
 #include "views/guide_pane.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
@@ -64,6 +65,9 @@ GuidePane::GuidePane(const GuidePaneSources& sources, QWidget* parent)
     cBoxSearch_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cBoxSearch_->setMinimumContentsLength(16);
     cBoxSearch_->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, true);
+    // The box takes the focus for its line (its focus proxy): a real focus move leaves the
+    // box itself, so both are watched.
+    cBoxSearch_->installEventFilter(this);
     cBoxSearch_->lineEdit()->installEventFilter(this);
     row->addStretch(1);
     labelTvCount_ = new QLabel(bar);
@@ -165,11 +169,13 @@ void GuidePane::buildFilterBar() {
 }
 
 bool GuidePane::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == cBoxSearch_->lineEdit() && event->type() == QEvent::FocusOut) {
+    if ((watched == cBoxSearch_ || watched == cBoxSearch_->lineEdit()) &&
+        event->type() == QEvent::FocusOut) {
         // The box's own list opening, or another window coming up for a while, takes
         // the focus without the user leaving the box.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+            !cBoxSearch_->view()->isVisible())
             keepSearchInHistory();
     }
     return QWidget::eventFilter(watched, event);

@@ -197,6 +197,24 @@ private slots:
         QCOMPARE(search.currentText(), u("映画"));
     }
 
+    // A real move of the focus, as a click into the list makes it, leaves the box too.
+    void searchGoesIntoTheHistoryWhenTheFocusMovesToTheList() {
+        PaneRig r;
+        QComboBox& search = child<QComboBox>(*r.pane, "CBoxSearch");
+        r.pane->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(r.pane.get()));
+        search.lineEdit()->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(search.lineEdit()->hasFocus());
+        search.lineEdit()->insert(u("映画"));
+        QCOMPARE(r.rig.history.count(), 0);
+        VirtualListView& view = child<VirtualListView>(*r.pane, "ListView");
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(20, 5));
+        QTRY_VERIFY(!search.hasFocus());
+        QCOMPARE(r.rig.history.count(), 1);
+        QCOMPARE(fromSjis(r.rig.history.item(0)), u("映画"));
+        QCOMPARE(items(search), QStringList{u("映画")});
+    }
+
     // Opening the box's own list, or another window taking the focus for a while, is
     // not leaving the box: the history stays as it is.
     void searchStaysOutOfTheHistoryWhileTheFocusIsAwayForAMoment() {
