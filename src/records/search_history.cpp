@@ -21,7 +21,9 @@ SearchHistory::SearchHistory(SettingsFile& store) : store_(&store) {
     if (fileExistsNoCase(store.folder(), kHistLegacyFile)) {
         try {
             setLines(readFileLines(findFileNoCase(store.folder(), kHistLegacyFile)));
-            deleteFileNoCase(store.folder(), kHistLegacyFile);
+            // The old file goes only once config.ini holds the history.
+            saveUser(store.store());
+            store.retireAfterSaving(kHistLegacyFile, kHistSection);
             return;
         } catch (const FileError&) {
             // An unreadable old file is left alone; the section still holds a history.

@@ -14,8 +14,9 @@ public:
     static constexpr int kMaxCount = 20;
 
     SearchHistory() = default;
-    // Loads itself from the old "searchhist.txt" beside the program (deleted after
-    // reading) or else from section "SearchHist"; writes the section back at destruction.
+    // Loads itself from the old "searchhist.txt" beside the program (deleted once
+    // config.ini has been saved with the history) or else from section "SearchHist";
+    // writes the section back at destruction.
     explicit SearchHistory(SettingsFile& store);
     ~SearchHistory();
     SearchHistory(const SearchHistory&) = delete;

@@ -32,4 +32,16 @@ void SettingsFile::save() const {
     }
     // It holds the recorders' passwords in plain text, as its format has it.
     writeDataFile(folder_, "config.ini", lines, FileAccess::OwnerOnly);
+    std::erase_if(retired_, [this](const Retired& r) {
+        if (!store_.section(r.section)) return false;
+        if (only_ && std::find(only_->begin(), only_->end(), r.section) == only_->end())
+            return false;
+        while (deleteFileNoCase(folder_, r.fileName)) {
+        }
+        return true;
+    });
+}
+
+void SettingsFile::retireAfterSaving(std::string fileName, std::string section) {
+    retired_.push_back({std::move(fileName), std::move(section)});
 }

@@ -26,6 +26,9 @@ public:
     // From now on save writes only the sections named here, in store order (a first
     // start that was cancelled leaves nothing but the window layout).
     void limitTo(std::vector<std::string> sections) { only_ = std::move(sections); }
+    // An old file whose content was taken into `section` is deleted once a save has
+    // written that section, so a crash or a failed save before then cannot lose it.
+    void retireAfterSaving(std::string fileName, std::string section);
 
     std::function<void(const std::string& message)> onSaveError;
 
@@ -33,4 +36,9 @@ private:
     std::filesystem::path folder_;
     SectionedText store_;
     std::optional<std::vector<std::string>> only_;
+    struct Retired {
+        std::string fileName;
+        std::string section;
+    };
+    mutable std::vector<Retired> retired_;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "base/files.h"
@@ -161,12 +162,49 @@ TEST(SearchHist, LoadsTheOldFileOnceThenTheSection) {
         store.store().setSection("SearchHist", sjis({"使われない"}));
         SearchHistory hist(store);
         EXPECT_EQ(items(hist), sjis({"天気", "映画"}));
-        EXPECT_FALSE(fileExistsNoCase(dir.path(), "searchhist.txt"));
         hist.add(J("アニメ"));
     }  // the history writes its section, then the store writes config.ini
+    EXPECT_FALSE(fileExistsNoCase(dir.path(), "searchhist.txt"));
     SettingsFile store(dir.path());
     SearchHistory hist(store);
     EXPECT_EQ(items(hist), sjis({"アニメ", "天気", "映画"}));
+}
+
+// The old file is the only copy of the history until config.ini holds it: a run that
+// ends without writing the history there keeps the file for the next start.
+TEST(SearchHist, TheOldFileStaysUntilConfigIniHoldsTheHistory) {
+    struct Case {
+        const char* name;
+        std::function<void(const TempDir&, SettingsFile&)> run;
+        bool oldFileKept;
+    };
+    const std::vector<Case> cases = {
+        {"config.ini cannot be written",
+         [](const TempDir& dir, SettingsFile&) { fs::create_directory(dir / "config.ini"); }, true},
+        {"only the window layout is saved (cancelled first start)",
+         [](const TempDir&, SettingsFile& store) { store.limitTo({"Desktop"}); }, true},
+        {"settings saved while running",
+         [](const TempDir& dir, SettingsFile& store) {
+             store.save();
+             EXPECT_FALSE(fileExistsNoCase(dir.path(), "searchhist.txt"));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.writeSjis("searchhist.txt", {"天気", "映画"});
+        {
+            SettingsFile store(dir.path());
+            SearchHistory hist(store);
+            c.run(dir, store);
+        }
+        EXPECT_EQ(fileExistsNoCase(dir.path(), "searchhist.txt"), c.oldFileKept);
+        fs::remove(dir / "config.ini");
+        SettingsFile store(dir.path());
+        SearchHistory hist(store);
+        EXPECT_EQ(items(hist), c.oldFileKept ? sjis({"天気", "映画"}) : std::vector<SjisString>());
+    }
 }
 
 TEST(SearchHist, KeywordsThatWouldBreakTheSectionAreNotSaved) {
