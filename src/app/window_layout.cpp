@@ -97,7 +97,8 @@ bool restoreLayout(const std::filesystem::path& folder, SettingsFile& save, QWid
         if (readable) {
             readWindowLayout(old, keys.windowKey, window);
             bool read = columns && readColumnLayout(old, keys.columnKey, *columns);
-            deleteFileNoCase(folder, "desktop.txt");
+            // Deleted only once config.ini holds the layout.
+            save.retireAfterSaving("desktop.txt", "Desktop");
             return read;
         }
     }

@@ -177,14 +177,32 @@ private slots:
                                        "TvPro=0=Mode=7&cCaption=x"});
         {
             GuideWindow form(data.make(), {});
-            QVERIFY(!data.exists("Desktop.txt"));
             QVERIFY(!form.isMaximized());
             QCOMPARE(form.geometry(), QRect(6, 5, 401, 402));  // desktop.txt wins over the section
             form.setGeometry(16, 15, 411, 412);
             form.close();
         }
+        QVERIFY(!data.exists("Desktop.txt"));
         GuideWindow form(data.make(), {});
         QCOMPARE(form.geometry(), QRect(16, 15, 411, 412));
+    }
+
+    // Until config.ini has been written with the layout, desktop.txt is its only copy.
+    void desktopTxtStaysWhenConfigIniCannotBeWritten() {
+        AppFixture data;
+        data.copyShippedData();
+        data.writeSjis("desktop.txt",
+                       {"TvProForm=Top=5,Left=6,Width=401,Height=402,WindowState=0"});
+        QVERIFY(std::filesystem::create_directory(data.folder() / "config.ini"));
+        {
+            GuideWindow form(data.make(), {});
+            QCOMPARE(form.geometry(), QRect(6, 5, 401, 402));
+            form.close();
+        }
+        QVERIFY(data.exists("desktop.txt"));
+        QVERIFY(std::filesystem::remove(data.folder() / "config.ini"));
+        GuideWindow form(data.make(), {});
+        QCOMPARE(form.geometry(), QRect(6, 5, 401, 402));
     }
 
     void desktopAsFirstSectionIsRestored() {
