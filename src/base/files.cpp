@@ -44,6 +44,10 @@ bool deleteFileNoCase(const fs::path& folder, const std::string& name) {
 }
 
 std::string readFileBytes(const fs::path& path) {
+    // A folder opens as a stream too, with a nonsense size.
+    std::error_code ec;
+    if (fs::is_directory(path, ec))
+        throw FileError("cannot read " + path.string() + ": is a folder");
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw FileError("cannot open " + path.string());
     std::streamoff size = in.tellg();

@@ -6,7 +6,7 @@ namespace fs = std::filesystem;
 
 DefinitionsFile::DefinitionsFile(const fs::path& folder, const fs::path& fallbackFolder) {
     fs::path path = findFileNoCase(folder, "define.ini");
-    if (!fs::exists(path) && !fallbackFolder.empty())
+    if (!fileExistsNoCase(folder, "define.ini") && !fallbackFolder.empty())
         path = findFileNoCase(fallbackFolder, "define.ini");
     store_.loadFromFile(path.string());
 }

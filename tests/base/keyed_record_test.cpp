@@ -199,6 +199,24 @@ TEST(DataStores, ConfigIsFoundWithoutRegardToCaseAndWrittenWithItsOwnSpelling) {
     EXPECT_NE(def.store().section("rd"), nullptr);
 }
 
+// A folder where a data file should be is reported as a file that cannot be read,
+// not taken for an endless file.
+TEST(Files, AFolderInAFilesPlaceIsAReadError) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "tvguide.txt");
+    EXPECT_THROW(readFileBytes(dir / "tvguide.txt"), FileError);
+    EXPECT_THROW(readFileLines(dir / "tvguide.txt"), FileError);
+}
+
+TEST(DataStores, DefinitionsComeFromTheFallbackWhenAFolderHoldsTheirPlace) {
+    TempDir data;
+    TempDir program;
+    std::filesystem::create_directory(data / "define.ini");
+    program.writeSjis("define.ini", {"[RD]", "Name=RD-XS40"});
+    DefinitionsFile def(data.path(), program.path());
+    EXPECT_NE(def.store().section("RD"), nullptr);
+}
+
 TEST(DataStores, AFailedSaveIsReportedAndLeavesNoTemporaryFile) {
     TempDir dir;
     // A folder in the file's place makes the final rename fail, even for root.
