@@ -103,6 +103,13 @@ int runShow(const CliArgs& args) {
     genres.loadFromSection(settings.section("Genru"));
     TimeBands timeBands;
     timeBands.loadDefaults(definitions);
+    // An index that names nothing would show an empty guide, as if nothing were on.
+    if (channel < -1 || channel >= channels.count())
+        throw CliError{"no channel " + std::to_string(channel) + " (config.ini has " +
+                       std::to_string(channels.count()) + ", from 0)"};
+    if (genre < -1 || genre >= genres.count())
+        throw CliError{"no genre " + std::to_string(genre) + " (there are " +
+                       std::to_string(genres.count()) + ", from 0)"};
 
     SystemClock clock;
     HeadlessLoop loop;

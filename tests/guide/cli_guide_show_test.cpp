@@ -116,6 +116,17 @@ TEST_F(GuideShowTest, MissingOrForeignFilesFail) {
     EXPECT_EQ(runCli(dir_, showArgs(dir_, "")).status, 1);
     EXPECT_EQ(runCli(dir_, showArgs(dir_, "--new --final")).status, 2);
     EXPECT_EQ(runCli(dir_, {"guide", "show", "--channel", "x"}).status, 2);
+}
+
+// A channel or genre index that names nothing is refused, not shown as an empty guide.
+TEST_F(GuideShowTest, IndexesOutsideTheTablesAreRefused) {
+    writeGuide();
+    for (const char* options : {"--channel 99", "--channel -2", "--genre 999", "--genre -7"}) {
+        ProcessOutcome outcome = runCli(dir_, showArgs(dir_, options));
+        EXPECT_EQ(outcome.status, 2) << options;
+        EXPECT_EQ(outcome.out, "") << options;
+        EXPECT_NE(outcome.err.find("no "), std::string::npos) << options << outcome.err;
+    }
     EXPECT_EQ(runCli(dir_, {"guide", "nosuch"}).status, 2);
 }
 
