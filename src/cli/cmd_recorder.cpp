@@ -298,6 +298,19 @@ int runList(const Options& o, const RecorderModels& models) {
 // Runs one backup action to its end; the result text on success.
 int runBackup(const Options& o, const RecorderModels& models) {
     ReservationList fromFile;
+    if (o.action == "backup") {
+        // An earlier backup may be replaced; any other file (a mistyped name, config.ini)
+        // is kept, as there is no dialog here to ask before overwriting it.
+        std::error_code ec;
+        ReservationList existing;
+        ReservationFileProblem problem;
+        if (fs::is_regular_file(o.file, ec) && fs::file_size(o.file, ec) > 0 && !ec &&
+            !existing.loadCheckedFile(o.file, problem) && problem.line == 1) {
+            std::cerr << "tavimora-cli recorder: " << o.file.string()
+                      << " exists and is not a reservation file; it was not overwritten\n";
+            return 1;
+        }
+    }
     if (o.action == "restore") {
         std::error_code ec;
         if (!fs::is_regular_file(o.file, ec)) {

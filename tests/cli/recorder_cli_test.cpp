@@ -138,6 +138,7 @@ TEST(RecorderCli, FailuresExitNonZeroWithAMessage) {
     ASSERT_GT(sim.port(), 0);
     const std::vector<std::string> held = heldTitles(state);
     dir.writeSjis("bad.rdr", {"2", "Title=x"});
+    dir.writeSjis("notes.txt", {"[Root]", "ModePro=0"});
     auto run = [&](const std::string& model, const std::string& password,
                    std::vector<std::string> extra) {
         std::vector<std::string> args{"recorder", "--model", model,        "--host", sim.url(),
@@ -162,6 +163,8 @@ TEST(RecorderCli, FailuresExitNonZeroWithAMessage) {
          "no reservation file"},
         {"no mode", run("RD-XS40", "pw", {"restore", (dir / "bad.rdr").string()}),
          "--replace or --add"},
+        {"saving over another file", run("RD-XS40", "pw", {"backup", (dir / "notes.txt").string()}),
+         "was not overwritten"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,6 +173,7 @@ TEST(RecorderCli, FailuresExitNonZeroWithAMessage) {
         EXPECT_TRUE(c.outcome.out.empty()) << c.outcome.out;
     }
     EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(readFileBytes(dir / "notes.txt"), "[Root]\r\nModePro=0\r\n");
     EXPECT_EQ(heldTitles(state), held);
 
     sim.stop();  // the recorder is down
