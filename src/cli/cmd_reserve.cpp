@@ -168,6 +168,9 @@ int runReserve(const CliArgs& args) {
         return failWith("no recorder " + std::to_string(recorderIndex) + " (config.ini has " +
                         std::to_string(config.recorders.count()) + ")");
     const Recorder& recorder = config.recorders.item(recorderIndex);
+    if (recorder.modelIndex < 0 || recorder.modelIndex >= config.models().count())
+        return failWith("recorder " + std::to_string(recorderIndex) + " (" +
+                        sjisToUtf8(recorder.name) + ") has a model define.ini does not define");
     const RecorderModel& model = config.models().item(recorder.modelIndex);
     const std::string recorderName = "recorder " + std::to_string(recorderIndex) + " (" +
                                      sjisToUtf8(recorder.name) + ", " + sjisToUtf8(model.name) +

@@ -191,6 +191,22 @@ TEST(ReserveCli, DryRunPrintsAndContactsNoRecorder) {
     EXPECT_EQ(rig.sim->reservations().size(), 1u);
 }
 
+// A define.ini of the data folder without the recorder's model names it, instead of
+// failing on an index.
+TEST(ReserveCli, ARecorderWhoseModelIsNotDefinedIsNamed) {
+    Rig rig(RecorderFamily::Frame, 8);
+    writeFileLines(rig.dir / "define.ini", {});
+    for (std::vector<std::string> extra : {std::vector<std::string>{"--dry-run"}, {}}) {
+        const ProcessOutcome out = rig.reserve("ＴＢＳ", rig.start, extra);
+        EXPECT_EQ(out.status, 1) << out.out;
+        EXPECT_NE(out.err.find("recorder 0 (RD1) has a model define.ini does not define"),
+                  std::string::npos)
+            << out.err;
+    }
+    EXPECT_EQ(rig.sim->requestCount(), 0u);
+    EXPECT_EQ(rig.sim->reservations().size(), 1u);
+}
+
 struct FailureCase {
     const char* name;
     RecorderFamily family;
