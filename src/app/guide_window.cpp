@@ -166,6 +166,10 @@ void GuideWindow::formCreate() {
                 if (const Reservation* item = listedReservation(*shared().recorderRunners, ref))
                     timeChart_->showReservation(*item);
             });
+    connect(recorderTab_, &RecorderTab::runnersRebuilt, this, [this] {
+        guideFrame_->refreshMarks();
+        timeChart_->update();
+    });
     runners.onWarning = [this](RecorderRunners& sender, int recorderIndex, const SjisString& text) {
         recorderTab_->showWarning(warningLine(sender, recorderIndex, text));
     };

@@ -370,6 +370,7 @@ void RecorderTab::rebuildPages() {
             [this] {
                 setWarning(*warning_, {});
                 commands_.refreshAll();
+                emit runnersRebuilt();
             },
             Qt::QueuedConnection);
     }

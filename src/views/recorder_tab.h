@@ -156,6 +156,9 @@ public:
 
 signals:
     void reservationSelected(ReservationRef ref);
+    // "最新の状態に更新" made the runners anew: they hold no list until the next read, and
+    // other views of the old lists must follow.
+    void runnersRebuilt();
 
 private:
     ReservationListPanel* panelAt(int index) const;

@@ -26,6 +26,7 @@
 #include "ui/qt_text.h"
 #include "views/programme_grid.h"
 #include "views/programme_list.h"
+#include "views/recorder_tab.h"
 #include "views/virtual_list_view.h"
 #include "widget_support.h"
 
@@ -463,6 +464,11 @@ private slots:
         const GridMark& mark = grid.marks()[0];
         const int column = (mark.rect.left + 8 - ProgrammeGrid::kRulerWidth) / grid.columnWidth();
         QCOMPARE(shared().config->channels.item(grid.columns().item(column)).sourceNumber, 4);
+        // "最新の状態に更新" starts the lists afresh: the mark of the old list goes at once.
+        child<QAction>(form.recorderTab().page(0).popupMenu(), "MenuRefresh").trigger();
+        QCoreApplication::processEvents();
+        QVERIFY(grid.marks().empty());
+        QTRY_COMPARE_WITH_TIMEOUT(grid.marks().size(), size_t(1), 20000);
         if (const char* shots = std::getenv("TAVIMORA_SHOTS")) {
             form.resize(1280, 800);
             QTest::qWait(300);
