@@ -8,6 +8,7 @@
 #include "records/configuration.h"
 #include "records/genres.h"
 #include "records/programme.h"
+#include "records/recorder_models.h"
 #include "records/recorders.h"
 #include "records/reservation.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 // A day of extension at most: the value comes from a file, and the stepping is linear.
 constexpr int kMaxExtendMinutes = 24 * 60;
+constexpr int kScriptFamily = 3;
 
 bool sameDate(const FieldDateTime& a, const FieldDateTime& b) {
     return a.year == b.year && a.month == b.month && a.day == b.day;
@@ -54,13 +56,32 @@ void fromProgramme(const Programme& p, Reservation& r, const Configuration& conf
     fromProgramme(p, r, config.channels, config.genres, *config.presets);
 }
 
+bool reservationOnChannel(const Reservation& r, const Recorder& recorder,
+                          const ReservationList& list, const Channel& channel) {
+    const ChannelLine* line = recorder.channels.findByName(channel.name);
+    if (!line) return false;
+    const RecorderModels& models = recorder.models();
+    const bool script = recorder.modelIndex >= 0 && recorder.modelIndex < models.count() &&
+                        models.item(recorder.modelIndex).netNaviVersion == kScriptFamily;
+    if (!script) {
+        // Line 0 is "not assigned", and a reservation whose channel could not be mapped
+        // also carries 0: they must not meet.
+        return line->line > 0 && line->line == r.channelNumber;
+    }
+    // A position outside the list, or on a broadcast-medium entry (tag 0, where an
+    // unassigned line points), is no channel.
+    const int index = line->lineXd;
+    const size_t count = std::min(list.channelTexts.size(), list.channelTags.size());
+    if (index < 0 || static_cast<size_t>(index) >= count) return false;
+    if (list.channelTags[static_cast<size_t>(index)] == 0 || r.channelText.empty()) return false;
+    return list.channelTexts[static_cast<size_t>(index)] == r.channelText;
+}
+
 bool matches(const Reservation& r, const Programme& p, const Recorder& recorder,
-             const ChannelTable& channels) {
+             const ReservationList& list, const ChannelTable& channels) {
     if (p.channel < 0 || p.channel >= channels.count()) return false;
-    const ChannelLine* line = recorder.channels.findByName(channels.item(p.channel).name);
-    // Line 0 is "not assigned", and a reservation whose channel could not be mapped
-    // also carries 0: they must not meet.
-    if (!line || line->line <= 0 || line->line != r.channelNumber || !r.execution) return false;
+    if (!r.execution || !reservationOnChannel(r, recorder, list, channels.item(p.channel)))
+        return false;
 
     const ProgrammeTime& s = p.dateTimeStart;
     FieldDateTime e = p.dateTimeStop;
@@ -86,7 +107,7 @@ void markReservedProgramme(Programme& p, const ReservationLists& lists,
                            const ChannelTable& channels) {
     for (const RecorderReservations& rec : lists) {
         for (int i = 0; i < rec.list->count(); ++i) {
-            if (!matches(rec.list->items(i), p, *rec.recorder, channels)) continue;
+            if (!matches(rec.list->items(i), p, *rec.recorder, *rec.list, channels)) continue;
             p.reserved = true;
             p.reservedRecorder = rec.recorderIndex;
             break;  // a later recorder may still take the mark over

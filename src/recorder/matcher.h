@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+class Channel;
 class ChannelTable;
 class Configuration;
 class GenreMap;
@@ -25,11 +26,19 @@ void fromProgramme(const Programme& programme, Reservation& reservation,
 void fromProgramme(const Programme& programme, Reservation& reservation,
                    const Configuration& config);
 
-// Whether an active reservation on `recorder` records the programme: the same
-// recorder channel, and the programme (less its last five minutes when it lasts
+// Whether a reservation of `recorder`'s list is on the recorder's line for `channel`.
+// Frame-page recorders: the line's channel value (above 0, "not assigned" otherwise)
+// is the value found for the reservation's listed channel. Script-page recorders: the
+// line points into the list's own channels, and the reservation's listed caption is the
+// caption at that very position (the same caption can stand in several media).
+bool reservationOnChannel(const Reservation& reservation, const Recorder& recorder,
+                          const ReservationList& list, const Channel& channel);
+
+// Whether an active reservation of `recorder`'s `list` records the programme: on the
+// programme's channel, and the programme (less its last five minutes when it lasts
 // more than ten) inside the reservation's window on a day it records.
 bool matches(const Reservation& reservation, const Programme& programme, const Recorder& recorder,
-             const ChannelTable& channels);
+             const ReservationList& list, const ChannelTable& channels);
 
 // One recorder's current reservation list, as its job runner holds it.
 struct RecorderReservations {

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "guide/guide_cache.h"
+#include "recorder/matcher.h"
 #include "recorder/runners.h"
 #include "records/channel_table.h"
 #include "records/genres.h"
@@ -435,9 +436,9 @@ void ProgrammeGrid::layoutMarks() {
                 if (index >= columns_.count()) break;
                 const int channel = columns_.item(index);
                 if (channel < 0 || channel >= sources_.channels.count()) continue;
-                const ChannelLine* line =
-                    recorder.channels.findByName(sources_.channels.item(channel).name);
-                if (!line || line->line <= 0 || line->line != reservation.channelNumber) continue;
+                if (!reservationOnChannel(reservation, recorder, list,
+                                          sources_.channels.item(channel)))
+                    continue;
                 int s = 0, e = 0;
                 const bool hasStart =
                     minutesToReservation(windowStart_, window, start, startsOn, s);

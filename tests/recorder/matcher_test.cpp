@@ -62,6 +62,7 @@ protected:
     ChannelTable channels_;
     Recorder recorder_{models_};
     Recorder second_{models_};
+    ReservationList none_;  // frame-page recorders need no option lists
 };
 
 using FromProgrammeTest = MatchFixture;
@@ -322,7 +323,7 @@ TEST_F(MatchesTest, Table) {
         setReservation(r, c.rStart, c.rStopH, c.rStopM, c.rMode);
         Programme p;
         setProgramme(p, c.channel, c.pStart, c.minutes);
-        EXPECT_EQ(matches(r, p, recorder_, channels_), c.match);
+        EXPECT_EQ(matches(r, p, recorder_, none_, channels_), c.match);
     }
 }
 
@@ -331,15 +332,135 @@ TEST_F(MatchesTest, InactiveOrUnassignedNeverMatch) {
     setReservation(r, {2004, 5, 3, 20, 0}, 21, 0);
     Programme p;
     setProgramme(p, 0, {2004, 5, 3, 20, 0}, 30);
-    ASSERT_TRUE(matches(r, p, recorder_, channels_));
+    ASSERT_TRUE(matches(r, p, recorder_, none_, channels_));
     r.execution = false;
-    EXPECT_FALSE(matches(r, p, recorder_, channels_));
+    EXPECT_FALSE(matches(r, p, recorder_, none_, channels_));
     // Channel "Free" has line 0 ("not assigned"); a reservation whose recorder channel
     // could not be found carries 0 as well. They are not the same channel.
     r.execution = true;
     r.channelNumber = 0;
     p.channel = 2;
-    EXPECT_FALSE(matches(r, p, recorder_, channels_));
+    EXPECT_FALSE(matches(r, p, recorder_, none_, channels_));
+}
+
+// A script-page recorder (its model's NetNaviVer 3): its lines point into the
+// recorder's own channel list, whose captions are what its list page shows.
+class ScriptMatchFixture : public ::testing::Test {
+protected:
+    ScriptMatchFixture() {
+        models_.add().name = "RD-XS40";
+        RecorderModel& script = models_.add();
+        script.name = "RD-XD91";
+        script.netNaviVersion = 3;
+        recorder_.modelIndex = 1;
+        // Positions: 0-1 media, 2-3 terrestrial analogue, 4 BS analogue, 5-6 BS digital,
+        // 7 CS digital. "BS2" stands in two media; "1" is a value in three places.
+        const struct {
+            const char* text;
+            const char* value;
+            int tag;
+        } entries[] = {
+            {"地上アナログ", "1", 0}, {"BSデジタル", "3", 0}, {"NHK総合", "1", 1},
+            {"TBS", "6", 1},          {"BS2", "7", 2},        {"BS1", "101", 4},
+            {"BS2", "102", 4},        {"ショップ", "1", 5},
+        };
+        for (const auto& e : entries) {
+            list_.channelTexts.push_back(J(e.text));
+            list_.channelValues.push_back(e.value);
+            list_.channelTags.push_back(e.tag);
+        }
+        for (const char* name : {"NHK", "BS2", "Shop", "None"}) channels_.add().name = name;
+    }
+
+    // The recorder's line for channel `name`, pointing at `index` (frame value `line`).
+    void lineFor(const char* name, int index, int line = 0) {
+        ChannelLine& l = recorder_.channels.add();
+        l.name = name;
+        l.lineXd = index;
+        l.line = line;
+    }
+
+    RecorderModels models_;
+    ChannelTable channels_;
+    Recorder recorder_{models_};
+    ReservationList list_;
+};
+
+using ScriptMatchesTest = ScriptMatchFixture;
+
+TEST_F(ScriptMatchesTest, ListedCaptionAtTheLinesPosition) {
+    struct Case {
+        const char* what;
+        int lineXd;          // of the programme channel's line; -99: the recorder has no line
+        const char* listed;  // the reservation's channel as the list page shows it
+        int channelNumber;   // what the caption mapping found for it
+        bool match;
+    } cases[] = {
+        {"caption at the line's position", 2, "NHK総合", 1, true},
+        {"another channel's caption", 3, "NHK総合", 1, false},
+        {"the same caption later, in another medium", 6, "BS2", 7, true},
+        {"same caption, its first place", 4, "BS2", 7, true},
+        {"a channel of another medium with the same value", 7, "NHK総合", 1, false},
+        {"line on a broadcast medium (unassigned)", 0, "地上アナログ", 1, false},
+        {"position past the list", 8, "NHK総合", 1, false},
+        {"negative position", -1, "NHK総合", 1, false},
+        {"no line for the channel", -99, "NHK総合", 1, false},
+        {"empty listed caption", 2, "", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder_.channels.clear();
+        if (c.lineXd != -99) lineFor("NHK", c.lineXd, /*line*/ 1);
+        Reservation r;
+        setReservation(r, {2004, 5, 3, 20, 0}, 21, 0);
+        r.channelText = J(c.listed);
+        r.channelNumber = c.channelNumber;
+        Programme p;
+        setProgramme(p, 0, {2004, 5, 3, 20, 0}, 30);
+        EXPECT_EQ(reservationOnChannel(r, recorder_, list_, channels_.item(0)), c.match);
+        EXPECT_EQ(matches(r, p, recorder_, list_, channels_), c.match);
+        r.execution = false;
+        EXPECT_FALSE(matches(r, p, recorder_, list_, channels_));
+    }
+}
+
+TEST_F(ScriptMatchesTest, FrameRecorderKeepsItsChannelValues) {
+    recorder_.modelIndex = 0;  // the same lines and lists on a frame-page model
+    lineFor("NHK", 2, /*line*/ 1);
+    lineFor("BS2", 6, /*line*/ 0);
+    Reservation r;
+    setReservation(r, {2004, 5, 3, 20, 0}, 21, 0);
+    r.channelText = J("NHK総合");
+    r.channelNumber = 1;
+    EXPECT_TRUE(reservationOnChannel(r, recorder_, list_, channels_.item(0)));
+    r.channelNumber = 4;  // the caption still agrees, the value does not
+    EXPECT_FALSE(reservationOnChannel(r, recorder_, list_, channels_.item(0)));
+    r.channelText = J("BS2");
+    r.channelNumber = 0;  // line 0 is "not assigned" whatever the caption
+    EXPECT_FALSE(reservationOnChannel(r, recorder_, list_, channels_.item(1)));
+    // A model index the model list does not hold reads as a frame-page model.
+    recorder_.modelIndex = 7;
+    r.channelText = J("NHK総合");
+    r.channelNumber = 1;
+    EXPECT_TRUE(reservationOnChannel(r, recorder_, list_, channels_.item(0)));
+}
+
+TEST_F(ScriptMatchesTest, MarksTheProgrammesOfAScriptRecordersList) {
+    lineFor("NHK", 2);
+    lineFor("BS2", 6);
+    setReservation(list_.add(), {2004, 5, 3, 20, 0}, 21, 0);
+    list_.items(0).channelText = J("BS2");
+    list_.items(0).channelNumber = 7;  // the first "BS2", the analogue one
+    ProgrammeList cache;
+    for (int channel : {0, 1}) {
+        auto p = std::make_unique<Programme>();
+        setProgramme(*p, channel, {2004, 5, 3, 20, 0}, 30);
+        cache.add(std::move(p));
+    }
+    markReservedProgrammes(cache, {{2, &recorder_, &list_}}, channels_);
+    EXPECT_FALSE(cache.item(0).reserved);
+    EXPECT_TRUE(cache.item(1).reserved);
+    EXPECT_EQ(cache.item(1).reservedRecorder, 2);
 }
 
 using MarkTest = MatchFixture;

@@ -64,6 +64,10 @@ RecorderSeed seed(const char* title, int hour, const char* channel = "1") {
                         .endMinute = 30};
 }
 
+SjisString valueAt(const std::vector<SjisString>& values, int i) {
+    return i >= 0 && static_cast<size_t>(i) < values.size() ? values[static_cast<size_t>(i)] : "";
+}
+
 size_t countRequests(const RecorderSim& sim, const std::string& page) {
     size_t n = 0;
     for (const std::string& r : sim.requestLog()) n += r.find(page) != std::string::npos;
@@ -751,6 +755,51 @@ TEST_F(RecorderRunnersTest, ListReadMarksTheGuidesReservedProgrammes) {
 
     schedules_.reset();
     EXPECT_FALSE(guide.markReservedProgramme);
+}
+
+TEST_F(RecorderRunnersTest, ListReadOfAScriptRecorderMarksItsReservedProgrammes) {
+    // A BS digital "BS2" reservation; the emulator's channel arrays hold a "BS2" in the BS
+    // analogue array too, before it.
+    RecorderSeed bs2 = seed("衛星", 7);
+    bs2.medium = 2;        // BS digital
+    bs2.listPosition = 1;  // its "BS2"
+    addRecorder("RD-XD91", "RD2", {bs2});
+    const RecorderState state = defaultRecorderState();
+    const int bsDigital =
+        static_cast<int>(state.media.size() + state.channelLists[0].size() +
+                         state.channelLists[1].size() + state.channelLists[2].size());
+    for (auto [name, index] : {std::pair{"BS1", bsDigital}, {"BS2", bsDigital + 1}}) {
+        config_->channels.add().name = name;
+        ChannelLine& line = config_->recorders.item(0).channels.add();
+        line.name = name;
+        line.setScriptLine(index);
+    }
+    ProgrammeList guide;
+    auto programme = [&guide](int channel, int hour) {
+        auto p = std::make_unique<Programme>();
+        p->channel = channel;
+        p->dateTimeStart.setFields(2026, 12, 12, hour, 0);
+        p->dateTimeStop.setFields(2026, 12, 12, hour, 30);
+        guide.add(std::move(p));
+    };
+    programme(1, 7);  // BS2 at the reservation's time
+    programme(0, 7);  // BS1 at the same time
+    programme(1, 8);
+    build();
+    schedules_->connectGuide(&guide);
+
+    readLists();
+    const ReservationList& list = s(0).items;
+    EXPECT_EQ(list.count(), 1);
+    if (list.count() == 1) {
+        EXPECT_EQ(list.items(0).channelText, "BS2");
+    }
+    EXPECT_EQ(valueAt(list.channelTexts, bsDigital + 1), "BS2");
+    EXPECT_TRUE(guide.item(0).reserved);
+    EXPECT_EQ(guide.item(0).reservedRecorder, 0);
+    EXPECT_FALSE(guide.item(1).reserved);
+    EXPECT_FALSE(guide.item(2).reserved);
+    schedules_.reset();  // before the guide it marks
 }
 
 }  // namespace

@@ -413,6 +413,38 @@ private slots:
         QCOMPARE(box(grid->marks()[0].rect), rect);
     }
 
+    void marksOfAScriptRecorder() {
+        // A script-page recorder: channel i's line points at its caption in the recorder's
+        // own channel list, after two broadcast-medium entries; "局1" stands in two media.
+        GuideRig rig;
+        rig.config.recorders.item(0).modelIndex = rig.models.indexOfName("RD-XD91");
+        ChannelLines& lines = rig.config.recorders.item(0).channels;
+        lines.item(0).setScriptLine(3);
+        lines.item(1).setScriptLine(4);
+        lines.item(2).setScriptLine(1);  // a broadcast medium: no channel
+        rig.runners.rebuild();           // the runner keeps its own copy of the entry
+        ReservationList& list = rig.runners.items(0).items;
+        const std::pair<const char*, int> entries[] = {
+            {"地上デジタル", 0}, {"BSデジタル", 0}, {"局1", 1}, {"局0", 3}, {"局1", 3}};
+        for (auto [text, tag] : entries) {
+            list.channelTexts.push_back(J(text));
+            list.channelValues.push_back(std::to_string(list.channelValues.size() + 1));
+            list.channelTags.push_back(tag);
+        }
+        for (const char* caption : {"局1", "局0", "BSデジタル"}) {
+            Reservation& r = rig.reserve(0, 12, 10, 30, 11, 30);
+            r.channelText = J(caption);
+            r.channelNumber = 3;  // the frame value of "局2"'s line, which does not count here
+        }
+        auto grid = makeGrid(rig);
+        QCOMPARE(grid->marks().size(), size_t(2));
+        QCOMPARE(box(grid->marks()[0].rect), (QList<int>{108, 60, 124, 140}));  // "局1"
+        QCOMPARE(grid->marks()[0].reservationIndex, 0);
+        QCOMPARE(box(grid->marks()[1].rect), (QList<int>{44, 60, 60, 140}));  // "局0"
+        QCOMPARE(grid->marks()[1].reservationIndex, 1);
+        QVERIFY(near(surfaceImage(*grid).pixelColor(116, 130), QColor(0, 0xFF, 0)));
+    }
+
     void marksAreDrawnAndTestedBeforeCells() {
         GuideRig rig;
         rig.add(0, 12, 10, 0, 120, "番組");
