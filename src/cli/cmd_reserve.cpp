@@ -50,7 +50,7 @@ std::string timesText(const Reservation& r) {
 }
 
 std::string encoderText(const Reservation& r, const RecorderModel& model) {
-    if (model.netNaviVersion == 3) return r.encoder == 3 ? "TS" : "R" + std::to_string(r.encoder);
+    if (model.usesScriptPages()) return r.encoder == 3 ? "TS" : "R" + std::to_string(r.encoder);
     return "R" + std::to_string(static_cast<long long>(r.encoder) + 1);
 }
 
@@ -175,7 +175,7 @@ int runReserve(const CliArgs& args) {
     const std::string recorderName = "recorder " + std::to_string(recorderIndex) + " (" +
                                      sjisToUtf8(recorder.name) + ", " + sjisToUtf8(model.name) +
                                      ")";
-    const bool needsOptions = model.netNaviVersion == 3;
+    const bool needsOptions = model.usesScriptPages();
     if (dryRun && needsOptions && recorder.channelListIndex(config.channels.item(channel)) >= 0)
         return failWith(recorderName +
                         " takes its channel from the options it serves; a dry run reads none");

@@ -16,7 +16,6 @@ namespace {
 
 // A day of extension at most: the value comes from a file, and the stepping is linear.
 constexpr int kMaxExtendMinutes = 24 * 60;
-constexpr int kScriptFamily = 3;
 
 bool sameDate(const FieldDateTime& a, const FieldDateTime& b) {
     return a.year == b.year && a.month == b.month && a.day == b.day;
@@ -62,7 +61,7 @@ bool reservationOnChannel(const Reservation& r, const Recorder& recorder,
     if (!line) return false;
     const RecorderModels& models = recorder.models();
     const bool script = recorder.modelIndex >= 0 && recorder.modelIndex < models.count() &&
-                        models.item(recorder.modelIndex).netNaviVersion == kScriptFamily;
+                        models.item(recorder.modelIndex).usesScriptPages();
     if (!script) {
         // Line 0 is "not assigned", and a reservation whose channel could not be mapped
         // also carries 0: they must not meet.

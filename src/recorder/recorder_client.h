@@ -107,7 +107,7 @@ public:
     int deleteCount = 0;
 
     HttpClient& http() { return *http_; }
-    bool isScriptModel() const { return model.netNaviVersion == 3; }
+    bool isScriptModel() const { return model.usesScriptPages(); }
     // A job has been started and has neither reached its end nor failed.
     bool running() const { return running_; }
     // Why the last job failed (the step and the cause; for diagnostics, not for users).

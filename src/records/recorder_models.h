@@ -33,6 +33,8 @@ public:
     void readFrom(const KeyedRecord& record);
     void assign(const RecorderModel& other) { *this = other; }
     void setName(const SjisString& value) { name = value; }
+    // The script-page family (RD-XD91 and later) rather than the frame-page one.
+    bool usesScriptPages() const { return netNaviVersion == 3; }
 };
 
 // The model list; its order is the model index used everywhere.

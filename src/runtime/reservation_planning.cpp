@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kScriptFamily = 3;
 constexpr int kAiringDays = 7;
 constexpr int kMediumCodes[] = {1, 3, 4, 5};
 
@@ -71,7 +70,7 @@ std::optional<SjisString> scriptChannelValue(const ReservationList& lists, int l
 
 SjisString recorderChannelValue(const Recorder& recorder, const RecorderModel& model,
                                 const Channel& channel, const ReservationList* lists) {
-    if (model.netNaviVersion != kScriptFamily) {
+    if (!model.usesScriptPages()) {
         // Line 0 is the assignment panel's "not specified": no channel to post either.
         const ChannelLine* line = recorder.channels.findByName(channel.name);
         return line && line->line == 0 ? SjisString() : recorder.channelText(channel);

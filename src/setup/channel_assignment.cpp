@@ -150,7 +150,7 @@ void ChannelAssignmentPanel::bind(Configuration& config, Recorder& recorder, int
     unbind();
     const RecorderModels& models = recorder.models();
     script_ = recorder.modelIndex >= 0 && recorder.modelIndex < models.count() &&
-              models.item(recorder.modelIndex).netNaviVersion == 3;
+              models.item(recorder.modelIndex).usesScriptPages();
     if (recorderChannels) {
         const size_t n =
             std::min(recorderChannels->channelTexts.size(), recorderChannels->channelTags.size());

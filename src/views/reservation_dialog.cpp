@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr int kScriptFamily = 3;
-
 // The four broadcast media of the script-page models (captions padded as the recorder's
 // own editor has them).
 const char* const kMediumCaptions[] = {"地上アナログ", "地上デジタル", "BSデジタル  ",
@@ -365,7 +363,7 @@ void ReservationEditor::build() {
     });
 }
 
-bool ReservationEditor::scriptFamily() const { return model_.netNaviVersion == kScriptFamily; }
+bool ReservationEditor::scriptFamily() const { return model_.usesScriptPages(); }
 
 void ReservationEditor::setMode(int mode) {
     mode_ = mode;
