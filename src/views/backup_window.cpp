@@ -421,7 +421,7 @@ SjisString BackupWindow::loadFailedText(const SjisString& reported) const {
 void BackupWindow::showRecorderList() {
     const bool save = cBoxAction_->currentIndex() == 0;
     const RecorderClient& client = save ? backup_->sourceClient() : backup_->targetClient();
-    (save ? source_ : target_).listRecorder->showList(client.items);
+    (save ? source_ : target_).listRecorder->showList(client.items, {}, client.isScriptModel());
 }
 
 void BackupWindow::splitAddress(const QString& address, SjisString& host, int& port) {

@@ -23,7 +23,10 @@ constexpr int kTitleWidth = 320;
 
 // The recorder's channel as the list page showed it, or the number the channel options
 // gave for it. A reservation from a file knows only the value it posts.
-SjisString channelCell(const Reservation& item) {
+SjisString channelCell(const Reservation& item, bool scriptPages) {
+    // A script-page recorder's channel values belong to its several media, which the frame
+    // pages' coding would misread: the listed caption names the channel.
+    if (scriptPages && !item.channelText.empty()) return item.channelText;
     const int n = item.channelNumber;
     if (n == 0) return item.channelText.empty() ? item.channelValue : item.channelText;
     if (n >= 100 && n <= 199) return "BS" + std::to_string(n - 100);
@@ -85,14 +88,15 @@ void setWarning(QLabel& label, const QString& text) {
 
 }  // namespace
 
-std::array<SjisString, 6> reservationCells(const Reservation& item) {
+std::array<SjisString, 6> reservationCells(const Reservation& item, bool scriptPages) {
     char times[32];
     std::snprintf(times, sizeof times, "%2.2d:%2.2d-%2.2d:%2.2d", item.dateTimeStart.hour,
                   item.dateTimeStart.minute, item.dateTimeStop.hour, item.dateTimeStop.minute);
     return {item.execution ? J("Ｖ") : SjisString("  "),
             // Wide: an encoder number read from a file may be as large as an int goes.
             "R" + std::to_string(static_cast<long long>(item.encoder) + 1),
-            item.dateTimeStart.displayText("mm/dd(aaa)"), times, channelCell(item), item.title};
+            item.dateTimeStart.displayText("mm/dd(aaa)"), times, channelCell(item, scriptPages),
+            item.title};
 }
 
 std::vector<VirtualListView::Column> reservationColumns(const QFont& font) {
@@ -110,17 +114,17 @@ std::vector<VirtualListView::Column> reservationColumns(const QFont& font) {
             {qj("タイトル"), kTitleWidth}};
 }
 
-SjisString reservationDescription(const Reservation& item) {
-    const std::array<SjisString, 6> cells = reservationCells(item);
+SjisString reservationDescription(const Reservation& item, bool scriptPages) {
+    const std::array<SjisString, 6> cells = reservationCells(item, scriptPages);
     return trimmed(cells[2]) + " " + cells[3] + " " + cells[4] + "\r\n" + item.title;
 }
 
 void drawReservationCell(QPainter& painter, const Reservation& item, int column, bool selected,
-                         const QRect& cell, const QPalette& palette) {
+                         const QRect& cell, const QPalette& palette, bool scriptPages) {
     painter.fillRect(cell, selected ? palette.color(QPalette::Highlight) : QColor(Qt::white));
     if (column < 0 || column > 5) return;
     painter.setPen(selected ? palette.color(QPalette::HighlightedText) : QColor(Qt::black));
-    const SjisString text = reservationCells(item)[static_cast<size_t>(column)];
+    const SjisString text = reservationCells(item, scriptPages)[static_cast<size_t>(column)];
     // The date is right-aligned in 12 characters of a fixed-width face; any other face
     // lines the dates up by aligning the trimmed text right instead.
     if (column == 2) {
@@ -237,6 +241,11 @@ QString warningLine(const RecorderRunners& runners, int recorderIndex, const Sji
     return line;
 }
 
+bool ReservationListPanel::scriptPages(int recorderIndex) const {
+    return recorderIndex >= 0 && recorderIndex < runners_.count() &&
+           runners_.items(recorderIndex).client().isScriptModel();
+}
+
 const Reservation* ReservationListPanel::reservation(const ReservationRef& ref) const {
     return listedReservation(runners_, ref);
 }
@@ -244,9 +253,11 @@ const Reservation* ReservationListPanel::reservation(const ReservationRef& ref) 
 QStringList ReservationListPanel::rowTexts(int row) const {
     QStringList texts;
     if (row < 0 || row >= rowCount()) return texts;
-    const Reservation* item = reservation(rows_[static_cast<size_t>(row)]);
+    const ReservationRef& ref = rows_[static_cast<size_t>(row)];
+    const Reservation* item = reservation(ref);
     if (!item) return texts;
-    for (const SjisString& cell : reservationCells(*item)) texts << fromSjis(cell);
+    for (const SjisString& cell : reservationCells(*item, scriptPages(ref.recorderIndex)))
+        texts << fromSjis(cell);
     texts[2] = texts[2].trimmed();
     return texts;
 }
@@ -259,7 +270,8 @@ void ReservationListPanel::drawCell(QPainter& painter, int column, int row, bool
         painter.fillRect(cell, Qt::white);
         return;
     }
-    drawReservationCell(painter, *item, column, selected, cell, view_->palette());
+    drawReservationCell(painter, *item, column, selected, cell, view_->palette(),
+                        scriptPages(rows_[static_cast<size_t>(row)].recorderIndex));
 }
 
 void ReservationListPanel::emitSelection() {
@@ -284,8 +296,9 @@ bool ReservationCommands::deleteReservation(const ReservationRef& ref) {
     if (ref.reservationIndex < 0 || ref.reservationIndex >= before.count()) return false;
     Reservation chosen;
     chosen.assign(before.items(ref.reservationIndex));
+    const bool scriptPages = runners_.items(ref.recorderIndex).client().isScriptModel();
     const SjisString text =
-        J("この予約を解除しますか？") + "\r\n\r\n" + reservationDescription(chosen);
+        J("この予約を解除しますか？") + "\r\n\r\n" + reservationDescription(chosen, scriptPages);
     if (messages_.show(MsgKind::Confirmation, text, "Tavimora") != MsgResult::Yes) return false;
     // While the box was open the list may have been read again (or the runners made
     // anew): delete what the user saw, wherever it is now, and nothing when it is gone.
@@ -481,13 +494,15 @@ ReservationTableView::ReservationTableView(QWidget* parent)
             return;
         }
         drawReservationCell(painter, *static_cast<const Reservation*>(data), column, selected, cell,
-                            view_->palette());
+                            view_->palette(), scriptPages_);
     };
 }
 
 ReservationTableView::~ReservationTableView() = default;
 
-void ReservationTableView::showList(const ReservationList& list, const QString& emptyText) {
+void ReservationTableView::showList(const ReservationList& list, const QString& emptyText,
+                                    bool scriptPages) {
+    scriptPages_ = scriptPages;
     auto copy = std::make_unique<ReservationList>();
     copy->assignFrom(list);
     emptyText_ = emptyText;
@@ -499,7 +514,7 @@ void ReservationTableView::showList(const ReservationList& list, const QString& 
     std::array<int, 6> widths{};
     for (int i = 0; i < copy->count(); ++i) {
         rows.push_back(&copy->items(i));
-        const std::array<SjisString, 6> cells = reservationCells(copy->items(i));
+        const std::array<SjisString, 6> cells = reservationCells(copy->items(i), scriptPages);
         for (size_t c = 2; c < cells.size(); ++c)
             widths[c] = std::max(widths[c], metrics.horizontalAdvance(fromSjis(trimmed(cells[c]))));
     }
@@ -531,7 +546,8 @@ QStringList ReservationTableView::rowTexts(int row) const {
     if (row < 0 || row >= view_->rowCount()) return texts;
     const void* data = view_->rowData(row);
     if (!data) return {emptyText_};
-    for (const SjisString& cell : reservationCells(*static_cast<const Reservation*>(data)))
+    for (const SjisString& cell :
+         reservationCells(*static_cast<const Reservation*>(data), scriptPages_))
         texts << fromSjis(cell);
     texts[2] = texts[2].trimmed();
     return texts;

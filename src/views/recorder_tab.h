@@ -28,16 +28,17 @@ class RecorderRunners;
 
 // The six cells of a reservation row, CP932: "Ｖ" or two spaces, "R" + encoder + 1, the
 // date (or repeat name) right-aligned in 12, "hh:mm-hh:mm", the channel, the title.
-std::array<SjisString, 6> reservationCells(const Reservation& item);
+// `scriptPages`: listed by a script-page recorder, whose channel shows as listed.
+std::array<SjisString, 6> reservationCells(const Reservation& item, bool scriptPages = false);
 // The six columns: two unnamed narrow ones, "録画日付", "録画時刻", "ch", "タイトル";
 // wide enough for their texts in `font`.
 std::vector<VirtualListView::Column> reservationColumns(const QFont& font);
 // "12/12(土) 21:15-22:00 CH 6" and the title on the next line: what a question about a
 // reservation names.
-SjisString reservationDescription(const Reservation& item);
+SjisString reservationDescription(const Reservation& item, bool scriptPages = false);
 // One cell of a reservation row, clipped to `cell`.
 void drawReservationCell(QPainter& painter, const Reservation& item, int column, bool selected,
-                         const QRect& cell, const QPalette& palette);
+                         const QRect& cell, const QPalette& palette, bool scriptPages = false);
 
 // A (recorder, reservation) pair of a listed row.
 struct ReservationRef {
@@ -69,6 +70,8 @@ public:
     bool selected(ReservationRef& ref) const;
     // The reservation a pair names; null when the runners no longer hold it.
     const Reservation* reservation(const ReservationRef& ref) const;
+    // Whether recorder `recorderIndex` speaks the script pages.
+    bool scriptPages(int recorderIndex) const;
 
     int rowCount() const { return static_cast<int>(rows_.size()); }
     ReservationRef row(int i) const { return rows_.at(static_cast<size_t>(i)); }
@@ -210,8 +213,10 @@ public:
     ~ReservationTableView() override;
 
     // Lists a copy of `list`; an empty one shows the greyed line `emptyText` (none when
-    // empty). The title column widens to the longest title.
-    void showList(const ReservationList& list, const QString& emptyText = {});
+    // empty). The title column widens to the longest title. `scriptPages`: as a
+    // script-page recorder listed it.
+    void showList(const ReservationList& list, const QString& emptyText = {},
+                  bool scriptPages = false);
     void clear();
     // Rows, the empty line included.
     int rowCount() const { return view_->rowCount(); }
@@ -224,4 +229,5 @@ private:
     VirtualListView* view_;
     std::unique_ptr<ReservationList> items_;
     QString emptyText_;
+    bool scriptPages_ = false;
 };

@@ -106,6 +106,8 @@ private slots:
         const QStringList scriptRow = tab.page(1).rowTexts(0);
         QCOMPARE(scriptRow.mid(0, 4),
                  (QStringList{u("Ｖ"), u("R1"), u("12/12(土)"), u("22:15-23:00")}));
+        // The script pages' channel as the recorder lists it, not read as a frame code.
+        QCOMPARE(scriptRow[4], u("NHK総合"));
         // "すべて": every recorder, recorder 0's first; a recorder's tab: only its own.
         QCOMPARE(titles(bar.list()), (QStringList{u("朝ドラ"), u("映画"), u("深夜")}));
         bar.tabBar().setCurrentIndex(2);
