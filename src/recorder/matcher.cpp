@@ -8,7 +8,6 @@
 #include "records/configuration.h"
 #include "records/genres.h"
 #include "records/programme.h"
-#include "records/recorder_models.h"
 #include "records/recorders.h"
 #include "records/reservation.h"
 
@@ -59,10 +58,7 @@ bool reservationOnChannel(const Reservation& r, const Recorder& recorder,
                           const ReservationList& list, const Channel& channel) {
     const ChannelLine* line = recorder.channels.findByName(channel.name);
     if (!line) return false;
-    const RecorderModels& models = recorder.models();
-    const bool script = recorder.modelIndex >= 0 && recorder.modelIndex < models.count() &&
-                        models.item(recorder.modelIndex).usesScriptPages();
-    if (!script) {
+    if (!recorder.usesScriptPages()) {
         // Line 0 is "not assigned", and a reservation whose channel could not be mapped
         // also carries 0: they must not meet.
         return line->line > 0 && line->line == r.channelNumber;

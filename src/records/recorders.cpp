@@ -131,6 +131,15 @@ bool ChannelLines::sameAs(const ChannelLines& other) const {
 Recorder::Recorder(const RecorderModels& models)
     : host("http://RD-XS40"), name(J("初期設定")), markText(J("●")), models_(models) {}
 
+const RecorderModel* Recorder::model() const {
+    return modelIndex >= 0 && modelIndex < models_.count() ? &models_.item(modelIndex) : nullptr;
+}
+
+bool Recorder::usesScriptPages() const {
+    const RecorderModel* known = model();
+    return known && known->usesScriptPages();
+}
+
 void Recorder::readFrom(const KeyedRecord& r) {
     name = r.readString("Name", name);
     host = r.readString("Host", host);

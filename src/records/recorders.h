@@ -13,6 +13,7 @@
 
 class Channel;
 class ChannelTable;
+class RecorderModel;
 class RecorderModels;
 
 // A colour as 0x00BBGGRR.
@@ -90,6 +91,10 @@ public:
     Colour markColour = clRed;
 
     const RecorderModels& models() const { return models_; }
+    // The model at modelIndex, or null when the index names none.
+    const RecorderModel* model() const;
+    // Whether the model speaks the script pages (an unknown model does not).
+    bool usesScriptPages() const;
 
     // Throws ConvertError when "RecMarkColor" is not a colour.
     void readFrom(const KeyedRecord& record);

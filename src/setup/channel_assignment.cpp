@@ -12,7 +12,6 @@
 
 #include "records/channel_table.h"
 #include "records/configuration.h"
-#include "records/recorder_models.h"
 #include "records/recorders.h"
 #include "records/reservation.h"
 #include "ui/qt_text.h"
@@ -148,9 +147,7 @@ void ChannelAssignmentPanel::unbind() {
 void ChannelAssignmentPanel::bind(Configuration& config, Recorder& recorder, int kindFilter,
                                   const ReservationList* recorderChannels) {
     unbind();
-    const RecorderModels& models = recorder.models();
-    script_ = recorder.modelIndex >= 0 && recorder.modelIndex < models.count() &&
-              models.item(recorder.modelIndex).usesScriptPages();
+    script_ = recorder.usesScriptPages();
     if (recorderChannels) {
         const size_t n =
             std::min(recorderChannels->channelTexts.size(), recorderChannels->channelTags.size());
