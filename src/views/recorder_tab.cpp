@@ -110,7 +110,8 @@ std::vector<VirtualListView::Column> reservationColumns(const QFont& font) {
             {QString(), fit(16, QStringLiteral("R10"))},
             {qj("録画日付"), fit(104, qj("毎週日曜日"))},
             {qj("録画時刻"), fit(96, QStringLiteral("00:00-00:00"))},
-            {QStringLiteral("ch"), fit(50, QStringLiteral("Line10"))},
+            // Wide enough for a script-page recorder's own channel captions too.
+            {QStringLiteral("ch"), fit(50, qj("ＮＨＫ総合Ｄ"))},
             {qj("タイトル"), kTitleWidth}};
 }
 
